@@ -1,0 +1,29 @@
+#include "foundation/exceptions.h"
+
+#include "foundation/format.h"
+
+namespace ovr::rtl {
+
+void RaiseUnbalancedOperation() { throw EListError(SUnbalancedOperation); }
+void RaiseDuplicateItem() { throw EListError(SDuplicateItem); }
+void RaiseItemNotFound() { throw EListError(SItemNotFound); }
+void RaiseListIndexError(long long index) { throw EListError(Format(SListIndexError, index)); }
+void RaiseInvalidFloat(std::string_view text) { throw EConvertError(Format(SInvalidFloat, text)); }
+void RaiseInvalidInteger(std::string_view text) {
+  throw EConvertError(Format(SInvalidInteger, text));
+}
+void RaiseFileOpen(std::string_view fileName, std::string_view reason) {
+  throw EFOpenError(Format(SFOpenError, fileName, reason));
+}
+void RaiseFileCreate(std::string_view fileName, std::string_view reason) {
+  throw EFCreateError(Format(SFCreateError, fileName, reason));
+}
+void RaiseVariantTextToDouble(bool overflow) {
+  if (overflow)
+    throw EVariantOverflowError(
+        Format(SVarTypeConvertOverflow, SVarTypeNameString, SVarTypeNameDouble));
+  throw EVariantTypeCastError(
+      Format(SVarTypeCouldNotConvert, SVarTypeNameString, SVarTypeNameDouble));
+}
+
+}  // namespace ovr::rtl

@@ -1,0 +1,83 @@
+// The exception hierarchy of the run time and the one table of its error texts.
+//
+// Every failure of the system is an `ovr::Exception`; the converter prints its
+// class name and message as the one error line, so class names are data here,
+// written exactly as users see them.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace ovr {
+
+/// Root of every exception the system raises.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  /// The class name printed on the error line ("Exception" for the root itself).
+  virtual const char* ClassName() const noexcept { return "Exception"; }
+  /// The UTF-8 message text.
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+ private:
+  std::string FMessage;
+};
+
+// Declares an exception class that only carries its name.
+#define OVR_DECLARE_EXCEPTION(Name, Base)                              \
+  class Name : public Base {                                           \
+   public:                                                             \
+    using Base::Base;                                                  \
+    const char* ClassName() const noexcept override { return #Name; } \
+  }
+
+OVR_DECLARE_EXCEPTION(EArgumentException, Exception);
+OVR_DECLARE_EXCEPTION(EListError, Exception);
+OVR_DECLARE_EXCEPTION(EConvertError, Exception);
+OVR_DECLARE_EXCEPTION(EOutOfMemory, Exception);
+OVR_DECLARE_EXCEPTION(EStreamError, Exception);
+OVR_DECLARE_EXCEPTION(EFOpenError, EStreamError);
+OVR_DECLARE_EXCEPTION(EFCreateError, EStreamError);
+OVR_DECLARE_EXCEPTION(EDOMParseError, Exception);
+OVR_DECLARE_EXCEPTION(EVariantTypeCastError, Exception);
+OVR_DECLARE_EXCEPTION(EVariantOverflowError, Exception);
+OVR_DECLARE_EXCEPTION(EExternal, Exception);
+OVR_DECLARE_EXCEPTION(EAccessViolation, EExternal);
+
+/// Texts of the run-time errors that the framework quotes; each is raised only
+/// through the helpers below, so class and text stay together.
+namespace rtl {
+
+inline constexpr const char* SUnbalancedOperation = "Unbalanced stack or queue operation";
+inline constexpr const char* SDuplicateItem = "Duplicates not allowed";
+inline constexpr const char* SItemNotFound = "Item not found";
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* SInvalidFloat = "'%s' is not a valid floating point value";
+inline constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
+inline constexpr const char* SInvalidFormat = "Format '%s' invalid or incompatible with argument";
+inline constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
+inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
+inline constexpr const char* SFileTooLarge = "The file is 2 GiB or larger";
+inline constexpr const char* SVarTypeCouldNotConvert =
+    "Could not convert variant of type (%s) into type (%s)";
+inline constexpr const char* SVarTypeConvertOverflow =
+    "Overflow while converting variant of type (%s) into type (%s)";
+/// Type names that the variant conversion errors quote: a text converted to a number.
+inline constexpr const char* SVarTypeNameString = "UnicodeString";
+inline constexpr const char* SVarTypeNameDouble = "Double";
+inline constexpr const char* SOutOfMemory = "Out of memory";
+
+[[noreturn]] void RaiseUnbalancedOperation();
+[[noreturn]] void RaiseDuplicateItem();
+[[noreturn]] void RaiseItemNotFound();
+[[noreturn]] void RaiseListIndexError(long long index);
+[[noreturn]] void RaiseInvalidFloat(std::string_view text);
+[[noreturn]] void RaiseInvalidInteger(std::string_view text);
+[[noreturn]] void RaiseFileOpen(std::string_view fileName, std::string_view reason);
+[[noreturn]] void RaiseFileCreate(std::string_view fileName, std::string_view reason);
+/// A text that does not convert to a double (`overflow`: it is a number out of range).
+[[noreturn]] void RaiseVariantTextToDouble(bool overflow);
+
+}  // namespace rtl
+}  // namespace ovr

@@ -1,0 +1,58 @@
+// The root of every framework class and the rules of its lifetime.
+//
+// Objects are made with `Make<T>(...)`, which runs `AfterConstruction` once the
+// whole object exists, and freed with `Free(p)` or an `Owned<T>`, which run
+// `BeforeDestruction` while the whole object still exists. Notifications that
+// must see the complete object belong in these hooks, never in a destructor.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+namespace ovr {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
+  /// The exact class name, as the framework prints and looks it up.
+  virtual const char* ClassName() const noexcept { return "TObject"; }
+  /// Runs once after the most-derived constructor has finished.
+  virtual void AfterConstruction() {}
+  /// Runs once before the destructors; must not throw.
+  virtual void BeforeDestruction() noexcept {}
+};
+
+/// Declares `ClassName` for a framework class; the name is the class's own.
+#define OVR_CLASS(Name)                                                     \
+ public:                                                                    \
+  static constexpr const char* StaticClassName = #Name;                     \
+  const char* ClassName() const noexcept override { return StaticClassName; }
+
+/// Frees a framework object: `BeforeDestruction`, then delete. Null is ignored.
+inline void Free(TObject* object) noexcept {
+  if (!object) return;
+  object->BeforeDestruction();
+  delete object;
+}
+
+struct TFreeDeleter {
+  void operator()(TObject* object) const noexcept { Free(object); }
+};
+
+/// An owning pointer that frees its object with `Free`.
+template <class T>
+using Owned = std::unique_ptr<T, TFreeDeleter>;
+
+/// Constructs a framework object and runs its `AfterConstruction`.
+template <class T, class... Args>
+Owned<T> Make(Args&&... args) {
+  Owned<T> object(new T(std::forward<Args>(args)...));
+  object->AfterConstruction();
+  return object;
+}
+
+}  // namespace ovr

@@ -1,0 +1,170 @@
+#include "foundation/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace ovr {
+namespace {
+
+struct ScanCase {
+  const char* text;
+  TNumberScan scan;
+  double value;
+};
+
+TEST(ScanNumber, FollowsTheGrammar) {
+  const ScanCase cases[] = {
+      {"12", TNumberScan::Ok, 12},
+      {"  12  ", TNumberScan::Ok, 12},
+      {"+5", TNumberScan::Ok, 5},
+      {"-5.", TNumberScan::Ok, -5},
+      {".5", TNumberScan::Ok, 0.5},
+      {"-.5", TNumberScan::Ok, -0.5},
+      {"1e3", TNumberScan::Ok, 1000},
+      {"1E+3", TNumberScan::Ok, 1000},
+      {"2.5e-1", TNumberScan::Ok, 0.25},
+      {"1e-400", TNumberScan::Ok, 0},
+      {"0.0000e999999999999999", TNumberScan::Ok, 0},
+      {"1e400", TNumberScan::Overflow, 0},
+      {"-1e999999999999", TNumberScan::Overflow, 0},
+      {"123456789e-999999", TNumberScan::Ok, 0},
+      {"", TNumberScan::NotANumber, 0},
+      {" ", TNumberScan::NotANumber, 0},
+      {".", TNumberScan::NotANumber, 0},
+      {"-", TNumberScan::NotANumber, 0},
+      {"+-1", TNumberScan::NotANumber, 0},
+      {"1e", TNumberScan::NotANumber, 0},
+      {"1e+", TNumberScan::NotANumber, 0},
+      {"\t1", TNumberScan::NotANumber, 0},
+      {"1\n", TNumberScan::NotANumber, 0},
+      {"1,5", TNumberScan::NotANumber, 0},
+      {"1 000", TNumberScan::NotANumber, 0},
+      {"0x10", TNumberScan::NotANumber, 0},
+      {"12px", TNumberScan::NotANumber, 0},
+      {" INF", TNumberScan::NotANumber, 0},
+      {"infinity", TNumberScan::NotANumber, 0},
+  };
+  for (const auto& c : cases) {
+    double value = -42;
+    EXPECT_EQ(ScanNumber(c.text, value), c.scan) << '"' << c.text << '"';
+    if (c.scan == TNumberScan::Ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(ScanNumber, ReadsTheSpecialWordsInAnyCase) {
+  double value = 0;
+  ASSERT_EQ(ScanNumber("nan", value), TNumberScan::Ok);
+  EXPECT_TRUE(std::isnan(value));
+  ASSERT_EQ(ScanNumber("Inf", value), TNumberScan::Ok);
+  EXPECT_EQ(value, std::numeric_limits<double>::infinity());
+  ASSERT_EQ(ScanNumber("+INF", value), TNumberScan::Ok);
+  EXPECT_EQ(value, std::numeric_limits<double>::infinity());
+  ASSERT_EQ(ScanNumber("-inf", value), TNumberScan::Ok);
+  EXPECT_EQ(value, -std::numeric_limits<double>::infinity());
+}
+
+TEST(TryNarrowToSingle, RefusesOnlyFiniteValuesBeyondTheSingleRange) {
+  float f = 7;
+  EXPECT_FALSE(TryNarrowToSingle(1e39, f));
+  EXPECT_FALSE(TryNarrowToSingle(-1e39, f));
+  EXPECT_EQ(f, 7);
+  EXPECT_TRUE(TryNarrowToSingle(3.4e38, f));
+  EXPECT_TRUE(TryNarrowToSingle(1e-50, f));
+  EXPECT_EQ(f, 0);
+  EXPECT_TRUE(TryNarrowToSingle(std::numeric_limits<double>::infinity(), f));
+  EXPECT_TRUE(std::isinf(f));
+  EXPECT_TRUE(TryNarrowToSingle(std::nan(""), f));
+  EXPECT_TRUE(std::isnan(f));
+}
+
+TEST(FormatPattern3, WritesAtMostThreeDecimals) {
+  const std::pair<float, const char*> cases[] = {
+      {24.0f, "24"},       {0.3f, "0.3"},     {12.34567f, "12.346"}, {1.0005f, "1"},
+      {0.0005f, "0.001"},  {-2.5f, "-2.5"},   {0.0f, "0"},           {-0.0001f, "0"},
+      {0.0625f, "0.063"},  {-0.0625f, "-0.063"}, {1234567.0f, "1234567"}, {99.9996f, "100"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(FormatPattern3(value), text) << value;
+  EXPECT_EQ(FormatPattern3(std::nanf("")), "NaN");
+  EXPECT_EQ(FormatPattern3(-std::numeric_limits<float>::infinity()), "-INF");
+}
+
+TEST(FormatSignificant15, WritesFifteenSignificantDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "1"},
+      {0.5, "0.5"},
+      {45.0, "45"},
+      {double(0.3f), "0.300000011920929"},
+      {double(0.7f), "0.699999988079071"},
+      {double(0.1f), "0.100000001490116"},
+      {-12.25, "-12.25"},
+      {0.00001, "0.00001"},
+      {0.0000123, "0.0000123"},
+      {0.000001, "1E-6"},
+      {1.5e-7, "1.5E-7"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E15"},
+      {2.5e20, "2.5E20"},
+      {0.0, "0"},
+      {9.9999999999999999, "10"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(FormatSignificant15(value), text) << value;
+  EXPECT_EQ(FormatSignificant15(std::nan("")), "NaN");
+  EXPECT_EQ(FormatSignificant15(std::numeric_limits<double>::infinity()), "INF");
+}
+
+TEST(FormatJsonNumber, WritesSeventeenDigitsAndMarksWholeNumbers) {
+  EXPECT_EQ(FormatJsonNumber(24), "24.0");
+  EXPECT_EQ(FormatJsonNumber(0), "0.0");
+  EXPECT_EQ(FormatJsonNumber(0.5), "0.5");
+  EXPECT_EQ(FormatJsonNumber(double(0.3f)), "0.30000001192092896");
+  EXPECT_EQ(FormatJsonNumber(-3), "-3.0");
+}
+
+TEST(FormatFixed, RoundsExactTiesAwayFromZero) {
+  EXPECT_EQ(FormatFixed(1.5L, 2), "1.50");
+  EXPECT_EQ(FormatFixed(-3, 2), "-3.00");
+  EXPECT_EQ(FormatFixed(0.125L, 2), "0.13");
+  EXPECT_EQ(FormatFixed(-0.125L, 2), "-0.13");
+  EXPECT_EQ(FormatFixed(double(1.005f), 2), "1.00");  // 1.00499999523...
+  EXPECT_EQ(FormatFixed(9.999L, 2), "10.00");
+  EXPECT_EQ(FormatFixed(2.5L, 0), "3");
+  EXPECT_EQ(FormatFixed(1e20L, 2), "100000000000000000000.00");
+  EXPECT_EQ(FormatFixed(-0.001L, 2), "0.00");
+}
+
+TEST(Rounding, IsDefinedForEveryInput) {
+  EXPECT_EQ(RoundHalfEven(127.5), 128);
+  EXPECT_EQ(RoundHalfEven(0.5), 0);
+  EXPECT_EQ(RoundHalfEven(-2.5), -2);
+  EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
+  EXPECT_EQ(RoundHalfEven(1e300), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(RoundHalfEven(-std::numeric_limits<double>::infinity()),
+            std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(Trunc(2.9), 2);
+  EXPECT_EQ(Trunc(-2.9), -2);
+  EXPECT_EQ(Trunc(std::nan("")), 0);
+  EXPECT_EQ(Trunc(1e30), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(RoundToByte(382.5), 255);
+  EXPECT_EQ(RoundToByte(-4), 0);
+  EXPECT_EQ(RoundToByte(76.5), 76);
+  EXPECT_EQ(RoundToByte(std::nan("")), 0);
+}
+
+TEST(FloatEquality, UsesTheNamedTolerances) {
+  EXPECT_TRUE(SameSingle(1.0f, 1.0f));
+  EXPECT_FALSE(SameSingle(1.0f, std::nextafter(1.0f, 2.0f)));
+  EXPECT_TRUE(SameSingle(std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::infinity()));
+  EXPECT_TRUE(SameValue(0.99995f, 1.0f));
+  EXPECT_FALSE(SameValue(0.9998f, 1.0f));
+  EXPECT_TRUE(SameValue(0.00005f, 0.0f));
+  EXPECT_TRUE(SameValue(10000.0f, 10000.9f));  // relative: 10000 * 0.0001 = 1
+  EXPECT_FALSE(SameValue(std::nanf(""), std::nanf("")));
+}
+
+}  // namespace
+}  // namespace ovr

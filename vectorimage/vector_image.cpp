@@ -1,0 +1,118 @@
+#include "vectorimage/vector_image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/numbers.h"
+
+namespace ovr {
+namespace {
+
+// A total order on offsets, so that a NaN offset cannot make the sort
+// undefined: NaN sorts after every number.
+bool OffsetLess(const TovVectorGradientPoint& a, const TovVectorGradientPoint& b) {
+  if (std::isnan(a.Offset)) return false;
+  if (std::isnan(b.Offset)) return true;
+  return a.Offset < b.Offset;
+}
+
+void SortPoints(std::vector<TovVectorGradientPoint>& points) {
+  std::stable_sort(points.begin(), points.end(), OffsetLess);
+}
+
+template <class T>
+Owned<T> CloneGeometry(const T& source) {
+  Owned<T> copy = Make<T>();
+  copy->Points = source.Points;
+  return copy;
+}
+
+}  // namespace
+
+bool TovVectorBrush::IsEmpty() const {
+  return !FillColor.HasValue() && !FillOpacity.HasValue() && !FillRule.HasValue() &&
+         !StrokeColor.HasValue() && !StrokeWidth.HasValue() && !StrokeOpacity.HasValue();
+}
+
+Owned<TovVectorGradient> TovVectorLinearGradient::Clone() const {
+  Owned<TovVectorLinearGradient> copy = CloneGeometry(*this);
+  copy->P1 = P1;
+  copy->P2 = P2;
+  return copy;
+}
+
+Owned<TovVectorGradient> TovVectorRadialGradient::Clone() const {
+  Owned<TovVectorRadialGradient> copy = CloneGeometry(*this);
+  copy->Center = Center;
+  copy->Radius = Radius;
+  return copy;
+}
+
+Owned<TovVectorCommand> TovVectorCommand::Clone() const { return Make<TovVectorCommand>(FKind); }
+
+Owned<TovVectorCommand> TovVectorDrawPathCommand::Clone() const {
+  return Make<TovVectorDrawPathCommand>(FData);
+}
+
+Owned<TovVectorCommand> TovVectorSetTransformationCommand::Clone() const {
+  return Make<TovVectorSetTransformationCommand>(FTransform);
+}
+
+Owned<TovVectorCommand> TovVectorSetGradientCommand::Clone() const {
+  return Make<TovVectorSetGradientCommand>(FGradient->Clone(), FIsFill);
+}
+
+Owned<TovVectorCommand> TovVectorSetBrushCommand::Clone() const {
+  return Make<TovVectorSetBrushCommand>(FBrush);
+}
+
+void TovVectorDocument::DrawPath(std::string path) {
+  FCommands.push_back(Make<TovVectorDrawPathCommand>(std::move(path)));
+}
+
+void TovVectorDocument::BeginGroup() {
+  FCommands.push_back(Make<TovVectorCommand>(TovVectorCommandKind::StoreCanvas));
+}
+
+void TovVectorDocument::EndGroup() {
+  FCommands.push_back(Make<TovVectorCommand>(TovVectorCommandKind::RestoreCanvas));
+}
+
+void TovVectorDocument::SetTransform(TovVectorTransform transform) {
+  FCommands.push_back(Make<TovVectorSetTransformationCommand>(std::move(transform)));
+}
+
+void TovVectorDocument::CompleteGradientPoints(std::vector<TovVectorGradientPoint>& points) {
+  if (!points.empty() && !SameValue(points.back().Offset, 1))
+    points.push_back({1, points.back().Color});
+  if (!points.empty() && !SameValue(points.front().Offset, 0))
+    points.push_back({0, points.front().Color});
+}
+
+void TovVectorDocument::SetGradient(Owned<TovVectorGradient> gradient, bool isFill) {
+  SortPoints(gradient->Points);
+  CompleteGradientPoints(gradient->Points);
+  SortPoints(gradient->Points);
+  FCommands.push_back(Make<TovVectorSetGradientCommand>(std::move(gradient), isFill));
+}
+
+void TovVectorDocument::SetBrush(TovVectorBrush brush) {
+  if (brush.IsEmpty()) return;
+  FCommands.push_back(Make<TovVectorSetBrushCommand>(std::move(brush)));
+}
+
+void TovVectorDocument::AddCopiesFrom(const TovVectorCommandList& commands) {
+  // Index loop up to the count at the start: `commands` may be this document's
+  // own list, which grows (and may reallocate) while we append.
+  const size_t count = commands.size();
+  FCommands.reserve(FCommands.size() + count);
+  for (size_t i = 0; i < count; ++i) FCommands.push_back(commands[i]->Clone());
+}
+
+void TovVectorDocument::Clear() {
+  FCommands.clear();
+  ViewportRect = {};
+  Size = {};
+}
+
+}  // namespace ovr

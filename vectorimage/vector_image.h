@@ -1,0 +1,201 @@
+// The vector image model (unit OVR.VectorImage): a document with a size, a
+// viewport and an ordered list of drawing commands, in the manner of a recorded
+// canvas. Readers append commands; writers replay them in order. The document
+// never parses anything: path data and colours stay text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+
+namespace ovr {
+
+enum class TovFillRule : uint8_t { NonZero = 0, EvenOdd = 1 };
+
+/// The kind of every command; the numbers are those of the JSON vector format.
+enum class TovVectorCommandKind : uint8_t {
+  DrawPath = 0,
+  StoreCanvas = 1,
+  RestoreCanvas = 2,
+  SetTransform = 3,
+  SetGradient = 4,
+  SetBrush = 5,
+};
+
+/// The painting settings of one set-brush command; every field is optional.
+struct TovVectorBrush {
+  TovNullable<std::string> FillColor;  ///< SVG colour text as read or resolved
+  TovNullable<float> FillOpacity;      ///< 0 to 1
+  TovNullable<TovFillRule> FillRule;
+  TovNullable<std::string> StrokeColor;
+  TovNullable<float> StrokeWidth;  ///< in viewport units
+  TovNullable<float> StrokeOpacity;
+
+  /// No field holds a value. A fill rule alone counts: SVG inherits it, so a
+  /// brush that only names one still changes what its group's shapes look like.
+  bool IsEmpty() const;
+  friend bool operator==(const TovVectorBrush&, const TovVectorBrush&) = default;
+};
+
+/// One step of a transform list, with its own values, in source order.
+struct TovVectorTransformStep {
+  enum class TKind : uint8_t { Translate, Rotate, Scale };
+  TKind Kind = TKind::Translate;
+  float X = 0;  ///< translation x, scale x, or the rotation angle in degrees
+  float Y = 0;  ///< translation y or scale y; 0 for a rotation
+  friend bool operator==(const TovVectorTransformStep&, const TovVectorTransformStep&) = default;
+};
+
+/// One parsed transform list.
+struct TovVectorTransform {
+  TPointF Translate;        ///< the last translation
+  float Rotate = 0;         ///< the last rotation angle, degrees
+  TPointF Scale{1, 1};      ///< the last scale factors
+  TMatrix Matrix;           ///< the whole list as one matrix
+  std::string Order;        ///< one letter per step: "T", "R", "S"
+  /// The steps with their own values. A list that repeats a kind (rotation
+  /// about a point: translate, rotate, translate back) needs each step's own
+  /// values; the "last value" fields above cannot express it.
+  std::vector<TovVectorTransformStep> Steps;
+  friend bool operator==(const TovVectorTransform&, const TovVectorTransform&) = default;
+};
+
+/// One colour stop.
+struct TovVectorGradientPoint {
+  float Offset = 0;  ///< 0 to 1 along the gradient
+  TAlphaColor Color = 0;
+  friend bool operator==(const TovVectorGradientPoint&, const TovVectorGradientPoint&) = default;
+};
+
+class TovVectorGradient : public TObject {
+  OVR_CLASS(TovVectorGradient)
+ public:
+  std::string Id;
+  std::vector<TovVectorGradientPoint> Points;
+  TMatrix Matrix;
+  /// A new gradient of the same class with the same points and geometry; its
+  /// `Id` is empty and its `Matrix` the identity.
+  virtual Owned<TovVectorGradient> Clone() const = 0;
+};
+
+class TovVectorLinearGradient : public TovVectorGradient {
+  OVR_CLASS(TovVectorLinearGradient)
+ public:
+  TPointF P1;  ///< start, in viewport units
+  TPointF P2;  ///< end
+  Owned<TovVectorGradient> Clone() const override;
+};
+
+class TovVectorRadialGradient : public TovVectorGradient {
+  OVR_CLASS(TovVectorRadialGradient)
+ public:
+  TPointF Center;
+  float Radius = 0;
+  Owned<TovVectorGradient> Clone() const override;
+};
+
+/// A command without data (StoreCanvas, RestoreCanvas) and the base of all others.
+class TovVectorCommand : public TObject {
+  OVR_CLASS(TovVectorCommand)
+ public:
+  explicit TovVectorCommand(TovVectorCommandKind kind) : FKind(kind) {}
+  TovVectorCommandKind Kind() const noexcept { return FKind; }
+  /// A new command of the same class and data; owned data is copied, never shared.
+  virtual Owned<TovVectorCommand> Clone() const;
+
+ private:
+  TovVectorCommandKind FKind;
+};
+
+class TovVectorDrawPathCommand : public TovVectorCommand {
+  OVR_CLASS(TovVectorDrawPathCommand)
+ public:
+  explicit TovVectorDrawPathCommand(std::string path)
+      : TovVectorCommand(TovVectorCommandKind::DrawPath), FData(std::move(path)) {}
+  const std::string& Data() const noexcept { return FData; }
+  Owned<TovVectorCommand> Clone() const override;
+
+ private:
+  std::string FData;
+};
+
+class TovVectorSetTransformationCommand : public TovVectorCommand {
+  OVR_CLASS(TovVectorSetTransformationCommand)
+ public:
+  explicit TovVectorSetTransformationCommand(TovVectorTransform transform)
+      : TovVectorCommand(TovVectorCommandKind::SetTransform),
+        FMatrix(transform.Matrix),
+        FTransform(std::move(transform)) {}
+  const TMatrix& Matrix() const noexcept { return FMatrix; }
+  const TovVectorTransform& Transform() const noexcept { return FTransform; }
+  Owned<TovVectorCommand> Clone() const override;
+
+ private:
+  TMatrix FMatrix;
+  TovVectorTransform FTransform;
+};
+
+class TovVectorSetGradientCommand : public TovVectorCommand {
+  OVR_CLASS(TovVectorSetGradientCommand)
+ public:
+  /// Takes over the gradient: a command owns its gradient alone.
+  TovVectorSetGradientCommand(Owned<TovVectorGradient> gradient, bool isFill)
+      : TovVectorCommand(TovVectorCommandKind::SetGradient),
+        FGradient(std::move(gradient)),
+        FIsFill(isFill) {}
+  const TovVectorGradient& Gradient() const noexcept { return *FGradient; }
+  bool IsFill() const noexcept { return FIsFill; }
+  Owned<TovVectorCommand> Clone() const override;
+
+ private:
+  Owned<TovVectorGradient> FGradient;
+  bool FIsFill;
+};
+
+class TovVectorSetBrushCommand : public TovVectorCommand {
+  OVR_CLASS(TovVectorSetBrushCommand)
+ public:
+  explicit TovVectorSetBrushCommand(TovVectorBrush brush)
+      : TovVectorCommand(TovVectorCommandKind::SetBrush), FBrush(std::move(brush)) {}
+  const TovVectorBrush& Brush() const noexcept { return FBrush; }
+  Owned<TovVectorCommand> Clone() const override;
+
+ private:
+  TovVectorBrush FBrush;
+};
+
+using TovVectorCommandList = std::vector<Owned<TovVectorCommand>>;
+
+class TovVectorDocument : public TObject {
+  OVR_CLASS(TovVectorDocument)
+ public:
+  TSizeF Size;
+  TRectF ViewportRect;
+  const TovVectorCommandList& Commands() const noexcept { return FCommands; }
+
+  void DrawPath(std::string path);
+  void BeginGroup();
+  void EndGroup();
+  void SetTransform(TovVectorTransform transform);
+  /// Sorts the gradient's points, completes their ends and appends a command
+  /// that owns the gradient.
+  void SetGradient(Owned<TovVectorGradient> gradient, bool isFill);
+  /// Appends a brush command unless the brush is empty.
+  void SetBrush(TovVectorBrush brush);
+  /// Appends a copy of each command that `commands` holds when the call
+  /// begins; copying the document's own list doubles it once.
+  void AddCopiesFrom(const TovVectorCommandList& commands);
+  /// Frees every command and resets the size and the viewport to zero.
+  void Clear();
+
+  /// Adds the missing ends of sorted points: an offset-1 point with the last
+  /// colour, then an offset-0 point with the first colour.
+  static void CompleteGradientPoints(std::vector<TovVectorGradientPoint>& points);
+
+ private:
+  TovVectorCommandList FCommands;
+};
+
+}  // namespace ovr

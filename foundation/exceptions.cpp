@@ -4,11 +4,21 @@
 
 namespace ovr::rtl {
 
-void RaiseUnbalancedOperation() { throw EListError(SUnbalancedOperation); }
-void RaiseDuplicateItem() { throw EListError(SDuplicateItem); }
-void RaiseItemNotFound() { throw EListError(SItemNotFound); }
-void RaiseListIndexError(long long index) { throw EListError(Format(SListIndexError, index)); }
-void RaiseInvalidFloat(std::string_view text) { throw EConvertError(Format(SInvalidFloat, text)); }
+void RaiseUnbalancedOperation() {
+  throw EListError(SUnbalancedOperation);
+}
+void RaiseDuplicateItem() {
+  throw EListError(SDuplicateItem);
+}
+void RaiseItemNotFound() {
+  throw EListError(SItemNotFound);
+}
+void RaiseListIndexError(long long index) {
+  throw EListError(Format(SListIndexError, index));
+}
+void RaiseInvalidFloat(std::string_view text) {
+  throw EConvertError(Format(SInvalidFloat, text));
+}
 void RaiseInvalidInteger(std::string_view text) {
   throw EConvertError(Format(SInvalidInteger, text));
 }

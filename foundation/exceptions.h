@@ -25,10 +25,10 @@ class Exception : public std::exception {
 };
 
 // Declares an exception class that only carries its name.
-#define OVR_DECLARE_EXCEPTION(Name, Base)                              \
-  class Name : public Base {                                           \
-   public:                                                             \
-    using Base::Base;                                                  \
+#define OVR_DECLARE_EXCEPTION(Name, Base)                             \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
     const char* ClassName() const noexcept override { return #Name; } \
   }
 

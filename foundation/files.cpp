@@ -16,7 +16,9 @@ namespace {
 
 constexpr size_t kWriteBuffer = 1 << 16;
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+  return std::strerror(error);
+}
 
 mode_t CreationMode() {
   // The mode an ordinary file creation would give: 0666 less the umask.

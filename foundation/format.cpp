@@ -122,8 +122,8 @@ std::string FormatArgs(std::string_view format, std::span<const TFormatArg> args
         const bool negative = arg.Kind == K::Integer && arg.Integer < 0;
         const unsigned long long magnitude =
             arg.Kind == K::Unsigned ? arg.Unsigned
-            : negative ? 0ULL - static_cast<unsigned long long>(arg.Integer)
-                       : static_cast<unsigned long long>(arg.Integer);
+            : negative              ? 0ULL - static_cast<unsigned long long>(arg.Integer)
+                                    : static_cast<unsigned long long>(arg.Integer);
         text = Digits(magnitude, 10);
         if (precision > 0 && text.size() < static_cast<size_t>(precision))
           text.insert(0, precision - text.size(), '0');
@@ -132,9 +132,8 @@ std::string FormatArgs(std::string_view format, std::span<const TFormatArg> args
       }
       case 'x': {
         if (!integral) RaiseInvalidFormat(format);
-        const unsigned long long bits = arg.Kind == K::Unsigned
-                                            ? arg.Unsigned
-                                            : static_cast<unsigned long long>(arg.Integer);
+        const unsigned long long bits =
+            arg.Kind == K::Unsigned ? arg.Unsigned : static_cast<unsigned long long>(arg.Integer);
         text = Digits(bits, 16);
         if (precision > 0 && text.size() < static_cast<size_t>(precision))
           text.insert(0, precision - text.size(), '0');
@@ -165,8 +164,10 @@ std::string FormatArgs(std::string_view format, std::span<const TFormatArg> args
     }
     const size_t length = CodePoints(text);
     if (length < width) {
-      if (left) text.append(width - length, ' ');
-      else text.insert(0, width - length, ' ');
+      if (left)
+        text.append(width - length, ' ');
+      else
+        text.insert(0, width - length, ' ');
     }
     out += text;
   }

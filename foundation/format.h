@@ -26,12 +26,13 @@ struct TFormatArg {
   const void* Pointer = nullptr;
 
   template <class T>
-    requires(std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, char> &&
-             !std::is_same_v<T, bool>)
-  TFormatArg(T value) : Kind(TKind::Integer), Integer(value) {}
+  requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, char> &&
+           !std::is_same_v<T, bool>) TFormatArg(T value)
+      : Kind(TKind::Integer), Integer(value) {}
   template <class T>
-    requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
-  TFormatArg(T value) : Kind(TKind::Unsigned), Unsigned(value) {}
+  requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
+      TFormatArg(T value)
+      : Kind(TKind::Unsigned), Unsigned(value) {}
   template <std::floating_point T>
   TFormatArg(T value) : Kind(TKind::Float), Float(value) {}
   TFormatArg(std::string_view value) : Kind(TKind::Text), Text(value) {}

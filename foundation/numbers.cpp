@@ -19,7 +19,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 
 const char* SpecialText(long double value) noexcept {
   if (std::isnan(value)) return "NaN";
@@ -40,8 +42,10 @@ bool DecimalExponentIsNegative(const char* first, const char* last) noexcept {
     } else if (!inFraction) {
       if (significant || *c != '0') significant = true, ++intDigits;
     } else if (!significant) {
-      if (*c == '0') ++fractionZeros;
-      else significant = true;
+      if (*c == '0')
+        ++fractionZeros;
+      else
+        significant = true;
     }
   }
   if (!significant) return true;  // all zeros
@@ -251,7 +255,9 @@ std::string FormatPattern3(float value) {
   return text;
 }
 
-std::string FormatSignificant15(double value) { return FormatGeneral(value, 15); }
+std::string FormatSignificant15(double value) {
+  return FormatGeneral(value, 15);
+}
 
 std::string FormatJsonNumber(double value) {
   std::string text = FormatGeneral(value, 17);
@@ -281,7 +287,9 @@ uint8_t RoundToByte(long double value) noexcept {
   return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfEven(value), 0, 255));
 }
 
-bool SameSingle(float a, float b) noexcept { return a == b || std::fabs(a - b) <= 1.4e-45f; }
+bool SameSingle(float a, float b) noexcept {
+  return a == b || std::fabs(a - b) <= 1.4e-45f;
+}
 
 bool SameValue(float a, float b) noexcept {
   const float tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 0.0001f, 0.0001f);

@@ -27,10 +27,12 @@ class TObject {
 };
 
 /// Declares `ClassName` for a framework class; the name is the class's own.
-#define OVR_CLASS(Name)                                                     \
- public:                                                                    \
-  static constexpr const char* StaticClassName = #Name;                     \
-  const char* ClassName() const noexcept override { return StaticClassName; }
+#define OVR_CLASS(Name)                                 \
+ public:                                                \
+  static constexpr const char* StaticClassName = #Name; \
+  const char* ClassName() const noexcept override {     \
+    return StaticClassName;                             \
+  }
 
 /// Frees a framework object: `BeforeDestruction`, then delete. Null is ignored.
 inline void Free(TObject* object) noexcept {

@@ -48,7 +48,9 @@ Owned<TovVectorGradient> TovVectorRadialGradient::Clone() const {
   return copy;
 }
 
-Owned<TovVectorCommand> TovVectorCommand::Clone() const { return Make<TovVectorCommand>(FKind); }
+Owned<TovVectorCommand> TovVectorCommand::Clone() const {
+  return Make<TovVectorCommand>(FKind);
+}
 
 Owned<TovVectorCommand> TovVectorDrawPathCommand::Clone() const {
   return Make<TovVectorDrawPathCommand>(FData);

@@ -50,11 +50,11 @@ struct TovVectorTransformStep {
 
 /// One parsed transform list.
 struct TovVectorTransform {
-  TPointF Translate;        ///< the last translation
-  float Rotate = 0;         ///< the last rotation angle, degrees
-  TPointF Scale{1, 1};      ///< the last scale factors
-  TMatrix Matrix;           ///< the whole list as one matrix
-  std::string Order;        ///< one letter per step: "T", "R", "S"
+  TPointF Translate;    ///< the last translation
+  float Rotate = 0;     ///< the last rotation angle, degrees
+  TPointF Scale{1, 1};  ///< the last scale factors
+  TMatrix Matrix;       ///< the whole list as one matrix
+  std::string Order;    ///< one letter per step: "T", "R", "S"
   /// The steps with their own values. A list that repeats a kind (rotation
   /// about a point: translate, rotate, translate back) needs each step's own
   /// values; the "last value" fields above cannot express it.

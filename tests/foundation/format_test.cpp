@@ -63,16 +63,15 @@ TEST(Format, IsTheSameUnderACommaDecimalLocale) {
 
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrin-locale";
   std::filesystem::create_directories(dir);
-  const std::string command = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() +
-                              " >/dev/null 2>&1";
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
   if (!std::filesystem::exists(dir / "de_DE.UTF-8") && std::system(command.c_str()) != 0)
     GTEST_SKIP() << "cannot generate a de_DE.UTF-8 locale with localedef here";
   setenv("LOCPATH", dir.c_str(), 1);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "the generated locale does not load";
   const bool comma = std::string(std::localeconv()->decimal_point) == ",";
-  const std::string actual = Format("%f|%g|%.3f", 1.25, 0.5, -3.75) + "|" +
-                             FormatPattern3(12.5f) + "|" + FormatSignificant15(0.3f) + "|" +
-                             FormatJsonNumber(2.5);
+  const std::string actual = Format("%f|%g|%.3f", 1.25, 0.5, -3.75) + "|" + FormatPattern3(12.5f) +
+                             "|" + FormatSignificant15(0.3f) + "|" + FormatJsonNumber(2.5);
   double scannedUnderLocale = 0;
   const TNumberScan scan = ScanNumber("1.5", scannedUnderLocale);
   std::setlocale(LC_ALL, "C");

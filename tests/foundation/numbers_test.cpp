@@ -83,9 +83,10 @@ TEST(TryNarrowToSingle, RefusesOnlyFiniteValuesBeyondTheSingleRange) {
 
 TEST(FormatPattern3, WritesAtMostThreeDecimals) {
   const std::pair<float, const char*> cases[] = {
-      {24.0f, "24"},       {0.3f, "0.3"},     {12.34567f, "12.346"}, {1.0005f, "1"},
-      {0.0005f, "0.001"},  {-2.5f, "-2.5"},   {0.0f, "0"},           {-0.0001f, "0"},
-      {0.0625f, "0.063"},  {-0.0625f, "-0.063"}, {1234567.0f, "1234567"}, {99.9996f, "100"},
+      {24.0f, "24"},        {0.3f, "0.3"},           {12.34567f, "12.346"},
+      {1.0005f, "1"},       {0.0005f, "0.001"},      {-2.5f, "-2.5"},
+      {0.0f, "0"},          {-0.0001f, "0"},         {0.0625f, "0.063"},
+      {-0.0625f, "-0.063"}, {1234567.0f, "1234567"}, {99.9996f, "100"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatPattern3(value), text) << value;
   EXPECT_EQ(FormatPattern3(std::nanf("")), "NaN");
@@ -157,8 +158,8 @@ TEST(Rounding, IsDefinedForEveryInput) {
 TEST(FloatEquality, UsesTheNamedTolerances) {
   EXPECT_TRUE(SameSingle(1.0f, 1.0f));
   EXPECT_FALSE(SameSingle(1.0f, std::nextafter(1.0f, 2.0f)));
-  EXPECT_TRUE(SameSingle(std::numeric_limits<float>::infinity(),
-                         std::numeric_limits<float>::infinity()));
+  EXPECT_TRUE(
+      SameSingle(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()));
   EXPECT_TRUE(SameValue(0.99995f, 1.0f));
   EXPECT_FALSE(SameValue(0.9998f, 1.0f));
   EXPECT_TRUE(SameValue(0.00005f, 0.0f));

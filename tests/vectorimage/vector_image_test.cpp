@@ -11,7 +11,8 @@ using Points = std::vector<TovVectorGradientPoint>;
 constexpr TAlphaColor kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 
 const TovVectorGradient& LastGradient(const TovVectorDocument& document) {
-  const auto& command = static_cast<const TovVectorSetGradientCommand&>(*document.Commands().back());
+  const auto& command =
+      static_cast<const TovVectorSetGradientCommand&>(*document.Commands().back());
   return command.Gradient();
 }
 
@@ -23,9 +24,11 @@ TEST(TovVectorDocument, SetGradientSortsAndCompletesTheEnds) {
   };
   const Case cases[] = {
       {"one point", {{0.5f, kRed}}, {{0, kRed}, {0.5f, kRed}, {1, kRed}}},
-      {"last within 0.0001 of 1", {{0.2f, kRed}, {0.99995f, kBlue}},
+      {"last within 0.0001 of 1",
+       {{0.2f, kRed}, {0.99995f, kBlue}},
        {{0, kRed}, {0.2f, kRed}, {0.99995f, kBlue}}},
-      {"unsorted", {{0.7f, kBlue}, {0.3f, kRed}},
+      {"unsorted",
+       {{0.7f, kBlue}, {0.3f, kRed}},
        {{0, kRed}, {0.3f, kRed}, {0.7f, kBlue}, {1, kBlue}}},
       {"negative first", {{-0.5f, kRed}, {1, kBlue}}, {{-0.5f, kRed}, {0, kRed}, {1, kBlue}}},
       {"no points", {}, {}},

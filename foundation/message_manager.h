@@ -82,7 +82,7 @@ class TMessageManager {
     return SubscriberCountErased(typeid(Message));
   }
 
-  /// The process's manager, made on first use; freed by `MessagingUnit`'s
+  /// The process's manager, made on first use; freed by `MessageManagerUnit`'s
   /// shut-down, after which the next use makes a new, empty one.
   static TMessageManager& DefaultManager();
 
@@ -96,6 +96,6 @@ class TMessageManager {
 };
 
 /// Shut-down frees the default manager and with it every listener.
-extern const TUnitEntry MessagingUnit;
+extern const TUnitEntry MessageManagerUnit;
 
 }  // namespace ovr

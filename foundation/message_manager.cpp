@@ -1,4 +1,4 @@
-#include "foundation/messaging.h"
+#include "foundation/message_manager.h"
 
 #include <algorithm>
 #include <typeindex>
@@ -111,6 +111,6 @@ TMessageManager& TMessageManager::DefaultManager() {
   return *gDefaultManager;
 }
 
-const TUnitEntry MessagingUnit = {"OVR.MessageManager", nullptr, FreeDefaultManager};
+const TUnitEntry MessageManagerUnit = {"OVR.MessageManager", nullptr, FreeDefaultManager};
 
 }  // namespace ovr

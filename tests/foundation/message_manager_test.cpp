@@ -1,4 +1,4 @@
-#include "foundation/messaging.h"
+#include "foundation/message_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(TMessageManager, ShutdownFreesTheDefaultManager) {
   int calls = 0;
   TMessageSubscription token;
   {
-    const TUnitEntry units[] = {MessagingUnit};
+    const TUnitEntry units[] = {MessageManagerUnit};
     TUnitsScope scope(units);
     token = TMessageManager::DefaultManager().Subscribe<TPing>(
         [&](TObject*, const TPing&) { ++calls; });

@@ -195,7 +195,7 @@ class TovSystemAppearance : public TObject {
   TAlphaColor AccentColor() const;
 };
 
-// Messages of the message manager (messaging.h); received by forms, sent only
+// Messages of the message manager (message_manager.h); received by forms, sent only
 // by a platform layer.
 
 struct TovOnScreenOrientationChangedMessage {

@@ -8,7 +8,7 @@ namespace ovr {
 namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-constexpr size_t kPieceSize = 1 << 16;
+constexpr size_t kChunkSize = 1 << 16;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // What stands for byte `c` in an attribute value; empty when it stands for
@@ -36,25 +36,25 @@ std::string_view Replacement(unsigned char c) {
   return c < 0x20 ? kReplacementCharacter : std::string_view();
 }
 
-// Collects the text and hands it on in pieces of about `kPieceSize`, so that a
+// Collects the text and hands it on in chunks of about `kChunkSize`, so that a
 // large document is never held twice.
-class TPieceBuffer {
+class TChunkBuffer {
  public:
-  explicit TPieceBuffer(const std::function<void(std::string_view)>& sink) : FSink(sink) {
-    FText.reserve(kPieceSize * 2);
+  explicit TChunkBuffer(const std::function<void(std::string_view)>& sink) : FSink(sink) {
+    FText.reserve(kChunkSize * 2);
   }
   void Append(std::string_view text) {
     FText.append(text);
-    if (FText.size() >= kPieceSize) Flush();
+    if (FText.size() >= kChunkSize) Flush();
   }
   void AppendIndent(size_t level) {
     static constexpr std::string_view kBlanks =
         "                                                                "
         "                                                                ";
     for (size_t blanks = level * 2; blanks > 0;) {
-      const size_t part = std::min(blanks, kBlanks.size());
-      Append(kBlanks.substr(0, part));
-      blanks -= part;
+      const size_t count = std::min(blanks, kBlanks.size());
+      Append(kBlanks.substr(0, count));
+      blanks -= count;
     }
   }
   void AppendEscaped(std::string_view value) {
@@ -80,7 +80,7 @@ class TPieceBuffer {
 };
 
 // Writes the start tag; an element without children closes itself.
-void WriteStartTag(TPieceBuffer& out, const TXmlElement& element, size_t level) {
+void WriteStartTag(TChunkBuffer& out, const TXmlElement& element, size_t level) {
   out.AppendIndent(level);
   out.Append("<");
   out.Append(element.Name());
@@ -116,7 +116,7 @@ TXmlElement& TXmlDocument::NewElement(std::string name) {
 }
 
 void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) const {
-  TPieceBuffer out(sink);
+  TChunkBuffer out(sink);
   out.Append(kDeclaration);
   // Depth-first with an explicit stack of open elements and the index of the
   // next child of each, so the depth of the tree never reaches the call stack.
@@ -146,13 +146,13 @@ void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) co
 
 std::string TXmlDocument::ToString() const {
   std::string text;
-  WriteTo([&text](std::string_view piece) { text.append(piece); });
+  WriteTo([&text](std::string_view chunk) { text.append(chunk); });
   return text;
 }
 
 void TXmlDocument::SaveToFile(const std::string& path) const {
   TAtomicFileWriter file(path);
-  WriteTo([&file](std::string_view piece) { file.Write(piece); });
+  WriteTo([&file](std::string_view chunk) { file.Write(chunk); });
   file.Commit();
 }
 

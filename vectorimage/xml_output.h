@@ -3,7 +3,7 @@
 // namespace handling (a prefixed name is written as given).
 //
 // Limits: any depth and size; serializing, building and freeing never recurse
-// per nesting level, and the text is produced in one pass, streamed in pieces.
+// per nesting level, and the text is produced in one pass, streamed in chunks.
 // Names are written unchanged and must be valid XML names; attribute values
 // must be UTF-8 and are escaped.
 #pragma once
@@ -65,7 +65,7 @@ class TXmlDocument {
   /// The root element.
   const TXmlElement& Root() const noexcept { return *FElements.front(); }
 
-  /// Serializes into `sink`, in order, in pieces of bounded size: the UTF-8
+  /// Serializes into `sink`, in order, in chunks of about 64 KiB: the UTF-8
   /// declaration, a line feed, then one element per line indented two spaces
   /// per level; the text ends with a line feed.
   void WriteTo(const std::function<void(std::string_view)>& sink) const;

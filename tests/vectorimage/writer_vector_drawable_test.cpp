@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cmath>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -568,7 +569,7 @@ class TScratchDirectory {
  public:
   TScratchDirectory() {
     std::string pattern = fs::path(testing::TempDir()) / "kestrin-writer-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     FPath = pattern;
   }
   ~TScratchDirectory() {

@@ -51,17 +51,17 @@ TEST(TXmlDocument, EscapesAttributeValues) {
   }
 }
 
-TEST(TXmlDocument, StreamsLargeDocumentsInPiecesThatAddUp) {
+TEST(TXmlDocument, StreamsLargeDocumentsInChunksThatAddUp) {
   TXmlDocument document("r");
   const std::string value(100000, '&');
   for (int i = 0; i < 3; ++i) document.Root().AddChild("c").AddAttribute("v", value);
   std::string joined;
-  int pieces = 0;
-  document.WriteTo([&](std::string_view piece) {
-    joined.append(piece);
-    ++pieces;
+  int chunks = 0;
+  document.WriteTo([&](std::string_view chunk) {
+    joined.append(chunk);
+    ++chunks;
   });
-  EXPECT_GT(pieces, 1);
+  EXPECT_GT(chunks, 1);
   EXPECT_EQ(joined, document.ToString());
   std::string expected = std::string(kDeclaration) + "<r>\n";
   for (int i = 0; i < 3; ++i) {

@@ -9,8 +9,8 @@ The VectorDrawable is turned back into an SVG that follows Android's drawing
 rules, both drawings are rendered by rsvg-convert at the same pixel size, and
 the score is the share of drawn pixels (alpha > 8 in either image) whose
 premultiplied RGBA agree within a per-channel tolerance (default 32 of 255),
-either pixel for pixel or as 3x3 means, so that an edge moved by a fraction
-of a pixel is not counted as wrong while one moved by a pixel is.
+either pixel for pixel or as weighted 3x3 means, so that an edge moved by up
+to a quarter of a pixel still agrees while a line moved by a pixel does not.
 
 Verdicts:
   exact    score >= 0.999  visually the same; at most 1 drawn pixel in 1000 differs
@@ -104,12 +104,8 @@ def _strtof(s, pos):
     m = _DECIMAL.match(s, i)
     if not m:
         return 0.0, pos, False
-    value = float(m.group())
-    try:
-        value = struct.unpack("f", struct.pack("f", value))[0]
-    except OverflowError:
-        return math.copysign(math.inf, value), m.end(), True
-    return value, m.end(), False
+    value = struct.unpack("f", struct.pack("f", float(m.group())))[0]
+    return value, m.end(), math.isinf(value)
 
 
 def is_reference(text):
@@ -743,12 +739,13 @@ def compare(a, b, tolerance=DEFAULT_TOLERANCE):
     un-premultiplied colour is noise.
 
     A pixel agrees when it is within the tolerance of the other image's pixel,
-    or when the two images' 3x3 means around it are. Both images come from the
-    same rasteriser, so the same geometry gives the same pixels; but an edge
-    moved by a fraction of a pixel (rounded numbers, arcs written as curves)
-    changes a whole row of edge pixels by more than any small tolerance, and
-    would rank a faithful thin-line drawing as bad. The 3x3 mean absorbs moves
-    of up to about a third of a pixel, while a line one pixel off still fails.
+    or when the two images' weighted 3x3 means around it are. Both images come
+    from the same rasteriser, so the same geometry gives the same pixels; but
+    an edge moved by a fraction of a pixel (rounded numbers, arcs written as
+    curves) changes a whole row of edge pixels by more than any small
+    tolerance, and would rank a faithful thin-line drawing as bad. The mean
+    absorbs moves of up to about a quarter of a pixel, while a line one pixel
+    off still fails, however thin.
     """
     h, w = max(a.shape[0], b.shape[0]), max(a.shape[1], b.shape[1])
     pa, pb = (_premultiply(_pad(x, h, w)) for x in (a, b))
@@ -762,9 +759,12 @@ def compare(a, b, tolerance=DEFAULT_TOLERANCE):
 
 
 def _mean3(x):
+    """Weighted 3x3 mean (1 2 1 by 1 2 1): a one-pixel line keeps a peak in it."""
     h, w = x.shape[:2]
     padded = np.pad(x, ((1, 1), (1, 1), (0, 0)))
-    return sum(padded[i:i + h, j:j + w] for i in range(3) for j in range(3)) / 9
+    weights = (1, 2, 1)
+    return sum(weights[i] * weights[j] * padded[i:i + h, j:j + w]
+               for i in range(3) for j in range(3)) / 16
 
 
 def _premultiply(img):

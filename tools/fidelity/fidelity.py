@@ -908,7 +908,8 @@ def batch(args):
     if not os.access(converter, os.X_OK):
         sys.exit(f"fidelity: converter {args.converter} is not executable")
     floor = read_floor(args.floor) if args.floor else None
-    files = sorted(folder.rglob("*.svg"), key=lambda p: p.relative_to(folder).as_posix())
+    files = sorted((p for p in folder.rglob("*.svg") if p.is_file()),
+                   key=lambda p: p.relative_to(folder).as_posix())
 
     tmp = None if args.out else tempfile.TemporaryDirectory(prefix="fidelity-")
     out = Path(args.out or tmp.name)
@@ -917,7 +918,9 @@ def batch(args):
         rel = svg.relative_to(folder)
         xml = out / rel.with_suffix(".xml")
         xml.parent.mkdir(parents=True, exist_ok=True)
-        xml.unlink(missing_ok=True)  # a stale file must not pass for fresh output
+        # Files from an earlier run must not pass for this run's output.
+        for stale in (xml, xml.with_suffix(".log"), xml.with_suffix(".png")):
+            stale.unlink(missing_ok=True)
         error, log = run_converter(converter, svg, xml, args.timeout)
         if args.out and log:
             xml.with_suffix(".log").write_text(log)
@@ -958,7 +961,7 @@ def batch(args):
     print(f"floor: exact or close {good}, floor {minimum}: "
           + ("ok" if good >= minimum else "BELOW THE FLOOR"))
     if ours:
-        print(f"floor: {len(ours)} outputs refused for reasons under our control:")
+        print(f"floor: refused for a reason under our control: {len(ours)}")
         for name, result in ours:
             _print_result(result, name)
     print("floor: " + ("passed" if ok else "FAILED"))

@@ -363,7 +363,7 @@ class BatchTest(TempDir):
             ("exact_or_close=1\nallow_refused=bad-colour\n", 0, "floor: passed"),
             ("# comment\nexact_or_close = 2  # too many\nallow_refused=bad-colour", 1,
              "BELOW THE FLOOR"),
-            ("exact_or_close=1\n", 1, "1 outputs refused for reasons under our control"),
+            ("exact_or_close=1\n", 1, "refused for a reason under our control: 1"),
             ("exact_or_close=lots\n", 1, "expected exact_or_close=N"),
         ]:
             with self.subTest(floor):

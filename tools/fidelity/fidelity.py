@@ -253,18 +253,19 @@ def _num(v):
     return f"{v:.9g}"
 
 
-def path_to_svg(commands, notes=None):
+def path_to_svg(commands, note=lambda text: None):
     """SVG path data, all absolute, drawing what Android's path builder draws.
 
-    Android keeps its own current point for relative commands while Skia moves
-    from the path's last point; the two only part after an arc Android drops,
-    so both are tracked to place what follows such an arc where Android does.
+    Android keeps its own current point (cur) for absolute H/V, reflections
+    and arcs, while Skia takes relative commands from the path's last point
+    (last); the two only part after an arc Android drops, so both are tracked
+    to place what follows such an arc where Android does.
     """
     out = []
-    cur = [0.0, 0.0]       # Android's currentX/Y
+    cur = [0.0, 0.0]
     ctrl = [0.0, 0.0]
     seg = [0.0, 0.0]
-    last = [0.0, 0.0]      # Skia's last point
+    last = [0.0, 0.0]
     started = False
     prev = "m"
 
@@ -359,13 +360,12 @@ def path_to_svg(commands, notes=None):
                 if v[0] == 0 or v[1] == 0:
                     # Android divides by the radii: the arc comes out as NaN
                     # and no segment is added, where SVG draws a line.
-                    if notes is not None:
-                        notes.append("arc with a zero radius: Android draws nothing for it")
+                    note("arc with a zero radius: Android draws nothing for it")
                 elif end != cur:
                     emit("A", abs(v[0]), abs(v[1]), v[2],
                          1 if v[3] else 0, 1 if v[4] else 0, *end)
-                    if (v[0] < 0 or v[1] < 0) and notes is not None:
-                        notes.append("negative arc radius: drawn as its absolute value")
+                    if v[0] < 0 or v[1] < 0:
+                        note("negative arc radius: drawn as its absolute value")
                 cur[:] = end
                 ctrl[:] = end
             prev = verb
@@ -604,7 +604,7 @@ class _Builder:
         if is_reference(text):
             raise Unresolvable(f"android:pathData={text!r} is a resource reference")
         commands, _ = parse_path_data(text)
-        return path_to_svg(commands, self.notes)
+        return path_to_svg(commands, self.note)
 
     def children(self, android_parent, svg_parent, defs):
         target = svg_parent
@@ -824,7 +824,7 @@ def check(svg_path, xml_path, size=DEFAULT_SIZE, tolerance=DEFAULT_TOLERANCE,
     if unrenderable:
         return Result("skipped", reasons=[unrenderable])
 
-    notes = []
+    notes, reasons = [], []
     try:
         w_dp, h_dp = vector_size(root)
         width, height = fit(w_dp, h_dp, size)
@@ -841,8 +841,8 @@ def check(svg_path, xml_path, size=DEFAULT_SIZE, tolerance=DEFAULT_TOLERANCE,
             except RenderError as e:
                 return Result("skipped", reasons=[f"original SVG cannot be rendered: {e}"])
         else:
-            notes.append(f"aspect ratio differs: SVG renders {ow}x{oh}, "
-                         f"the drawable {width}x{height}")
+            reasons.append(f"aspect ratio differs: the SVG renders at {ow}x{oh}, "
+                           f"the drawable at {width}x{height}")
     try:
         drawn = render(document, width, height, timeout)
     except RenderError as e:
@@ -851,7 +851,7 @@ def check(svg_path, xml_path, size=DEFAULT_SIZE, tolerance=DEFAULT_TOLERANCE,
     score, mismatch = compare(original, drawn, tolerance)
     if diff is not None:
         write_diff(diff, original, drawn, mismatch)
-    return Result(verdict_for(score), score, notes=notes)
+    return Result(verdict_for(score), score, reasons=reasons, notes=notes)
 
 
 def _print_result(result, name, verbose=False, file=sys.stdout):

@@ -235,6 +235,8 @@ class CheckTest(TempDir):
                 self.assertIn(old, xml_text)
                 result = self.check(DATA / f"{name}.svg", xml_text.replace(old, new))
                 self.assertIn(result.verdict, verdicts, result)
+        self.assertEqual(result.reasons, ["aspect ratio differs: the SVG renders at 200x100, "
+                                          "the drawable at 200x200"])
 
     def test_group_transform_follows_android_order(self):
         xml_text = (DATA / "group.xml").read_text()

@@ -165,7 +165,7 @@ def _is_command(c):
 def _floats(s, start, end):
     """Numbers after the command at s[start], split the way Android's
     PathParser splits them: only ' ' and ',' separate, a '-' not after an
-    exponent or a second '.' starts the next number, and each piece is read
+    exponent or a second '.' starts the next number, and each number is read
     with strtof, which ignores whatever trails the number."""
     out = []
     if s[start] in "zZ":

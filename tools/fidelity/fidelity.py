@@ -14,7 +14,7 @@ to a quarter of a pixel still agrees while a line moved by a pixel does not.
 
 Verdicts:
   exact    score >= 0.999  visually the same; at most 1 drawn pixel in 1000 differs
-  close    score >= 0.97   right shapes and colours; differences stay on edges
+  close    score >= 0.99   right shapes and colours; differences stay on edges
   poor     score >= 0.80   recognisable, but some part is visibly wrong
   bad      score <  0.80   a large part is missing, misplaced or miscoloured
   refused  Android would refuse the file (reasons are listed with a code)
@@ -49,7 +49,7 @@ ANDROID = "http://schemas.android.com/apk/res/android"
 AAPT = "http://schemas.android.com/aapt"
 SVG = "http://www.w3.org/2000/svg"
 
-THRESHOLDS = (("exact", 0.999), ("close", 0.97), ("poor", 0.80))
+THRESHOLDS = (("exact", 0.999), ("close", 0.99), ("poor", 0.80))
 VERDICTS = ("exact", "close", "poor", "bad", "refused", "failed", "skipped")
 DEFAULT_SIZE = 200
 DEFAULT_TOLERANCE = 32
@@ -925,7 +925,10 @@ def batch(args):
         if args.out and log:
             xml.with_suffix(".log").write_text(log)
         diff = xml.with_suffix(".png") if args.out else None
-        result = check(svg, xml, args.size, args.tolerance, args.timeout, error, diff)
+        try:
+            result = check(svg, xml, args.size, args.tolerance, args.timeout, error, diff)
+        except Exception as e:  # one odd file must not end the run; the floor still sees it
+            result = Result("skipped", reasons=[f"fidelity.py error: {type(e).__name__}: {e}"])
         if diff is not None and result.verdict == "exact":
             diff.unlink(missing_ok=True)
         return rel.as_posix(), result

@@ -30,6 +30,7 @@ Exit status of batch: 0, or 1 when --floor is given and the floor is not met.
 import argparse
 import concurrent.futures
 import dataclasses
+import functools
 import io
 import math
 import os
@@ -900,6 +901,26 @@ def read_floor(path):
     return floor, allowed
 
 
+def _batch_one(folder, out, converter, keep, size, tolerance, timeout, svg):
+    rel = svg.relative_to(folder)
+    xml = out / rel.with_suffix(".xml")
+    xml.parent.mkdir(parents=True, exist_ok=True)
+    # Files from an earlier run must not pass for this run's output.
+    for stale in (xml, xml.with_suffix(".log"), xml.with_suffix(".png")):
+        stale.unlink(missing_ok=True)
+    error, log = run_converter(converter, svg, xml, timeout)
+    if keep and log:
+        xml.with_suffix(".log").write_text(log)
+    diff = xml.with_suffix(".png") if keep else None
+    try:
+        result = check(svg, xml, size, tolerance, timeout, error, diff)
+    except Exception as e:  # one odd file must not end the run; the floor still sees it
+        result = Result("skipped", reasons=[f"fidelity.py error: {type(e).__name__}: {e}"])
+    if diff is not None and result.verdict == "exact":
+        diff.unlink(missing_ok=True)
+    return rel.as_posix(), result
+
+
 def batch(args):
     folder = Path(args.folder)
     if not folder.is_dir():
@@ -914,28 +935,12 @@ def batch(args):
     tmp = None if args.out else tempfile.TemporaryDirectory(prefix="fidelity-")
     out = Path(args.out or tmp.name)
 
-    def one(svg):
-        rel = svg.relative_to(folder)
-        xml = out / rel.with_suffix(".xml")
-        xml.parent.mkdir(parents=True, exist_ok=True)
-        # Files from an earlier run must not pass for this run's output.
-        for stale in (xml, xml.with_suffix(".log"), xml.with_suffix(".png")):
-            stale.unlink(missing_ok=True)
-        error, log = run_converter(converter, svg, xml, args.timeout)
-        if args.out and log:
-            xml.with_suffix(".log").write_text(log)
-        diff = xml.with_suffix(".png") if args.out else None
-        try:
-            result = check(svg, xml, args.size, args.tolerance, args.timeout, error, diff)
-        except Exception as e:  # one odd file must not end the run; the floor still sees it
-            result = Result("skipped", reasons=[f"fidelity.py error: {type(e).__name__}: {e}"])
-        if diff is not None and result.verdict == "exact":
-            diff.unlink(missing_ok=True)
-        return rel.as_posix(), result
-
     started = time.monotonic()
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        results = list(pool.map(one, files))
+    # Processes, not threads: the Python work per file would hold the GIL.
+    with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
+        job = functools.partial(_batch_one, folder, out, converter, args.out is not None,
+                                args.size, args.tolerance, args.timeout)
+        results = list(pool.map(job, files, chunksize=4))
     elapsed = time.monotonic() - started
     if tmp:
         tmp.cleanup()

@@ -20,8 +20,9 @@ Verdicts:
   refused  Android would refuse the file (reasons are listed with a code)
   failed   no output, the converter exited non-zero or timed out, or the
            output is not well-formed XML
-  skipped  rsvg-convert cannot render the original SVG (or the drawable uses
-           resource references that cannot be resolved here)
+  skipped  rsvg-convert cannot render the original SVG, the drawable uses
+           resource references that cannot be resolved here, or this tool
+           tripped on the file (the reason says which)
 
 Exit status of check: 0 exact/close, 1 poor/bad/refused/failed, 3 skipped.
 Exit status of batch: 0, or 1 when --floor is given and the floor is not met.
@@ -1004,15 +1005,19 @@ def main(argv=None):
     common.add_argument("-v", "--verbose", action="store_true",
                         help="also print notes on what was approximated")
     sub = parser.add_subparsers(dest="command", required=True)
-    c = sub.add_parser("check", parents=[common], help="score one SVG and its drawable")
+    epilog = parser.epilog
+    c = sub.add_parser("check", parents=[common], help="score one SVG and its drawable",
+                       epilog=epilog, formatter_class=argparse.RawDescriptionHelpFormatter)
     c.add_argument("svg")
     c.add_argument("xml")
     c.add_argument("--diff", metavar="PNG",
                    help="write original | drawable | mismatches side by side")
-    b = sub.add_parser("batch", parents=[common], help="convert and score every *.svg in a folder")
+    b = sub.add_parser("batch", parents=[common], help="convert and score every *.svg in a folder",
+                       epilog=epilog, formatter_class=argparse.RawDescriptionHelpFormatter)
     b.add_argument("folder")
     b.add_argument("--converter", required=True, help="path to Kestrin")
-    b.add_argument("--jobs", type=_positive_int, default=os.cpu_count() or 2)
+    b.add_argument("--jobs", type=_positive_int, default=os.cpu_count() or 2,
+                   help="files checked at once (default: one per core, here %(default)s)")
     b.add_argument("--out", metavar="DIR",
                    help="keep outputs here: .xml, converter .log, and a .png "
                         "comparison for each file not exact")

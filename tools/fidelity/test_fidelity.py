@@ -1,12 +1,10 @@
 #!/usr/bin/python3
 """Tests for fidelity.py; run with `/usr/bin/python3 -m unittest` from this folder."""
 
-import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import textwrap
 import unittest
 from pathlib import Path
 

@@ -1,0 +1,53 @@
+// The main thread's queue of procedures.
+//
+// Work that must happen on the main thread (executor tasks handed over by the
+// worker, deferred frees, coalesced relayouts) waits here until the main
+// thread calls `Process`. There is no message loop: whoever owns the main
+// thread decides when queued work runs.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "foundation/startup.h"
+
+namespace ovr {
+
+class TMainQueue {
+ public:
+  using TProc = std::function<void()>;
+
+  TMainQueue() = delete;
+
+  /// The calling thread is the process's initial thread.
+  static bool IsMainThread() noexcept;
+
+  /// Runs `proc` on the main thread: at once when the caller is the main
+  /// thread, otherwise at the main thread's next `Process`. Callable from any
+  /// thread. `tag` lets `RemoveQueued` withdraw it; nullptr means untagged.
+  /// A null `proc` is ignored.
+  static void Queue(TProc proc, const void* tag = nullptr);
+  /// Like `Queue`, but always queued, also from the main thread, so that it
+  /// never runs inside the current call.
+  static void ForceQueue(TProc proc, const void* tag = nullptr);
+  /// Withdraws every queued procedure with this tag, also one that is due in
+  /// the `Process` now running. A null tag withdraws nothing.
+  static void RemoveQueued(const void* tag);
+
+  /// Runs, on the calling thread, the procedures that were queued when it was
+  /// called, in queue order; procedures queued meanwhile wait for the next
+  /// call. When one raises, the rest stay queued and the exception
+  /// propagates. Returns whether anything ran.
+  static bool Process();
+  /// Waits until something is queued or `timeout` has passed; returns whether
+  /// something is queued.
+  static bool WaitForQueued(std::chrono::milliseconds timeout);
+  /// How many procedures are queued.
+  static size_t Count();
+};
+
+/// Shut-down discards what is still queued, so that no procedure outlives the
+/// units whose objects it refers to.
+extern const TUnitEntry MainQueueUnit;
+
+}  // namespace ovr

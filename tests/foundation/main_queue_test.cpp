@@ -1,0 +1,126 @@
+#include "foundation/main_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "foundation/exceptions.h"
+
+namespace ovr {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every test starts and ends with an empty queue.
+class TMainQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MainQueueUnit.Finalization(); }
+  void TearDown() override { MainQueueUnit.Finalization(); }
+  std::string FJournal;
+  TMainQueue::TProc Note(std::string text) {
+    return [this, text] { FJournal += text; };
+  }
+};
+
+TEST_F(TMainQueueTest, ForceQueueWaitsForProcessAndKeepsOrder) {
+  TMainQueue::ForceQueue(Note("a"));
+  TMainQueue::ForceQueue(Note("b"), this);
+  TMainQueue::ForceQueue(nullptr);
+  EXPECT_EQ(FJournal, "");
+  EXPECT_EQ(TMainQueue::Count(), 2u);
+  EXPECT_TRUE(TMainQueue::Process());
+  EXPECT_EQ(FJournal, "ab");
+  EXPECT_FALSE(TMainQueue::Process());
+}
+
+TEST_F(TMainQueueTest, QueueOnTheMainThreadRunsAtOnce) {
+  ASSERT_TRUE(TMainQueue::IsMainThread());
+  TMainQueue::Queue(Note("now"));
+  EXPECT_EQ(FJournal, "now");
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+}
+
+TEST_F(TMainQueueTest, WorkQueuedByAWorkerRunsOnTheMainThread) {
+  bool workerIsMain = true;
+  bool ranOnMain = false;
+  std::thread worker([&] {
+    workerIsMain = TMainQueue::IsMainThread();
+    TMainQueue::Queue([&] { ranOnMain = TMainQueue::IsMainThread(); });
+  });
+  EXPECT_TRUE(TMainQueue::WaitForQueued(10s));
+  worker.join();
+  EXPECT_FALSE(workerIsMain);
+  EXPECT_FALSE(ranOnMain);
+  EXPECT_TRUE(TMainQueue::Process());
+  EXPECT_TRUE(ranOnMain);
+}
+
+TEST_F(TMainQueueTest, WaitForQueuedTimesOutWhenNothingComes) {
+  EXPECT_FALSE(TMainQueue::WaitForQueued(1ms));
+  TMainQueue::ForceQueue(Note("x"));
+  EXPECT_TRUE(TMainQueue::WaitForQueued(0ms));
+}
+
+TEST_F(TMainQueueTest, WorkQueuedDuringProcessWaitsForTheNextCall) {
+  TMainQueue::ForceQueue([this] {
+    FJournal += "first";
+    TMainQueue::ForceQueue(Note("+second"));
+  });
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "first");
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "first+second");
+}
+
+TEST_F(TMainQueueTest, RemoveQueuedWithdrawsOnlyItsTag) {
+  int task1 = 0, task2 = 0;
+  TMainQueue::ForceQueue(Note("1"), &task1);
+  TMainQueue::ForceQueue(Note("2"), &task2);
+  TMainQueue::ForceQueue(Note("1"), &task1);
+  TMainQueue::ForceQueue(Note("u"));
+  TMainQueue::RemoveQueued(&task1);
+  TMainQueue::RemoveQueued(nullptr);  // untagged work cannot be withdrawn
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "2u");
+}
+
+TEST_F(TMainQueueTest, ProcedureMayWithdrawALaterOneOfTheSamePass) {
+  int later = 0;
+  TMainQueue::ForceQueue([this, &later] {
+    FJournal += "a";
+    TMainQueue::RemoveQueued(&later);
+  });
+  TMainQueue::ForceQueue(Note("b"), &later);
+  TMainQueue::ForceQueue(Note("c"));
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "ac");
+}
+
+TEST_F(TMainQueueTest, ExceptionLeavesTheRestQueued) {
+  TMainQueue::ForceQueue(Note("a"));
+  TMainQueue::ForceQueue([] { throw EArgumentException("boom"); });
+  TMainQueue::ForceQueue(Note("c"));
+  EXPECT_THROW(TMainQueue::Process(), EArgumentException);
+  EXPECT_EQ(FJournal, "a");
+  EXPECT_EQ(TMainQueue::Count(), 1u);
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "ac");
+}
+
+TEST_F(TMainQueueTest, ShutdownDiscardsQueuedWorkWithoutRunningIt) {
+  auto captured = std::make_shared<int>(0);
+  TMainQueue::ForceQueue([captured, this] { FJournal += "ran"; });
+  EXPECT_EQ(captured.use_count(), 2);
+  {
+    const TUnitEntry units[] = {MainQueueUnit};
+    TUnitsScope scope(units);
+  }
+  EXPECT_EQ(captured.use_count(), 1);
+  EXPECT_FALSE(TMainQueue::Process());
+  EXPECT_EQ(FJournal, "");
+}
+
+}  // namespace
+}  // namespace ovr

@@ -199,8 +199,15 @@ std::string FormatGeneral(long double value, int precision) {
   const long double magnitude = std::fabs(value);
   if (magnitude == 0) return "0";
   char buffer[128];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific, precision - 1 + kGuardDigits);
+  // Both overloads give the exact digits, but the long double one goes through
+  // the C library's multi-precision printf and is several times slower; the
+  // writers format many values that are doubles (widened singles).
+  const double asDouble = static_cast<double>(magnitude);
+  auto [end, ec] = asDouble == magnitude
+                       ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
+                                       std::chars_format::scientific, precision - 1 + kGuardDigits)
+                       : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                       std::chars_format::scientific, precision - 1 + kGuardDigits);
   (void)ec;
   // buffer: d.ddddde±xx
   const char* e = std::find(buffer, end, 'e');

@@ -1,0 +1,84 @@
+#include "vectorimage/xml_output.h"
+
+#include <gtest/gtest.h>
+
+namespace ovr {
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+TEST(TXmlDocument, LoneRootClosesItself) {
+  TXmlDocument document("vector");
+  EXPECT_EQ(document.ToString(), std::string(kDeclaration) + "<vector/>\n");
+}
+
+TEST(TXmlDocument, IndentsTwoBlanksPerLevelAndKeepsAttributeOrder) {
+  TXmlDocument document("a");
+  TXmlElement& root = document.Root();
+  root.AddAttribute("z", "1");
+  root.AddAttribute("p:y", "2");
+  TXmlElement& b = root.AddChild("b");
+  b.AddChild("c").AddAttribute("k", "v");
+  b.AddChild("d").AddChild("e");
+  root.AddChild("f");
+  EXPECT_EQ(document.ToString(), std::string(kDeclaration) +
+                                     "<a z=\"1\" p:y=\"2\">\n"
+                                     "  <b>\n"
+                                     "    <c k=\"v\"/>\n"
+                                     "    <d>\n"
+                                     "      <e/>\n"
+                                     "    </d>\n"
+                                     "  </b>\n"
+                                     "  <f/>\n"
+                                     "</a>\n");
+}
+
+TEST(TXmlDocument, EscapesAttributeValues) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a&b", "a&amp;b"},
+      {"<>\"'", "&lt;&gt;&quot;'"},
+      {"x\ty\nz\r", "x&#9;y&#10;z&#13;"},
+      // Other C0 controls cannot appear in XML 1.0, not even as references.
+      {std::string("\x01q\x1F\0", 4), "\xEF\xBF\xBDq\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\x7F\xC3\xA9", "\x7F\xC3\xA9"},
+      {"", ""},
+  };
+  for (const auto& [value, escaped] : cases) {
+    TXmlDocument document("r");
+    document.Root().AddAttribute("v", value);
+    EXPECT_EQ(document.ToString(), std::string(kDeclaration) + "<r v=\"" + escaped + "\"/>\n")
+        << value;
+  }
+}
+
+TEST(TXmlDocument, StreamsLargeDocumentsInChunksThatAddUp) {
+  TXmlDocument document("r");
+  const std::string value(100000, '&');
+  for (int i = 0; i < 3; ++i) document.Root().AddChild("c").AddAttribute("v", value);
+  std::string joined;
+  int chunks = 0;
+  document.WriteTo([&](std::string_view chunk) {
+    joined.append(chunk);
+    ++chunks;
+  });
+  EXPECT_GT(chunks, 1);
+  EXPECT_EQ(joined, document.ToString());
+  std::string expected = std::string(kDeclaration) + "<r>\n";
+  for (int i = 0; i < 3; ++i) {
+    expected += "  <c v=\"";
+    for (size_t j = 0; j < value.size(); ++j) expected += "&amp;";
+    expected += "\"/>\n";
+  }
+  EXPECT_EQ(joined, expected + "</r>\n");
+}
+
+TEST(TXmlDocument, FreesVeryDeepTreesWithoutRecursion) {
+  // Deep enough to overflow the call stack if freeing recursed per level.
+  auto document = std::make_unique<TXmlDocument>("r");
+  TXmlElement* element = &document->Root();
+  for (int i = 0; i < 300000; ++i) element = &element->AddChild("g");
+  document.reset();
+}
+
+}  // namespace
+}  // namespace ovr

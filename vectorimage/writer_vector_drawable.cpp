@@ -1,0 +1,280 @@
+#include "vectorimage/writer_vector_drawable.h"
+
+#include <vector>
+
+#include "foundation/exceptions.h"
+#include "foundation/numbers.h"
+#include "foundation/types_color.h"
+#include "vectorimage/svg_colors.h"
+
+namespace ovr {
+namespace {
+
+constexpr const char* SUnknownCommandKind = "Unknown svg command kind";
+constexpr const char* kAndroidNamespace = "http://schemas.android.com/apk/res/android";
+constexpr const char* kAaptNamespace = "http://schemas.android.com/aapt";
+// SVG paints a shape without a fill property opaque black and strokes 1 unit
+// wide; a VectorDrawable path without them is unfilled and strokes 0 wide.
+constexpr const char* kDefaultFillColor = "#FF000000";
+constexpr const char* kDefaultStrokeWidth = "1";
+
+// The "0.###" form: sizes, the viewport and gradient geometry.
+std::string N(float value) {
+  return FormatPattern3(value);
+}
+
+// The 15-significant-digit form: opacities, stroke widths, radii, transforms.
+std::string V(float value) {
+  return FormatSignificant15(value);
+}
+
+bool NearZero(float value) {
+  return SameValue(value, 0);
+}
+
+bool NearOne(float value) {
+  return SameValue(value, 1);
+}
+
+std::string ResolveColorName(const std::string& text) {
+  std::string color;
+  return TsvgColors::TryGetValue(text, color) ? color : text;
+}
+
+// What a path is painted with. A gradient and a colour of the same paint
+// exclude each other: whichever came later in the scope wins.
+struct TPaint {
+  TovVectorBrush Brush;
+  const TovVectorSetGradientCommand* FillGradient = nullptr;    // not owned
+  const TovVectorSetGradientCommand* StrokeGradient = nullptr;  // not owned
+};
+
+// One open StoreCanvas: what its RestoreCanvas brings back.
+struct TScope {
+  TPaint Paint;
+  TXmlElement* OutputNode;  // not owned: the parent of the group it opened
+};
+
+// The state of one replay of the commands, in the manner of a canvas: the
+// output node is where new elements go (a path never becomes it), and each
+// StoreCanvas saves the paint and the output node for its RestoreCanvas.
+class TVectorDrawableBuilder {
+ public:
+  explicit TVectorDrawableBuilder(TXmlDocument& output)
+      : FRoot(output.Root()), FOutputNode(&FRoot) {}
+
+  void Build(const TovVectorDocument& document) {
+    WriteRoot(document);
+    for (const Owned<TovVectorCommand>& command : document.Commands()) {
+      switch (command->Kind()) {
+        case TovVectorCommandKind::DrawPath:
+          WritePath(static_cast<const TovVectorDrawPathCommand&>(*command));
+          break;
+        case TovVectorCommandKind::StoreCanvas:
+          StoreCanvas();
+          break;
+        case TovVectorCommandKind::RestoreCanvas:
+          RestoreCanvas();
+          break;
+        case TovVectorCommandKind::SetTransform:
+          WriteTransformGroups(
+              static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
+          break;
+        case TovVectorCommandKind::SetGradient:
+          SetGradient(static_cast<const TovVectorSetGradientCommand&>(*command));
+          break;
+        case TovVectorCommandKind::SetBrush:
+          ApplyBrush(static_cast<const TovVectorSetBrushCommand&>(*command).Brush());
+          break;
+        default:
+          throw Exception(SUnknownCommandKind);
+      }
+    }
+  }
+
+ private:
+  void WriteRoot(const TovVectorDocument& document) {
+    FRoot.AddAttribute("xmlns:android", kAndroidNamespace);
+    FRoot.AddAttribute("xmlns:aapt", kAaptNamespace);
+    FRoot.AddAttribute("android:width", N(document.Size.cx) + "dp");
+    FRoot.AddAttribute("android:height", N(document.Size.cy) + "dp");
+    const TRectF& viewport = document.ViewportRect;
+    FRoot.AddAttribute("android:viewportWidth", N(viewport.Width()));
+    FRoot.AddAttribute("android:viewportHeight", N(viewport.Height()));
+    // A VectorDrawable's viewport always starts at (0, 0); a viewBox that
+    // starts elsewhere shifts the whole picture back by its origin.
+    AddTranslateGroup(-viewport.Left, -viewport.Top);
+  }
+
+  void StoreCanvas() {
+    TXmlElement& group = FOutputNode->AddChild("group");
+    FScopes.push_back({FPaint, FOutputNode});
+    FOutputNode = &group;
+  }
+
+  void RestoreCanvas() {
+    if (FScopes.empty()) rtl::RaiseUnbalancedOperation();
+    FPaint = std::move(FScopes.back().Paint);
+    FOutputNode = FScopes.back().OutputNode;
+    FScopes.pop_back();
+  }
+
+  void SetGradient(const TovVectorSetGradientCommand& command) {
+    if (command.IsFill()) {
+      FPaint.FillGradient = &command;
+      FPaint.Brush.FillColor = {};
+    } else {
+      FPaint.StrokeGradient = &command;
+      FPaint.Brush.StrokeColor = {};
+    }
+  }
+
+  // Fields the command's brush has win; the others keep their running values.
+  void ApplyBrush(const TovVectorBrush& brush) {
+    TovVectorBrush& current = FPaint.Brush;
+    if (brush.FillColor.HasValue()) {
+      current.FillColor = brush.FillColor;
+      FPaint.FillGradient = nullptr;
+    }
+    if (brush.StrokeColor.HasValue()) {
+      current.StrokeColor = brush.StrokeColor;
+      FPaint.StrokeGradient = nullptr;
+    }
+    if (brush.FillOpacity.HasValue()) current.FillOpacity = brush.FillOpacity;
+    if (brush.StrokeWidth.HasValue()) current.StrokeWidth = brush.StrokeWidth;
+    if (brush.StrokeOpacity.HasValue()) current.StrokeOpacity = brush.StrokeOpacity;
+    if (brush.FillRule.HasValue()) current.FillRule = brush.FillRule;
+  }
+
+  void WritePath(const TovVectorDrawPathCommand& command) {
+    TXmlElement& path = FOutputNode->AddChild("path");
+    path.AddAttribute("android:pathData", command.Data());
+    const TovVectorBrush& brush = FPaint.Brush;
+    if (brush.FillColor.HasValue())
+      path.AddAttribute("android:fillColor", ResolveColorName(brush.FillColor.Get()));
+    else if (!FPaint.FillGradient)
+      path.AddAttribute("android:fillColor", kDefaultFillColor);
+    if (brush.FillOpacity.HasValue() && !NearOne(brush.FillOpacity.Get()))
+      path.AddAttribute("android:fillAlpha", V(brush.FillOpacity.Get()));
+    if (brush.FillRule.HasValue() && brush.FillRule.Get() == TovFillRule::EvenOdd)
+      path.AddAttribute("android:fillType", "evenOdd");
+    if (brush.StrokeColor.HasValue())
+      path.AddAttribute("android:strokeColor", ResolveColorName(brush.StrokeColor.Get()));
+    if (brush.StrokeOpacity.HasValue())
+      path.AddAttribute("android:strokeAlpha", V(brush.StrokeOpacity.Get()));
+    if (brush.StrokeWidth.HasValue())
+      path.AddAttribute("android:strokeWidth", V(brush.StrokeWidth.Get()));
+    else if (brush.StrokeColor.HasValue() || FPaint.StrokeGradient)
+      path.AddAttribute("android:strokeWidth", kDefaultStrokeWidth);
+    if (FPaint.FillGradient) WriteGradient(path, "android:fillColor", *FPaint.FillGradient);
+    if (FPaint.StrokeGradient) WriteGradient(path, "android:strokeColor", *FPaint.StrokeGradient);
+  }
+
+  static void WriteGradient(TXmlElement& path, const char* name,
+                            const TovVectorSetGradientCommand& command) {
+    TXmlElement& attr = path.AddChild("aapt:attr");
+    attr.AddAttribute("name", name);
+    const TovVectorGradient& gradient = command.Gradient();
+    TXmlElement* element;
+    if (auto* linear = dynamic_cast<const TovVectorLinearGradient*>(&gradient)) {
+      element = &attr.AddChild("gradient");
+      element->AddAttribute("android:type", "linear");
+      element->AddAttribute("android:startX", N(linear->P1.X));
+      element->AddAttribute("android:startY", N(linear->P1.Y));
+      element->AddAttribute("android:endX", N(linear->P2.X));
+      element->AddAttribute("android:endY", N(linear->P2.Y));
+    } else if (auto* radial = dynamic_cast<const TovVectorRadialGradient*>(&gradient)) {
+      element = &attr.AddChild("gradient");
+      element->AddAttribute("android:type", "radial");
+      element->AddAttribute("android:centerX", N(radial->Center.X));
+      element->AddAttribute("android:centerY", N(radial->Center.Y));
+      element->AddAttribute("android:gradientRadius", V(radial->Radius));
+    } else {
+      return;
+    }
+    for (const TovVectorGradientPoint& point : gradient.Points) {
+      TXmlElement& item = element->AddChild("item");
+      item.AddAttribute("android:offset", N(point.Offset));
+      item.AddAttribute("android:color", TovAlphaColorHelper::ToHexString(point.Color, '#'));
+    }
+  }
+
+  // One group per step, outermost first, each with that step's own values.
+  // A record without steps (made by another reader) only has the letters
+  // and the last value of each kind.
+  void WriteTransformGroups(const TovVectorTransform& transform) {
+    using TKind = TovVectorTransformStep::TKind;
+    if (!transform.Steps.empty()) {
+      for (const TovVectorTransformStep& step : transform.Steps) {
+        switch (step.Kind) {
+          case TKind::Translate:
+            AddTranslateGroup(step.X, step.Y);
+            break;
+          case TKind::Rotate:
+            AddRotateGroup(step.X);
+            break;
+          case TKind::Scale:
+            AddScaleGroup(step.X, step.Y);
+            break;
+        }
+      }
+      return;
+    }
+    for (const char letter : transform.Order) {
+      if (letter == 'T')
+        AddTranslateGroup(transform.Translate.X, transform.Translate.Y);
+      else if (letter == 'R')
+        AddRotateGroup(transform.Rotate);
+      else if (letter == 'S')
+        AddScaleGroup(transform.Scale.X, transform.Scale.Y);
+    }
+  }
+
+  // Transform groups are not scopes of their own: they end with the
+  // StoreCanvas group around them, whose RestoreCanvas leaves them.
+  TXmlElement& OpenTransformGroup() {
+    FOutputNode = &FOutputNode->AddChild("group");
+    return *FOutputNode;
+  }
+
+  void AddTranslateGroup(float x, float y) {
+    if (NearZero(x) && NearZero(y)) return;
+    TXmlElement& group = OpenTransformGroup();
+    if (!NearZero(x)) group.AddAttribute("android:translateX", V(x));
+    if (!NearZero(y)) group.AddAttribute("android:translateY", V(y));
+  }
+
+  void AddRotateGroup(float degrees) {
+    if (NearZero(degrees)) return;
+    OpenTransformGroup().AddAttribute("android:rotation", V(degrees));
+  }
+
+  void AddScaleGroup(float x, float y) {
+    if (NearOne(x) && NearOne(y)) return;
+    TXmlElement& group = OpenTransformGroup();
+    if (!NearOne(x)) group.AddAttribute("android:scaleX", V(x));
+    if (!NearOne(y)) group.AddAttribute("android:scaleY", V(y));
+  }
+
+  TXmlElement& FRoot;
+  TXmlElement* FOutputNode;  // not owned
+  TPaint FPaint;
+  std::vector<TScope> FScopes;
+};
+
+}  // namespace
+
+TsvgExportVectorDrawable::TsvgExportVectorDrawable(const TovVectorDocument& document)
+    : FOutput("vector") {
+  TVectorDrawableBuilder(FOutput).Build(document);
+}
+
+void TsvgExportVectorDrawable::SaveToFile(const std::string& fileName) const {
+  FOutput.SaveToFile(fileName);
+}
+
+std::string TsvgExportVectorDrawable::SaveToString() const {
+  return FOutput.ToString();
+}
+
+}  // namespace ovr

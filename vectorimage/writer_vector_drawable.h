@@ -1,0 +1,32 @@
+// The VectorDrawable writer (unit OVR.VectorImage.Writer.VectorDrawable):
+// replays a vector document's commands once and builds an Android
+// VectorDrawable XML tree from them, then saves it.
+#pragma once
+
+#include <string>
+
+#include "foundation/object.h"
+#include "vectorimage/vector_image.h"
+#include "vectorimage/xml_output.h"
+
+namespace ovr {
+
+class TsvgExportVectorDrawable : public TObject {
+  OVR_CLASS(TsvgExportVectorDrawable)
+ public:
+  /// Builds the whole tree; the document is not needed afterwards. Raises
+  /// Exception "Unknown svg command kind" for a command of another kind and
+  /// EListError "Unbalanced stack or queue operation" for a RestoreCanvas
+  /// without its StoreCanvas.
+  explicit TsvgExportVectorDrawable(const TovVectorDocument& document);
+  /// Writes the XML text to `fileName`, replacing an existing file only once
+  /// the whole text is written; raises EFCreateError. May be called again.
+  void SaveToFile(const std::string& fileName) const;
+  /// The XML text.
+  std::string SaveToString() const;
+
+ private:
+  TXmlDocument FOutput;
+};
+
+}  // namespace ovr

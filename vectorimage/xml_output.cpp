@@ -1,0 +1,159 @@
+#include "vectorimage/xml_output.h"
+
+#include <algorithm>
+
+#include "foundation/files.h"
+
+namespace ovr {
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+constexpr size_t kChunkSize = 1 << 16;
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// What stands for byte `c` in an attribute value; empty when it stands for
+// itself. Tab, line feed and carriage return go out as character references,
+// since a parser would turn them into blanks (attribute-value normalisation).
+// Other C0 controls are not allowed in XML 1.0 at all; U+FFFD keeps the file
+// well-formed.
+std::string_view Replacement(unsigned char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\t':
+      return "&#9;";
+    case '\n':
+      return "&#10;";
+    case '\r':
+      return "&#13;";
+  }
+  return c < 0x20 ? kReplacementCharacter : std::string_view();
+}
+
+// Collects the text and hands it on in chunks of about `kChunkSize`, so that a
+// large document is never held twice.
+class TChunkBuffer {
+ public:
+  explicit TChunkBuffer(const std::function<void(std::string_view)>& sink) : FSink(sink) {
+    FText.reserve(kChunkSize * 2);
+  }
+  void Append(std::string_view text) {
+    FText.append(text);
+    if (FText.size() >= kChunkSize) Flush();
+  }
+  void AppendIndent(size_t level) {
+    static constexpr std::string_view kBlanks =
+        "                                                                "
+        "                                                                ";
+    for (size_t blanks = level * 2; blanks > 0;) {
+      const size_t count = std::min(blanks, kBlanks.size());
+      Append(kBlanks.substr(0, count));
+      blanks -= count;
+    }
+  }
+  void AppendEscaped(std::string_view value) {
+    size_t start = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+      const std::string_view replacement = Replacement(static_cast<unsigned char>(value[i]));
+      if (replacement.empty()) continue;
+      Append(value.substr(start, i - start));
+      Append(replacement);
+      start = i + 1;
+    }
+    Append(value.substr(start));
+  }
+  void Flush() {
+    if (FText.empty()) return;
+    FSink(FText);
+    FText.clear();
+  }
+
+ private:
+  const std::function<void(std::string_view)>& FSink;
+  std::string FText;
+};
+
+// Writes the start tag; an element without children closes itself.
+void WriteStartTag(TChunkBuffer& out, const TXmlElement& element, size_t level) {
+  out.AppendIndent(level);
+  out.Append("<");
+  out.Append(element.Name());
+  for (const TXmlAttribute& attribute : element.Attributes()) {
+    out.Append(" ");
+    out.Append(attribute.Name);
+    out.Append("=\"");
+    out.AppendEscaped(attribute.Value);
+    out.Append("\"");
+  }
+  out.Append(element.Children().empty() ? "/>\n" : ">\n");
+}
+
+}  // namespace
+
+void TXmlElement::AddAttribute(std::string name, std::string value) {
+  FAttributes.push_back({std::move(name), std::move(value)});
+}
+
+TXmlElement& TXmlElement::AddChild(std::string name) {
+  TXmlElement& child = FDocument->NewElement(std::move(name));
+  FChildren.push_back(&child);
+  return child;
+}
+
+TXmlDocument::TXmlDocument(std::string rootName) {
+  NewElement(std::move(rootName));
+}
+
+TXmlElement& TXmlDocument::NewElement(std::string name) {
+  FElements.push_back(std::unique_ptr<TXmlElement>(new TXmlElement(*this, std::move(name))));
+  return *FElements.back();
+}
+
+void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) const {
+  TChunkBuffer out(sink);
+  out.Append(kDeclaration);
+  // Depth-first with an explicit stack of open elements and the index of the
+  // next child of each, so the depth of the tree never reaches the call stack.
+  struct TOpen {
+    const TXmlElement* Element;
+    size_t NextChild;
+  };
+  std::vector<TOpen> open;
+  WriteStartTag(out, Root(), 0);
+  if (!Root().Children().empty()) open.push_back({&Root(), 0});
+  while (!open.empty()) {
+    TOpen& top = open.back();
+    if (top.NextChild < top.Element->Children().size()) {
+      const TXmlElement& child = *top.Element->Children()[top.NextChild++];
+      WriteStartTag(out, child, open.size());
+      if (!child.Children().empty()) open.push_back({&child, 0});
+    } else {
+      out.AppendIndent(open.size() - 1);
+      out.Append("</");
+      out.Append(top.Element->Name());
+      out.Append(">\n");
+      open.pop_back();
+    }
+  }
+  out.Flush();
+}
+
+std::string TXmlDocument::ToString() const {
+  std::string text;
+  WriteTo([&text](std::string_view chunk) { text.append(chunk); });
+  return text;
+}
+
+void TXmlDocument::SaveToFile(const std::string& path) const {
+  TAtomicFileWriter file(path);
+  WriteTo([&file](std::string_view chunk) { file.Write(chunk); });
+  file.Commit();
+}
+
+}  // namespace ovr

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -155,7 +156,7 @@ class TovVectorReaderSVG : public TObject {
   /// rgba() as "#AARRGGBB", "#RGB"/"#RRGGBB" as written, "#RGBA"/"#RRGGBBAA"
   /// reordered to "#AARRGGBB". False for any other text.
   static bool TryReadColor(std::string_view text, std::string& color);
-  /// `TryReadColor`'s text, or `text` unchanged when it is not a colour.
+  /// `TryReadColor`'s text for a text without "#", else `text` unchanged.
   static std::string ResolveColorName(std::string_view text);
   /// The tokens of a points text: CR, LF and "," are blanks; split at blanks.
   static std::vector<std::string_view> SplitPoints(std::string_view text);
@@ -172,6 +173,7 @@ class TovVectorReaderSVG : public TObject {
   bool ReadRoot(TXmlNode root);
   void ReadChildren(TXmlNode parent);
   void ReadDefinitions(TXmlNode parent);
+  void DrawChildren(TXmlNode parent);
   void ReadElement(TXmlNode node, TsvgNodeKind kind);
   void ReadGroup(TXmlNode node);
   void ReadDefs(TXmlNode node);
@@ -196,6 +198,8 @@ class TovVectorReaderSVG : public TObject {
 
   // Painting parameters, CSS classes, brushes.
   void ReadPaintingParams(TXmlNode node, TsvgPaintingParams& params);
+  void ReadPaintProperty(TXmlNode node, int property, std::string_view value,
+                         TsvgPaintingParams& params);
   void ReadPaintText(TXmlNode node, std::string_view attribute, std::string_view text,
                      TovNullable<std::string>& color, bool& isReference);
   void ReadCssClasses(TXmlNode node);
@@ -230,7 +234,11 @@ class TovVectorReaderSVG : public TObject {
   void ReadPolygon(TXmlNode node);
   void ReadPolyline(TXmlNode node);
   void ReadPoints(TXmlNode node, bool close);
-  bool ReadShapeLengths(TXmlNode node, std::initializer_list<const char*> names, float* values);
+  struct TShapeLength {
+    const char* Name;
+    bool Required;  ///< else SVG's default, 0
+  };
+  bool ReadShapeLengths(TXmlNode node, std::initializer_list<TShapeLength> lengths, float* values);
   void DrawShape(TXmlNode node, std::string path);
 
   TovVectorDocument& FVectorDocument;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/numbers.h"
+#include "vectorimage/reader_svg.h"
 #include "vectorimage/vector_image.h"
 
 namespace ovr::testing {
@@ -102,6 +104,32 @@ inline std::string DumpCommands(const TovVectorCommandList& commands) {
 
 inline std::string Dump(const TovVectorDocument& document) {
   return DumpCommands(document.Commands());
+}
+
+/// What one load gave: the commands' dump, the log lines and the result.
+struct TReadOutcome {
+  std::string Commands;
+  std::vector<std::string> Logs;
+  TovResultParsing Result = TovResultParsing::Success;
+};
+
+/// Loads `body` as the content of a 10 x 10 root that declares xlink.
+inline TReadOutcome ReadBody(const std::string& body, const std::string& rootAttributes = "") {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  reader->LoadFromMemory("<svg width='10' height='10' xmlns:xlink='http://www.w3.org/1999/xlink' " +
+                         rootAttributes + ">" + body + "</svg>");
+  return {Dump(*document), reader->Logs(), reader->Result()};
+}
+
+/// "ClassName: message" of what loading `body` raised, or "" when it loaded.
+inline std::string ReadBodyFailure(const std::string& body) {
+  try {
+    ReadBody(body);
+  } catch (const Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return "";
 }
 
 }  // namespace ovr::testing

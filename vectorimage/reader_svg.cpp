@@ -8,30 +8,14 @@
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "foundation/log.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
+#include "vectorimage/svg_colors.h"
 #include "vectorimage/svg_numbers.h"
 
 namespace ovr {
 namespace {
-
-// Stand-in until the logging facade lands: with no log service registered
-// the facade drops every line, which is what this does.
-void LogErrorLine(const std::string&) {}
-
-// Stand-in for the colour-name table until it lands: a few keywords.
-bool LookUpColorKeyword(std::string_view name, std::string& color) {
-  static const std::pair<std::string_view, std::string_view> table[] = {
-      {"none", "#00000000"},  {"black", "#FF000000"}, {"white", "#FFFFFFFF"},
-      {"red", "#FFFF0000"},   {"blue", "#FF0000FF"},  {"green", "#FF008000"},
-  };
-  for (const auto& [key, value] : table)
-    if (SameText(key, name)) {
-      color = value;
-      return true;
-    }
-  return false;
-}
 
 // Blanks of every kind and commas: what separates numbers in lists.
 constexpr std::string_view kBlanksAndCommas = " ,\t\r\n";
@@ -316,7 +300,7 @@ TovResultParsing TovVectorReaderSVG::LoadFromFile(TovVectorDocument& document,
     reader->LoadFromFile(fileName);
     return reader->Result();
   } catch (const std::exception& e) {
-    LogErrorLine(e.what());
+    TovLog::Error(std::string_view(e.what()));
     return TovResultParsing::Failed;
   }
 }
@@ -329,7 +313,7 @@ TovResultParsing TovVectorReaderSVG::Check(const std::string& fileName) {
     reader->LoadFromFile(fileName);
     return reader->Result();
   } catch (const std::exception& e) {
-    LogErrorLine(e.what());
+    TovLog::Error(std::string_view(e.what()));
     return TovResultParsing::Failed;
   }
 }
@@ -354,7 +338,7 @@ TovResultParsing TovVectorReaderSVG::CheckContent(std::string_view content, std:
     hint = std::move(lines);
     return reader->Result();
   } catch (const std::exception& e) {
-    LogErrorLine(e.what());
+    TovLog::Error(std::string_view(e.what()));
     return TovResultParsing::Failed;
   }
 }
@@ -746,7 +730,7 @@ bool TovVectorReaderSVG::TryReadColor(std::string_view text, std::string& color)
     color = "#00000000";
     return true;
   }
-  return LookUpColorKeyword(text, color);
+  return TsvgColors::TryGetValue(text, color);
 }
 
 std::string TovVectorReaderSVG::ResolveColorName(std::string_view text) {

@@ -22,9 +22,8 @@ constexpr std::string_view kBlanksAndCommas = " ,\t\r\n";
 
 // Presentation properties that the reader reads, by index.
 enum : int { kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule };
-constexpr const char* kPaintProperties[] = {"fill",         "opacity",        "fill-opacity",
-                                            "stroke",       "stroke-width",   "stroke-opacity",
-                                            "fill-rule"};
+constexpr const char* kPaintProperties[] = {
+    "fill", "opacity", "fill-opacity", "stroke", "stroke-width", "stroke-opacity", "fill-rule"};
 
 int PaintPropertyIndex(std::string_view name) {
   for (int i = 0; i < static_cast<int>(std::size(kPaintProperties)); ++i)
@@ -165,7 +164,8 @@ bool TryReadHexPaint(std::string_view text, std::string& color) {
       return true;
     case 4:
       color = "#";
-      for (const char c : {digits[3], digits[0], digits[1], digits[2]}) color.append(2, UpperHex(c));
+      for (const char c : {digits[3], digits[0], digits[1], digits[2]})
+        color.append(2, UpperHex(c));
       return true;
     case 8:
       color = "#";
@@ -271,7 +271,7 @@ bool IsZeroSize(float value) {
 // Construction and loading
 
 TovVectorReaderSVG::TovVectorReaderSVG(TovVectorDocument& document)
-    : FVectorDocument(document), FInput(Make<TXmlDocument>()) {}
+    : FVectorDocument(document), FInput(Make<TXmlInputDocument>()) {}
 
 TovVectorReaderSVG::~TovVectorReaderSVG() = default;
 
@@ -364,7 +364,7 @@ bool TovVectorReaderSVG::Parse() {
   Reset();
   FDataLimit = limit;
   FResult = TovResultParsing::Success;
-  const TXmlNode root = FInput->DocumentElement();
+  const TXmlInputNode root = FInput->DocumentElement();
   if (!root || !ReadRoot(root)) return false;
   // The root's paint applies to everything, as a group's does (icon sets put
   // fill="none" stroke="currentColor" there). Its gradients may lie among
@@ -386,7 +386,7 @@ bool TovVectorReaderSVG::Parse() {
   return !FWasFailed;
 }
 
-bool TovVectorReaderSVG::ReadRoot(TXmlNode root) {
+bool TovVectorReaderSVG::ReadRoot(TXmlInputNode root) {
   float width = 0, height = 0;
   std::string_view text;
   if (root.TryGetAttribute("width", text)) TryParseLength(text, width);
@@ -418,7 +418,7 @@ bool TovVectorReaderSVG::ReadRoot(TXmlNode root) {
   return true;
 }
 
-bool TovVectorReaderSVG::ReadNodeKind(TXmlNode node, TsvgNodeKind& kind) {
+bool TovVectorReaderSVG::ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind) {
   // Every name of the table is short and has no prefix: a prefixed or long
   // name is unknown without building its lower-cased copy.
   std::string_view name;
@@ -438,8 +438,8 @@ bool TovVectorReaderSVG::ReadNodeKind(TXmlNode node, TsvgNodeKind& kind) {
   return false;
 }
 
-void TovVectorReaderSVG::ReadDefinitions(TXmlNode parent) {
-  for (const TXmlNode child : parent.Children()) {
+void TovVectorReaderSVG::ReadDefinitions(TXmlInputNode parent) {
+  for (const TXmlInputNode child : parent.Children()) {
     TsvgNodeKind kind;
     if (!ReadNodeKind(child, kind)) {
       LogUnknownNode(child);
@@ -464,13 +464,13 @@ void TovVectorReaderSVG::ReadDefinitions(TXmlNode parent) {
   }
 }
 
-void TovVectorReaderSVG::ReadChildren(TXmlNode parent) {
+void TovVectorReaderSVG::ReadChildren(TXmlInputNode parent) {
   ReadDefinitions(parent);
   DrawChildren(parent);
 }
 
-void TovVectorReaderSVG::DrawChildren(TXmlNode parent) {
-  for (const TXmlNode child : parent.Children()) {
+void TovVectorReaderSVG::DrawChildren(TXmlInputNode parent) {
+  for (const TXmlInputNode child : parent.Children()) {
     TsvgNodeKind kind;
     if (!ReadNodeKind(child, kind)) {
       LogUnknownNode(child);
@@ -496,7 +496,7 @@ void TovVectorReaderSVG::DrawChildren(TXmlNode parent) {
   }
 }
 
-void TovVectorReaderSVG::ReadElement(TXmlNode node, TsvgNodeKind kind) {
+void TovVectorReaderSVG::ReadElement(TXmlInputNode node, TsvgNodeKind kind) {
   switch (kind) {
     case TsvgNodeKind::Circle:
       return ReadCircle(node);
@@ -521,7 +521,7 @@ void TovVectorReaderSVG::ReadElement(TXmlNode node, TsvgNodeKind kind) {
   }
 }
 
-void TovVectorReaderSVG::ReadGroup(TXmlNode node) {
+void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
   TovSnippet* snippet = CreateSnippet(node);
@@ -533,7 +533,7 @@ void TovVectorReaderSVG::ReadGroup(TXmlNode node) {
   StopRecording(snippet);
 }
 
-void TovVectorReaderSVG::ReadDefs(TXmlNode node) {
+void TovVectorReaderSVG::ReadDefs(TXmlInputNode node) {
   const bool wasParsingDefs = FIsParsingDefs;
   FIsParsingDefs = true;
   TsvgPaintingParams params;
@@ -571,15 +571,15 @@ void TovVectorReaderSVG::LogError(const std::string& message) {
   Log(message, TovLogType::Error);
 }
 
-void TovVectorReaderSVG::LogUnknownNode(TXmlNode node) {
+void TovVectorReaderSVG::LogUnknownNode(TXmlInputNode node) {
   LogWarning(Format(SUnknownXmlNode, node.NodeName()));
 }
 
-void TovVectorReaderSVG::LogMissingAttribute(TXmlNode node, std::string_view attribute) {
+void TovVectorReaderSVG::LogMissingAttribute(TXmlInputNode node, std::string_view attribute) {
   LogWarning(Format(SRequiredAttributeMissing, node.NodeName(), attribute));
 }
 
-void TovVectorReaderSVG::LogBadAttribute(TXmlNode node, std::string_view attribute,
+void TovVectorReaderSVG::LogBadAttribute(TXmlInputNode node, std::string_view attribute,
                                          std::string_view value) {
   LogWarning(Format(SCannotParseAttributeValue, node.NodeName(), attribute, value));
 }
@@ -659,7 +659,7 @@ void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
 // ---------------------------------------------------------------------------
 // Snippets and use
 
-TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlNode node) {
+TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   std::string_view id;
   if (!node.TryGetAttribute("id", id)) return nullptr;
   auto [it, added] = FSnippets.try_emplace(std::string(id));
@@ -675,7 +675,7 @@ void TovVectorReaderSVG::StopRecording(TovSnippet* snippet) noexcept {
   if (it != FCreatingSnippets.rend()) FCreatingSnippets.erase(std::next(it).base());
 }
 
-void TovVectorReaderSVG::ReadUse(TXmlNode node) {
+void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   std::string_view reference;
   // SVG 2 drops the xlink prefix; files written since use a plain href.
   if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
@@ -741,7 +741,7 @@ std::string TovVectorReaderSVG::ResolveColorName(std::string_view text) {
   return std::string(text);
 }
 
-void TovVectorReaderSVG::ReadPaintText(TXmlNode node, std::string_view attribute,
+void TovVectorReaderSVG::ReadPaintText(TXmlInputNode node, std::string_view attribute,
                                        std::string_view text, TovNullable<std::string>& color,
                                        bool& isReference) {
   const std::string_view paint = Trim(text);
@@ -767,7 +767,7 @@ void TovVectorReaderSVG::ReadPaintText(TXmlNode node, std::string_view attribute
   isReference = false;
 }
 
-void TovVectorReaderSVG::ReadPaintingParams(TXmlNode node, TsvgPaintingParams& params) {
+void TovVectorReaderSVG::ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params) {
   params.ResetToDefault();
   std::string_view text;
   if (node.TryGetAttribute("style", text)) {
@@ -781,14 +781,14 @@ void TovVectorReaderSVG::ReadPaintingParams(TXmlNode node, TsvgPaintingParams& p
     });
   }
   // The presentation attributes override the style, in this order.
-  for (const int property : {kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth,
-                             kStrokeOpacity, kFillRule}) {
+  for (const int property :
+       {kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule}) {
     if (node.TryGetAttribute(kPaintProperties[property], text))
       ReadPaintProperty(node, property, text, params);
   }
 }
 
-void TovVectorReaderSVG::ReadPaintProperty(TXmlNode node, int property, std::string_view value,
+void TovVectorReaderSVG::ReadPaintProperty(TXmlInputNode node, int property, std::string_view value,
                                            TsvgPaintingParams& params) {
   float number = 0;
   switch (property) {
@@ -819,9 +819,9 @@ void TovVectorReaderSVG::ReadPaintProperty(TXmlNode node, int property, std::str
   }
 }
 
-void TovVectorReaderSVG::ReadCssClasses(TXmlNode node) {
+void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
   std::string_view text;
-  const TXmlChildren children = node.Children();
+  const TXmlInputChildren children = node.Children();
   const size_t count = children.Count();
   if (count == 1 && (*children.begin()).IsTextOrCData()) {
     text = (*children.begin()).Text();
@@ -845,7 +845,7 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlNode node) {
   }
 }
 
-void TovVectorReaderSVG::ReadCssRule(TXmlNode node, std::string_view selectors,
+void TovVectorReaderSVG::ReadCssRule(TXmlInputNode node, std::string_view selectors,
                                      std::string_view body) {
   // Only simple class selectors (".name"), alone or in a comma list.
   for (const std::string_view piece : SplitNonEmpty(selectors, ",")) {
@@ -902,7 +902,7 @@ Owned<TovVectorGradient> TovVectorReaderSVG::CloneGradient(const std::string& id
   return found->second->Clone();
 }
 
-TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlNode node, const TsvgPaintingParams& params,
+TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
                                               Owned<TovVectorGradient>& fillGradient,
                                               Owned<TovVectorGradient>& strokeGradient) {
   // What the element's classes give, later names over earlier ones.
@@ -945,8 +945,7 @@ TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlNode node, const TsvgPaintingP
   } else if (classFill.HasValue() && classFillIsReference) {
     fillGradient = CloneGradient(classFill.Get());
   }
-  if (classStroke.HasValue() && !classStrokeIsReference)
-    brush.StrokeColor = classStroke;
+  if (classStroke.HasValue() && !classStrokeIsReference) brush.StrokeColor = classStroke;
   if (params.StrokeColor.HasValue()) {
     if (!params.IsCustomStrokeColor)
       brush.StrokeColor = params.StrokeColor;
@@ -963,7 +962,7 @@ TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlNode node, const TsvgPaintingP
   return brush;
 }
 
-void TovVectorReaderSVG::ApplyBrush(TXmlNode node, const TsvgPaintingParams& params) {
+void TovVectorReaderSVG::ApplyBrush(TXmlInputNode node, const TsvgPaintingParams& params) {
   Owned<TovVectorGradient> fillGradient, strokeGradient;
   const TovVectorBrush brush = BuildBrush(node, params, fillGradient, strokeGradient);
   if (fillGradient) DoSetGradient(std::move(fillGradient), true);
@@ -983,7 +982,7 @@ void TovVectorReaderSVG::AddGradient(Owned<TovVectorGradient> gradient) {
   it->second = std::move(gradient);
 }
 
-void TovVectorReaderSVG::ReadLinearGradient(TXmlNode node) {
+void TovVectorReaderSVG::ReadLinearGradient(TXmlInputNode node) {
   Owned<TovVectorLinearGradient> gradient = Make<TovVectorLinearGradient>();
   gradient->Id = std::string(node.Attribute("id"));
   ReadGradientTransform(node, *gradient);
@@ -997,7 +996,7 @@ void TovVectorReaderSVG::ReadLinearGradient(TXmlNode node) {
   AddGradient(std::move(gradient));
 }
 
-void TovVectorReaderSVG::ReadRadialGradient(TXmlNode node) {
+void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
   Owned<TovVectorRadialGradient> gradient = Make<TovVectorRadialGradient>();
   gradient->Id = std::string(node.Attribute("id"));
   ReadGradientTransform(node, *gradient);
@@ -1010,7 +1009,7 @@ void TovVectorReaderSVG::ReadRadialGradient(TXmlNode node) {
   AddGradient(std::move(gradient));
 }
 
-void TovVectorReaderSVG::ReadGradientTransform(TXmlNode node, TovVectorGradient& gradient) {
+void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TovVectorGradient& gradient) {
   std::string_view text;
   if (!node.TryGetAttribute("gradientTransform", text)) return;
   text = Trim(text);
@@ -1037,8 +1036,8 @@ void TovVectorReaderSVG::ParseMatrix(std::string_view text, TMatrix& matrix) {
   matrix.m32 = ParseFloat(piece(5));
 }
 
-void TovVectorReaderSVG::ReadGradientStops(TXmlNode node, TovVectorGradient& gradient) {
-  for (const TXmlNode child : node.Children()) {
+void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient) {
+  for (const TXmlInputNode child : node.Children()) {
     // Comments and other elements are no stops: each would add a
     // transparent black stop at offset 0.
     std::string_view name;
@@ -1056,7 +1055,8 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlNode node, TovVectorGradient& gra
     float opacity = 1;
     if (!TryReadNumberOrPercent(value("stop-opacity"), opacity)) opacity = 1;
     // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
-    const double clamped = std::isnan(opacity) ? 0.0 : std::clamp(static_cast<double>(opacity), 0.0, 1.0);
+    const double clamped =
+        std::isnan(opacity) ? 0.0 : std::clamp(static_cast<double>(opacity), 0.0, 1.0);
     const double alpha = static_cast<double>(point.Color >> 24) * clamped;
     point.Color = (point.Color & 0x00FFFFFFu) | static_cast<TAlphaColor>(RoundToByte(alpha)) << 24;
     gradient.Points.push_back(point);
@@ -1075,7 +1075,7 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlNode node, TovVectorGradient& gra
 // ---------------------------------------------------------------------------
 // Transforms
 
-bool TovVectorReaderSVG::ReadTransform(TXmlNode node, TovVectorTransform& transform) {
+bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& transform) {
   std::string_view text;
   if (!node.TryGetAttribute("transform", text)) return false;
   transform = TovVectorTransform();
@@ -1149,7 +1149,7 @@ bool TovVectorReaderSVG::ReadTransform(TXmlNode node, TovVectorTransform& transf
   return true;
 }
 
-void TovVectorReaderSVG::ApplyTransform(TXmlNode node) {
+void TovVectorReaderSVG::ApplyTransform(TXmlInputNode node) {
   TovVectorTransform transform;
   if (ReadTransform(node, transform)) DoSetTransform(transform);
 }
@@ -1157,7 +1157,8 @@ void TovVectorReaderSVG::ApplyTransform(TXmlNode node) {
 // ---------------------------------------------------------------------------
 // Shapes
 
-bool TovVectorReaderSVG::ReadShapeLengths(TXmlNode node, std::initializer_list<TShapeLength> lengths,
+bool TovVectorReaderSVG::ReadShapeLengths(TXmlInputNode node,
+                                          std::initializer_list<TShapeLength> lengths,
                                           float* values) {
   // Presence first, then values: at most one message per element.
   std::string_view texts[4];
@@ -1184,24 +1185,24 @@ bool TovVectorReaderSVG::ReadShapeLengths(TXmlNode node, std::initializer_list<T
   return true;
 }
 
-void TovVectorReaderSVG::ReadCircle(TXmlNode node) {
+void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
   float v[3];
   if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"r", true}}, v)) return;
   const long double cx = v[0], cy = v[1], r = v[2];
-  DrawShape(node, Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r,
-                         2 * r, r, r, 2 * r));
+  DrawShape(node, Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r,
+                         r, r, 2 * r));
 }
 
-void TovVectorReaderSVG::ReadEllipse(TXmlNode node) {
+void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
   float v[4];
   if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"rx", true}, {"ry", true}}, v))
     return;
   const long double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
-  DrawShape(node, Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry,
-                         2 * rx, rx, ry, 2 * rx));
+  DrawShape(node, Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx,
+                         rx, ry, 2 * rx));
 }
 
-void TovVectorReaderSVG::ReadLine(TXmlNode node) {
+void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
   float v[4];
   if (!ReadShapeLengths(node, {{"x1", false}, {"y1", false}, {"x2", false}, {"y2", false}}, v))
     return;
@@ -1209,7 +1210,7 @@ void TovVectorReaderSVG::ReadLine(TXmlNode node) {
   DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2));
 }
 
-void TovVectorReaderSVG::ReadRect(TXmlNode node) {
+void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   float v[4];
   if (!ReadShapeLengths(node, {{"width", true}, {"height", true}, {"x", false}, {"y", false}}, v))
     return;
@@ -1218,7 +1219,7 @@ void TovVectorReaderSVG::ReadRect(TXmlNode node) {
                          y + height, x, y + height));
 }
 
-void TovVectorReaderSVG::ReadPath(TXmlNode node) {
+void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {
   std::string_view data;
   if (!node.TryGetAttribute("d", data)) {
     LogMissingAttribute(node, "d");
@@ -1227,7 +1228,7 @@ void TovVectorReaderSVG::ReadPath(TXmlNode node) {
   DrawShape(node, std::string(data));
 }
 
-void TovVectorReaderSVG::ReadPoints(TXmlNode node, bool close) {
+void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {
   std::string_view points;
   if (!node.TryGetAttribute("points", points)) {
     LogMissingAttribute(node, "points");
@@ -1250,11 +1251,11 @@ void TovVectorReaderSVG::ReadPoints(TXmlNode node, bool close) {
   DrawShape(node, std::move(path));
 }
 
-void TovVectorReaderSVG::ReadPolygon(TXmlNode node) {
+void TovVectorReaderSVG::ReadPolygon(TXmlInputNode node) {
   ReadPoints(node, true);
 }
 
-void TovVectorReaderSVG::ReadPolyline(TXmlNode node) {
+void TovVectorReaderSVG::ReadPolyline(TXmlInputNode node) {
   ReadPoints(node, false);
 }
 
@@ -1267,7 +1268,7 @@ std::vector<std::string_view> TovVectorReaderSVG::SplitPoints(std::string_view t
   return SplitNonEmpty(text, " \r\n,");
 }
 
-void TovVectorReaderSVG::DrawShape(TXmlNode node, std::string path) {
+void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path) {
   TovSnippet* snippet = CreateSnippet(node);
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
@@ -1277,6 +1278,5 @@ void TovVectorReaderSVG::DrawShape(TXmlNode node, std::string path) {
   DoEndGroup();
   StopRecording(snippet);
 }
-
 
 }  // namespace ovr

@@ -1,7 +1,7 @@
 // The SVG reader (unit OVR.VectorImage.Reader.SVG): reads one SVG document
 // into a TovVectorDocument.
 //
-// The road: XML text -> TXmlDocument -> root size and viewBox -> for each
+// The road: XML text -> TXmlInputDocument -> root size and viewBox -> for each
 // level of children a definitions pass (gradients, CSS classes, defs) and a
 // drawing pass (groups, shapes, use) -> document commands. Every command goes
 // out through the broadcast operations (`Do...`), which hand it to the
@@ -34,7 +34,8 @@ inline constexpr const char* SRequiredAttributeMissing =
     "Требуемого атрибута не существует: node=\"%s\", attributeName=%s";
 inline constexpr const char* SCannotParseAttributeValue =
     "Не возможно распознать значение атрибута: node=\"%s\", name=\"%s\", attributeValue=\"%s\"";
-inline constexpr const char* SStyleNotSingleText = "Element \"%s\" does not contain a single text node";
+inline constexpr const char* SStyleNotSingleText =
+    "Element \"%s\" does not contain a single text node";
 inline constexpr const char* SCommandLimitExceeded =
     "The drawing needs more than %d commands, the limit of one SVG file";
 inline constexpr const char* SDataLimitExceeded =
@@ -69,7 +70,8 @@ enum class TsvgNodeKind : uint8_t {
 struct TsvgPaintingParams {
   TovNullable<std::string> FillColor;  ///< colour text, or the gradient id when IsCustomFillColor
   TovNullable<float> FillOpacity;
-  TovNullable<std::string> StrokeColor;  ///< colour text, or the gradient id when IsCustomStrokeColor
+  TovNullable<std::string>
+      StrokeColor;  ///< colour text, or the gradient id when IsCustomStrokeColor
   TovNullable<float> StrokeWidth;
   TovNullable<float> StrokeOpacity;
   bool IsCustomFillColor = false;    ///< the fill is a url(...) reference
@@ -86,7 +88,7 @@ struct TsvgPaintingParams {
 class TsvgCssClass : public TObject {
   OVR_CLASS(TsvgCssClass)
  public:
-  std::string Name;  ///< as written after the "." (trimmed)
+  std::string Name;               ///< as written after the "." (trimmed)
   TovNullable<std::string> Fill;  ///< colour text, or the gradient id when IsCustomFill
   bool IsCustomFill = false;
   TovNullable<std::string> Stroke;  ///< colour text, or the gradient id when IsCustomStroke
@@ -148,7 +150,7 @@ class TovVectorReaderSVG : public TObject {
 
   /// The kind of an element name (lower-cased and compared exactly); false
   /// for a name the reader does not know.
-  static bool ReadNodeKind(TXmlNode node, TsvgNodeKind& kind);
+  static bool ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind);
   /// The value of `name` in a style text ("a:b;c:d"), trimmed; empty when absent.
   static std::string_view GetStyleValue(std::string_view style, std::string_view name);
   /// The colour text of a paint or stop colour that VectorDrawable reads:
@@ -164,27 +166,27 @@ class TovVectorReaderSVG : public TObject {
   /// m21, m22, m31, m32. Raises EConvertError for a missing or bad number.
   static void ParseMatrix(std::string_view text, TMatrix& matrix);
   /// Fills `transform` from the element's "transform"; false when it has none.
-  bool ReadTransform(TXmlNode node, TovVectorTransform& transform);
+  bool ReadTransform(TXmlInputNode node, TovVectorTransform& transform);
 
  private:
   // Loading and the frame.
   void Reset();
   bool Parse();
-  bool ReadRoot(TXmlNode root);
-  void ReadChildren(TXmlNode parent);
-  void ReadDefinitions(TXmlNode parent);
-  void DrawChildren(TXmlNode parent);
-  void ReadElement(TXmlNode node, TsvgNodeKind kind);
-  void ReadGroup(TXmlNode node);
-  void ReadDefs(TXmlNode node);
+  bool ReadRoot(TXmlInputNode root);
+  void ReadChildren(TXmlInputNode parent);
+  void ReadDefinitions(TXmlInputNode parent);
+  void DrawChildren(TXmlInputNode parent);
+  void ReadElement(TXmlInputNode node, TsvgNodeKind kind);
+  void ReadGroup(TXmlInputNode node);
+  void ReadDefs(TXmlInputNode node);
 
   // The log.
   void Log(const std::string& message, TovLogType type);
   void LogWarning(const std::string& message);
   void LogError(const std::string& message);
-  void LogUnknownNode(TXmlNode node);
-  void LogMissingAttribute(TXmlNode node, std::string_view attribute);
-  void LogBadAttribute(TXmlNode node, std::string_view attribute, std::string_view value);
+  void LogUnknownNode(TXmlInputNode node);
+  void LogMissingAttribute(TXmlInputNode node, std::string_view attribute);
+  void LogBadAttribute(TXmlInputNode node, std::string_view attribute, std::string_view value);
 
   // The broadcast to the document and the recording snippets.
   void DoBeginGroup();
@@ -197,52 +199,53 @@ class TovVectorReaderSVG : public TObject {
   void Spend(int64_t commands, int64_t dataBytes);
 
   // Painting parameters, CSS classes, brushes.
-  void ReadPaintingParams(TXmlNode node, TsvgPaintingParams& params);
-  void ReadPaintProperty(TXmlNode node, int property, std::string_view value,
+  void ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params);
+  void ReadPaintProperty(TXmlInputNode node, int property, std::string_view value,
                          TsvgPaintingParams& params);
-  void ReadPaintText(TXmlNode node, std::string_view attribute, std::string_view text,
+  void ReadPaintText(TXmlInputNode node, std::string_view attribute, std::string_view text,
                      TovNullable<std::string>& color, bool& isReference);
-  void ReadCssClasses(TXmlNode node);
-  void ReadCssRule(TXmlNode node, std::string_view selectors, std::string_view body);
-  TovVectorBrush BuildBrush(TXmlNode node, const TsvgPaintingParams& params,
+  void ReadCssClasses(TXmlInputNode node);
+  void ReadCssRule(TXmlInputNode node, std::string_view selectors, std::string_view body);
+  TovVectorBrush BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
                             Owned<TovVectorGradient>& fillGradient,
                             Owned<TovVectorGradient>& strokeGradient);
-  void ApplyBrush(TXmlNode node, const TsvgPaintingParams& params);
+  void ApplyBrush(TXmlInputNode node, const TsvgPaintingParams& params);
   Owned<TovVectorGradient> CloneGradient(const std::string& id) const;
 
   // Gradients.
-  void ReadLinearGradient(TXmlNode node);
-  void ReadRadialGradient(TXmlNode node);
-  void ReadGradientTransform(TXmlNode node, TovVectorGradient& gradient);
-  void ReadGradientStops(TXmlNode node, TovVectorGradient& gradient);
+  void ReadLinearGradient(TXmlInputNode node);
+  void ReadRadialGradient(TXmlInputNode node);
+  void ReadGradientTransform(TXmlInputNode node, TovVectorGradient& gradient);
+  void ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient);
   void AddGradient(Owned<TovVectorGradient> gradient);
 
   // Transforms.
-  void ApplyTransform(TXmlNode node);
+  void ApplyTransform(TXmlInputNode node);
 
   // Snippets and use.
-  TovSnippet* CreateSnippet(TXmlNode node);
+  TovSnippet* CreateSnippet(TXmlInputNode node);
   void StopRecording(TovSnippet* snippet) noexcept;
-  void ReadUse(TXmlNode node);
+  void ReadUse(TXmlInputNode node);
 
   // Shapes.
-  void ReadCircle(TXmlNode node);
-  void ReadEllipse(TXmlNode node);
-  void ReadLine(TXmlNode node);
-  void ReadRect(TXmlNode node);
-  void ReadPath(TXmlNode node);
-  void ReadPolygon(TXmlNode node);
-  void ReadPolyline(TXmlNode node);
-  void ReadPoints(TXmlNode node, bool close);
+  void ReadCircle(TXmlInputNode node);
+  void ReadEllipse(TXmlInputNode node);
+  void ReadLine(TXmlInputNode node);
+  void ReadRect(TXmlInputNode node);
+  void ReadPath(TXmlInputNode node);
+  void ReadPolygon(TXmlInputNode node);
+  void ReadPolyline(TXmlInputNode node);
+  void ReadPoints(TXmlInputNode node, bool close);
   struct TShapeLength {
     const char* Name;
     bool Required;  ///< else SVG's default, 0
   };
-  bool ReadShapeLengths(TXmlNode node, std::initializer_list<TShapeLength> lengths, float* values);
-  void DrawShape(TXmlNode node, std::string path);
+  bool ReadShapeLengths(TXmlInputNode node, std::initializer_list<TShapeLength> lengths,
+                        float* values);
+  void DrawShape(TXmlInputNode node, std::string path);
 
   TovVectorDocument& FVectorDocument;
-  Owned<TXmlDocument> FInput;
+  Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
   std::unordered_map<std::string, Owned<TovVectorGradient>> FGradients;
   std::unordered_map<std::string, Owned<TsvgCssClass>> FCSSClasses;

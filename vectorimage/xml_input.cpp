@@ -115,16 +115,16 @@ std::string ParseErrorMessage(xmlParserCtxtPtr context, const TFirstFatalError& 
 
 }  // namespace
 
-bool TXmlNode::IsElement() const noexcept {
+bool TXmlInputNode::IsElement() const noexcept {
   return FNode && AsNode(FNode)->type == XML_ELEMENT_NODE;
 }
 
-bool TXmlNode::IsTextOrCData() const noexcept {
+bool TXmlInputNode::IsTextOrCData() const noexcept {
   return FNode &&
          (AsNode(FNode)->type == XML_TEXT_NODE || AsNode(FNode)->type == XML_CDATA_SECTION_NODE);
 }
 
-std::string TXmlNode::NodeName() const {
+std::string TXmlInputNode::NodeName() const {
   const xmlNodePtr node = AsNode(FNode);
   if (!node) return {};
   switch (node->type) {
@@ -145,12 +145,12 @@ std::string TXmlNode::NodeName() const {
   }
 }
 
-std::string TXmlNode::LocalName() const {
+std::string TXmlInputNode::LocalName() const {
   if (IsElement()) return std::string(View(AsNode(FNode)->name));
   return NodeName();
 }
 
-bool TXmlNode::TryGetUnprefixedName(std::string_view& name) const noexcept {
+bool TXmlInputNode::TryGetUnprefixedName(std::string_view& name) const noexcept {
   if (!IsElement()) return false;
   const xmlNodePtr node = AsNode(FNode);
   if (node->ns && node->ns->prefix) return false;
@@ -158,7 +158,7 @@ bool TXmlNode::TryGetUnprefixedName(std::string_view& name) const noexcept {
   return true;
 }
 
-bool TXmlNode::TryGetAttribute(std::string_view name, std::string_view& value) const {
+bool TXmlInputNode::TryGetAttribute(std::string_view name, std::string_view& value) const {
   if (!IsElement()) return false;
   for (xmlAttrPtr attr = AsNode(FNode)->properties; attr; attr = attr->next) {
     if (!NameMatches(reinterpret_cast<xmlNodePtr>(attr), attr->ns, name)) continue;
@@ -170,7 +170,7 @@ bool TXmlNode::TryGetAttribute(std::string_view name, std::string_view& value) c
       value = View(child->content);
     } else {
       xmlChar* joined = xmlNodeListGetString(attr->doc, child, 1);
-      auto* owner = static_cast<TXmlDocument*>(attr->doc ? attr->doc->_private : nullptr);
+      auto* owner = static_cast<TXmlInputDocument*>(attr->doc ? attr->doc->_private : nullptr);
       if (!owner) {
         xmlFree(joined);
         value = {};
@@ -185,52 +185,52 @@ bool TXmlNode::TryGetAttribute(std::string_view name, std::string_view& value) c
   return false;
 }
 
-bool TXmlNode::HasAttribute(std::string_view name) const {
+bool TXmlInputNode::HasAttribute(std::string_view name) const {
   std::string_view value;
   return TryGetAttribute(name, value);
 }
 
-std::string_view TXmlNode::Attribute(std::string_view name) const {
+std::string_view TXmlInputNode::Attribute(std::string_view name) const {
   std::string_view value;
   TryGetAttribute(name, value);
   return value;
 }
 
-std::string_view TXmlNode::Text() const {
+std::string_view TXmlInputNode::Text() const {
   const xmlNodePtr node = AsNode(FNode);
   if (!node || node->type == XML_ELEMENT_NODE) return {};
   return View(node->content);
 }
 
-TXmlChildren TXmlNode::Children() const noexcept {
+TXmlInputChildren TXmlInputNode::Children() const noexcept {
   const xmlNodePtr node = AsNode(FNode);
-  return TXmlChildren(node ? node->children : nullptr);
+  return TXmlInputChildren(node ? node->children : nullptr);
 }
 
-TXmlChildren::iterator::iterator(void* node) noexcept : FNode(FirstKept(AsNode(node))) {}
+TXmlInputChildren::iterator::iterator(void* node) noexcept : FNode(FirstKept(AsNode(node))) {}
 
-TXmlChildren::iterator& TXmlChildren::iterator::operator++() noexcept {
+TXmlInputChildren::iterator& TXmlInputChildren::iterator::operator++() noexcept {
   FNode = FirstKept(AsNode(FNode)->next);
   return *this;
 }
 
-size_t TXmlChildren::Count() const noexcept {
+size_t TXmlInputChildren::Count() const noexcept {
   size_t count = 0;
   for (auto it = begin(); it != end(); ++it) ++count;
   return count;
 }
 
-TXmlDocument::~TXmlDocument() {
+TXmlInputDocument::~TXmlInputDocument() {
   Clear();
 }
 
-void TXmlDocument::Clear() noexcept {
+void TXmlInputDocument::Clear() noexcept {
   if (FDocument) xmlFreeDoc(static_cast<xmlDocPtr>(FDocument));
   FDocument = nullptr;
   FJoinedTexts.clear();
 }
 
-void TXmlDocument::LoadFromMemory(std::string_view content) {
+void TXmlInputDocument::LoadFromMemory(std::string_view content) {
   Clear();
   // Files are refused from 2 GiB on (ReadFileContent); this guards callers
   // that hand over memory, since libxml2 takes the size as an int.
@@ -259,14 +259,14 @@ void TXmlDocument::LoadFromMemory(std::string_view content) {
   FDocument = document;
 }
 
-void TXmlDocument::LoadFromFile(const std::string& fileName) {
+void TXmlInputDocument::LoadFromFile(const std::string& fileName) {
   // The text is only needed while it is parsed: the tree copies what it keeps.
   LoadFromMemory(ReadFileContent(fileName));
 }
 
-TXmlNode TXmlDocument::DocumentElement() const noexcept {
-  if (!FDocument) return TXmlNode();
-  return TXmlNode(xmlDocGetRootElement(static_cast<xmlDocPtr>(FDocument)));
+TXmlInputNode TXmlInputDocument::DocumentElement() const noexcept {
+  if (!FDocument) return TXmlInputNode();
+  return TXmlInputNode(xmlDocGetRootElement(static_cast<xmlDocPtr>(FDocument)));
 }
 
 }  // namespace ovr

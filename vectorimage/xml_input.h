@@ -17,14 +17,14 @@
 
 namespace ovr {
 
-class TXmlChildren;
+class TXmlInputChildren;
 
 /// A node of a parsed document: a cheap handle, valid while its document
 /// lives. Texts are UTF-8 views into the document.
-class TXmlNode {
+class TXmlInputNode {
  public:
-  TXmlNode() = default;
-  explicit TXmlNode(void* node) : FNode(node) {}
+  TXmlInputNode() = default;
+  explicit TXmlInputNode(void* node) : FNode(node) {}
   explicit operator bool() const noexcept { return FNode != nullptr; }
   bool IsElement() const noexcept;
   /// The DOM's node name: an element's qualified name ("svg:rect"), "#text",
@@ -44,26 +44,26 @@ class TXmlNode {
   std::string_view Text() const;
   bool IsTextOrCData() const noexcept;
   /// The children that the DOM keeps (whitespace-only text dropped).
-  TXmlChildren Children() const noexcept;
+  TXmlInputChildren Children() const noexcept;
 
  private:
   void* FNode = nullptr;
 };
 
 /// The kept children of a node, in document order; iterating copies nothing.
-class TXmlChildren {
+class TXmlInputChildren {
  public:
   class iterator {
    public:
     explicit iterator(void* node) noexcept;
-    TXmlNode operator*() const noexcept { return TXmlNode(FNode); }
+    TXmlInputNode operator*() const noexcept { return TXmlInputNode(FNode); }
     iterator& operator++() noexcept;
     bool operator==(const iterator& other) const noexcept { return FNode == other.FNode; }
 
    private:
     void* FNode;
   };
-  explicit TXmlChildren(void* first) noexcept : FFirst(first) {}
+  explicit TXmlInputChildren(void* first) noexcept : FFirst(first) {}
   iterator begin() const noexcept { return iterator(FFirst); }
   iterator end() const noexcept { return iterator(nullptr); }
   /// The number of kept children.
@@ -74,11 +74,11 @@ class TXmlChildren {
 };
 
 /// One parsed document, owned; loading again replaces it.
-class TXmlDocument : public TObject {
-  OVR_CLASS(TXmlDocument)
+class TXmlInputDocument : public TObject {
+  OVR_CLASS(TXmlInputDocument)
  public:
-  TXmlDocument() = default;
-  ~TXmlDocument() override;
+  TXmlInputDocument() = default;
+  ~TXmlInputDocument() override;
 
   /// Parses `content` (any encoding the parser detects). Raises EDOMParseError
   /// with the parser's first fatal message and its line on a malformed text.
@@ -87,7 +87,7 @@ class TXmlDocument : public TObject {
   /// cannot be read or is 2 GiB or larger.
   void LoadFromFile(const std::string& fileName);
   /// The root element; a null node when nothing is loaded.
-  TXmlNode DocumentElement() const noexcept;
+  TXmlInputNode DocumentElement() const noexcept;
   /// Frees the parsed document.
   void Clear() noexcept;
 
@@ -96,7 +96,7 @@ class TXmlDocument : public TObject {
   /// Attribute values that libxml2 keeps in several nodes, joined once; the
   /// deque keeps every view stable while the document lives.
   std::deque<std::string> FJoinedTexts;
-  friend class TXmlNode;
+  friend class TXmlInputNode;
 };
 
 }  // namespace ovr

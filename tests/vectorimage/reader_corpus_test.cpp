@@ -37,7 +37,8 @@ TEST(ReaderCorpus, EveryFileLoadsOrFailsWithAnOvrException) {
   if (dir.empty() || !fs::is_directory(dir)) GTEST_SKIP() << "corpus not found at " << dir;
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".svg")
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
 
@@ -65,7 +66,8 @@ TEST(ReaderCorpus, EveryFileLoadsOrFailsWithAnOvrException) {
     }
   }
   std::string summary;
-  for (const auto& [outcome, count] : outcomes) summary += outcome + ": " + std::to_string(count) + "\n";
+  for (const auto& [outcome, count] : outcomes)
+    summary += outcome + ": " + std::to_string(count) + "\n";
   std::cout << files.size() << " files\n" << summary;
 }
 

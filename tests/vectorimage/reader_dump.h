@@ -44,12 +44,13 @@ inline std::string DumpBrush(const TovVectorBrush& brush) {
 inline std::string DumpGradient(const TovVectorGradient& gradient) {
   std::string text;
   if (auto* linear = dynamic_cast<const TovVectorLinearGradient*>(&gradient))
-    text = "linear(" + Num(linear->P1.X) + "," + Num(linear->P1.Y) + "," + Num(linear->P2.X) +
-           "," + Num(linear->P2.Y) + ")";
+    text = "linear(" + Num(linear->P1.X) + "," + Num(linear->P1.Y) + "," + Num(linear->P2.X) + "," +
+           Num(linear->P2.Y) + ")";
   if (auto* radial = dynamic_cast<const TovVectorRadialGradient*>(&gradient))
     text = "radial(" + Num(radial->Center.X) + "," + Num(radial->Center.Y) + "," +
            Num(radial->Radius) + ")";
-  for (const auto& point : gradient.Points) text += " " + Num(point.Offset) + ":" + Hex(point.Color);
+  for (const auto& point : gradient.Points)
+    text += " " + Num(point.Offset) + ":" + Hex(point.Color);
   return text;
 }
 
@@ -94,8 +95,9 @@ inline std::string DumpCommands(const TovVectorCommandList& commands) {
         break;
       }
       case TovVectorCommandKind::SetTransform:
-        text += "T:" +
-                DumpTransform(static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
+        text +=
+            "T:" + DumpTransform(
+                       static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
         break;
     }
   }

@@ -202,7 +202,8 @@ TEST(ReaderUse, ASecondLoadForgetsTheFirstFilesSnippets) {
 
 TEST(ReaderBudget, ExponentialUseEndsWithOneClearError) {
   // Each use of the enclosing group doubles what it has recorded.
-  std::string svg = "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'><g/>";
+  std::string svg =
+      "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'><g/>";
   for (int i = 0; i < 40; ++i) svg += "<use xlink:href='#a'/>";
   svg += "</g></svg>";
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
@@ -220,6 +221,49 @@ TEST(ReaderBudget, ExponentialUseEndsWithOneClearError) {
   std::string hint = "stale";
   EXPECT_EQ(TovVectorReaderSVG::CheckContent(svg, hint), TovResultParsing::Failed);
   EXPECT_EQ(hint, "");
+}
+
+TEST(ReaderBudget, ExponentialUseOfALargePathEndsBeforeMemoryRunsOut) {
+  // Few commands but much text: the data budget ends it.
+  std::string svg =
+      "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'>"
+      "<path d='M" +
+      std::string(100000, '0') + "'/>";
+  for (int i = 0; i < 20; ++i) svg += "<use xlink:href='#a'/>";
+  svg += "</g></svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  try {
+    reader->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    const int64_t limit =
+        TovVectorReaderSVG::kBaseDataBytes +
+        TovVectorReaderSVG::kDataBytesPerInputByte * static_cast<int64_t>(svg.size());
+    EXPECT_EQ(e.Message(), "The drawing needs more than " + std::to_string(limit) +
+                               " bytes of path and gradient data, the limit for this SVG file");
+  }
+}
+
+TEST(ReaderFrame, ExtremeNumbersLoadToTheEnd) {
+  // NaN, infinities and values at the edge of the single range reach every
+  // conversion; the sanitizers watch that each stays defined.
+  const TLoaded loaded = Load(
+      "<svg width='INF' height='NaN' viewBox='-INF 0 3.4e38 3.4e38' fill-opacity='NaN'>"
+      "<linearGradient id='g'><stop offset='NaN' stop-opacity='INF' "
+      "stop-color='rgb(NaN,INF,-INF)'/>"
+      "<stop offset='-INF' stop-opacity='-NaN' "
+      "stop-color='rgba(1e308,1,1,1e999)'/></linearGradient>"
+      "<g transform='rotate(NaN 1e38 -1e38) scale(INF) translate(-3.4e38)'>"
+      "<circle cx='3.4e38' cy='-3.4e38' r='3.4e38' fill='url(#g)' stroke-width='NaN'/>"
+      "<ellipse cx='-INF' cy='0' rx='INF' ry='NaN'/><line x1='NaN' x2='3.4e38'/>"
+      "<rect x='3.4e38' y='3.4e38' width='3.4e38' height='INF' opacity='INF'/>"
+      "<polygon points='NaN,INF 1e400 -1e400'/></g></svg>");
+  EXPECT_EQ(loaded.Result, TovResultParsing::Success);
+  for (const char* part :
+       {"r(NaN)", "s(INF,INF)", "-INF:00000000", "1:FF00FF00", "P:M-INF,0aINF,NaN",
+        "6.79999990428873E38 0a", "P:MNaN INFL1e400 -1e400 Z"})
+    EXPECT_NE(loaded.Commands.find(part), std::string::npos) << part << "\n" << loaded.Commands;
 }
 
 TEST(ReaderClassFunctions, ReportResultsAndTurnExceptionsIntoFailed) {

@@ -27,15 +27,18 @@ TEST(ReaderGradients, ReadGeometryStopsAndReferences) {
       {Filled("<linearGradient id='g'/>"), "{ GF:linear(0,0,1,0) P:M }"},
       {Filled("<linearGradient id='g' x1='1' y1='2' x2='3' y2='4' gradientTransform='scale(2)'/>"),
        "{ GF:linear(1,2,3,4) P:M }"},
-      {Filled("<radialGradient id='g' cx='5' cy='6' r='4' gradientTransform='matrix(2 0 0 2 10 20)'/>"),
+      {Filled("<radialGradient id='g' cx='5' cy='6' r='4' gradientTransform='matrix(2 0 0 2 10 "
+              "20)'/>"),
        "{ GF:radial(20,32,4) P:M }"},
-      {Filled("<radialGradient id='g' cx='5' cy='6' r='4' gradientTransform=' MATRIX(2,0,0,2,10,20) '/>"),
+      {Filled("<radialGradient id='g' cx='5' cy='6' r='4' gradientTransform=' "
+              "MATRIX(2,0,0,2,10,20) '/>"),
        "{ GF:radial(20,32,4) P:M }"},
       {Filled("<radialGradient id='g' cx='5' cy='6' r='50%' gradientTransform='translate(5,5)'/>"),
        "{ GF:radial(5,6,0) P:M }"},
       // Stops: attributes or style; the document completes the ends.
-      {Filled("<linearGradient id='g'><stop offset='1' style='stop-color:#ff0000;stop-opacity:0.5'/>"
-              "</linearGradient>"),
+      {Filled(
+           "<linearGradient id='g'><stop offset='1' style='stop-color:#ff0000;stop-opacity:0.5'/>"
+           "</linearGradient>"),
        "{ GF:linear(0,0,1,0) 0:80FF0000 1:80FF0000 P:M }"},
       {Filled("<linearGradient id='g'><stop offset='0.2' stop-color='red'/>"
               "<stop offset='80%' stop-color='rgba(0,0,255,.5)'/></linearGradient>"),
@@ -80,7 +83,8 @@ TEST(ReaderGradients, ReadGeometryStopsAndReferences) {
 
 TEST(ReaderGradients, UnreadableNumbersDuplicatesAndUnknownReferencesEndTheLoad) {
   const std::pair<std::string, const char*> cases[] = {
-      {"<linearGradient id='g' x1='10%'/>", "EConvertError: '10%' is not a valid floating point value"},
+      {"<linearGradient id='g' x1='10%'/>",
+       "EConvertError: '10%' is not a valid floating point value"},
       {"<radialGradient id='g' cy='1'/>", "EConvertError: '' is not a valid floating point value"},
       {"<radialGradient id='g' cx='0' cy='0' gradientTransform='matrix(1 0 0)'/>",
        "EConvertError: '' is not a valid floating point value"},

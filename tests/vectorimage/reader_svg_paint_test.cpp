@@ -93,8 +93,8 @@ TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
   for (const TCase& c : cases) {
     const auto outcome = ReadBody(c.body);
     EXPECT_EQ(outcome.Commands, c.commands) << c.body;
-    EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue, "path",
-                                                                    c.attribute, c.value)})
+    EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue,
+                                                                   "path", c.attribute, c.value)})
         << c.body;
   }
 }
@@ -102,16 +102,20 @@ TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
 TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
   const std::pair<const char*, const char*> cases[] = {
       {"<path d='M' fill-opacity='abc'/>",
-       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)"},
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
       {"<path d='M' stroke-opacity='0,5'/>",
-       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)"},
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
       {"<path d='M' style='fill-opacity:50%'/>",
-       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)"},
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
       {"<path d='M' fill-opacity='1e400'/>",
        "EVariantOverflowError: Overflow while converting variant of type (UnicodeString) into type "
        "(Double)"},
       {"<g id='a'/><use xlink:href='#a' fill-opacity=''/>",
-       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)"},
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
   };
   for (const auto& [body, failure] : cases) EXPECT_EQ(ReadBodyFailure(body), failure) << body;
 }
@@ -144,7 +148,8 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
        "{ B:fill=#FFFF0000,sw=1.5 P:M }"},
       {"<style>.ST0{fill:red}</style><path d='M' class='st0'/>", "{ B:fill=#FFFF0000 P:M }"},
       // Strokes and the other opacities, as editors write them.
-      {"<style>.a{fill:none;stroke:#000;stroke-opacity:.5;fill-opacity:.25;fill-rule:evenodd}</style>"
+      {"<style>.a{fill:none;stroke:#000;stroke-opacity:.5;fill-opacity:.25;fill-rule:evenodd}</"
+       "style>"
        "<path d='M' class='a'/>",
        "{ B:fill=#00000000,fo=0.25,rule=evenodd,stroke=#000,so=0.5 P:M }"},
       // Several names in the attribute; a comma list of selectors.
@@ -158,9 +163,11 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style>path{fill:red} #i{fill:red} .a .b{fill:red} g.a{fill:red} .a:hover{fill:red}"
        "}{ } .c{fill:blue</style><path d='M' class='a'/><path d='M' class='c'/>",
        "{ P:M } { B:fill=#FF0000FF P:M }"},
-      {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M' class='a'/><path d='M' class='b'/>",
+      {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M' class='a'/><path d='M' "
+       "class='b'/>",
        "{ P:M } { B:fill=#FF0000FF P:M }"},
-      {"<style><![CDATA[.a{fill:red}]]></style><path d='M' class='a'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<style><![CDATA[.a{fill:red}]]></style><path d='M' class='a'/>",
+       "{ B:fill=#FFFF0000 P:M }"},
       {"<style/><path d='M' class='a'/>", "{ P:M }"},
       // The definitions pass reads a later style of the same level first.
       {"<path d='M' class='a'/><style>.a{fill:red}</style>", "{ B:fill=#FFFF0000 P:M }"},

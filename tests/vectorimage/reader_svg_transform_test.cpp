@@ -14,7 +14,8 @@ using testing::ReadBody;
 using testing::ReadBodyFailure;
 
 // The transform command that a group with `transform` emits.
-const TovVectorTransform& ReadGroupTransform(TovVectorDocument& document, const std::string& transform) {
+const TovVectorTransform& ReadGroupTransform(TovVectorDocument& document,
+                                             const std::string& transform) {
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(document);
   reader->LoadFromMemory("<svg width='1' height='1'><g transform='" + transform + "'/></svg>");
   for (const auto& command : document.Commands())
@@ -54,7 +55,8 @@ TEST(ReaderTransform, ReadsStepsInSourceOrder) {
 
 TEST(ReaderTransform, KeepsTheLastValueOfEachKindAndTheWholeMatrix) {
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
-  const TovVectorTransform& t = ReadGroupTransform(*document, "translate(10) rotate(90) scale(2) translate(1 2)");
+  const TovVectorTransform& t =
+      ReadGroupTransform(*document, "translate(10) rotate(90) scale(2) translate(1 2)");
   EXPECT_EQ(t.Translate, (TPointF{1, 2}));
   EXPECT_EQ(t.Rotate, 90);
   EXPECT_EQ(t.Scale, (TPointF{2, 2}));

@@ -13,9 +13,9 @@
 namespace ovr {
 namespace {
 
-std::string ChildNames(TXmlNode node) {
+std::string ChildNames(TXmlInputNode node) {
   std::string names;
-  for (const TXmlNode child : node.Children()) {
+  for (const TXmlInputNode child : node.Children()) {
     if (!names.empty()) names += ' ';
     names += child.NodeName();
   }
@@ -24,7 +24,7 @@ std::string ChildNames(TXmlNode node) {
 
 // The message of the EDOMParseError that loading `text` raises, or "" when it loads.
 std::string ParseFailure(const std::string& text) {
-  Owned<TXmlDocument> document = Make<TXmlDocument>();
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
   try {
     document->LoadFromMemory(text);
   } catch (const EDOMParseError& e) {
@@ -33,15 +33,15 @@ std::string ParseFailure(const std::string& text) {
   return "";
 }
 
-TEST(TXmlDocument, NamesNodesAsTheReaderExpectsAndDropsWhitespaceText) {
-  Owned<TXmlDocument> document = Make<TXmlDocument>();
+TEST(TXmlInputDocument, NamesNodesAsTheReaderExpectsAndDropsWhitespaceText) {
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
   document->LoadFromMemory(
       "<svg xmlns:svg='urn:x'>\n  <g>\n\t</g><!--c--><![CDATA[x]]> t <svg:rect/><x:rect/>"
       "<p xml:space='preserve'> </p><?pi data?></svg>");
-  const TXmlNode root = document->DocumentElement();
+  const TXmlInputNode root = document->DocumentElement();
   EXPECT_EQ(root.NodeName(), "svg");
   EXPECT_EQ(ChildNames(root), "g #comment #cdata-section #text svg:rect x:rect p pi");
-  for (const TXmlNode child : root.Children()) {
+  for (const TXmlInputNode child : root.Children()) {
     const std::string name = child.NodeName();
     if (name == "g" || name == "p") {
       EXPECT_EQ(child.Children().Count(), 0u) << name;
@@ -53,13 +53,13 @@ TEST(TXmlDocument, NamesNodesAsTheReaderExpectsAndDropsWhitespaceText) {
   }
 }
 
-TEST(TXmlDocument, ReadsAttributesByQualifiedName) {
-  Owned<TXmlDocument> document = Make<TXmlDocument>();
+TEST(TXmlInputDocument, ReadsAttributesByQualifiedName) {
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
   document->LoadFromMemory(
       "<!DOCTYPE svg [<!ENTITY e 'expanded'>]>"
       "<svg xmlns:xlink='http://www.w3.org/1999/xlink' xlink:href='#a' href='#b' "
       "undeclared:href='#c' empty='' text='a&amp;b &e;'/>");
-  const TXmlNode root = document->DocumentElement();
+  const TXmlInputNode root = document->DocumentElement();
   std::string_view value;
   EXPECT_TRUE(root.TryGetAttribute("xlink:href", value));
   EXPECT_EQ(value, "#a");
@@ -73,8 +73,8 @@ TEST(TXmlDocument, ReadsAttributesByQualifiedName) {
   EXPECT_EQ(root.Attribute("missing"), "");
 }
 
-TEST(TXmlDocument, LoadsEditorExportsOffline) {
-  Owned<TXmlDocument> document = Make<TXmlDocument>();
+TEST(TXmlInputDocument, LoadsEditorExportsOffline) {
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
   // An external DTD is named but never fetched; internal entities expand.
   document->LoadFromMemory(
       "<?xml version='1.0'?>"
@@ -88,24 +88,23 @@ TEST(TXmlDocument, LoadsEditorExportsOffline) {
   EXPECT_EQ(document->DocumentElement().NodeName(), "svg");
 }
 
-TEST(TXmlDocument, NeverReadsAnExternalEntity) {
+TEST(TXmlInputDocument, NeverReadsAnExternalEntity) {
   const std::string path = ::testing::TempDir() + "xml_input_secret.txt";
   {
     std::ofstream secret(path);
     secret << "SECRET-CONTENT";
   }
-  const std::string declaration =
-      "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file://" + path + "'>]>";
-  Owned<TXmlDocument> document = Make<TXmlDocument>();
+  const std::string declaration = "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file://" + path + "'>]>";
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
   // In content the reference expands to nothing; in an attribute it is an error.
   document->LoadFromMemory(declaration + "<svg><t>&x;</t></svg>");
-  const TXmlNode t = *document->DocumentElement().Children().begin();
+  const TXmlInputNode t = *document->DocumentElement().Children().begin();
   EXPECT_EQ(t.Children().Count(), 0u);
   EXPECT_NE(ParseFailure(declaration + "<svg a='&x;'/>"), "");
   std::remove(path.c_str());
 }
 
-TEST(TXmlDocument, HostileAndMalformedTextsEndWithOneLineError) {
+TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
   std::string laughs = "<!DOCTYPE l [<!ENTITY a0 'aaaaaaaaaa'>";
   for (int i = 1; i < 10; ++i) {
     laughs += "<!ENTITY a" + std::to_string(i) + " '";
@@ -119,22 +118,24 @@ TEST(TXmlDocument, HostileAndMalformedTextsEndWithOneLineError) {
 
   const std::pair<std::string, std::string> cases[] = {
       {laughs, "XML parse error at line 1: Detected an entity reference loop"},
-      {deep, "XML parse error at line 1: Excessive depth in document: 256 use XML_PARSE_HUGE option"},
-      {"<svg>\n<g></svg>", "XML parse error at line 2: Opening and ending tag mismatch: g line 2 and svg"},
+      {deep,
+       "XML parse error at line 1: Excessive depth in document: 256 use XML_PARSE_HUGE option"},
+      {"<svg>\n<g></svg>",
+       "XML parse error at line 2: Opening and ending tag mismatch: g line 2 and svg"},
       {"", "XML parse error at line 1: Document is empty"},
       {"<svg>&nope;</svg>", "XML parse error at line 1: Entity 'nope' not defined"},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(ParseFailure(text), message);
 }
 
-TEST(TXmlDocument, ReadsFilesAndRefusesHugeOnes) {
+TEST(TXmlInputDocument, ReadsFilesAndRefusesHugeOnes) {
   namespace fs = std::filesystem;
   const std::string path = ::testing::TempDir() + "xml_input_file.svg";
   {
     std::ofstream file(path);
     file << "<svg><g/></svg>";
   }
-  Owned<TXmlDocument> document = Make<TXmlDocument>();
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
   document->LoadFromFile(path);
   EXPECT_EQ(ChildNames(document->DocumentElement()), "g");
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "tests/support/paths.h"
 #include "vectorimage/reader_svg.h"
 
 namespace ovr {
@@ -20,20 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Beside the source tree; a work tree one level deeper finds it one up.
-fs::path CorpusDir() {
-  const char* source = std::getenv("KESTRIN_SOURCE_DIR");
-  if (!source) return {};
-  const fs::path suite = fs::path("shared") / "corpus" / "resvg-test-suite" / "tests";
-  for (const fs::path& up : {fs::path(".."), fs::path("..") / ".."}) {
-    const fs::path dir = fs::path(source) / up / suite;
-    if (fs::is_directory(dir)) return dir;
-  }
-  return fs::path(source) / ".." / suite;
-}
-
 TEST(ReaderCorpus, EveryFileLoadsOrFailsWithAnOvrException) {
-  const fs::path dir = CorpusDir();
+  const fs::path dir = ovr::test::CorpusDir();
   if (dir.empty() || !fs::is_directory(dir)) GTEST_SKIP() << "corpus not found at " << dir;
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir))

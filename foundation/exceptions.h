@@ -40,6 +40,7 @@ OVR_DECLARE_EXCEPTION(EStreamError, Exception);
 OVR_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 OVR_DECLARE_EXCEPTION(EFCreateError, EStreamError);
 OVR_DECLARE_EXCEPTION(EDOMParseError, Exception);
+OVR_DECLARE_EXCEPTION(EXMLDocError, Exception);
 OVR_DECLARE_EXCEPTION(EVariantTypeCastError, Exception);
 OVR_DECLARE_EXCEPTION(EVariantOverflowError, Exception);
 OVR_DECLARE_EXCEPTION(EExternal, Exception);

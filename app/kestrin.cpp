@@ -1,0 +1,92 @@
+#include "app/kestrin.h"
+
+#include <new>
+#include <ostream>
+
+#include "app/units.h"
+#include "foundation/exceptions.h"
+#include "foundation/files.h"
+#include "foundation/format.h"
+#include "foundation/startup.h"
+#include "vectorimage/reader_svg.h"
+#include "vectorimage/vector_image.h"
+#include "vectorimage/writer_vector_drawable.h"
+
+namespace kestrin {
+using namespace ovr;
+
+namespace {
+
+constexpr const char* SParameterCount =
+    "Two parameters are expected. The first is the path to the svg file. The second is the "
+    "output file.";
+constexpr const char* SInputNotFound = "Input file \"%s\" not found";
+constexpr const char* SOutputDirectoryNotFound = "Output directory \"%s\" not found";
+
+// Scripts read the error as exactly one line, and messages quote paths and
+// input text: a line break in them would split the line.
+void WriteErrorLine(std::ostream& out, std::string_view className, std::string_view message) {
+  std::string line;
+  line.reserve(className.size() + message.size() + 3);
+  line.append(className).append(": ");
+  for (char c : message) line += (c == '\n' || c == '\r') ? ' ' : c;
+  line += '\n';
+  out << line;
+}
+
+// Runs `action`; any failure becomes the one error line and the failure code.
+template <class Action>
+int Guarded(Action&& action, std::ostream& out) {
+  try {
+    action();
+    return 0;
+  } catch (const Exception& e) {
+    WriteErrorLine(out, e.ClassName(), e.Message());
+  } catch (const std::bad_alloc&) {
+    WriteErrorLine(out, "EOutOfMemory", rtl::SOutOfMemory);
+  } catch (const std::exception& e) {
+    WriteErrorLine(out, "Exception", e.what());
+  } catch (...) {
+    WriteErrorLine(out, "Exception", "Unknown failure");
+  }
+  return kFailureExitCode;
+}
+
+}  // namespace
+
+void ConvertFile(const std::string& inputPath, const std::string& outputPath) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  {
+    // The reader is freed before the writer exists: nothing in the document
+    // may depend on what the reader owns.
+    Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+    reader->LoadFromFile(inputPath);
+  }
+  Owned<TsvgExportVectorDrawable> writer = Make<TsvgExportVectorDrawable>(*document);
+  writer->SaveToFile(outputPath);
+}
+
+void RunMainProgram(std::span<const std::string> parameters) {
+  if (parameters.size() != 2) throw EArgumentException(SParameterCount);
+  if (!FileExists(parameters[0]))
+    throw EArgumentException(Format(SInputNotFound, parameters[0]));
+  const std::string outputDirectory = ExtractFileDir(parameters[1]);
+  if (!DirectoryExists(outputDirectory))
+    throw EArgumentException(Format(SOutputDirectoryNotFound, outputDirectory));
+  ConvertFile(parameters[0], parameters[1]);
+}
+
+int RunProcess(std::span<const std::string> parameters, std::ostream& out) {
+  int code = 0;
+  // A failure in start-up is reported like one in the main program: nothing
+  // escapes the one-line contract.
+  const int frame = Guarded(
+      [&] {
+        TUnitsScope units(ProgramUnits());
+        code = Guarded([&] { RunMainProgram(parameters); }, out);
+      },
+      out);
+  return frame != 0 ? frame : code;
+}
+
+}  // namespace kestrin

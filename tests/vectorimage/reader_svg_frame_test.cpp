@@ -1,0 +1,286 @@
+// The reader's frame: root size, element kinds, the two passes, the log and
+// its result states, defs routing, snippets and the command budget.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/exceptions.h"
+#include "tests/vectorimage/reader_dump.h"
+#include "vectorimage/reader_svg.h"
+
+namespace ovr {
+namespace {
+
+using testing::Dump;
+using testing::Num;
+
+struct TLoaded {
+  std::string Commands;
+  TovResultParsing Result;
+  std::vector<std::string> Logs;
+  TSizeF Size;
+  TRectF Viewport;
+};
+
+TLoaded Load(const std::string& svg) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  reader->LoadFromMemory(svg);
+  return {Dump(*document), reader->Result(), reader->Logs(), document->Size,
+          document->ViewportRect};
+}
+
+std::string Rect(const TRectF& r) {
+  return Num(r.Left) + " " + Num(r.Top) + " " + Num(r.Right) + " " + Num(r.Bottom);
+}
+
+const char kMissing[] = "- Требуемого атрибута не существует: node=\"%s\", attributeName=%s";
+
+std::string Missing(const char* node, const char* attribute) {
+  std::string line = kMissing;
+  line.replace(line.find("%s"), 2, node);
+  line.replace(line.find("%s"), 2, attribute);
+  return line;
+}
+
+std::string Unknown(const std::string& node) {
+  return "- Неизвестный узел xml: node=\"" + node + "\"";
+}
+
+TEST(ReaderRoot, TakesSizeAndViewportFromWidthHeightAndViewBox) {
+  struct TCase {
+    const char* root;
+    const char* size;
+    const char* viewport;
+  };
+  const TCase cases[] = {
+      {"<svg width='24' height='24'/>", "24x24", "0 0 24 24"},
+      {"<svg viewBox='0 0 48 48'/>", "48x48", "0 0 48 48"},
+      {"<svg width='100%' height='20px' viewBox='5 5 10 20'/>", "10x20", "5 5 15 25"},
+      {"<svg width='30' height='40' viewBox='0 0 10 20'/>", "30x40", "0 0 10 20"},
+      {"<drawing width='2' height='3'/>", "2x3", "0 0 2 3"},
+      {"<svg width='0.00005' height='1' viewBox='0 0 7 8'/>", "7x1", "0 0 7 8"},
+  };
+  for (const TCase& c : cases) {
+    const TLoaded loaded = Load(c.root);
+    EXPECT_EQ(Num(loaded.Size.cx) + "x" + Num(loaded.Size.cy), c.size) << c.root;
+    EXPECT_EQ(Rect(loaded.Viewport), c.viewport) << c.root;
+    EXPECT_EQ(loaded.Result, TovResultParsing::Success) << c.root;
+    EXPECT_TRUE(loaded.Logs.empty()) << c.root;
+  }
+}
+
+TEST(ReaderRoot, WithoutUsableSizeLogsTwoErrorsAndDrawsNothing) {
+  struct TCase {
+    const char* root;
+    std::vector<std::string> logs;
+  };
+  const TCase cases[] = {
+      {"<svg><g/></svg>", {Missing("svg", "width"), Missing("svg", "viewBox")}},
+      {"<svg width='5' viewBox='0 0 5'><g/></svg>",
+       {Missing("svg", "height"), Missing("svg", "viewBox")}},
+      {"<s:svg xmlns:s='urn:s' height='5'><g/></s:svg>",
+       {Missing("svg", "width"), Missing("svg", "viewBox")}},
+  };
+  for (const TCase& c : cases) {
+    const TLoaded loaded = Load(c.root);
+    EXPECT_EQ(loaded.Result, TovResultParsing::Failed) << c.root;
+    EXPECT_EQ(loaded.Logs, c.logs) << c.root;
+    EXPECT_EQ(loaded.Commands, "") << c.root;
+  }
+}
+
+TEST(ReaderFrame, UnknownNodesDrawTwoIdenticalWarnings) {
+  const TLoaded loaded = Load(
+      "<svg width='1' height='1'><g><!-- note --><svg:rect xmlns:svg='urn:s'/>"
+      "<title>t</title><desc/><metadata/><text>x</text></g><foo/></svg>");
+  EXPECT_EQ(loaded.Result, TovResultParsing::SuccessWithWarnings);
+  const std::vector<std::string> expected = {
+      Unknown("foo"),      Unknown("#comment"), Unknown("svg:rect"),
+      Unknown("#comment"), Unknown("svg:rect"), Unknown("foo"),
+  };
+  EXPECT_EQ(loaded.Logs, expected);
+  EXPECT_EQ(loaded.Commands, "{ }");
+}
+
+TEST(ReaderFrame, OnLogReceivesEachMessageWithoutTheListPrefix) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  std::vector<std::pair<std::string, TovLogType>> received;
+  reader->SetOnLog([&](TovVectorReaderSVG& sender, const std::string& message, TovLogType type) {
+    EXPECT_EQ(&sender, reader.get());
+    received.emplace_back(message, type);
+  });
+  reader->LoadFromMemory("<svg><x/></svg>");
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ("- " + received[0].first, Missing("svg", "width"));
+  EXPECT_EQ(received[0].second, TovLogType::Error);
+  reader->LoadFromMemory("<svg width='1' height='1'><x/></svg>");
+  ASSERT_EQ(received.size(), 4u);
+  EXPECT_EQ("- " + received[2].first, Unknown("x"));
+  EXPECT_EQ(received[3].second, TovLogType::Warning);
+  EXPECT_EQ(reader->Result(), TovResultParsing::SuccessWithWarnings);
+  EXPECT_EQ(reader->Logs().size(), 2u) << "each load starts a new log";
+}
+
+TEST(ReaderFrame, DefsContentReachesOnlyRecordingSnippets) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+  };
+  const TCase cases[] = {
+      // defs draw nothing themselves; a use copies what they recorded.
+      {"<defs><g id='a'><g/></g></defs><use xlink:href='#a'/>", "{ { { } } }"},
+      // Nested defs: the outer content after the inner one still stays out.
+      {"<defs><defs/><g id='a'/></defs><use xlink:href='#a'/>", "{ { } }"},
+      // A defs inside a recorded group is recorded (ahead of its siblings:
+      // the definitions pass reads it first) but not drawn.
+      {"<g id='a'><g/><defs><g id='b'/></defs></g><use xlink:href='#a'/>",
+       "{ { } } { { { { } } { } } }"},
+      // A use inside defs copies only into the recorders.
+      {"<defs id='d'><g id='a'/><use xlink:href='#a'/></defs><use xlink:href='#d'/>",
+       "{ { { } { { } } } }"},
+  };
+  for (const TCase& c : cases) {
+    const std::string svg = std::string("<svg width='1' height='1'>") + c.body + "</svg>";
+    EXPECT_EQ(Load(svg).Commands, c.commands) << c.body;
+  }
+}
+
+TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+  };
+  const TCase cases[] = {
+      {"<use xlink:href='#a'/><g id='a'/>", "{ }"},  // forward reference: nothing
+      {"<g id='a'/><use xlink:href=''/><use xlink:href='#'/><use/>", "{ }"},
+      {"<g id='a'/><use href='#a'/>", "{ } { { } }"},  // SVG 2's plain href
+      {"<g id='a'/><use xlink:href='a'/>", "{ } { { } }"},
+      // A use of an enclosing group copies what that group emitted so far.
+      {"<g id='a'><g/><use xlink:href='#a'/></g>", "{ { } { { { } { } }"},
+      // A use inside a recorded group is recorded too.
+      {"<g id='a'/><g id='b'><use xlink:href='#a'/></g><use xlink:href='#b'/>",
+       "{ } { { { } } } { { { { } } } }"},
+  };
+  for (const TCase& c : cases) {
+    const std::string svg =
+        std::string("<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'>") +
+        c.body + "</svg>";
+    const TLoaded loaded = Load(svg);
+    EXPECT_EQ(loaded.Commands, c.commands) << c.body;
+    EXPECT_TRUE(loaded.Logs.empty()) << c.body;
+  }
+}
+
+TEST(ReaderUse, DuplicateIdsEndTheLoad) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  try {
+    reader->LoadFromMemory("<svg width='1' height='1'><g id='a'/><g id='a'/></svg>");
+    ADD_FAILURE() << "no exception";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), "Duplicates not allowed");
+  }
+}
+
+TEST(ReaderUse, ASecondLoadForgetsTheFirstFilesSnippets) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  // The first load ends while "a" and "b" are still recording.
+  EXPECT_THROW(reader->LoadFromMemory(
+                   "<svg width='1' height='1'><g id='a'><g id='b'/><g id='b'/></g></svg>"),
+               EListError);
+  // Same ids again: no duplicate, and the first file's "b" is gone.
+  reader->LoadFromMemory(
+      "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+      "<use xlink:href='#b'/><g id='a'/><use xlink:href='#a'/></svg>");
+  EXPECT_EQ(Dump(*document), "{ } { { } }");
+  EXPECT_EQ(reader->Result(), TovResultParsing::Success);
+}
+
+TEST(ReaderBudget, ExponentialUseEndsWithOneClearError) {
+  // Each use of the enclosing group doubles what it has recorded.
+  std::string svg =
+      "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'><g/>";
+  for (int i = 0; i < 40; ++i) svg += "<use xlink:href='#a'/>";
+  svg += "</g></svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  try {
+    reader->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.ClassName(), "Exception");
+    EXPECT_EQ(e.Message(),
+              "The drawing needs more than 4000000 commands, the limit of one SVG file");
+  }
+  EXPECT_LE(document->Commands().size(), 4'000'000u);
+  // The class function turns it into Failed.
+  std::string hint = "stale";
+  EXPECT_EQ(TovVectorReaderSVG::CheckContent(svg, hint), TovResultParsing::Failed);
+  EXPECT_EQ(hint, "");
+}
+
+TEST(ReaderBudget, ExponentialUseOfALargePathEndsBeforeMemoryRunsOut) {
+  // Few commands but much text: the data budget ends it.
+  std::string svg =
+      "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'>"
+      "<path d='M" +
+      std::string(100000, '0') + "'/>";
+  for (int i = 0; i < 20; ++i) svg += "<use xlink:href='#a'/>";
+  svg += "</g></svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  try {
+    reader->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    const int64_t limit =
+        TovVectorReaderSVG::kBaseDataBytes +
+        TovVectorReaderSVG::kDataBytesPerInputByte * static_cast<int64_t>(svg.size());
+    EXPECT_EQ(e.Message(), "The drawing needs more than " + std::to_string(limit) +
+                               " bytes of path and gradient data, the limit for this SVG file");
+  }
+}
+
+TEST(ReaderFrame, ExtremeNumbersLoadToTheEnd) {
+  // NaN, infinities and values at the edge of the single range reach every
+  // conversion; the sanitizers watch that each stays defined.
+  const TLoaded loaded = Load(
+      "<svg width='INF' height='NaN' viewBox='-INF 0 3.4e38 3.4e38' fill-opacity='NaN'>"
+      "<linearGradient id='g'><stop offset='NaN' stop-opacity='INF' "
+      "stop-color='rgb(NaN,INF,-INF)'/>"
+      "<stop offset='-INF' stop-opacity='-NaN' "
+      "stop-color='rgba(1e308,1,1,1e999)'/></linearGradient>"
+      "<g transform='rotate(NaN 1e38 -1e38) scale(INF) translate(-3.4e38)'>"
+      "<circle cx='3.4e38' cy='-3.4e38' r='3.4e38' fill='url(#g)' stroke-width='NaN'/>"
+      "<ellipse cx='-INF' cy='0' rx='INF' ry='NaN'/><line x1='NaN' x2='3.4e38'/>"
+      "<rect x='3.4e38' y='3.4e38' width='3.4e38' height='INF' opacity='INF'/>"
+      "<polygon points='NaN,INF 1e400 -1e400'/></g></svg>");
+  EXPECT_EQ(loaded.Result, TovResultParsing::Success);
+  for (const char* part :
+       {"r(NaN)", "s(INF,INF)", "-INF:00000000", "1:FF00FF00", "P:M-INF,0aINF,NaN",
+        "6.79999990428873E38 0a", "P:MNaN INFL1e400 -1e400 Z"})
+    EXPECT_NE(loaded.Commands.find(part), std::string::npos) << part << "\n" << loaded.Commands;
+}
+
+TEST(ReaderClassFunctions, ReportResultsAndTurnExceptionsIntoFailed) {
+  std::string hint;
+  EXPECT_EQ(TovVectorReaderSVG::CheckContent("<svg width='1' height='1'/>", hint),
+            TovResultParsing::Success);
+  EXPECT_EQ(hint, "");
+  EXPECT_EQ(TovVectorReaderSVG::CheckContent("<svg width='1' height='1'><a/></svg>", hint),
+            TovResultParsing::SuccessWithWarnings);
+  EXPECT_EQ(hint, Unknown("a") + "\r\n" + Unknown("a"));
+  EXPECT_EQ(TovVectorReaderSVG::CheckContent("<svg", hint), TovResultParsing::Failed);
+  EXPECT_EQ(TovVectorReaderSVG::Check("/nonexistent/file.svg"), TovResultParsing::Failed);
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  EXPECT_EQ(TovVectorReaderSVG::LoadFromFile(*document, "/nonexistent/file.svg"),
+            TovResultParsing::Failed);
+  EXPECT_THROW(Make<TovVectorReaderSVG>(*document)->LoadFromMemory("<svg"), EDOMParseError);
+}
+
+}  // namespace
+}  // namespace ovr

@@ -1,0 +1,207 @@
+// Painting parameters, colours, CSS classes, the fill rule and the root's paint.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/exceptions.h"
+#include "foundation/format.h"
+#include "tests/vectorimage/reader_dump.h"
+
+namespace ovr {
+namespace {
+
+using testing::ReadBody;
+using testing::ReadBodyFailure;
+
+struct TPaintCase {
+  const char* body;
+  const char* commands;
+};
+
+void ExpectCommands(const TPaintCase* begin, const TPaintCase* end) {
+  for (const TPaintCase* c = begin; c != end; ++c) {
+    const auto outcome = ReadBody(c->body);
+    EXPECT_EQ(outcome.Commands, c->commands) << c->body;
+    EXPECT_TRUE(outcome.Logs.empty()) << c->body << "\n" << outcome.Logs.front();
+  }
+}
+
+TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
+  const TPaintCase cases[] = {
+      {"<path d='M' fill='red'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<path d='M' fill='none'/>", "{ B:fill=#00000000 P:M }"},
+      {"<path d='M' fill='#12AB34'/>", "{ B:fill=#12AB34 P:M }"},
+      {"<path d='M' style='fill:red;opacity:0.5'/>", "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M }"},
+      // Blanks around names and values, and paint that editors put in style.
+      {"<path d='M' style=' fill: red ; stroke :blue; fill-opacity: .25; stroke-opacity:1e-1'/>",
+       "{ B:fill=#FFFF0000,fo=0.25,stroke=#FF0000FF,so=0.1 P:M }"},
+      {"<path d='M' style='stroke-width:2' stroke-width='3'/>", "{ B:sw=3 P:M }"},
+      {"<path d='M' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M }"},
+      {"<path d='M' style='fill:red' fill='blue'/>", "{ B:fill=#FF0000FF P:M }"},
+      {"<path d='M' style='fill:red;fill:blue'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<path d='M' style='fill:red !important'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<path d='M' opacity='0.5' fill-opacity='0.25'/>", "{ B:fo=0.25,so=0.5 P:M }"},
+      {"<path d='M' fill-opacity=' 1E0 ' stroke-opacity='-0'/>", "{ B:fo=1,so=0 P:M }"},
+      // Beyond the single range an opacity is clamped, not narrowed undefined.
+      {"<path d='M' fill-opacity='1e39'/>", "{ B:fo=3.402823E38 P:M }"},
+      {"<path d='M' stroke='#000' stroke-width='.5px'/>", "{ B:stroke=#000,sw=0.5 P:M }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderPaint, WritesEveryColourAsATextThatVectorDrawableReads) {
+  const TPaintCase cases[] = {
+      {"<path d='M' fill='currentColor'/>", "{ B:fill=#FF000000 P:M }"},
+      {"<path d='M' fill='CURRENTCOLOR'/>", "{ B:fill=#FF000000 P:M }"},
+      {"<path d='M' fill='transparent'/>", "{ B:fill=#00000000 P:M }"},
+      {"<path d='M' fill='Red'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<path d='M' fill='#f00'/>", "{ B:fill=#f00 P:M }"},
+      {"<path d='M' fill='#f00a'/>", "{ B:fill=#AAFF0000 P:M }"},
+      {"<path d='M' fill='#11223344'/>", "{ B:fill=#44112233 P:M }"},
+      {"<path d='M' fill='rgb(255, 0, 0)'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<path d='M' fill='RGB(100%,50%,0%)'/>", "{ B:fill=#FFFF8000 P:M }"},
+      {"<path d='M' fill='rgba(0,0,255,0.5)'/>", "{ B:fill=#800000FF P:M }"},
+      {"<path d='M' fill='rgba(0 0 255 / 25%)'/>", "{ B:fill=#400000FF P:M }"},
+      {"<path d='M' fill='rgba(300,-5,0.5,2)'/>", "{ B:fill=#FFFF0000 P:M }"},
+      // inherit sets nothing: the group's paint stays in force.
+      {"<g fill='red'><path d='M' fill='inherit'/></g>", "{ B:fill=#FFFF0000 { P:M } }"},
+      {"<path d='M' style='fill:red' fill='inherit'/>", "{ B:fill=#FFFF0000 P:M }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+    const char* attribute;
+    const char* value;
+  };
+  const TCase cases[] = {
+      {"<path d='M' fill='#ggg'/>", "{ P:M }", "fill", "#ggg"},
+      {"<path d='M' fill='#12345'/>", "{ P:M }", "fill", "#12345"},
+      {"<path d='M' stroke='hsl(0,0%,0%)'/>", "{ P:M }", "stroke", "hsl(0,0%,0%)"},
+      {"<path d='M' fill='rgb(1,2)'/>", "{ P:M }", "fill", "rgb(1,2)"},
+      {"<path d='M' fill='misspelt'/>", "{ P:M }", "fill", "misspelt"},
+      {"<path d='M' fill='url('/>", "{ P:M }", "fill", "url("},
+      {"<path d='M' fill='url(#)'/>", "{ P:M }", "fill", "url(#)"},
+      {"<path d='M' fill=''/>", "{ P:M }", "fill", ""},
+      // An attribute that is no colour leaves what the style gave.
+      {"<path d='M' style='fill:blue' fill='bleu'/>", "{ B:fill=#FF0000FF P:M }", "fill", "bleu"},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.body);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.body;
+    EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue,
+                                                                   "path", c.attribute, c.value)})
+        << c.body;
+  }
+}
+
+TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<path d='M' fill-opacity='abc'/>",
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
+      {"<path d='M' stroke-opacity='0,5'/>",
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
+      {"<path d='M' style='fill-opacity:50%'/>",
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
+      {"<path d='M' fill-opacity='1e400'/>",
+       "EVariantOverflowError: Overflow while converting variant of type (UnicodeString) into type "
+       "(Double)"},
+      {"<g id='a'/><use xlink:href='#a' fill-opacity=''/>",
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
+  };
+  for (const auto& [body, failure] : cases) EXPECT_EQ(ReadBodyFailure(body), failure) << body;
+}
+
+TEST(ReaderPaint, SetsAFillRuleOnlyWhereOneIsNamed) {
+  const TPaintCase cases[] = {
+      {"<path d='M'/>", "{ P:M }"},
+      {"<path d='M' fill-rule='evenodd'/>", "{ B:rule=evenodd P:M }"},
+      {"<path d='M' style='fill-rule:EvenOdd'/>", "{ B:rule=evenodd P:M }"},
+      {"<path d='M' fill-rule='nonzero'/>", "{ B:rule=nonzero P:M }"},
+      {"<path d='M' fill-rule='inherit'/>", "{ P:M }"},
+      // A group that only names a rule keeps its brush, so its children inherit it.
+      {"<g fill-rule='evenodd'><path d='M'/></g>", "{ B:rule=evenodd { P:M } }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
+  const TPaintCase cases[] = {
+      // Colours: the element wins; widths and opacities: the class wins.
+      {"<style>.st0{fill:#FF0000;stroke-width:2}</style>"
+       "<path d='M' class='st0' fill='blue' stroke-width='5'/>",
+       "{ B:fill=#FF0000FF,sw=2 P:M }"},
+      {"<style>.st0{fill:#FF0000}</style><path d='M' class='st0'/>", "{ B:fill=#FF0000 P:M }"},
+      // Decimal values do not cut a rule apart.
+      {"<style>.st1{fill:red;opacity:0.5}</style><path d='M' class='st1'/>",
+       "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M }"},
+      // Blanks around names, braces and values.
+      {"<style> .st0 { fill : red ; stroke-width : 1.5 } </style><path d='M' class=' st0 '/>",
+       "{ B:fill=#FFFF0000,sw=1.5 P:M }"},
+      {"<style>.ST0{fill:red}</style><path d='M' class='st0'/>", "{ B:fill=#FFFF0000 P:M }"},
+      // Strokes and the other opacities, as editors write them.
+      {"<style>.a{fill:none;stroke:#000;stroke-opacity:.5;fill-opacity:.25;fill-rule:evenodd}</"
+       "style>"
+       "<path d='M' class='a'/>",
+       "{ B:fill=#00000000,fo=0.25,rule=evenodd,stroke=#000,so=0.5 P:M }"},
+      // Several names in the attribute; a comma list of selectors.
+      {"<style>.a{fill:red}.b{stroke-width:2}</style><path d='M' class='a b'/>",
+       "{ B:fill=#FFFF0000,sw=2 P:M }"},
+      {"<style>.a, .b{fill:red}</style><path d='M' class='b'/>", "{ B:fill=#FFFF0000 P:M }"},
+      // Rules for the same class add up.
+      {"<style>.a{fill:red}.a{stroke-width:2}</style><path d='M' class='a'/>",
+       "{ B:fill=#FFFF0000,sw=2 P:M }"},
+      // Other selectors are skipped, and so is what is malformed.
+      {"<style>path{fill:red} #i{fill:red} .a .b{fill:red} g.a{fill:red} .a:hover{fill:red}"
+       "}{ } .c{fill:blue</style><path d='M' class='a'/><path d='M' class='c'/>",
+       "{ P:M } { B:fill=#FF0000FF P:M }"},
+      {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M' class='a'/><path d='M' "
+       "class='b'/>",
+       "{ P:M } { B:fill=#FF0000FF P:M }"},
+      {"<style><![CDATA[.a{fill:red}]]></style><path d='M' class='a'/>",
+       "{ B:fill=#FFFF0000 P:M }"},
+      {"<style/><path d='M' class='a'/>", "{ P:M }"},
+      // The definitions pass reads a later style of the same level first.
+      {"<path d='M' class='a'/><style>.a{fill:red}</style>", "{ B:fill=#FFFF0000 P:M }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderCss, AStyleElementWithMoreThanOneTextEndsTheLoad) {
+  EXPECT_EQ(ReadBodyFailure("<style>.a{}<b/></style>"),
+            "EXMLDocError: Element \"style\" does not contain a single text node");
+  EXPECT_EQ(ReadBodyFailure("<style><!--c-->.a{}</style>"),
+            "EXMLDocError: Element \"style\" does not contain a single text node");
+}
+
+TEST(ReaderRootPaint, AppliesTheRootsPaintAroundTheContent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fill='none' stroke='currentColor' stroke-width='2'",
+       "{ B:fill=#00000000,stroke=#FF000000,sw=2 { P:M } }"},
+      {"style='fill:red'", "{ B:fill=#FFFF0000 { P:M } }"},
+      {"class='a'", "{ B:sw=3 { P:M } }"},
+      {"fill-rule='evenodd'", "{ B:rule=evenodd { P:M } }"},
+      {"id='root' style='enable-background:new'", "{ P:M }"},
+  };
+  for (const auto& [attributes, commands] : cases) {
+    const auto outcome = ReadBody("<style>.a{stroke-width:3}</style><path d='M'/>", attributes);
+    EXPECT_EQ(outcome.Commands, commands) << attributes;
+  }
+  // The root's gradient may be defined among its children.
+  const auto outcome = ReadBody(
+      "<defs><linearGradient id='g'><stop offset='0' stop-color='#fff'/></linearGradient></defs>"
+      "<path d='M'/>",
+      "fill='url(#g)'");
+  EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,1,0) 0:FFFFFFFF 1:FFFFFFFF { P:M } }");
+}
+
+}  // namespace
+}  // namespace ovr

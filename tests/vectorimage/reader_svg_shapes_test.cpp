@@ -1,0 +1,103 @@
+// Basic shapes and paths: their exact path texts and their attribute checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/format.h"
+#include "tests/vectorimage/reader_dump.h"
+
+namespace ovr {
+namespace {
+
+using testing::ReadBody;
+
+std::string Missing(const char* node, const char* attribute) {
+  return "- " + Format(SRequiredAttributeMissing, node, attribute);
+}
+
+std::string Unreadable(const char* node, const char* attribute, const char* value) {
+  return "- " + Format(SCannotParseAttributeValue, node, attribute, value);
+}
+
+TEST(ReaderShapes, BuildTheirExactPathTexts) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+  };
+  const TCase cases[] = {
+      {"<circle cx='10' cy='10' r='5'/>", "{ P:M10,10m-5,0a5,5 0,1 1,10 0a5,5 0,1 1,-10 0 }"},
+      {"<circle cx='10' cy='10' r='5px'/>", "{ P:M10,10m-5,0a5,5 0,1 1,10 0a5,5 0,1 1,-10 0 }"},
+      // Singles are widened exactly and printed with 15 digits.
+      {"<circle cx='0' cy='0' r='0.1'/>",
+       "{ P:M0,0m-0.100000001490116,0a0.100000001490116,0.100000001490116 0,1 "
+       "1,0.200000002980232 0a0.100000001490116,0.100000001490116 0,1 1,-0.200000002980232 0 }"},
+      // No range checks: a negative radius meets the format's own minus.
+      {"<circle cx='0' cy='0' r='-5'/>", "{ P:M0,0m5,0a-5,-5 0,1 1,-10 0a-5,-5 0,1 1,--10 0 }"},
+      {"<ellipse cx='10' cy='20' rx='4' ry='2'/>", "{ P:M6,20a4,2 0 1,0 8,0a4,2 0 1,0 -8,0 }"},
+      // cx - rx in extended precision: in single it would be 100000000.
+      {"<ellipse cx='100000000' cy='0' rx='1' ry='1'/>",
+       "{ P:M99999999,0a1,1 0 1,0 2,0a1,1 0 1,0 -2,0 }"},
+      {"<line x1='1' y1='2' x2='3' y2='4'/>", "{ P:M1.00, 2.00, L3.00, 4.00 }"},
+      {"<rect x='0' y='0' width='10' height='5'/>",
+       "{ P:M0.00, 0.00 L10.00, 0.00 10.00, 5.00 0.00, 5.00 Z }"},
+      {"<rect x='1.005' y='-2' width='1e3' height='.5'/>",
+       "{ P:M1.00, -2.00 L1001.00, -2.00 1001.00, -1.50 1.00, -1.50 Z }"},
+      // Positions default to 0 as in SVG; sizes and radii stay required.
+      {"<rect width='10' height='5'/>", "{ P:M0.00, 0.00 L10.00, 0.00 10.00, 5.00 0.00, 5.00 Z }"},
+      {"<circle r='1'/>", "{ P:M0,0m-1,0a1,1 0,1 1,2 0a1,1 0,1 1,-2 0 }"},
+      {"<line x2='3'/>", "{ P:M0.00, 0.00, L3.00, 0.00 }"},
+      {"<polygon points='0,0 10,0 10,10'/>", "{ P:M0 0L10 0 10 10 Z }"},
+      {"<polyline points='0,0 10,0 10,10'/>", "{ P:M0 0L10 0 10 10  }"},
+      {"<polyline points=' ,0\n0,,10 0 '/>", "{ P:M0 0L10 0  }"},
+      {"<polyline points='5,5'/>", ""},
+      {"<path d=' M0 0 L1 1 '/>", "{ P: M0 0 L1 1  }"},
+      {"<path d=''/>", "{ P: }"},
+      {"<path d='M0 0' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_TRUE(outcome.Logs.empty()) << c.element;
+  }
+}
+
+TEST(ReaderShapes, LogOneWarningForTheFirstMissingOrUnreadableAttribute) {
+  struct TCase {
+    const char* element;
+    std::string log;
+  };
+  const TCase cases[] = {
+      {"<rect x='1'/>", Missing("rect", "width")},
+      {"<rect width='1' x='a'/>", Missing("rect", "height")},
+      {"<rect width='1' height='b' x='a'/>", Unreadable("rect", "height", "b")},
+      {"<circle cx='1' cy='1' r='50%'/>", Unreadable("circle", "r", "50%")},
+      {"<circle cx='1em' r='1'/>", Unreadable("circle", "cx", "1em")},
+      {"<ellipse rx='1'/>", Missing("ellipse", "ry")},
+      {"<line x1='1' y1='1' x2='1' y2='1 1'/>", Unreadable("line", "y2", "1 1")},
+      {"<path/>", Missing("path", "d")},
+      {"<polygon/>", Missing("polygon", "points")},
+      {"<polyline/>", Missing("polyline", "points")},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, "") << c.element;
+    EXPECT_EQ(outcome.Logs, std::vector<std::string>{c.log}) << c.element;
+    EXPECT_EQ(outcome.Result, TovResultParsing::SuccessWithWarnings) << c.element;
+  }
+}
+
+TEST(ReaderShapes, ASkippedShapeRecordsNoSnippetButKeepsItsTransformGroup) {
+  const auto outcome = ReadBody("<rect id='r' transform='scale(2)'/><use xlink:href='#r'/>");
+  EXPECT_EQ(outcome.Commands, "{ T:S s(2,2) }");
+  EXPECT_EQ(outcome.Logs, std::vector<std::string>{Missing("rect", "width")});
+}
+
+TEST(ReaderShapes, AUseCopiesAShapeWithoutItsOwnTransform) {
+  const auto outcome =
+      ReadBody("<path id='p' d='M0' transform='translate(1)'/><use xlink:href='#p'/>");
+  EXPECT_EQ(outcome.Commands, "{ T:T t(1,0) { P:M0 } } { { P:M0 } }");
+}
+
+}  // namespace
+}  // namespace ovr

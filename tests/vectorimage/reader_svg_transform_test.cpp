@@ -1,0 +1,106 @@
+// The "transform" attribute: steps, order, matrix and where the command goes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "foundation/exceptions.h"
+#include "tests/vectorimage/reader_dump.h"
+
+namespace ovr {
+namespace {
+
+using testing::ReadBody;
+using testing::ReadBodyFailure;
+
+// The transform command that a group with `transform` emits.
+const TovVectorTransform& ReadGroupTransform(TovVectorDocument& document,
+                                             const std::string& transform) {
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(document);
+  reader->LoadFromMemory("<svg width='1' height='1'><g transform='" + transform + "'/></svg>");
+  for (const auto& command : document.Commands())
+    if (command->Kind() == TovVectorCommandKind::SetTransform)
+      return static_cast<const TovVectorSetTransformationCommand&>(*command).Transform();
+  throw Exception("no transform command");
+}
+
+TEST(ReaderTransform, ReadsStepsInSourceOrder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"translate(10,20)", "T t(10,20)"},
+      {"translate(10)", "T t(10,0)"},
+      {"translateX(3) translateY(4)", "TT t(3,0) t(0,4)"},
+      {"scale(2)", "S s(2,2)"},
+      {"scale(2,3)", "S s(2,3)"},
+      {"scalex(2)", "S s(2,1)"},
+      {"scaley(3)", "S s(1,3)"},
+      {"rotate(90)", "R r(90)"},
+      {"rotate(45deg)", "R r(45)"},
+      {"rotate(100grad)", "R r(90)"},
+      {"TRANSLATE(5)", "T t(5,0)"},
+      {" translate( 1 , 2 )\nscale(\t3 ) ", "TS t(1,2) s(3,3)"},
+      // About a point: there, turn, back.
+      {"rotate(45 10 10)", "TRT t(10,10) r(45) t(-10,-10)"},
+      {"rotate(45,10,x)", ""},
+      {"rotate(45 10)", ""},
+      // Unknown functions and a blank before the parenthesis match nothing,
+      // yet the command is emitted.
+      {"matrix(1 0 0 1 5 5)", ""},
+      {"skewX(10) translate (5)", ""},
+  };
+  for (const auto& [transform, steps] : cases) {
+    Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+    EXPECT_EQ(testing::DumpTransform(ReadGroupTransform(*document, transform)), steps) << transform;
+  }
+}
+
+TEST(ReaderTransform, KeepsTheLastValueOfEachKindAndTheWholeMatrix) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  const TovVectorTransform& t =
+      ReadGroupTransform(*document, "translate(10) rotate(90) scale(2) translate(1 2)");
+  EXPECT_EQ(t.Translate, (TPointF{1, 2}));
+  EXPECT_EQ(t.Rotate, 90);
+  EXPECT_EQ(t.Scale, (TPointF{2, 2}));
+  // Applied right to left: translate(1 2), scale, rotate, translate(10).
+  const TPointF p = t.Matrix.Map({1, 0});
+  EXPECT_NEAR(p.X, 10 - 4, 1e-5);
+  EXPECT_NEAR(p.Y, 4, 1e-5);
+
+  Owned<TovVectorDocument> other = Make<TovVectorDocument>();
+  const TovVectorTransform& about = ReadGroupTransform(*other, "rotate(90 10 10)");
+  const TPointF centre = about.Matrix.Map({10, 10});
+  const TPointF turned = about.Matrix.Map({20, 10});
+  EXPECT_NEAR(centre.X, 10, 1e-5);
+  EXPECT_NEAR(centre.Y, 10, 1e-5);
+  EXPECT_NEAR(turned.X, 10, 1e-5);
+  EXPECT_NEAR(turned.Y, 20, 1e-5);
+  EXPECT_EQ(about.Rotate, 90);
+}
+
+TEST(ReaderTransform, UnreadableOrMissingOperandsEndTheLoad) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"translate()", "EConvertError: '' is not a valid floating point value"},
+      {"scale()", "EConvertError: '' is not a valid floating point value"},
+      {"translate(10px)", "EConvertError: '10px' is not a valid floating point value"},
+      {"translatex(1 2)", "EConvertError: '1 2' is not a valid floating point value"},
+      {"scaley()", "EConvertError: '' is not a valid floating point value"},
+      {"scale(1e39)", "EConvertError: '1e39' is not a valid floating point value"},
+  };
+  for (const auto& [transform, failure] : cases)
+    EXPECT_EQ(ReadBodyFailure(std::string("<g transform='") + transform + "'/>"), failure)
+        << transform;
+}
+
+TEST(ReaderTransform, GoesInsideGroupsAndWrapsEverythingElse) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<g transform='scale(2)' fill='red'><path d='M'/></g>",
+       "{ B:fill=#FFFF0000 T:S s(2,2) { P:M } }"},
+      {"<path d='M' transform='translate(1)'/>", "{ T:T t(1,0) { P:M } }"},
+      {"<title transform='scale(2)'>t</title>", "{ T:S s(2,2) }"},
+      {"<defs transform='scale(2)'/>", ""},
+      {"<linearGradient id='g' transform='scale(2)'/>", ""},
+  };
+  for (const auto& [body, commands] : cases) EXPECT_EQ(ReadBody(body).Commands, commands) << body;
+}
+
+}  // namespace
+}  // namespace ovr

@@ -1,0 +1,1282 @@
+#include "vectorimage/reader_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "foundation/exceptions.h"
+#include "foundation/files.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "foundation/numbers.h"
+#include "foundation/strings.h"
+#include "vectorimage/svg_colors.h"
+#include "vectorimage/svg_numbers.h"
+
+namespace ovr {
+namespace {
+
+// Blanks of every kind and commas: what separates numbers in lists.
+constexpr std::string_view kBlanksAndCommas = " ,\t\r\n";
+
+// Presentation properties that the reader reads, by index.
+enum : int { kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule };
+constexpr const char* kPaintProperties[] = {
+    "fill", "opacity", "fill-opacity", "stroke", "stroke-width", "stroke-opacity", "fill-rule"};
+
+int PaintPropertyIndex(std::string_view name) {
+  for (int i = 0; i < static_cast<int>(std::size(kPaintProperties)); ++i)
+    if (SameText(name, kPaintProperties[i])) return i;
+  return -1;
+}
+
+// Calls `visit(name, value)` for each "name:value" item of a style text or
+// CSS body, both trimmed; a trailing "!important" is dropped from the value.
+template <class TVisit>
+void ForEachStyleItem(std::string_view style, TVisit&& visit) {
+  size_t start = 0;
+  while (start <= style.size()) {
+    size_t stop = style.find(';', start);
+    if (stop == std::string_view::npos) stop = style.size();
+    const std::string_view item = style.substr(start, stop - start);
+    const size_t colon = item.find(':');
+    if (colon != std::string_view::npos) {
+      std::string_view value = Trim(item.substr(colon + 1));
+      constexpr std::string_view important = "!important";
+      if (value.size() >= important.size() &&
+          SameText(value.substr(value.size() - important.size()), important))
+        value = Trim(value.substr(0, value.size() - important.size()));
+      visit(Trim(item.substr(0, colon)), value);
+    }
+    start = stop + 1;
+  }
+}
+
+bool TryGetStyleValue(std::string_view style, std::string_view name, std::string_view& value) {
+  bool found = false;
+  ForEachStyleItem(style, [&](std::string_view itemName, std::string_view itemValue) {
+    if (found || !SameText(itemName, name)) return;
+    found = true;
+    value = itemValue;
+  });
+  return found;
+}
+
+std::string WithoutCssComments(std::string_view css) {
+  std::string text;
+  text.reserve(css.size());
+  size_t position = 0;
+  while (position < css.size()) {
+    const size_t open = css.find("/*", position);
+    if (open == std::string_view::npos) {
+      text.append(css.substr(position));
+      break;
+    }
+    text.append(css.substr(position, open - position));
+    const size_t close = css.find("*/", open + 2);
+    if (close == std::string_view::npos) break;
+    text += ' ';
+    position = close + 2;
+  }
+  return text;
+}
+
+// A number of the reader's grammar, narrowed to single without failing on
+// the range: beyond it the value is clamped.
+bool TryReadNumber(std::string_view text, float& value) {
+  double wide = 0;
+  if (ScanNumber(text, wide) != TNumberScan::Ok) return false;
+  float narrow = 0;
+  if (!TryNarrowToSingle(wide, narrow))
+    narrow = wide < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+  value = narrow;
+  return true;
+}
+
+// A length, or a percentage read as a fraction (offsets and opacities).
+bool TryReadNumberOrPercent(std::string_view text, float& value) {
+  text = Trim(text);
+  if (TryParseLength(text, value)) return true;
+  if (!text.ends_with('%')) return false;
+  float percent = 0;
+  if (!TryReadNumber(Trim(text.substr(0, text.size() - 1)), percent)) return false;
+  value = static_cast<float>(static_cast<double>(percent) / 100);
+  return true;
+}
+
+// "fill-opacity" and "stroke-opacity": the reader's own number grammar in
+// every locale; a text that is not a number fails as a variant conversion.
+float ReadOpacityNumber(std::string_view text) {
+  double wide = 0;
+  switch (ScanNumber(text, wide)) {
+    case TNumberScan::NotANumber:
+      rtl::RaiseVariantTextToDouble(false);
+    case TNumberScan::Overflow:
+      rtl::RaiseVariantTextToDouble(true);
+    case TNumberScan::Ok:
+      break;
+  }
+  float narrow = 0;
+  // Beyond the single range (but within the double's) the value is clamped,
+  // which any opacity beyond 1 means anyway.
+  if (!TryNarrowToSingle(wide, narrow))
+    narrow = wide < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+  return narrow;
+}
+
+// Only a rule that is named sets one: SVG inherits the fill rule.
+void ReadFillRule(std::string_view value, TovNullable<TovFillRule>& rule) {
+  value = Trim(value);
+  if (SameText(value, "evenodd"))
+    rule = TovFillRule::EvenOdd;
+  else if (SameText(value, "nonzero"))
+    rule = TovFillRule::NonZero;
+}
+
+// The id inside "url(...)": blanks, quotes and a leading "#" removed.
+std::string_view ReferenceId(std::string_view paint) {
+  std::string_view id = paint.substr(paint.find("url(") + 4);
+  id = Trim(id.substr(0, id.find(')')));
+  if (id.size() >= 2 && (id.front() == '"' || id.front() == '\'') && id.back() == id.front())
+    id = Trim(id.substr(1, id.size() - 2));
+  if (id.starts_with('#')) id.remove_prefix(1);
+  return id;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char UpperHex(char c) {
+  return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// "#RGB" and "#RRGGBB" as written (VectorDrawable reads them); CSS's
+// "#RGBA" and "#RRGGBBAA" reordered to "#AARRGGBB".
+bool TryReadHexPaint(std::string_view text, std::string& color) {
+  const std::string_view digits = text.substr(1);
+  if (!std::all_of(digits.begin(), digits.end(), IsHexDigit)) return false;
+  switch (digits.size()) {
+    case 3:
+    case 6:
+      color = std::string(text);
+      return true;
+    case 4:
+      color = "#";
+      for (const char c : {digits[3], digits[0], digits[1], digits[2]})
+        color.append(2, UpperHex(c));
+      return true;
+    case 8:
+      color = "#";
+      for (const size_t i : {6, 0, 2, 4}) {
+        color += UpperHex(digits[i]);
+        color += UpperHex(digits[i + 1]);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One colour channel of rgb(): 0..255 or a percentage.
+bool TryReadRgbChannel(std::string_view text, long double& value) {
+  const bool percent = text.ends_with('%');
+  double number = 0;
+  if (ScanNumber(percent ? text.substr(0, text.size() - 1) : text, number) != TNumberScan::Ok)
+    return false;
+  value = percent ? static_cast<long double>(number) * 255 / 100 : number;
+  return true;
+}
+
+// rgb() and rgba(): integers or percentages, an optional alpha as 0..1 or a
+// percentage, commas or blanks (and "/" before the alpha) between them.
+bool TryReadRgb(std::string_view text, std::string& color) {
+  if (!text.ends_with(')')) return false;
+  const size_t open = text.find('(');
+  const auto parts = SplitNonEmpty(text.substr(open + 1, text.size() - open - 2), " ,/\t\r\n");
+  if (parts.size() != 3 && parts.size() != 4) return false;
+  long double channels[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i < 3; ++i)
+    if (!TryReadRgbChannel(parts[i], channels[i])) return false;
+  if (parts.size() == 4) {
+    const bool percent = parts[3].ends_with('%');
+    double alpha = 0;
+    if (ScanNumber(percent ? parts[3].substr(0, parts[3].size() - 1) : parts[3], alpha) !=
+        TNumberScan::Ok)
+      return false;
+    channels[3] = static_cast<long double>(alpha) * (percent ? 255.0L / 100 : 255.0L);
+  }
+  static const char hex[] = "0123456789ABCDEF";
+  color = "#";
+  for (const int i : {3, 0, 1, 2}) {
+    // RoundToByte clamps into 0..255 and reads NaN as 0.
+    const uint8_t byte = RoundToByte(channels[i]);
+    color += hex[byte >> 4];
+    color += hex[byte & 15];
+  }
+  return true;
+}
+
+// A stop colour as a 32-bit colour. "#" texts keep their raising reading;
+// any other text goes through the paint colours; what is no colour is 0.
+TAlphaColor ReadStopColor(std::string_view text) {
+  text = Trim(text);
+  TAlphaColor color = 0;
+  std::string resolved;
+  if (text.starts_with('#')) {
+    if ((text.size() == 5 || text.size() == 9) && TryReadHexPaint(text, resolved))
+      TryParseHexColor(resolved, color);
+    else
+      TryParseHexColor(text, color);
+    return color;
+  }
+  if (TovVectorReaderSVG::TryReadColor(text, resolved)) TryParseHexColor(resolved, color);
+  return color;
+}
+
+struct TNodeKindName {
+  std::string_view Name;
+  TsvgNodeKind Kind;
+};
+
+constexpr TNodeKindName kNodeKinds[] = {
+    {"circle", TsvgNodeKind::Circle},
+    {"ellipse", TsvgNodeKind::Ellipse},
+    {"line", TsvgNodeKind::Line},
+    {"path", TsvgNodeKind::Path},
+    {"polygon", TsvgNodeKind::Polygon},
+    {"polyline", TsvgNodeKind::Polyline},
+    {"rect", TsvgNodeKind::Rect},
+    {"g", TsvgNodeKind::Group},
+    {"radialgradient", TsvgNodeKind::RadialGradient},
+    {"lineargradient", TsvgNodeKind::LinearGradient},
+    {"style", TsvgNodeKind::Style},
+    {"defs", TsvgNodeKind::Defs},
+    {"use", TsvgNodeKind::Use},
+    {"title", TsvgNodeKind::Ignored},
+    {"metadata", TsvgNodeKind::Ignored},
+    {"text", TsvgNodeKind::Ignored},
+    {"desc", TsvgNodeKind::Ignored},
+};
+
+// A value that the root's size rules count as zero.
+bool IsZeroSize(float value) {
+  return std::fabs(value) <= 0.0001f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and loading
+
+TovVectorReaderSVG::TovVectorReaderSVG(TovVectorDocument& document)
+    : FVectorDocument(document), FInput(Make<TXmlInputDocument>()) {}
+
+TovVectorReaderSVG::~TovVectorReaderSVG() = default;
+
+void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
+  Reset();
+  {
+    // The text is dropped once parsed: the tree keeps what the passes read.
+    const std::string content = ReadFileContent(fileName);
+    FDataLimit = kBaseDataBytes + kDataBytesPerInputByte * static_cast<int64_t>(content.size());
+    FInput->LoadFromMemory(content);
+  }
+  Parse();
+}
+
+void TovVectorReaderSVG::LoadFromMemory(std::string_view content) {
+  Reset();
+  FDataLimit = kBaseDataBytes + kDataBytesPerInputByte * static_cast<int64_t>(content.size());
+  FInput->LoadFromMemory(content);
+  Parse();
+}
+
+TovResultParsing TovVectorReaderSVG::LoadFromFile(TovVectorDocument& document,
+                                                  const std::string& fileName) {
+  try {
+    Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(document);
+    reader->LoadFromFile(fileName);
+    return reader->Result();
+  } catch (const std::exception& e) {
+    TovLog::Error(std::string_view(e.what()));
+    return TovResultParsing::Failed;
+  }
+}
+
+TovResultParsing TovVectorReaderSVG::Check(const std::string& fileName) {
+  if (!FileExists(fileName)) return TovResultParsing::Failed;
+  try {
+    Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+    Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+    reader->LoadFromFile(fileName);
+    return reader->Result();
+  } catch (const std::exception& e) {
+    TovLog::Error(std::string_view(e.what()));
+    return TovResultParsing::Failed;
+  }
+}
+
+TovResultParsing TovVectorReaderSVG::CheckContent(std::string_view content) {
+  std::string hint;
+  return CheckContent(content, hint);
+}
+
+TovResultParsing TovVectorReaderSVG::CheckContent(std::string_view content, std::string& hint) {
+  hint.clear();
+  try {
+    Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+    Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+    reader->LoadFromMemory(content);
+    std::string lines;
+    for (const std::string& line : reader->Logs()) {
+      lines += line;
+      lines += "\r\n";
+    }
+    if (!lines.empty()) lines.resize(lines.size() - 2);
+    hint = std::move(lines);
+    return reader->Result();
+  } catch (const std::exception& e) {
+    TovLog::Error(std::string_view(e.what()));
+    return TovResultParsing::Failed;
+  }
+}
+
+void TovVectorReaderSVG::Reset() {
+  FGradients.clear();
+  FCSSClasses.clear();
+  // A load that raised leaves its recorders open; a second load must neither
+  // broadcast into them nor see the first file's ids.
+  FCreatingSnippets.clear();
+  FSnippets.clear();
+  FLogs.clear();
+  FVectorDocument.Clear();
+  FWasFailed = false;
+  FIsParsingDefs = false;
+  FCommandCount = 0;
+  FDataBytes = 0;
+}
+
+bool TovVectorReaderSVG::Parse() {
+  // The budget and the input's size belong to the load, which set them.
+  const int64_t limit = FDataLimit;
+  Reset();
+  FDataLimit = limit;
+  FResult = TovResultParsing::Success;
+  const TXmlInputNode root = FInput->DocumentElement();
+  if (!root || !ReadRoot(root)) return false;
+  // The root's paint applies to everything, as a group's does (icon sets put
+  // fill="none" stroke="currentColor" there). Its gradients may lie among
+  // its children, so the definitions pass comes first.
+  ReadDefinitions(root);
+  TsvgPaintingParams params;
+  ReadPaintingParams(root, params);
+  Owned<TovVectorGradient> fillGradient, strokeGradient;
+  const TovVectorBrush brush = BuildBrush(root, params, fillGradient, strokeGradient);
+  const bool painted = fillGradient || strokeGradient || !brush.IsEmpty();
+  if (painted) {
+    DoBeginGroup();
+    if (fillGradient) DoSetGradient(std::move(fillGradient), true);
+    if (strokeGradient) DoSetGradient(std::move(strokeGradient), false);
+    DoSetBrush(brush);
+  }
+  DrawChildren(root);
+  if (painted) DoEndGroup();
+  return !FWasFailed;
+}
+
+bool TovVectorReaderSVG::ReadRoot(TXmlInputNode root) {
+  float width = 0, height = 0;
+  std::string_view text;
+  if (root.TryGetAttribute("width", text)) TryParseLength(text, width);
+  if (root.TryGetAttribute("height", text)) TryParseLength(text, height);
+  FViewportRect = {};
+  if (root.TryGetAttribute("viewBox", text)) TryParseViewBox(text, FViewportRect);
+
+  const std::string name = root.LocalName();
+  if (IsZeroSize(width) && IsZeroSize(FViewportRect.Width())) {
+    LogError(Format(SRequiredAttributeMissing, name, "width"));
+    LogError(Format(SRequiredAttributeMissing, name, "viewBox"));
+    return false;
+  }
+  if (IsZeroSize(height) && IsZeroSize(FViewportRect.Height())) {
+    LogError(Format(SRequiredAttributeMissing, name, "height"));
+    LogError(Format(SRequiredAttributeMissing, name, "viewBox"));
+    return false;
+  }
+  if (!IsZeroSize(width) && IsZeroSize(FViewportRect.Width()))
+    FViewportRect.Right = FViewportRect.Left + width;
+  else if (IsZeroSize(width) && !IsZeroSize(FViewportRect.Width()))
+    width = FViewportRect.Width();
+  if (!IsZeroSize(height) && IsZeroSize(FViewportRect.Height()))
+    FViewportRect.Bottom = FViewportRect.Top + height;
+  else if (IsZeroSize(height) && !IsZeroSize(FViewportRect.Height()))
+    height = FViewportRect.Height();
+  FVectorDocument.Size = {width, height};
+  FVectorDocument.ViewportRect = FViewportRect;
+  return true;
+}
+
+bool TovVectorReaderSVG::ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind) {
+  // Every name of the table is short and has no prefix: a prefixed or long
+  // name is unknown without building its lower-cased copy.
+  std::string_view name;
+  if (!node.TryGetUnprefixedName(name) || name.size() > 16) return false;
+  char lower[16];
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view key(lower, name.size());
+  for (const TNodeKindName& entry : kNodeKinds) {
+    if (entry.Name == key) {
+      kind = entry.Kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TovVectorReaderSVG::ReadDefinitions(TXmlInputNode parent) {
+  for (const TXmlInputNode child : parent.Children()) {
+    TsvgNodeKind kind;
+    if (!ReadNodeKind(child, kind)) {
+      LogUnknownNode(child);
+      continue;
+    }
+    switch (kind) {
+      case TsvgNodeKind::RadialGradient:
+        ReadRadialGradient(child);
+        break;
+      case TsvgNodeKind::LinearGradient:
+        ReadLinearGradient(child);
+        break;
+      case TsvgNodeKind::Style:
+        ReadCssClasses(child);
+        break;
+      case TsvgNodeKind::Defs:
+        ReadDefs(child);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TovVectorReaderSVG::ReadChildren(TXmlInputNode parent) {
+  ReadDefinitions(parent);
+  DrawChildren(parent);
+}
+
+void TovVectorReaderSVG::DrawChildren(TXmlInputNode parent) {
+  for (const TXmlInputNode child : parent.Children()) {
+    TsvgNodeKind kind;
+    if (!ReadNodeKind(child, kind)) {
+      LogUnknownNode(child);
+      continue;
+    }
+    switch (kind) {
+      case TsvgNodeKind::RadialGradient:
+      case TsvgNodeKind::LinearGradient:
+      case TsvgNodeKind::Style:
+      case TsvgNodeKind::Defs:
+        continue;
+      default:
+        break;
+    }
+    if (kind != TsvgNodeKind::Group && child.HasAttribute("transform")) {
+      DoBeginGroup();
+      ApplyTransform(child);
+      ReadElement(child, kind);
+      DoEndGroup();
+    } else {
+      ReadElement(child, kind);
+    }
+  }
+}
+
+void TovVectorReaderSVG::ReadElement(TXmlInputNode node, TsvgNodeKind kind) {
+  switch (kind) {
+    case TsvgNodeKind::Circle:
+      return ReadCircle(node);
+    case TsvgNodeKind::Ellipse:
+      return ReadEllipse(node);
+    case TsvgNodeKind::Line:
+      return ReadLine(node);
+    case TsvgNodeKind::Path:
+      return ReadPath(node);
+    case TsvgNodeKind::Polygon:
+      return ReadPolygon(node);
+    case TsvgNodeKind::Polyline:
+      return ReadPolyline(node);
+    case TsvgNodeKind::Rect:
+      return ReadRect(node);
+    case TsvgNodeKind::Group:
+      return ReadGroup(node);
+    case TsvgNodeKind::Use:
+      return ReadUse(node);
+    default:
+      return;
+  }
+}
+
+void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
+  TsvgPaintingParams params;
+  ReadPaintingParams(node, params);
+  TovSnippet* snippet = CreateSnippet(node);
+  DoBeginGroup();
+  ApplyBrush(node, params);
+  ApplyTransform(node);
+  ReadChildren(node);
+  DoEndGroup();
+  StopRecording(snippet);
+}
+
+void TovVectorReaderSVG::ReadDefs(TXmlInputNode node) {
+  const bool wasParsingDefs = FIsParsingDefs;
+  FIsParsingDefs = true;
+  TsvgPaintingParams params;
+  ReadPaintingParams(node, params);
+  TovSnippet* snippet = CreateSnippet(node);
+  DoBeginGroup();
+  ApplyTransform(node);
+  ReadChildren(node);
+  DoEndGroup();
+  StopRecording(snippet);
+  FIsParsingDefs = wasParsingDefs;
+}
+
+// ---------------------------------------------------------------------------
+// The log
+
+void TovVectorReaderSVG::Log(const std::string& message, TovLogType type) {
+  if (type == TovLogType::Warning && !FWasFailed) FResult = TovResultParsing::SuccessWithWarnings;
+  if (!FWasFailed) {
+    FWasFailed = type == TovLogType::Error;
+    if (FWasFailed) FResult = TovResultParsing::Failed;
+  }
+  FLogs.push_back("- " + message);
+  if (FOnLog) {
+    const TovLogEvent handler = FOnLog;
+    handler(*this, message, type);
+  }
+}
+
+void TovVectorReaderSVG::LogWarning(const std::string& message) {
+  Log(message, TovLogType::Warning);
+}
+
+void TovVectorReaderSVG::LogError(const std::string& message) {
+  Log(message, TovLogType::Error);
+}
+
+void TovVectorReaderSVG::LogUnknownNode(TXmlInputNode node) {
+  LogWarning(Format(SUnknownXmlNode, node.NodeName()));
+}
+
+void TovVectorReaderSVG::LogMissingAttribute(TXmlInputNode node, std::string_view attribute) {
+  LogWarning(Format(SRequiredAttributeMissing, node.NodeName(), attribute));
+}
+
+void TovVectorReaderSVG::LogBadAttribute(TXmlInputNode node, std::string_view attribute,
+                                         std::string_view value) {
+  LogWarning(Format(SCannotParseAttributeValue, node.NodeName(), attribute, value));
+}
+
+// ---------------------------------------------------------------------------
+// The broadcast
+
+size_t TovVectorReaderSVG::ReceiverCount() const noexcept {
+  return (FIsParsingDefs ? 0 : 1) + FCreatingSnippets.size();
+}
+
+void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes) {
+  if (commands > kMaxCommands - FCommandCount)
+    throw Exception(Format(SCommandLimitExceeded, kMaxCommands));
+  if (dataBytes > FDataLimit - FDataBytes) throw Exception(Format(SDataLimitExceeded, FDataLimit));
+  FCommandCount += commands;
+  FDataBytes += dataBytes;
+}
+
+void TovVectorReaderSVG::DoBeginGroup() {
+  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  if (!FIsParsingDefs) FVectorDocument.BeginGroup();
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
+}
+
+void TovVectorReaderSVG::DoEndGroup() {
+  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  if (!FIsParsingDefs) FVectorDocument.EndGroup();
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->EndGroup();
+}
+
+void TovVectorReaderSVG::DoDrawPath(std::string path) {
+  const auto receivers = static_cast<int64_t>(ReceiverCount());
+  const auto bytes = static_cast<int64_t>(path.size());
+  Spend(receivers, receivers * bytes);
+  for (TovSnippet* snippet : FCreatingSnippets) {
+    snippet->DrawPath(path);
+    snippet->DataBytes += bytes;
+  }
+  if (!FIsParsingDefs) FVectorDocument.DrawPath(std::move(path));
+}
+
+void TovVectorReaderSVG::DoSetBrush(const TovVectorBrush& brush) {
+  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  if (!FIsParsingDefs) FVectorDocument.SetBrush(brush);
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->SetBrush(brush);
+}
+
+void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool isFill) {
+  const size_t receivers = ReceiverCount();
+  if (receivers == 0) return;  // the gradient is freed here
+  const auto bytes = static_cast<int64_t>(gradient->Points.size() * sizeof(TovVectorGradientPoint));
+  Spend(static_cast<int64_t>(receivers), static_cast<int64_t>(receivers) * bytes);
+  // Every receiver owns its gradient alone: one copy per receiver beyond the
+  // first, all made before anything is handed over.
+  std::vector<Owned<TovVectorGradient>> copies;
+  copies.reserve(receivers - 1);
+  for (size_t i = 1; i < receivers; ++i) copies.push_back(gradient->Clone());
+  size_t next = 0;
+  if (!FIsParsingDefs) {
+    FVectorDocument.SetGradient(std::move(gradient), isFill);
+  } else {
+    copies.push_back(std::move(gradient));
+  }
+  for (TovSnippet* snippet : FCreatingSnippets) {
+    snippet->SetGradient(std::move(copies[next++]), isFill);
+    snippet->DataBytes += bytes;
+  }
+}
+
+void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
+  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  if (!FIsParsingDefs) FVectorDocument.SetTransform(transform);
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->SetTransform(transform);
+}
+
+// ---------------------------------------------------------------------------
+// Snippets and use
+
+TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
+  std::string_view id;
+  if (!node.TryGetAttribute("id", id)) return nullptr;
+  auto [it, added] = FSnippets.try_emplace(std::string(id));
+  if (!added) rtl::RaiseDuplicateItem();
+  it->second = Make<TovSnippet>(std::string(id));
+  FCreatingSnippets.push_back(it->second.get());
+  return it->second.get();
+}
+
+void TovVectorReaderSVG::StopRecording(TovSnippet* snippet) noexcept {
+  if (!snippet) return;
+  const auto it = std::find(FCreatingSnippets.rbegin(), FCreatingSnippets.rend(), snippet);
+  if (it != FCreatingSnippets.rend()) FCreatingSnippets.erase(std::next(it).base());
+}
+
+void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
+  std::string_view reference;
+  // SVG 2 drops the xlink prefix; files written since use a plain href.
+  if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
+    return;
+  if (reference.starts_with("#")) reference.remove_prefix(1);
+  if (reference.empty()) return;
+  const auto found = FSnippets.find(std::string(reference));
+  if (found == FSnippets.end()) return;
+  TovSnippet& source = *found->second;
+
+  TsvgPaintingParams params;
+  ReadPaintingParams(node, params);
+
+  DoBeginGroup();
+  // Copies are counted before they are made: a `use` of its own ancestor
+  // doubles the commands each time.
+  const auto receivers = static_cast<int64_t>(ReceiverCount());
+  const auto count = static_cast<int64_t>(source.Commands().size());
+  const int64_t bytes = source.DataBytes;
+  Spend(receivers * count, receivers * bytes);
+  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
+  for (TovSnippet* snippet : FCreatingSnippets) {
+    snippet->AddCopiesFrom(source.Commands());
+    snippet->DataBytes += bytes;
+  }
+  DoEndGroup();
+}
+
+// ---------------------------------------------------------------------------
+// Painting parameters, CSS classes and brushes
+
+void TsvgPaintingParams::ResetToDefault() {
+  *this = TsvgPaintingParams();
+}
+
+std::string_view TovVectorReaderSVG::GetStyleValue(std::string_view style, std::string_view name) {
+  std::string_view value;
+  TryGetStyleValue(style, name, value);
+  return value;
+}
+
+bool TovVectorReaderSVG::TryReadColor(std::string_view text, std::string& color) {
+  text = Trim(text);
+  if (text.starts_with('#')) return TryReadHexPaint(text, color);
+  if (StartsText("rgb(", text) || StartsText("rgba(", text)) return TryReadRgb(text, color);
+  if (SameText(text, "currentColor")) {
+    // No colour is inherited into a VectorDrawable; SVG's initial colour is black.
+    color = "#FF000000";
+    return true;
+  }
+  if (SameText(text, "transparent")) {
+    color = "#00000000";
+    return true;
+  }
+  return TsvgColors::TryGetValue(text, color);
+}
+
+std::string TovVectorReaderSVG::ResolveColorName(std::string_view text) {
+  // A "#" text is final: reading "#AARRGGBB" again as CSS's "#RRGGBBAA"
+  // would turn it around.
+  std::string color;
+  if (!text.starts_with('#') && TryReadColor(text, color)) return color;
+  return std::string(text);
+}
+
+void TovVectorReaderSVG::ReadPaintText(TXmlInputNode node, std::string_view attribute,
+                                       std::string_view text, TovNullable<std::string>& color,
+                                       bool& isReference) {
+  const std::string_view paint = Trim(text);
+  if (paint.find("url(") != std::string_view::npos) {
+    const std::string_view id = ReferenceId(paint);
+    if (id.empty()) {
+      // A reference to nothing: no gradient can be meant, so the paint is not set.
+      LogBadAttribute(node, attribute, text);
+      return;
+    }
+    color = std::string(id);
+    isReference = true;
+    return;
+  }
+  // "inherit" sets nothing here: the enclosing group's paint stays in force.
+  if (SameText(paint, "inherit")) return;
+  std::string resolved;
+  if (!TryReadColor(paint, resolved)) {
+    LogBadAttribute(node, attribute, text);
+    return;
+  }
+  color = std::move(resolved);
+  isReference = false;
+}
+
+void TovVectorReaderSVG::ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params) {
+  params.ResetToDefault();
+  std::string_view text;
+  if (node.TryGetAttribute("style", text)) {
+    // The first item of each name counts; editors write all paint here.
+    unsigned seen = 0;
+    ForEachStyleItem(text, [&](std::string_view name, std::string_view value) {
+      const int property = PaintPropertyIndex(name);
+      if (property < 0 || (seen & (1u << property))) return;
+      seen |= 1u << property;
+      ReadPaintProperty(node, property, value, params);
+    });
+  }
+  // The presentation attributes override the style, in this order.
+  for (const int property :
+       {kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule}) {
+    if (node.TryGetAttribute(kPaintProperties[property], text))
+      ReadPaintProperty(node, property, text, params);
+  }
+}
+
+void TovVectorReaderSVG::ReadPaintProperty(TXmlInputNode node, int property, std::string_view value,
+                                           TsvgPaintingParams& params) {
+  float number = 0;
+  switch (property) {
+    case kFill:
+      ReadPaintText(node, "fill", value, params.FillColor, params.IsCustomFillColor);
+      break;
+    case kStroke:
+      ReadPaintText(node, "stroke", value, params.StrokeColor, params.IsCustomStrokeColor);
+      break;
+    case kOpacity:
+      if (TryParseLength(Trim(value), number)) {
+        params.FillOpacity = number;
+        params.StrokeOpacity = number;
+      }
+      break;
+    case kFillOpacity:
+      params.FillOpacity = ReadOpacityNumber(value);
+      break;
+    case kStrokeOpacity:
+      params.StrokeOpacity = ReadOpacityNumber(value);
+      break;
+    case kStrokeWidth:
+      if (TryParseLength(Trim(value), number)) params.StrokeWidth = number;
+      break;
+    case kFillRule:
+      ReadFillRule(value, params.FillRule);
+      break;
+  }
+}
+
+void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
+  std::string_view text;
+  const TXmlInputChildren children = node.Children();
+  const size_t count = children.Count();
+  if (count == 1 && (*children.begin()).IsTextOrCData()) {
+    text = (*children.begin()).Text();
+  } else if (count != 0) {
+    throw EXMLDocError(Format(SStyleNotSingleText, "style"));
+  }
+  const std::string css = WithoutCssComments(text);
+  const std::string_view rest(css);
+  size_t position = 0;
+  while (position < rest.size()) {
+    const size_t open = rest.find('{', position);
+    if (open == std::string_view::npos) break;
+    size_t close = rest.find('}', open + 1);
+    if (close == std::string_view::npos) close = rest.size();
+    std::string_view selectors = rest.substr(position, open - position);
+    // A stray "}" before the selectors belongs to nothing.
+    const size_t stray = selectors.rfind('}');
+    if (stray != std::string_view::npos) selectors.remove_prefix(stray + 1);
+    ReadCssRule(node, selectors, rest.substr(open + 1, close - open - 1));
+    position = close + 1;
+  }
+}
+
+void TovVectorReaderSVG::ReadCssRule(TXmlInputNode node, std::string_view selectors,
+                                     std::string_view body) {
+  // Only simple class selectors (".name"), alone or in a comma list.
+  for (const std::string_view piece : SplitNonEmpty(selectors, ",")) {
+    const std::string_view selector = Trim(piece);
+    if (selector.size() < 2 || selector[0] != '.') continue;
+    const std::string_view name = selector.substr(1);
+    if (name.find_first_of(" \t\r\n.#:[]>+~*()") != std::string_view::npos) continue;
+    Owned<TsvgCssClass>& entry = FCSSClasses[LowerCase(name)];
+    // Rules that name the same class add up, as in CSS; later values win.
+    if (!entry) {
+      entry = Make<TsvgCssClass>();
+      entry->Name = std::string(name);
+    }
+    TsvgCssClass& cssClass = *entry;
+    ForEachStyleItem(body, [&](std::string_view property, std::string_view value) {
+      float number = 0;
+      const int index = PaintPropertyIndex(property);
+      switch (index) {
+        case kFill:
+          ReadPaintText(node, "fill", value, cssClass.Fill, cssClass.IsCustomFill);
+          break;
+        case kStroke:
+          ReadPaintText(node, "stroke", value, cssClass.Stroke, cssClass.IsCustomStroke);
+          break;
+        case kOpacity:
+          if (TryParseLength(value, number)) cssClass.Opacity = number;
+          break;
+        case kFillOpacity:
+        case kStrokeOpacity:
+          if (!TryReadNumber(value, number)) {
+            LogBadAttribute(node, kPaintProperties[index], value);
+          } else if (index == kFillOpacity) {
+            cssClass.FillOpacity = number;
+          } else {
+            cssClass.StrokeOpacity = number;
+          }
+          break;
+        case kStrokeWidth:
+          if (TryParseLength(value, number)) cssClass.StrokeWidth = number;
+          break;
+        case kFillRule:
+          ReadFillRule(value, cssClass.FillRule);
+          break;
+        default:
+          break;
+      }
+    });
+  }
+}
+
+Owned<TovVectorGradient> TovVectorReaderSVG::CloneGradient(const std::string& id) const {
+  const auto found = FGradients.find(id);
+  if (found == FGradients.end()) rtl::RaiseItemNotFound();
+  return found->second->Clone();
+}
+
+TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
+                                              Owned<TovVectorGradient>& fillGradient,
+                                              Owned<TovVectorGradient>& strokeGradient) {
+  // What the element's classes give, later names over earlier ones.
+  TovNullable<std::string> classFill, classStroke;
+  bool classFillIsReference = false, classStrokeIsReference = false;
+  TovNullable<float> fillOpacity, strokeOpacity, strokeWidth;
+  TovNullable<TovFillRule> fillRule;
+  std::string_view classText;
+  if (!FCSSClasses.empty() && node.TryGetAttribute("class", classText)) {
+    for (const std::string_view name : SplitNonEmpty(classText, " \t\r\n")) {
+      const auto found = FCSSClasses.find(LowerCase(name));
+      if (found == FCSSClasses.end()) continue;
+      const TsvgCssClass& cssClass = *found->second;
+      if (cssClass.Fill.HasValue()) {
+        classFill = cssClass.Fill;
+        classFillIsReference = cssClass.IsCustomFill;
+      }
+      if (cssClass.Stroke.HasValue()) {
+        classStroke = cssClass.Stroke;
+        classStrokeIsReference = cssClass.IsCustomStroke;
+      }
+      if (cssClass.Opacity.HasValue()) fillOpacity = strokeOpacity = cssClass.Opacity;
+      if (cssClass.FillOpacity.HasValue()) fillOpacity = cssClass.FillOpacity;
+      if (cssClass.StrokeOpacity.HasValue()) strokeOpacity = cssClass.StrokeOpacity;
+      if (cssClass.StrokeWidth.HasValue()) strokeWidth = cssClass.StrokeWidth;
+      if (cssClass.FillRule.HasValue()) fillRule = cssClass.FillRule;
+    }
+  }
+
+  TovVectorBrush brush;
+  // Colours (resolved when they were read): the element wins over its
+  // class. A reference emits a gradient and leaves the colour that the class
+  // gave.
+  if (classFill.HasValue() && !classFillIsReference) brush.FillColor = classFill;
+  if (params.FillColor.HasValue()) {
+    if (!params.IsCustomFillColor)
+      brush.FillColor = params.FillColor;
+    else
+      fillGradient = CloneGradient(params.FillColor.Get());
+  } else if (classFill.HasValue() && classFillIsReference) {
+    fillGradient = CloneGradient(classFill.Get());
+  }
+  if (classStroke.HasValue() && !classStrokeIsReference) brush.StrokeColor = classStroke;
+  if (params.StrokeColor.HasValue()) {
+    if (!params.IsCustomStrokeColor)
+      brush.StrokeColor = params.StrokeColor;
+    else
+      strokeGradient = CloneGradient(params.StrokeColor.Get());
+  } else if (classStroke.HasValue() && classStrokeIsReference) {
+    strokeGradient = CloneGradient(classStroke.Get());
+  }
+  // Widths, opacities and the fill rule: the class wins over the element.
+  brush.StrokeWidth = strokeWidth.HasValue() ? strokeWidth : params.StrokeWidth;
+  brush.FillOpacity = fillOpacity.HasValue() ? fillOpacity : params.FillOpacity;
+  brush.StrokeOpacity = strokeOpacity.HasValue() ? strokeOpacity : params.StrokeOpacity;
+  brush.FillRule = fillRule.HasValue() ? fillRule : params.FillRule;
+  return brush;
+}
+
+void TovVectorReaderSVG::ApplyBrush(TXmlInputNode node, const TsvgPaintingParams& params) {
+  Owned<TovVectorGradient> fillGradient, strokeGradient;
+  const TovVectorBrush brush = BuildBrush(node, params, fillGradient, strokeGradient);
+  if (fillGradient) DoSetGradient(std::move(fillGradient), true);
+  if (strokeGradient) DoSetGradient(std::move(strokeGradient), false);
+  DoSetBrush(brush);
+}
+
+// ---------------------------------------------------------------------------
+// Gradients
+
+void TovVectorReaderSVG::AddGradient(Owned<TovVectorGradient> gradient) {
+  // Nothing can refer to a gradient without an id; two of them must not
+  // fail the load as duplicates.
+  if (gradient->Id.empty()) return;
+  auto [it, added] = FGradients.try_emplace(gradient->Id);
+  if (!added) rtl::RaiseDuplicateItem();
+  it->second = std::move(gradient);
+}
+
+void TovVectorReaderSVG::ReadLinearGradient(TXmlInputNode node) {
+  Owned<TovVectorLinearGradient> gradient = Make<TovVectorLinearGradient>();
+  gradient->Id = std::string(node.Attribute("id"));
+  ReadGradientTransform(node, *gradient);
+  auto coordinate = [&node](const char* name, float fallback) {
+    std::string_view text;
+    return node.TryGetAttribute(name, text) ? ParseFloat(text) : fallback;
+  };
+  gradient->P1 = {coordinate("x1", 0), coordinate("y1", 0)};
+  gradient->P2 = {coordinate("x2", 1), coordinate("y2", 0)};
+  ReadGradientStops(node, *gradient);
+  AddGradient(std::move(gradient));
+}
+
+void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
+  Owned<TovVectorRadialGradient> gradient = Make<TovVectorRadialGradient>();
+  gradient->Id = std::string(node.Attribute("id"));
+  ReadGradientTransform(node, *gradient);
+  const float cx = ParseFloat(node.Attribute("cx"));
+  const float cy = ParseFloat(node.Attribute("cy"));
+  gradient->Center = gradient->Matrix.Map({cx, cy});
+  float radius = 0;
+  if (TryParseLength(node.Attribute("r"), radius)) gradient->Radius = radius;
+  ReadGradientStops(node, *gradient);
+  AddGradient(std::move(gradient));
+}
+
+void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TovVectorGradient& gradient) {
+  std::string_view text;
+  if (!node.TryGetAttribute("gradientTransform", text)) return;
+  text = Trim(text);
+  if (!StartsText("matrix(", text)) return;
+  std::string_view numbers = text.substr(7);
+  numbers = numbers.substr(0, numbers.find(')'));
+  TMatrix matrix;
+  ParseMatrix(numbers, matrix);
+  matrix.m13 = 0;
+  matrix.m23 = 0;
+  matrix.m33 = 1;
+  gradient.Matrix = matrix;
+}
+
+void TovVectorReaderSVG::ParseMatrix(std::string_view text, TMatrix& matrix) {
+  const std::vector<std::string_view> pieces = SplitNonEmpty(text, kBlanksAndCommas);
+  // A missing number reads as the empty text, which is no number.
+  auto piece = [&pieces](size_t i) { return i < pieces.size() ? pieces[i] : std::string_view(); };
+  matrix.m11 = ParseFloat(piece(0));
+  matrix.m12 = ParseFloat(piece(1));
+  matrix.m21 = ParseFloat(piece(2));
+  matrix.m22 = ParseFloat(piece(3));
+  matrix.m31 = ParseFloat(piece(4));
+  matrix.m32 = ParseFloat(piece(5));
+}
+
+void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient) {
+  for (const TXmlInputNode child : node.Children()) {
+    // Comments and other elements are no stops: each would add a
+    // transparent black stop at offset 0.
+    std::string_view name;
+    if (!child.TryGetUnprefixedName(name) || !SameText(name, "stop")) continue;
+    const std::string_view style = child.Attribute("style");
+    auto value = [&child, style](const char* property) {
+      std::string_view text;
+      if (!child.TryGetAttribute(property, text)) TryGetStyleValue(style, property, text);
+      return text;
+    };
+    TovVectorGradientPoint point;
+    float offset = 0;
+    if (TryReadNumberOrPercent(value("offset"), offset)) point.Offset = offset;
+    point.Color = ReadStopColor(value("stop-color"));
+    float opacity = 1;
+    if (!TryReadNumberOrPercent(value("stop-opacity"), opacity)) opacity = 1;
+    // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
+    const double clamped =
+        std::isnan(opacity) ? 0.0 : std::clamp(static_cast<double>(opacity), 0.0, 1.0);
+    const double alpha = static_cast<double>(point.Color >> 24) * clamped;
+    point.Color = (point.Color & 0x00FFFFFFu) | static_cast<TAlphaColor>(RoundToByte(alpha)) << 24;
+    gradient.Points.push_back(point);
+  }
+  // A gradient without stops of its own takes those of the gradient that it
+  // names (editors keep the stops once and refer to them).
+  if (!gradient.Points.empty()) return;
+  std::string_view reference;
+  if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
+    return;
+  if (reference.starts_with('#')) reference.remove_prefix(1);
+  const auto found = FGradients.find(std::string(reference));
+  if (found != FGradients.end()) gradient.Points = found->second->Points;
+}
+
+// ---------------------------------------------------------------------------
+// Transforms
+
+bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& transform) {
+  std::string_view text;
+  if (!node.TryGetAttribute("transform", text)) return false;
+  transform = TovVectorTransform();
+  TMatrix matrix;
+  using TKind = TovVectorTransformStep::TKind;
+  auto apply = [&](TKind kind, float x, float y) {
+    TMatrix step;
+    switch (kind) {
+      case TKind::Translate:
+        transform.Translate = {x, y};
+        transform.Order += 'T';
+        step = TMatrix::CreateTranslation(x, y);
+        break;
+      case TKind::Rotate:
+        transform.Rotate = x;
+        transform.Order += 'R';
+        step = TMatrix::CreateRotation(static_cast<float>(x * 0.017453292519943295));
+        break;
+      case TKind::Scale:
+        transform.Scale = {x, y};
+        transform.Order += 'S';
+        step = TMatrix::CreateScaling(x, y);
+        break;
+    }
+    transform.Steps.push_back({kind, x, y});
+    matrix = step * matrix;
+  };
+
+  for (const std::string_view cut : SplitNonEmpty(Trim(text), ")")) {
+    std::string piece(cut);
+    for (char& c : piece)
+      if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
+    piece = LowerCase(Trim(piece));
+    const std::string_view p(piece);
+    if (p.starts_with("translate(")) {
+      const auto args = SplitNonEmpty(p.substr(10), " ");
+      const float tx = ParseFloat(args.empty() ? std::string_view() : args[0]);
+      const float ty = args.size() > 1 ? ParseFloat(args[1]) : 0;
+      apply(TKind::Translate, tx, ty);
+    } else if (p.starts_with("translatex(")) {
+      apply(TKind::Translate, ParseFloat(p.substr(11)), 0);
+    } else if (p.starts_with("translatey(")) {
+      apply(TKind::Translate, 0, ParseFloat(p.substr(11)));
+    } else if (p.starts_with("rotate(")) {
+      const std::string_view rest = p.substr(7);
+      const auto args = SplitNonEmpty(rest, " ");
+      float angle = 0, cx = 0, cy = 0;
+      if (args.size() == 3) {
+        // About a point: there, turn, and back.
+        if (TryParseAngle(args[0], angle) && TryReadNumber(args[1], cx) &&
+            TryReadNumber(args[2], cy)) {
+          apply(TKind::Translate, cx, cy);
+          apply(TKind::Rotate, angle, 0);
+          apply(TKind::Translate, -cx, -cy);
+        }
+      } else if (TryParseAngle(rest, angle)) {
+        apply(TKind::Rotate, angle, 0);
+      }
+    } else if (p.starts_with("scale(")) {
+      const auto args = SplitNonEmpty(p.substr(6), " ");
+      const float sx = ParseFloat(args.empty() ? std::string_view() : args[0]);
+      const float sy = args.size() > 1 ? ParseFloat(args[1]) : sx;
+      apply(TKind::Scale, sx, sy);
+    } else if (p.starts_with("scalex(")) {
+      apply(TKind::Scale, ParseFloat(p.substr(7)), 1);
+    } else if (p.starts_with("scaley(")) {
+      apply(TKind::Scale, 1, ParseFloat(p.substr(7)));
+    }
+  }
+  transform.Matrix = matrix;
+  return true;
+}
+
+void TovVectorReaderSVG::ApplyTransform(TXmlInputNode node) {
+  TovVectorTransform transform;
+  if (ReadTransform(node, transform)) DoSetTransform(transform);
+}
+
+// ---------------------------------------------------------------------------
+// Shapes
+
+bool TovVectorReaderSVG::ReadShapeLengths(TXmlInputNode node,
+                                          std::initializer_list<TShapeLength> lengths,
+                                          float* values) {
+  // Presence first, then values: at most one message per element.
+  std::string_view texts[4];
+  size_t i = 0;
+  for (const TShapeLength& length : lengths) {
+    if (!node.TryGetAttribute(length.Name, texts[i])) {
+      if (length.Required) {
+        LogMissingAttribute(node, length.Name);
+        return false;
+      }
+      // SVG's default for a position: 0.
+      texts[i] = "0";
+    }
+    ++i;
+  }
+  i = 0;
+  for (const TShapeLength& length : lengths) {
+    if (!TryParseLength(texts[i], values[i])) {
+      LogBadAttribute(node, length.Name, texts[i]);
+      return false;
+    }
+    ++i;
+  }
+  return true;
+}
+
+void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
+  float v[3];
+  if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"r", true}}, v)) return;
+  const long double cx = v[0], cy = v[1], r = v[2];
+  DrawShape(node, Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r,
+                         r, r, 2 * r));
+}
+
+void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
+  float v[4];
+  if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"rx", true}, {"ry", true}}, v))
+    return;
+  const long double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
+  DrawShape(node, Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx,
+                         rx, ry, 2 * rx));
+}
+
+void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
+  float v[4];
+  if (!ReadShapeLengths(node, {{"x1", false}, {"y1", false}, {"x2", false}, {"y2", false}}, v))
+    return;
+  const long double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
+  DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2));
+}
+
+void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
+  float v[4];
+  if (!ReadShapeLengths(node, {{"width", true}, {"height", true}, {"x", false}, {"y", false}}, v))
+    return;
+  const long double width = v[0], height = v[1], x = v[2], y = v[3];
+  DrawShape(node, Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width,
+                         y + height, x, y + height));
+}
+
+void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {
+  std::string_view data;
+  if (!node.TryGetAttribute("d", data)) {
+    LogMissingAttribute(node, "d");
+    return;
+  }
+  DrawShape(node, std::string(data));
+}
+
+void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {
+  std::string_view points;
+  if (!node.TryGetAttribute("points", points)) {
+    LogMissingAttribute(node, "points");
+    return;
+  }
+  const std::vector<std::string_view> tokens = SplitPoints(points);
+  if (tokens.size() <= 2) return;
+  std::string path;
+  path.reserve(points.size() + 8);
+  path += 'M';
+  path += tokens[0];
+  path += ' ';
+  path += tokens[1];
+  path += 'L';
+  for (size_t i = 2; i < tokens.size(); ++i) {
+    path += tokens[i];
+    path += ' ';
+  }
+  if (close) path += 'Z';
+  DrawShape(node, std::move(path));
+}
+
+void TovVectorReaderSVG::ReadPolygon(TXmlInputNode node) {
+  ReadPoints(node, true);
+}
+
+void TovVectorReaderSVG::ReadPolyline(TXmlInputNode node) {
+  ReadPoints(node, false);
+}
+
+std::vector<std::string_view> TovVectorReaderSVG::SplitPoints(std::string_view text) {
+  // CR, LF and "," count as blanks; the ends lose every character up to
+  // U+0020 (a tab inside a token stays part of it).
+  auto isEnd = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == ','; };
+  while (!text.empty() && isEnd(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isEnd(text.back())) text.remove_suffix(1);
+  return SplitNonEmpty(text, " \r\n,");
+}
+
+void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path) {
+  TovSnippet* snippet = CreateSnippet(node);
+  TsvgPaintingParams params;
+  ReadPaintingParams(node, params);
+  DoBeginGroup();
+  ApplyBrush(node, params);
+  DoDrawPath(std::move(path));
+  DoEndGroup();
+  StopRecording(snippet);
+}
+
+}  // namespace ovr

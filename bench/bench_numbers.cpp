@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/generated_drawing.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -71,4 +72,6 @@ BENCHMARK(BM_FormatG);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return kestrin::bench::RunBenchmarks(argc, argv);
+}

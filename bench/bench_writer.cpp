@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/generated_drawing.h"
 #include "vectorimage/writer_vector_drawable.h"
 
@@ -78,4 +79,6 @@ KESTRIN_SIZES(BM_WriterToFile);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return kestrin::bench::RunBenchmarks(argc, argv);
+}

@@ -407,12 +407,14 @@ std::string MakeSvg(size_t shapes, uint64_t seed) {
 }
 
 std::string MakeSvgOfSize(size_t bytes, uint64_t seed) {
-  // Shapes average a little over 100 bytes; grow the estimate until it fits.
-  size_t shapes = bytes / 100 + 1;
+  // Shapes average a little over 150 bytes. The same seed draws the same shapes in
+  // the same order, so adding shapes only extends the drawing.
+  constexpr size_t kAverageShapeBytes = 155;
+  size_t shapes = bytes / kAverageShapeBytes + 1;
   for (;;) {
     std::string text = MakeSvg(shapes, seed);
     if (text.size() >= bytes) return text;
-    shapes = shapes * bytes / text.size() + 16;
+    shapes += (bytes - text.size()) / kAverageShapeBytes + 1;
   }
 }
 

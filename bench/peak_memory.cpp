@@ -1,0 +1,138 @@
+// Peak memory and time of whole Kestrin processes on generated drawings of
+// growing size. Each conversion runs in a child process; its resident-set
+// high-water mark comes from wait4, so nothing of this program is counted.
+//
+//   peak_memory [--kestrin PATH] [--keep DIR] [MiB ...]     (default 1 10 50)
+//
+// Prints, per input size, the peak, the budget of 32 MB plus ten times the
+// input, and the growth per input MiB from the previous size: a flat growth
+// shows that memory is linear in the input.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/generated_drawing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct TRun {
+  bool Ok = false;
+  double PeakMiB = 0;
+  double Seconds = 0;
+};
+
+TRun RunKestrin(const std::string& kestrin, const std::string& input, const std::string& output) {
+  TRun run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    execl(kestrin.c_str(), kestrin.c_str(), input.c_str(), output.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return run;
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.PeakMiB = static_cast<double>(usage.ru_maxrss) * 1024 / kMiB;  // ru_maxrss is in KiB
+  return run;
+}
+
+bool WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string kestrin = KESTRIN_EXECUTABLE;
+  std::string keep;
+  std::vector<double> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--kestrin" && i + 1 < argc) {
+      kestrin = argv[++i];
+    } else if (arg == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
+    } else {
+      char* end = nullptr;
+      const double mib = std::strtod(arg.c_str(), &end);
+      if (end == arg.c_str() || *end != '\0' || mib <= 0) {
+        std::fprintf(stderr, "usage: %s [--kestrin PATH] [--keep DIR] [MiB ...]\n", argv[0]);
+        return 2;
+      }
+      sizes.push_back(mib);
+    }
+  }
+  if (sizes.empty()) sizes = {1, 10, 50};
+
+  const fs::path dir = keep.empty() ? fs::temp_directory_path() /
+                                          ("kestrin-peak-memory-" + std::to_string(getpid()))
+                                    : fs::path(keep);
+  fs::create_directories(dir);
+
+  // The smallest process: one shape. Its peak is the fixed cost (program,
+  // libraries, start-up) that the growth figures leave out.
+  const fs::path tinyInput = dir / "tiny.svg";
+  WriteFile(tinyInput, kestrin::bench::MakeSvg(1));
+  const TRun tiny = RunKestrin(kestrin, tinyInput.string(), (dir / "tiny.xml").string());
+  if (!tiny.Ok) {
+    std::fprintf(stderr, "peak_memory: %s failed on %s\n", kestrin.c_str(),
+                 tinyInput.string().c_str());
+    return 1;
+  }
+  std::printf("Kestrin: %s\n", kestrin.c_str());
+  std::printf("one-shape drawing: peak %.1f MiB, %.1f ms\n\n", tiny.PeakMiB, tiny.Seconds * 1000);
+  std::printf("%9s %10s %10s %6s %14s %10s %8s\n", "input MiB", "peak MiB", "budget MiB", "goal",
+              "MiB per in MiB", "seconds", "MB/s");
+
+  bool allMet = true;
+  double previousInput = 0, previousPeak = tiny.PeakMiB;
+  for (const double mib : sizes) {
+    const std::string svg = kestrin::bench::MakeSvgOfSize(static_cast<size_t>(mib * kMiB));
+    const double inputMiB = static_cast<double>(svg.size()) / kMiB;
+    const fs::path input = dir / ("drawing-" + std::to_string(static_cast<int>(mib)) + ".svg");
+    if (!WriteFile(input, svg)) {
+      std::fprintf(stderr, "peak_memory: cannot write %s\n", input.string().c_str());
+      return 1;
+    }
+    const TRun run = RunKestrin(kestrin, input.string(), input.string() + ".xml");
+    if (!run.Ok) {
+      std::fprintf(stderr, "peak_memory: %s failed on %s\n", kestrin.c_str(),
+                   input.string().c_str());
+      return 1;
+    }
+    // The budget counts megabytes as the peak does: MiB.
+    const double budget = 32 + 10 * inputMiB;
+    const bool met = run.PeakMiB < budget;
+    allMet = allMet && met;
+    std::printf("%9.2f %10.1f %10.1f %6s %14.2f %10.3f %8.1f\n", inputMiB, run.PeakMiB, budget,
+                met ? "met" : "MISSED", (run.PeakMiB - previousPeak) / (inputMiB - previousInput),
+                run.Seconds, static_cast<double>(svg.size()) / 1e6 / run.Seconds);
+    previousInput = inputMiB;
+    previousPeak = run.PeakMiB;
+    if (keep.empty()) {
+      fs::remove(input);
+      fs::remove(input.string() + ".xml");
+    }
+  }
+  if (keep.empty()) fs::remove_all(dir);
+  std::printf("\npeak under 32 MB + 10 x input at every size: %s\n", allMet ? "met" : "NOT met");
+  return 0;
+}

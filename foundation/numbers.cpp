@@ -167,15 +167,28 @@ std::string FormatFixed(long double value, int decimals) {
   const long double magnitude = std::fabs(value);
   // Beyond 1e18 no fraction is left to round, so the guard digits are not needed.
   const int guard = magnitude < 1e18L ? kGuardDigits : 0;
-  std::string buffer(5000 + decimals + guard, '\0');
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                 std::chars_format::fixed, decimals + guard);
-  (void)ec;
-  buffer.resize(end - buffer.data());
+  // Both overloads give the exact digits, but the long double one goes through
+  // the C library's multi-precision printf and is many times slower; nearly
+  // every value formatted here is a widened single. A double has at most 309
+  // integer digits, so its text fits the stack buffer.
+  const double asDouble = static_cast<double>(magnitude);
+  char small[512];
+  std::string large;
+  std::to_chars_result written{};
+  if (asDouble == magnitude) {
+    written = std::to_chars(small, small + sizeof small, asDouble, std::chars_format::fixed,
+                            decimals + guard);
+  } else {
+    large.resize(5000 + decimals + guard);
+    written = std::to_chars(large.data(), large.data() + large.size(), magnitude,
+                            std::chars_format::fixed, decimals + guard);
+  }
+  const char* first = large.empty() ? small : large.data();
+  const std::string_view buffer(first, static_cast<size_t>(written.ptr - first));
   const size_t point = buffer.find('.');
-  std::string digits = buffer;
+  std::string digits(buffer);
   size_t intDigits = buffer.size();
-  if (point != std::string::npos) {
+  if (point != std::string_view::npos) {
     digits.erase(point, 1);
     intDigits = point;
   }

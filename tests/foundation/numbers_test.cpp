@@ -137,6 +137,20 @@ TEST(FormatFixed, RoundsExactTiesAwayFromZero) {
   EXPECT_EQ(FormatFixed(-0.001L, 2), "0.00");
 }
 
+// Doubles and long doubles take different roads to their digits; the largest
+// of each must come out whole, with every decimal asked for.
+TEST(FormatFixed, WritesEveryDigitOfTheLargestValues) {
+  const std::string largestDouble = FormatFixed(std::numeric_limits<double>::max(), 60);
+  EXPECT_EQ(largestDouble.size(), 309u + 1 + 60);
+  EXPECT_EQ(largestDouble.substr(0, 17), "17976931348623157");
+  EXPECT_EQ(largestDouble.substr(309), "." + std::string(60, '0'));
+  EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::max(), 0).size(), 1u + 309);
+  const std::string beyondDouble = FormatFixed(1e400L, 1);
+  EXPECT_EQ(beyondDouble.size(), 401u + 2);
+  EXPECT_EQ(beyondDouble.substr(0, 3), "100");
+  EXPECT_EQ(beyondDouble.substr(401), ".0");
+}
+
 TEST(Rounding, IsDefinedForEveryInput) {
   EXPECT_EQ(RoundHalfEven(127.5), 128);
   EXPECT_EQ(RoundHalfEven(0.5), 0);

@@ -61,13 +61,14 @@ bool DecimalExponentIsNegative(const char* first, const char* last) noexcept {
   return position + exponent < 0;
 }
 
-// Rounds the decimal digits in `digits` (no sign, no point) to their first
-// `keep` digits, half away from zero. Returns true when the carry ran out of the
-// front ("999" became "1000"), in which case `digits` has one digit more.
-bool RoundDigits(std::string& digits, size_t keep) {
-  if (keep >= digits.size()) return false;
+// Rounds the decimal digits digits[0, count) (no sign, no point) to their
+// first `keep` digits, half away from zero. Returns true when the carry ran out
+// of the front ("999" became "1000"), in which case there is one digit more:
+// `digits` must have room for count + 1 characters.
+bool RoundDigits(char* digits, size_t& count, size_t keep) noexcept {
+  if (keep >= count) return false;
   const bool up = digits[keep] >= '5';
-  digits.resize(keep);
+  count = keep;
   if (!up) return false;
   for (size_t i = keep; i-- > 0;) {
     if (digits[i] != '9') {
@@ -76,13 +77,45 @@ bool RoundDigits(std::string& digits, size_t keep) {
     }
     digits[i] = '0';
   }
-  digits.insert(digits.begin(), '1');
+  std::memmove(digits + 1, digits, count);
+  digits[0] = '1';
+  ++count;
   return true;
 }
 
 // Extra digits asked of to_chars beyond the ones kept, so that the rounding of
 // the kept digits sees the value's own digits and not to_chars' rounding.
 constexpr int kGuardDigits = 30;
+
+// Powers of ten that a double holds exactly.
+constexpr int kExactPowersOf10 = 23;
+constexpr double kPowersOf10[kExactPowersOf10] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The fixed text of units / 10^decimals.
+std::string FixedFromUnits(uint64_t units, int decimals, bool negative) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units);
+  (void)ec;
+  const size_t count = static_cast<size_t>(end - digits);
+  const size_t width = static_cast<size_t>(decimals);
+  std::string text;
+  text.reserve(count + width + 3);
+  if (negative && units != 0) text += '-';
+  if (count <= width) {
+    text += "0.";
+    text.append(width - count, '0');
+    text.append(digits, count);
+    return text;
+  }
+  text.append(digits, count - width);
+  if (width > 0) {
+    text += '.';
+    text.append(digits + count - width, width);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -165,13 +198,21 @@ std::string FormatFixed(long double value, int decimals) {
   decimals = std::clamp(decimals, 0, 60);
   const bool negative = std::signbit(value);
   const long double magnitude = std::fabs(value);
+  const double asDouble = static_cast<double>(magnitude);
+  // When the value times 10^decimals is exact in a double (a widened single
+  // with few decimals always is) and below 2^53, one exact std::round gives
+  // the rounded digits, half away from zero, without any decimal conversion.
+  if (asDouble == magnitude && decimals < kExactPowersOf10) {
+    const double scaled = asDouble * kPowersOf10[decimals];
+    if (scaled < 0x1p53 && std::fma(asDouble, kPowersOf10[decimals], -scaled) == 0)
+      return FixedFromUnits(static_cast<uint64_t>(std::round(scaled)), decimals, negative);
+  }
   // Beyond 1e18 no fraction is left to round, so the guard digits are not needed.
   const int guard = magnitude < 1e18L ? kGuardDigits : 0;
   // Both overloads give the exact digits, but the long double one goes through
   // the C library's multi-precision printf and is many times slower; nearly
   // every value formatted here is a widened single. A double has at most 309
   // integer digits, so its text fits the stack buffer.
-  const double asDouble = static_cast<double>(magnitude);
   char small[512];
   std::string large;
   std::to_chars_result written{};
@@ -183,24 +224,25 @@ std::string FormatFixed(long double value, int decimals) {
     written = std::to_chars(large.data(), large.data() + large.size(), magnitude,
                             std::chars_format::fixed, decimals + guard);
   }
-  const char* first = large.empty() ? small : large.data();
-  const std::string_view buffer(first, static_cast<size_t>(written.ptr - first));
-  const size_t point = buffer.find('.');
-  std::string digits(buffer);
-  size_t intDigits = buffer.size();
-  if (point != std::string_view::npos) {
-    digits.erase(point, 1);
-    intDigits = point;
+  // The digits are rounded in place, the point taken out first: that leaves
+  // the one character of room a carry out of the front needs.
+  char* digits = large.empty() ? small : large.data();
+  size_t count = static_cast<size_t>(written.ptr - digits);
+  size_t intDigits = count;
+  if (char* point = static_cast<char*>(std::memchr(digits, '.', count))) {
+    intDigits = static_cast<size_t>(point - digits);
+    std::memmove(point, point + 1, count - intDigits - 1);
+    --count;
   }
-  if (RoundDigits(digits, intDigits + decimals)) ++intDigits;
+  if (RoundDigits(digits, count, intDigits + decimals)) ++intDigits;
+  const bool allZero = std::all_of(digits, digits + count, [](char c) { return c == '0'; });
   std::string result;
-  result.reserve(digits.size() + 2);
-  bool allZero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+  result.reserve(count + 2);
   if (negative && !allZero) result += '-';
-  result.append(digits, 0, intDigits);
+  result.append(digits, intDigits);
   if (decimals > 0) {
     result += '.';
-    result.append(digits, intDigits, std::string::npos);
+    result.append(digits + intDigits, count - intDigits);
   }
   return result;
 }
@@ -224,45 +266,56 @@ std::string FormatGeneral(long double value, int precision) {
   (void)ec;
   // buffer: d.ddddde±xx
   const char* e = std::find(buffer, end, 'e');
-  std::string digits;
-  digits.reserve(e - buffer);
+  char digits[sizeof buffer];
+  size_t count = 0;
   for (const char* c = buffer; c != e; ++c)
-    if (*c != '.') digits += *c;
+    if (*c != '.') digits[count++] = *c;
   int exponent = 0;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-  if (RoundDigits(digits, precision)) {
+  if (RoundDigits(digits, count, static_cast<size_t>(precision))) {
     ++exponent;
-    digits.pop_back();
+    --count;
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (count > 1 && digits[count - 1] == '0') --count;
 
-  std::string result;
-  if (negative) result += '-';
+  // At most a sign, 40 digits, "0." and five zeros, or an exponent of 5 digits.
+  char text[sizeof buffer];
+  size_t length = 0;
+  auto put = [&](char c) { text[length++] = c; };
+  auto putDigits = [&](size_t from, size_t to) {
+    std::memcpy(text + length, digits + from, to - from);
+    length += to - from;
+  };
+  if (negative) put('-');
   if (exponent < -5 || exponent >= precision) {
-    result += digits[0];
-    if (digits.size() > 1) {
-      result += '.';
-      result.append(digits, 1, std::string::npos);
+    put(digits[0]);
+    if (count > 1) {
+      put('.');
+      putDigits(1, count);
     }
-    result += 'E';
-    if (exponent < 0) result += '-';
-    result += std::to_string(exponent < 0 ? -exponent : exponent);
+    put('E');
+    if (exponent < 0) put('-');
+    const auto [exponentEnd, exponentError] =
+        std::to_chars(text + length, text + sizeof text, exponent < 0 ? -exponent : exponent);
+    (void)exponentError;
+    length = static_cast<size_t>(exponentEnd - text);
   } else if (exponent < 0) {
-    result += "0.";
-    result.append(static_cast<size_t>(-exponent - 1), '0');
-    result += digits;
+    put('0');
+    put('.');
+    for (int i = -exponent - 1; i > 0; --i) put('0');
+    putDigits(0, count);
   } else {
     const size_t intDigits = static_cast<size_t>(exponent) + 1;
-    if (digits.size() <= intDigits) {
-      result += digits;
-      result.append(intDigits - digits.size(), '0');
+    if (count <= intDigits) {
+      putDigits(0, count);
+      for (size_t i = count; i < intDigits; ++i) put('0');
     } else {
-      result.append(digits, 0, intDigits);
-      result += '.';
-      result.append(digits, intDigits, std::string::npos);
+      putDigits(0, intDigits);
+      put('.');
+      putDigits(intDigits, count);
     }
   }
-  return result;
+  return std::string(text, length);
 }
 
 std::string FormatPattern3(float value) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace ovr {
 namespace {
@@ -135,6 +137,67 @@ TEST(FormatFixed, RoundsExactTiesAwayFromZero) {
   EXPECT_EQ(FormatFixed(2.5L, 0), "3");
   EXPECT_EQ(FormatFixed(1e20L, 2), "100000000000000000000.00");
   EXPECT_EQ(FormatFixed(-0.001L, 2), "0.00");
+}
+
+// Rounds the exact decimal text of `value` (from the C library, which writes
+// every digit exactly) half away from zero: the rule FormatFixed must follow.
+std::string ReferenceFixed(double value, int decimals) {
+  char exact[512];
+  std::snprintf(exact, sizeof exact, "%.80f", std::fabs(value));
+  std::string digits(exact);
+  const size_t point = digits.find('.');
+  digits.erase(point, 1);
+  const size_t keep = point + static_cast<size_t>(decimals);
+  const bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  size_t intDigits = point;
+  if (up) {
+    size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+      digits.insert(digits.begin(), '1'), ++intDigits;
+    else
+      ++digits[i - 1];
+  }
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  std::string text = value < 0 && !zero ? "-" : "";
+  text += digits.substr(0, intDigits);
+  if (decimals > 0) text += "." + digits.substr(intDigits);
+  return text;
+}
+
+// Widened singles of every magnitude the writers meet, exact ties (k/8, k/16)
+// among them, against the reference rounding.
+TEST(FormatFixed, RoundsWidenedSinglesAsTheirExactDigitsSay) {
+  uint64_t state = 88172645463325252ull;
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(next() % 7);
+    float value;
+    switch (i % 4) {
+      case 0:
+        value = static_cast<float>(static_cast<int64_t>(next() % 200001) - 100000) / 16;
+        break;
+      case 1:
+        value = static_cast<float>(static_cast<int64_t>(next() % 2000001) - 1000000) / 1000;
+        break;
+      case 2:
+        value = std::ldexp(static_cast<float>(next() % (1u << 24)), -static_cast<int>(next() % 40));
+        break;
+      default:
+        value = std::ldexp(static_cast<float>(next() % (1u << 24)), static_cast<int>(next() % 40));
+        break;
+    }
+    EXPECT_EQ(FormatFixed(value, decimals), ReferenceFixed(value, decimals))
+        << value << " with " << decimals;
+  }
+  // Doubles whose product with the power of ten is inexact take the long road.
+  EXPECT_EQ(FormatFixed(0.1, 20), ReferenceFixed(0.1, 20));
+  EXPECT_EQ(FormatFixed(1.0 / 3, 6), "0.333333");
+  EXPECT_EQ(FormatFixed(4503599627370495.5, 0), "4503599627370496");
 }
 
 // Doubles and long doubles take different roads to their digits; the largest

@@ -37,6 +37,8 @@ bool NearOne(float value) {
 }
 
 std::string ResolveColorName(const std::string& text) {
+  // Most colours come as "#..." texts, which no colour keyword matches.
+  if (!text.empty() && text[0] == '#') return text;
   std::string color;
   return TsvgColors::TryGetValue(text, color) ? color : text;
 }
@@ -47,6 +49,28 @@ struct TPaint {
   TovVectorBrush Brush;
   const TovVectorSetGradientCommand* FillGradient = nullptr;    // not owned
   const TovVectorSetGradientCommand* StrokeGradient = nullptr;  // not owned
+};
+
+// The names of the elements and attributes written once per shape, kept by
+// the output document, so that each is looked up once per document.
+struct TNames {
+  explicit TNames(TXmlDocument& output)
+      : Group(output.Name("group")),
+        Path(output.Name("path")),
+        PathData(output.Name("android:pathData")),
+        FillColor(output.Name("android:fillColor")),
+        FillAlpha(output.Name("android:fillAlpha")),
+        FillType(output.Name("android:fillType")),
+        StrokeColor(output.Name("android:strokeColor")),
+        StrokeAlpha(output.Name("android:strokeAlpha")),
+        StrokeWidth(output.Name("android:strokeWidth")),
+        TranslateX(output.Name("android:translateX")),
+        TranslateY(output.Name("android:translateY")),
+        Rotation(output.Name("android:rotation")),
+        ScaleX(output.Name("android:scaleX")),
+        ScaleY(output.Name("android:scaleY")) {}
+  TXmlName Group, Path, PathData, FillColor, FillAlpha, FillType, StrokeColor, StrokeAlpha,
+      StrokeWidth, TranslateX, TranslateY, Rotation, ScaleX, ScaleY;
 };
 
 // One open StoreCanvas: what its RestoreCanvas brings back.
@@ -61,7 +85,7 @@ struct TScope {
 class TVectorDrawableBuilder {
  public:
   explicit TVectorDrawableBuilder(TXmlDocument& output)
-      : FRoot(output.Root()), FOutputNode(&FRoot) {}
+      : FNames(output), FRoot(output.Root()), FOutputNode(&FRoot) {}
 
   void Build(const TovVectorDocument& document) {
     WriteRoot(document);
@@ -107,7 +131,7 @@ class TVectorDrawableBuilder {
   }
 
   void StoreCanvas() {
-    TXmlElement& group = FOutputNode->AddChild("group");
+    TXmlElement& group = FOutputNode->AddChild(FNames.Group);
     FScopes.push_back({FPaint, FOutputNode});
     FOutputNode = &group;
   }
@@ -147,25 +171,25 @@ class TVectorDrawableBuilder {
   }
 
   void WritePath(const TovVectorDrawPathCommand& command) {
-    TXmlElement& path = FOutputNode->AddChild("path");
-    path.AddAttribute("android:pathData", command.Data());
+    TXmlElement& path = FOutputNode->AddChild(FNames.Path);
+    path.AddAttribute(FNames.PathData, command.Data());
     const TovVectorBrush& brush = FPaint.Brush;
     if (brush.FillColor.HasValue())
-      path.AddAttribute("android:fillColor", ResolveColorName(brush.FillColor.Get()));
+      path.AddAttribute(FNames.FillColor, ResolveColorName(brush.FillColor.Get()));
     else if (!FPaint.FillGradient)
-      path.AddAttribute("android:fillColor", kDefaultFillColor);
+      path.AddAttribute(FNames.FillColor, kDefaultFillColor);
     if (brush.FillOpacity.HasValue() && !NearOne(brush.FillOpacity.Get()))
-      path.AddAttribute("android:fillAlpha", V(brush.FillOpacity.Get()));
+      path.AddAttribute(FNames.FillAlpha, V(brush.FillOpacity.Get()));
     if (brush.FillRule.HasValue() && brush.FillRule.Get() == TovFillRule::EvenOdd)
-      path.AddAttribute("android:fillType", "evenOdd");
+      path.AddAttribute(FNames.FillType, "evenOdd");
     if (brush.StrokeColor.HasValue())
-      path.AddAttribute("android:strokeColor", ResolveColorName(brush.StrokeColor.Get()));
+      path.AddAttribute(FNames.StrokeColor, ResolveColorName(brush.StrokeColor.Get()));
     if (brush.StrokeOpacity.HasValue())
-      path.AddAttribute("android:strokeAlpha", V(brush.StrokeOpacity.Get()));
+      path.AddAttribute(FNames.StrokeAlpha, V(brush.StrokeOpacity.Get()));
     if (brush.StrokeWidth.HasValue())
-      path.AddAttribute("android:strokeWidth", V(brush.StrokeWidth.Get()));
+      path.AddAttribute(FNames.StrokeWidth, V(brush.StrokeWidth.Get()));
     else if (brush.StrokeColor.HasValue() || FPaint.StrokeGradient)
-      path.AddAttribute("android:strokeWidth", kDefaultStrokeWidth);
+      path.AddAttribute(FNames.StrokeWidth, kDefaultStrokeWidth);
     if (FPaint.FillGradient) WriteGradient(path, "android:fillColor", *FPaint.FillGradient);
     if (FPaint.StrokeGradient) WriteGradient(path, "android:strokeColor", *FPaint.StrokeGradient);
   }
@@ -233,29 +257,30 @@ class TVectorDrawableBuilder {
   // Transform groups are not scopes of their own: they end with the
   // StoreCanvas group around them, whose RestoreCanvas leaves them.
   TXmlElement& OpenTransformGroup() {
-    FOutputNode = &FOutputNode->AddChild("group");
+    FOutputNode = &FOutputNode->AddChild(FNames.Group);
     return *FOutputNode;
   }
 
   void AddTranslateGroup(float x, float y) {
     if (NearZero(x) && NearZero(y)) return;
     TXmlElement& group = OpenTransformGroup();
-    if (!NearZero(x)) group.AddAttribute("android:translateX", V(x));
-    if (!NearZero(y)) group.AddAttribute("android:translateY", V(y));
+    if (!NearZero(x)) group.AddAttribute(FNames.TranslateX, V(x));
+    if (!NearZero(y)) group.AddAttribute(FNames.TranslateY, V(y));
   }
 
   void AddRotateGroup(float degrees) {
     if (NearZero(degrees)) return;
-    OpenTransformGroup().AddAttribute("android:rotation", V(degrees));
+    OpenTransformGroup().AddAttribute(FNames.Rotation, V(degrees));
   }
 
   void AddScaleGroup(float x, float y) {
     if (NearOne(x) && NearOne(y)) return;
     TXmlElement& group = OpenTransformGroup();
-    if (!NearOne(x)) group.AddAttribute("android:scaleX", V(x));
-    if (!NearOne(y)) group.AddAttribute("android:scaleY", V(y));
+    if (!NearOne(x)) group.AddAttribute(FNames.ScaleX, V(x));
+    if (!NearOne(y)) group.AddAttribute(FNames.ScaleY, V(y));
   }
 
+  const TNames FNames;
   TXmlElement& FRoot;
   TXmlElement* FOutputNode;  // not owned
   TPaint FPaint;

@@ -1,6 +1,7 @@
 #include "vectorimage/xml_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/files.h"
 
@@ -36,6 +37,20 @@ std::string_view Replacement(unsigned char c) {
   return c < 0x20 ? kReplacementCharacter : std::string_view();
 }
 
+// The bytes that `Replacement` replaces, as a table: values are scanned a
+// byte at a time, and nearly every byte stands for itself.
+struct TEscapeTable {
+  bool Replaced[256] = {};
+  constexpr TEscapeTable() {
+    for (int c = 0; c < 0x20; ++c) Replaced[c] = true;
+    Replaced[static_cast<unsigned char>('&')] = true;
+    Replaced[static_cast<unsigned char>('<')] = true;
+    Replaced[static_cast<unsigned char>('>')] = true;
+    Replaced[static_cast<unsigned char>('"')] = true;
+  }
+};
+constexpr TEscapeTable kEscapes;
+
 // Collects the text and hands it on in chunks of about `kChunkSize`, so that a
 // large document is never held twice.
 class TChunkBuffer {
@@ -60,10 +75,9 @@ class TChunkBuffer {
   void AppendEscaped(std::string_view value) {
     size_t start = 0;
     for (size_t i = 0; i < value.size(); ++i) {
-      const std::string_view replacement = Replacement(static_cast<unsigned char>(value[i]));
-      if (replacement.empty()) continue;
+      if (!kEscapes.Replaced[static_cast<unsigned char>(value[i])]) continue;
       Append(value.substr(start, i - start));
-      Append(replacement);
+      Append(Replacement(static_cast<unsigned char>(value[i])));
       start = i + 1;
     }
     Append(value.substr(start));
@@ -96,23 +110,50 @@ void WriteStartTag(TChunkBuffer& out, const TXmlElement& element, size_t level) 
 
 }  // namespace
 
-void TXmlElement::AddAttribute(std::string name, std::string value) {
-  FAttributes.push_back({std::move(name), std::move(value)});
+void TXmlElement::AddAttribute(std::string_view name, std::string_view value) {
+  // Elements that have attributes nearly all have two to four: one block
+  // instead of three growing ones.
+  if (FAttributes.empty()) FAttributes.reserve(4);
+  FAttributes.push_back({FDocument->InternName(name), FDocument->CopyText(value)});
 }
 
-TXmlElement& TXmlElement::AddChild(std::string name) {
-  TXmlElement& child = FDocument->NewElement(std::move(name));
+void TXmlElement::AddAttribute(TXmlName name, std::string_view value) {
+  if (FAttributes.empty()) FAttributes.reserve(4);
+  FAttributes.push_back({FDocument->KeptName(name), FDocument->CopyText(value)});
+}
+
+TXmlElement& TXmlElement::AddChild(std::string_view name) {
+  TXmlElement& child = FDocument->NewElement(FDocument->InternName(name));
   FChildren.push_back(&child);
   return child;
 }
 
-TXmlDocument::TXmlDocument(std::string rootName) {
-  NewElement(std::move(rootName));
+TXmlElement& TXmlElement::AddChild(TXmlName name) {
+  TXmlElement& child = FDocument->NewElement(FDocument->KeptName(name));
+  FChildren.push_back(&child);
+  return child;
 }
 
-TXmlElement& TXmlDocument::NewElement(std::string name) {
-  FElements.push_back(std::unique_ptr<TXmlElement>(new TXmlElement(*this, std::move(name))));
-  return *FElements.back();
+TXmlDocument::TXmlDocument(std::string_view rootName) {
+  NewElement(InternName(rootName));
+}
+
+// `name` is kept by the document already.
+TXmlElement& TXmlDocument::NewElement(std::string_view name) {
+  return FElements.emplace_back(TXmlElement::TKey(), *this, name, &FArena);
+}
+
+std::string_view TXmlDocument::InternName(std::string_view name) {
+  auto found = FNames.find(name);
+  if (found == FNames.end()) found = FNames.emplace(name).first;
+  return *found;
+}
+
+std::string_view TXmlDocument::CopyText(std::string_view text) {
+  if (text.empty()) return {};
+  char* copy = static_cast<char*>(FArena.allocate(text.size(), 1));
+  std::memcpy(copy, text.data(), text.size());
+  return {copy, text.size()};
 }
 
 void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) const {

@@ -1,6 +1,7 @@
 #include "vectorimage/xml_output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/files.h"
@@ -51,6 +52,19 @@ struct TEscapeTable {
 };
 constexpr TEscapeTable kEscapes;
 
+// Whether any of the eight bytes at `p` is one that `Replacement` replaces:
+// below 0x20, or one of & < > ". Word-at-a-time tests that never miss such a
+// byte (they are exact for "any byte below n" with n <= 0x80).
+bool MayNeedEscape(const char* p) noexcept {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  auto anyBelow = [](uint64_t x, uint64_t n) { return (x - kOnes * n) & ~x & kHighs; };
+  auto anyEqual = [&](uint64_t c) { return anyBelow(word ^ (kOnes * c), 1); };
+  return (anyBelow(word, 0x20) | anyEqual('&') | anyEqual('<') | anyEqual('>') | anyEqual('"')) != 0;
+}
+
 // Collects the text and hands it on in chunks of about `kChunkSize`, so that a
 // large document is never held twice.
 class TChunkBuffer {
@@ -75,6 +89,9 @@ class TChunkBuffer {
   void AppendEscaped(std::string_view value) {
     size_t start = 0;
     for (size_t i = 0; i < value.size(); ++i) {
+      // Values are mostly path data: skip eight plain bytes at a time.
+      while (value.size() - i >= 8 && !MayNeedEscape(value.data() + i)) i += 8;
+      if (i == value.size()) break;
       if (!kEscapes.Replaced[static_cast<unsigned char>(value[i])]) continue;
       Append(value.substr(start, i - start));
       Append(Replacement(static_cast<unsigned char>(value[i])));

@@ -29,7 +29,8 @@ struct TXmlAttribute {
 };
 
 /// A name that one document keeps, for naming many elements or attributes
-/// without looking its text up each time; made by `TXmlDocument::Name`.
+/// without looking its text up each time; made by `TXmlDocument::Name` and
+/// valid while that document exists.
 class TXmlName {
  public:
   TXmlName() = default;
@@ -66,7 +67,7 @@ class TXmlElement {
   /// The document keeps its own copy of the value.
   void AddAttribute(std::string_view name, std::string_view value);
   /// As above, with a name made by this element's document (a name of another
-  /// document is looked up by its text).
+  /// document, which must still exist, is looked up by its text).
   void AddAttribute(TXmlName name, std::string_view value);
   /// Appends a new child element, owned by the same document, and returns it.
   TXmlElement& AddChild(std::string_view name);

@@ -51,6 +51,49 @@ TEST(TXmlDocument, EscapesAttributeValues) {
   }
 }
 
+// Long values are scanned several bytes at a time: every byte value, at every
+// place of a long value, must still come out as the rules say.
+TEST(TXmlDocument, EscapesEveryByteAnywhereInLongValues) {
+  auto escaped = [](unsigned char c) -> std::string {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '"': return "&quot;";
+      case '\t': return "&#9;";
+      case '\n': return "&#10;";
+      case '\r': return "&#13;";
+    }
+    return c < 0x20 ? "\xEF\xBF\xBD" : std::string(1, static_cast<char>(c));
+  };
+  const std::string plain = "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10";
+  for (int c = 0; c < 256; ++c) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string value = plain;
+      value[at] = static_cast<char>(c);
+      TXmlDocument document("r");
+      document.Root().AddAttribute("v", value);
+      const std::string expected = plain.substr(0, at) + escaped(static_cast<unsigned char>(c)) +
+                                   plain.substr(at + 1);
+      ASSERT_EQ(document.ToString(),
+                std::string(kDeclaration) + "<r v=\"" + expected + "\"/>\n")
+          << "byte " << c << " at " << at;
+    }
+  }
+}
+
+// A name made by one document serves another one as long as both exist.
+TEST(TXmlDocument, TakesNamesMadeByAnotherDocument) {
+  TXmlDocument first("a");
+  TXmlDocument second("b");
+  const TXmlName name = first.Name("android:pathData");
+  second.Root().AddChild(name).AddAttribute(name, "M0 0");
+  first.Root().AddAttribute(name, "z");
+  EXPECT_EQ(second.ToString(), std::string(kDeclaration) +
+                                   "<b>\n  <android:pathData android:pathData=\"M0 0\"/>\n</b>\n");
+  EXPECT_EQ(first.ToString(), std::string(kDeclaration) + "<a android:pathData=\"z\"/>\n");
+}
+
 TEST(TXmlDocument, StreamsLargeDocumentsInChunksThatAddUp) {
   TXmlDocument document("r");
   const std::string value(100000, '&');

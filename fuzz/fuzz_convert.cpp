@@ -2,7 +2,9 @@
 // → vector document → writer → XML text. Every input must end normally or with
 // an ovr::Exception; any other exception, a crash, a hang, a runaway
 // allocation or a sanitizer report is a finding. What the writer produced must
-// be well-formed XML, since Android rejects anything else.
+// be well-formed XML, since Android rejects anything else; it may be nested
+// far deeper than its input (each transform step is a group of its own), so
+// the check lifts the parser's default depth limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,11 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include <libxml/parser.h>
+
 #include "foundation/exceptions.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/vector_image.h"
 #include "vectorimage/writer_vector_drawable.h"
-#include "vectorimage/xml_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -30,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ovr::Exception&) {
     return 0;
   }
-  try {
-    ovr::TXmlInputDocument output;
-    output.LoadFromMemory(xml);
-  } catch (const ovr::Exception& e) {
-    std::fprintf(stderr, "the writer's output is not well-formed: %s\n", e.Message().c_str());
+  xmlDocPtr output =
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!output) {
+    const xmlError* error = xmlGetLastError();
+    std::fprintf(stderr, "the writer's output is not well-formed: %s",
+                 error && error->message ? error->message : "(no message)\n");
     std::abort();
   }
+  xmlFreeDoc(output);
   return 0;
 }

@@ -265,6 +265,24 @@ bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
 }
 
+bool IsFiniteMatrix(const TMatrix& m) {
+  for (const float value : {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33})
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+bool IsUsableSize(float value) {
+  return std::isfinite(value) && value > 0;
+}
+
+// Its edges and its size finite, its size not negative: a viewBox of zero
+// size is absent anyway by the root's rules.
+bool IsUsableViewBox(const TRectF& box) {
+  return std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) &&
+         std::isfinite(box.Bottom) && std::isfinite(box.Width()) && std::isfinite(box.Height()) &&
+         box.Width() >= 0 && box.Height() >= 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -387,12 +405,19 @@ bool TovVectorReaderSVG::Parse() {
 }
 
 bool TovVectorReaderSVG::ReadRoot(TXmlInputNode root) {
+  // A size that cannot size a drawing (negative, NaN, infinite) counts as
+  // absent, so that the viewBox may still supply it.
   float width = 0, height = 0;
   std::string_view text;
-  if (root.TryGetAttribute("width", text)) TryParseLength(text, width);
-  if (root.TryGetAttribute("height", text)) TryParseLength(text, height);
+  if (root.TryGetAttribute("width", text) && (!TryParseLength(text, width) || !IsUsableSize(width)))
+    width = 0;
+  if (root.TryGetAttribute("height", text) &&
+      (!TryParseLength(text, height) || !IsUsableSize(height)))
+    height = 0;
   FViewportRect = {};
-  if (root.TryGetAttribute("viewBox", text)) TryParseViewBox(text, FViewportRect);
+  if (root.TryGetAttribute("viewBox", text) && TryParseViewBox(text, FViewportRect) &&
+      !IsUsableViewBox(FViewportRect))
+    FViewportRect = {};
 
   const std::string name = root.LocalName();
   if (IsZeroSize(width) && IsZeroSize(FViewportRect.Width())) {
@@ -799,19 +824,22 @@ void TovVectorReaderSVG::ReadPaintProperty(TXmlInputNode node, int property, std
       ReadPaintText(node, "stroke", value, params.StrokeColor, params.IsCustomStrokeColor);
       break;
     case kOpacity:
-      if (TryParseLength(Trim(value), number)) {
+      if (TryParseLength(Trim(value), number) && UsableOpacity(node, property, value, number)) {
         params.FillOpacity = number;
         params.StrokeOpacity = number;
       }
       break;
     case kFillOpacity:
-      params.FillOpacity = ReadOpacityNumber(value);
+      number = ReadOpacityNumber(value);
+      if (UsableOpacity(node, property, value, number)) params.FillOpacity = number;
       break;
     case kStrokeOpacity:
-      params.StrokeOpacity = ReadOpacityNumber(value);
+      number = ReadOpacityNumber(value);
+      if (UsableOpacity(node, property, value, number)) params.StrokeOpacity = number;
       break;
     case kStrokeWidth:
-      if (TryParseLength(Trim(value), number)) params.StrokeWidth = number;
+      if (TryParseLength(Trim(value), number) && UsableStrokeWidth(node, value, number))
+        params.StrokeWidth = number;
       break;
     case kFillRule:
       ReadFillRule(value, params.FillRule);
@@ -871,20 +899,21 @@ void TovVectorReaderSVG::ReadCssRule(TXmlInputNode node, std::string_view select
           ReadPaintText(node, "stroke", value, cssClass.Stroke, cssClass.IsCustomStroke);
           break;
         case kOpacity:
-          if (TryParseLength(value, number)) cssClass.Opacity = number;
+          if (TryParseLength(value, number) && UsableOpacity(node, index, value, number))
+            cssClass.Opacity = number;
           break;
         case kFillOpacity:
         case kStrokeOpacity:
           if (!TryReadNumber(value, number)) {
             LogBadAttribute(node, kPaintProperties[index], value);
-          } else if (index == kFillOpacity) {
-            cssClass.FillOpacity = number;
-          } else {
-            cssClass.StrokeOpacity = number;
+            break;
           }
+          if (UsableOpacity(node, index, value, number))
+            (index == kFillOpacity ? cssClass.FillOpacity : cssClass.StrokeOpacity) = number;
           break;
         case kStrokeWidth:
-          if (TryParseLength(value, number)) cssClass.StrokeWidth = number;
+          if (TryParseLength(value, number) && UsableStrokeWidth(node, value, number))
+            cssClass.StrokeWidth = number;
           break;
         case kFillRule:
           ReadFillRule(value, cssClass.FillRule);
@@ -894,6 +923,29 @@ void TovVectorReaderSVG::ReadCssRule(TXmlInputNode node, std::string_view select
       }
     });
   }
+}
+
+bool TovVectorReaderSVG::UsableOpacity(TXmlInputNode node, int property, std::string_view text,
+                                       float& opacity) {
+  // SVG clamps an opacity into 0..1, infinities included; NaN has no place
+  // in that range.
+  if (std::isnan(opacity)) {
+    LogBadAttribute(node, kPaintProperties[property], text);
+    return false;
+  }
+  opacity = std::clamp(opacity, 0.0f, 1.0f);
+  return true;
+}
+
+bool TovVectorReaderSVG::UsableStrokeWidth(TXmlInputNode node, std::string_view text,
+                                           float& width) {
+  // A negative width is an error in SVG, which renderers draw as no stroke;
+  // NaN and infinities draw nothing sensible and are dropped.
+  if (std::isfinite(width) && width >= 0) return true;
+  LogBadAttribute(node, "stroke-width", text);
+  if (!(width < 0) || std::isinf(width)) return false;
+  width = 0;
+  return true;
 }
 
 Owned<TovVectorGradient> TovVectorReaderSVG::CloneGradient(const std::string& id) const {
@@ -988,7 +1040,9 @@ void TovVectorReaderSVG::ReadLinearGradient(TXmlInputNode node) {
   ReadGradientTransform(node, *gradient);
   auto coordinate = [&node](const char* name, float fallback) {
     std::string_view text;
-    return node.TryGetAttribute(name, text) ? ParseFloat(text) : fallback;
+    if (!node.TryGetAttribute(name, text)) return fallback;
+    const float value = ParseFloat(text);
+    return std::isfinite(value) ? value : fallback;
   };
   gradient->P1 = {coordinate("x1", 0), coordinate("y1", 0)};
   gradient->P2 = {coordinate("x2", 1), coordinate("y2", 0)};
@@ -1050,7 +1104,11 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
     };
     TovVectorGradientPoint point;
     float offset = 0;
-    if (TryReadNumberOrPercent(value("offset"), offset)) point.Offset = offset;
+    // SVG clamps an offset into 0..1 and never lets it go below an earlier
+    // stop's; NaN reads as an unreadable offset.
+    if (!TryReadNumberOrPercent(value("offset"), offset) || std::isnan(offset)) offset = 0;
+    offset = std::clamp(offset, 0.0f, 1.0f);
+    point.Offset = gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
     point.Color = ReadStopColor(value("stop-color"));
     float opacity = 1;
     if (!TryReadNumberOrPercent(value("stop-opacity"), opacity)) opacity = 1;
@@ -1146,6 +1204,18 @@ bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& t
     }
   }
   transform.Matrix = matrix;
+  // One value that is not finite, or a product that left the range, makes
+  // the whole list unusable: SVG ignores a transform in error.
+  const bool finite =
+      std::all_of(transform.Steps.begin(), transform.Steps.end(),
+                  [](const TovVectorTransformStep& step) {
+                    return std::isfinite(step.X) && std::isfinite(step.Y);
+                  }) &&
+      IsFiniteMatrix(matrix);
+  if (!finite) {
+    LogBadAttribute(node, "transform", text);
+    return false;
+  }
   return true;
 }
 
@@ -1176,7 +1246,9 @@ bool TovVectorReaderSVG::ReadShapeLengths(TXmlInputNode node,
   }
   i = 0;
   for (const TShapeLength& length : lengths) {
-    if (!TryParseLength(texts[i], values[i])) {
+    // NaN and infinities are numbers to the grammar, but no shape has them.
+    if (!TryParseLength(texts[i], values[i]) || !std::isfinite(values[i]) ||
+        (length.Size && values[i] < 0)) {
       LogBadAttribute(node, length.Name, texts[i]);
       return false;
     }
@@ -1185,36 +1257,64 @@ bool TovVectorReaderSVG::ReadShapeLengths(TXmlInputNode node,
   return true;
 }
 
+bool TovVectorReaderSVG::FitsPathText(TXmlInputNode node, const char* attribute,
+                                      std::initializer_list<long double> values) {
+  // Sums of single values may leave the single range, and Android reads
+  // path numbers as singles: such a number would refuse the whole file.
+  for (const long double value : values) {
+    if (std::fabs(value) > std::numeric_limits<float>::max()) {
+      LogBadAttribute(node, attribute, node.Attribute(attribute));
+      return false;
+    }
+  }
+  return true;
+}
+
 void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
   float v[3];
-  if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"r", true}}, v)) return;
+  if (!ReadShapeLengths(node, {{"cx"}, {"cy"}, {"r", true, true}}, v)) return;
   const long double cx = v[0], cy = v[1], r = v[2];
+  // A zero radius disables the element (a stroke would be drawn otherwise).
+  if (r == 0 || !FitsPathText(node, "r", {cx - r, 2 * r})) return;
   DrawShape(node, Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r,
                          r, r, 2 * r));
 }
 
 void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
   float v[4];
-  if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"rx", true}, {"ry", true}}, v))
-    return;
-  const long double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
+  if (!ReadShapeLengths(node, {{"cx"}, {"cy"}, {"rx", true}, {"ry", true}}, v)) return;
+  long double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
+  // A negative radius is an error, which SVG 2 reads as "auto": the other
+  // radius, as renderers draw it. With both negative nothing is drawn.
+  if (rx < 0) {
+    LogBadAttribute(node, "rx", node.Attribute("rx"));
+    rx = ry;
+  }
+  if (ry < 0) {
+    LogBadAttribute(node, "ry", node.Attribute("ry"));
+    ry = rx;
+  }
+  if (rx < 0) return;
+  if (rx == 0 || ry == 0 || !FitsPathText(node, "rx", {cx - rx, 2 * rx})) return;
   DrawShape(node, Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx,
                          rx, ry, 2 * rx));
 }
 
 void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
   float v[4];
-  if (!ReadShapeLengths(node, {{"x1", false}, {"y1", false}, {"x2", false}, {"y2", false}}, v))
-    return;
+  if (!ReadShapeLengths(node, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}, v)) return;
   const long double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
   DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2));
 }
 
 void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   float v[4];
-  if (!ReadShapeLengths(node, {{"width", true}, {"height", true}, {"x", false}, {"y", false}}, v))
+  if (!ReadShapeLengths(node, {{"width", true, true}, {"height", true, true}, {"x"}, {"y"}}, v))
     return;
   const long double width = v[0], height = v[1], x = v[2], y = v[3];
+  if (width == 0 || height == 0 || !FitsPathText(node, "width", {x + width}) ||
+      !FitsPathText(node, "height", {y + height}))
+    return;
   DrawShape(node, Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width,
                          y + height, x, y + height));
 }

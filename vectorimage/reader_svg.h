@@ -204,6 +204,8 @@ class TovVectorReaderSVG : public TObject {
                          TsvgPaintingParams& params);
   void ReadPaintText(TXmlInputNode node, std::string_view attribute, std::string_view text,
                      TovNullable<std::string>& color, bool& isReference);
+  bool UsableOpacity(TXmlInputNode node, int property, std::string_view text, float& opacity);
+  bool UsableStrokeWidth(TXmlInputNode node, std::string_view text, float& width);
   void ReadCssClasses(TXmlInputNode node);
   void ReadCssRule(TXmlInputNode node, std::string_view selectors, std::string_view body);
   TovVectorBrush BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
@@ -238,10 +240,13 @@ class TovVectorReaderSVG : public TObject {
   void ReadPoints(TXmlInputNode node, bool close);
   struct TShapeLength {
     const char* Name;
-    bool Required;  ///< else SVG's default, 0
+    bool Required = false;  ///< else SVG's default, 0
+    bool Size = false;      ///< a radius, width or height: negative is an error
   };
   bool ReadShapeLengths(TXmlInputNode node, std::initializer_list<TShapeLength> lengths,
                         float* values);
+  bool FitsPathText(TXmlInputNode node, const char* attribute,
+                    std::initializer_list<long double> values);
   void DrawShape(TXmlInputNode node, std::string path);
 
   TovVectorDocument& FVectorDocument;

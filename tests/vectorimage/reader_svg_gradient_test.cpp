@@ -54,6 +54,14 @@ TEST(ReaderGradients, ReadGeometryStopsAndReferences) {
               "<stop offset='0.5' stop-color='#fff' stop-opacity='2'/>"
               "<stop offset='1' stop-color='#fff' stop-opacity='NaN'/></linearGradient>"),
        "{ GF:linear(0,0,1,0) 0:4DFFFFFF 0.5:FFFFFFFF 1:00FFFFFF P:M }"},
+      // Coordinates that are not finite count as absent; offsets are
+      // clamped into 0..1 and never below an earlier stop's.
+      {Filled("<linearGradient id='g' x1='NaN' y1='INF' x2='-INF' y2='nan'/>"),
+       "{ GF:linear(0,0,1,0) P:M }"},
+      {Filled("<linearGradient id='g'><stop offset='0.5' stop-color='#f00'/>"
+              "<stop offset='0.2' stop-color='#0f0'/><stop offset='-1' stop-color='#00f'/>"
+              "<stop offset='7' stop-color='#fff'/></linearGradient>"),
+       "{ GF:linear(0,0,1,0) 0:FFFF0000 0.5:FFFF0000 0.5:FF00FF00 0.5:FF0000FF 1:FFFFFFFF P:M }"},
       // Unreadable offsets are 0 and unknown colours transparent black;
       // comments add no stop.
       {Filled("<linearGradient id='g'><!-- c --><stop offset='x' stop-color='bleu'/>"

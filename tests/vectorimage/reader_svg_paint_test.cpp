@@ -43,8 +43,12 @@ TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
       {"<path d='M' style='fill:red !important'/>", "{ B:fill=#FFFF0000 P:M }"},
       {"<path d='M' opacity='0.5' fill-opacity='0.25'/>", "{ B:fo=0.25,so=0.5 P:M }"},
       {"<path d='M' fill-opacity=' 1E0 ' stroke-opacity='-0'/>", "{ B:fo=1,so=0 P:M }"},
-      // Beyond the single range an opacity is clamped, not narrowed undefined.
-      {"<path d='M' fill-opacity='1e39'/>", "{ B:fo=3.402823E38 P:M }"},
+      // Opacities are clamped into 0..1, beyond the single range and infinities too.
+      {"<path d='M' fill-opacity='1e39'/>", "{ B:fo=1 P:M }"},
+      {"<path d='M' fill-opacity='-INF' stroke-opacity='2'/>", "{ B:fo=0,so=1 P:M }"},
+      {"<path d='M' opacity='inf'/>", "{ B:fo=1,so=1 P:M }"},
+      {"<style>.a{opacity:-3;fill-opacity:7}</style><path d='M' class='a'/>",
+       "{ B:fo=1,so=0 P:M }"},
       {"<path d='M' stroke='#000' stroke-width='.5px'/>", "{ B:stroke=#000,sw=0.5 P:M }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
@@ -95,6 +99,37 @@ TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
     EXPECT_EQ(outcome.Commands, c.commands) << c.body;
     EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue,
                                                                    "path", c.attribute, c.value)})
+        << c.body;
+  }
+}
+
+TEST(ReaderPaint, DropsNaNOpacitiesAndUnusableStrokeWidthsWithAWarning) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+    const char* attribute;
+    const char* value;
+  };
+  const TCase cases[] = {
+      {"<path d='M' fill-opacity='NaN'/>", "{ P:M }", "fill-opacity", "NaN"},
+      {"<path d='M' style='stroke-opacity:nan' stroke-opacity='0.5'/>", "{ B:so=0.5 P:M }",
+       "stroke-opacity", "nan"},
+      {"<path d='M' opacity='NaN' fill='red'/>", "{ B:fill=#FFFF0000 P:M }", "opacity", "NaN"},
+      {"<path d='M' stroke-width='INF'/>", "{ P:M }", "stroke-width", "INF"},
+      // Renderers draw no stroke for a negative width.
+      {"<path d='M' stroke-width='-1'/>", "{ B:sw=0 P:M }", "stroke-width", "-1"},
+      {"<path d='M' style='stroke-width:2' stroke-width='NaN'/>", "{ B:sw=2 P:M }",
+       "stroke-width", "NaN"},
+      {"<style>.a{stroke-width:-INF;fill-opacity:NaN}</style><path d='M' class='a'/>", "{ P:M }",
+       "stroke-width", "-INF"},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.body);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.body;
+    ASSERT_FALSE(outcome.Logs.empty()) << c.body;
+    EXPECT_EQ(outcome.Logs.front(),
+              "- " + Format(SCannotParseAttributeValue, c.body[1] == 's' ? "style" : "path",
+                            c.attribute, c.value))
         << c.body;
   }
 }

@@ -32,8 +32,6 @@ TEST(ReaderShapes, BuildTheirExactPathTexts) {
       {"<circle cx='0' cy='0' r='0.1'/>",
        "{ P:M0,0m-0.100000001490116,0a0.100000001490116,0.100000001490116 0,1 "
        "1,0.200000002980232 0a0.100000001490116,0.100000001490116 0,1 1,-0.200000002980232 0 }"},
-      // No range checks: a negative radius meets the format's own minus.
-      {"<circle cx='0' cy='0' r='-5'/>", "{ P:M0,0m5,0a-5,-5 0,1 1,-10 0a-5,-5 0,1 1,--10 0 }"},
       {"<ellipse cx='10' cy='20' rx='4' ry='2'/>", "{ P:M6,20a4,2 0 1,0 8,0a4,2 0 1,0 -8,0 }"},
       // cx - rx in extended precision: in single it would be 100000000.
       {"<ellipse cx='100000000' cy='0' rx='1' ry='1'/>",
@@ -84,6 +82,63 @@ TEST(ReaderShapes, LogOneWarningForTheFirstMissingOrUnreadableAttribute) {
     EXPECT_EQ(outcome.Commands, "") << c.element;
     EXPECT_EQ(outcome.Logs, std::vector<std::string>{c.log}) << c.element;
     EXPECT_EQ(outcome.Result, TovResultParsing::SuccessWithWarnings) << c.element;
+  }
+}
+
+TEST(ReaderShapes, SkipNumbersThatAreNotFiniteAndNegativeSizesWithAWarning) {
+  struct TCase {
+    const char* element;
+    std::string log;
+  };
+  const TCase cases[] = {
+      // Negative sizes are errors in SVG: today "--5" would reach the path.
+      {"<circle r='-5'/>", Unreadable("circle", "r", "-5")},
+      {"<rect width='-1' height='5'/>", Unreadable("rect", "width", "-1")},
+      {"<circle cx='NaN' r='1'/>", Unreadable("circle", "cx", "NaN")},
+      {"<ellipse rx='INF' ry='1'/>", Unreadable("ellipse", "rx", "INF")},
+      {"<rect width='1' height='5' y='-INF'/>", Unreadable("rect", "y", "-INF")},
+      {"<line x2='nan'/>", Unreadable("line", "x2", "nan")},
+      // Finite values whose sums leave the single range Android reads.
+      {"<circle cx='-3e38' r='3e38'/>", Unreadable("circle", "r", "3e38")},
+      {"<ellipse rx='2e38' ry='1'/>", Unreadable("ellipse", "rx", "2e38")},
+      {"<rect x='3e38' width='3e38' height='1'/>", Unreadable("rect", "width", "3e38")},
+      {"<rect y='3e38' width='1' height='3e38'/>", Unreadable("rect", "height", "3e38")},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, "") << c.element;
+    EXPECT_EQ(outcome.Logs, std::vector<std::string>{c.log}) << c.element;
+  }
+}
+
+TEST(ReaderShapes, ANegativeEllipseRadiusTakesTheOtherWithAWarning) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    std::vector<std::string> logs;
+  };
+  const TCase cases[] = {
+      {"<ellipse rx='-3' ry='2'/>", "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
+       {Unreadable("ellipse", "rx", "-3")}},
+      {"<ellipse rx='2' ry='-3'/>", "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
+       {Unreadable("ellipse", "ry", "-3")}},
+      {"<ellipse rx='-2' ry='-3'/>", "",
+       {Unreadable("ellipse", "rx", "-2"), Unreadable("ellipse", "ry", "-3")}},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs, c.logs) << c.element;
+  }
+}
+
+TEST(ReaderShapes, AZeroSizeDisablesTheShapeSilently) {
+  for (const char* element :
+       {"<circle r='0' stroke='red'/>", "<ellipse rx='0' ry='5'/>", "<ellipse rx='5' ry='-0'/>",
+        "<rect width='0' height='5' stroke='red'/>", "<rect width='5' height='0'/>"}) {
+    const auto outcome = ReadBody(element);
+    EXPECT_EQ(outcome.Commands, "") << element;
+    EXPECT_TRUE(outcome.Logs.empty()) << element;
   }
 }
 

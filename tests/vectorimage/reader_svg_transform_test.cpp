@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "tests/vectorimage/reader_dump.h"
 
 namespace ovr {
@@ -88,6 +89,23 @@ TEST(ReaderTransform, UnreadableOrMissingOperandsEndTheLoad) {
   for (const auto& [transform, failure] : cases)
     EXPECT_EQ(ReadBodyFailure(std::string("<g transform='") + transform + "'/>"), failure)
         << transform;
+}
+
+TEST(ReaderTransform, IgnoresAListWithAValueThatIsNotFiniteWithAWarning) {
+  for (const char* transform :
+       {"translate(NaN)", "scale(1) rotate(INF)", "rotate(45 NaN 0)", "scale(-inf, 1)",
+        // Finite steps whose product leaves the range.
+        "scale(3e38) scale(3e38)"}) {
+    const auto outcome =
+        ReadBody(std::string("<g transform='") + transform + "'/><path d='M' transform='" +
+                 transform + "'/>");
+    EXPECT_EQ(outcome.Commands, "{ } { { P:M } }") << transform;
+    EXPECT_EQ(outcome.Logs,
+              (std::vector<std::string>{
+                  "- " + Format(SCannotParseAttributeValue, "g", "transform", transform),
+                  "- " + Format(SCannotParseAttributeValue, "path", "transform", transform)}))
+        << transform;
+  }
 }
 
 TEST(ReaderTransform, GoesInsideGroupsAndWrapsEverythingElse) {

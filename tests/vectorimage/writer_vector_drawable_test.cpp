@@ -518,50 +518,55 @@ TEST(TsvgExportVectorDrawable, UnknownCommandKindRaises) {
   }
 }
 
-TEST(TsvgExportVectorDrawable, NonFiniteValuesStayDefined) {
+TEST(TsvgExportVectorDrawable, LeavesOutValuesThatAreNotFinite) {
+  // Android refuses a whole file for one number it cannot read.
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kMax = std::numeric_limits<float>::max();
   TovVectorDocument document;
-  document.Size = {kNaN, kMax};
-  document.ViewportRect = {-kInf, kNaN, kMax, -kMax};
+  Init24(document);
   document.SetTransform(Steps({{TKind::Translate, kNaN, kInf}, {TKind::Rotate, -kMax, 0}}));
+  TovVectorTransform last;
+  last.Order = "R";
+  last.Rotate = kInf;
+  document.SetTransform(last);
   TovVectorBrush brush = FillBrush("red");
   brush.FillOpacity = kNaN;
+  brush.StrokeOpacity = -kInf;
   brush.StrokeWidth = kInf;
   document.SetBrush(brush);
   auto radial = Make<TovVectorRadialGradient>();
   radial->Center = {kInf, -kMax};
-  radial->Radius = kNaN;
-  radial->Points = {{kNaN, 0}, {-kInf, 0}};
+  radial->Radius = 5;
+  radial->Points = {{0, 0}, {1, 0}};
   document.SetGradient(std::move(radial), false);
   document.DrawPath("M0 0");
+  document.BeginGroup();
+  auto flat = Make<TovVectorRadialGradient>();
+  flat->Radius = 0;
+  flat->Points = {{0, 0}, {1, 0}};
+  document.SetGradient(std::move(flat), false);
+  document.SetGradient(Linear({0, 0}, {24, 0}, {{kNaN, 0xFFFF0000}, {-kInf, 0}, {kInf, 0}}),
+                       true);
+  document.DrawPath("M1 1");
+  document.EndGroup();
   EXPECT_EQ(Write(document),
-            std::string(kDeclaration) +
-                "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
-                "xmlns:aapt=\"http://schemas.android.com/aapt\" android:width=\"NaNdp\" "
-                "android:height=\"340282346638528859811704183484516925440dp\" "
-                "android:viewportWidth=\"INF\" android:viewportHeight=\"NaN\">\n"
-                "  <group android:translateX=\"INF\" android:translateY=\"NaN\">\n"
-                "    <group android:translateX=\"NaN\" android:translateY=\"INF\">\n"
-                "      <group android:rotation=\"-3.40282346638529E38\">\n"
-                "        <path android:pathData=\"M0 0\" android:fillColor=\"#FFFF0000\" "
-                "android:fillAlpha=\"NaN\" android:strokeWidth=\"INF\">\n"
-                "          <aapt:attr name=\"android:strokeColor\">\n"
-                "            <gradient android:type=\"radial\" android:centerX=\"INF\" "
-                "android:centerY=\"-340282346638528859811704183484516925440\" "
-                "android:gradientRadius=\"NaN\">\n"
-                "              <item android:offset=\"-INF\" android:color=\"#00000000\"/>\n"
-                "              <item android:offset=\"0\" android:color=\"#00000000\"/>\n"
-                "              <item android:offset=\"1\" android:color=\"#00000000\"/>\n"
-                "              <item android:offset=\"NaN\" android:color=\"#00000000\"/>\n"
-                "            </gradient>\n"
-                "          </aapt:attr>\n"
-                "        </path>\n"
-                "      </group>\n"
-                "    </group>\n"
-                "  </group>\n"
-                "</vector>\n");
+            Vector24("  <path android:pathData=\"M0 0\" android:fillColor=\"#FFFF0000\" "
+                     "android:strokeWidth=\"1\"/>\n"
+                     "  <group>\n"
+                     "    <path android:pathData=\"M1 1\" android:strokeWidth=\"1\">\n"
+                     "      <aapt:attr name=\"android:fillColor\">\n"
+                     "        <gradient android:type=\"linear\" android:startX=\"0\" "
+                     "android:startY=\"0\" android:endX=\"24\" android:endY=\"0\">\n"
+                     "          <item android:offset=\"0\" android:color=\"#00000000\"/>\n"
+                     "          <item android:offset=\"0\" android:color=\"#00000000\"/>\n"
+                     "          <item android:offset=\"1\" android:color=\"#FFFF0000\"/>\n"
+                     "          <item android:offset=\"1\" android:color=\"#00000000\"/>\n"
+                     "          <item android:offset=\"1\" android:color=\"#FFFF0000\"/>\n"
+                     "        </gradient>\n"
+                     "      </aapt:attr>\n"
+                     "    </path>\n"
+                     "  </group>\n"));
 }
 
 // A directory of its own per test, removed with everything in it.

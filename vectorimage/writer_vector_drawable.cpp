@@ -13,6 +13,8 @@ namespace ovr {
 namespace {
 
 constexpr const char* SUnknownCommandKind = "Unknown svg command kind";
+constexpr const char* SNoDrawableSize =
+    "The drawing has no size: the SVG root needs a positive width and height or a viewBox";
 constexpr const char* kAndroidNamespace = "http://schemas.android.com/apk/res/android";
 constexpr const char* kAaptNamespace = "http://schemas.android.com/aapt";
 // SVG paints a shape without a fill property opaque black and strokes 1 unit
@@ -36,6 +38,11 @@ bool NearZero(float value) {
 
 bool NearOne(float value) {
   return SameValue(value, 1);
+}
+
+// Positive as written: the "0.###" form turns a value below 0.0005 into 0.
+bool WritesPositive(float value) {
+  return std::isfinite(value) && value > 0 && N(value) != "0";
 }
 
 // Android refuses a whole file for one number it cannot read, so a value
@@ -128,11 +135,17 @@ class TVectorDrawableBuilder {
 
  private:
   void WriteRoot(const TovVectorDocument& document) {
+    // Android refuses to inflate a drawable without a positive size and
+    // viewport; writing one anyway would report a failure as success.
+    const TRectF& viewport = document.ViewportRect;
+    if (!WritesPositive(document.Size.cx) || !WritesPositive(document.Size.cy) ||
+        !WritesPositive(viewport.Width()) || !WritesPositive(viewport.Height()) ||
+        !std::isfinite(viewport.Left) || !std::isfinite(viewport.Top))
+      throw Exception(SNoDrawableSize);
     FRoot.AddAttribute("xmlns:android", kAndroidNamespace);
     FRoot.AddAttribute("xmlns:aapt", kAaptNamespace);
     FRoot.AddAttribute("android:width", N(document.Size.cx) + "dp");
     FRoot.AddAttribute("android:height", N(document.Size.cy) + "dp");
-    const TRectF& viewport = document.ViewportRect;
     FRoot.AddAttribute("android:viewportWidth", N(viewport.Width()));
     FRoot.AddAttribute("android:viewportHeight", N(viewport.Height()));
     // A VectorDrawable's viewport always starts at (0, 0); a viewBox that

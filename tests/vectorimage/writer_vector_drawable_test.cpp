@@ -100,10 +100,10 @@ TEST(TsvgExportVectorDrawable, RootCarriesSizeAndViewportInTheShortForm) {
   const Case cases[] = {
       {{24, 24}, {0, 0, 24, 24}, kRoot24},
       {{12.34567f, 1.0005f},
-       {0, 0, 0.0005f, -0.0001f},
+       {0, 0, 0.0005f, 0.3f},
        "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
        "xmlns:aapt=\"http://schemas.android.com/aapt\" android:width=\"12.346dp\" "
-       "android:height=\"1dp\" android:viewportWidth=\"0.001\" android:viewportHeight=\"0\""},
+       "android:height=\"1dp\" android:viewportWidth=\"0.001\" android:viewportHeight=\"0.3\""},
       {{0.3f, 1e6f},
        {0, 0, 100, 50},
        "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
@@ -116,6 +116,41 @@ TEST(TsvgExportVectorDrawable, RootCarriesSizeAndViewportInTheShortForm) {
     document.Size = c.size;
     document.ViewportRect = c.viewport;
     EXPECT_EQ(Write(document), std::string(kDeclaration) + c.root + "/>\n") << c.root;
+  }
+}
+
+TEST(TsvgExportVectorDrawable, RefusesADrawingWithoutAPositiveSizeOrViewport) {
+  // Android refuses to inflate such a drawable: the failure must show.
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    TSizeF size;
+    TRectF viewport;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0, 0, 0}},         {{24, 24}, {0, 0, 0, 24}},
+      {{24, -1}, {0, 0, 24, 24}},     {{24, 24}, {0, 0, 24, -24}},
+      {{kNaN, 24}, {0, 0, 24, 24}},   {{24, kInf}, {0, 0, 24, 24}},
+      {{24, 24}, {-kInf, 0, 24, 24}}, {{24, 24}, {0, kNaN, 24, 24}},
+      {{24, 24}, {0, 0, kInf, 24}},
+      // Rounded to three decimals as written, these would be 0.
+      {{0.0004f, 24}, {0, 0, 24, 24}}, {{24, 24}, {0, 0, 24, 0.0004f}},
+  };
+  for (const Case& c : cases) {
+    TovVectorDocument document;
+    document.Size = c.size;
+    document.ViewportRect = c.viewport;
+    document.DrawPath("M0 0");
+    try {
+      TsvgExportVectorDrawable writer(document);
+      ADD_FAILURE() << "no exception for " << c.size.cx << "x" << c.size.cy << " "
+                    << c.viewport.Width() << "x" << c.viewport.Height();
+    } catch (const Exception& error) {
+      EXPECT_STREQ(error.ClassName(), "Exception");
+      EXPECT_EQ(error.Message(),
+                "The drawing has no size: the SVG root needs a positive width and height or a "
+                "viewBox");
+    }
   }
 }
 
@@ -487,8 +522,10 @@ TEST(TsvgExportVectorDrawable, GroupsLeftOpenAreClosedInTheText) {
 
 TEST(TsvgExportVectorDrawable, RestoreWithoutStoreRaises) {
   TovVectorDocument first;
+  Init24(first);
   first.EndGroup();
   TovVectorDocument later;
+  Init24(later);
   later.BeginGroup();
   later.EndGroup();
   later.EndGroup();
@@ -507,6 +544,7 @@ TEST(TsvgExportVectorDrawable, UnknownCommandKindRaises) {
   TovVectorCommandList unknown;
   unknown.push_back(Make<TovVectorCommand>(static_cast<TovVectorCommandKind>(6)));
   TovVectorDocument document;
+  Init24(document);
   document.DrawPath("M0 0");
   document.AddCopiesFrom(unknown);
   try {

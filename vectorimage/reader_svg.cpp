@@ -13,6 +13,7 @@
 #include "foundation/strings.h"
 #include "vectorimage/svg_colors.h"
 #include "vectorimage/svg_numbers.h"
+#include "vectorimage/svg_path_data.h"
 
 namespace ovr {
 namespace {
@@ -1325,7 +1326,13 @@ void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {
     LogMissingAttribute(node, "d");
     return;
   }
-  DrawShape(node, std::string(data));
+  // SVG draws path data up to its first error; Android refuses the whole
+  // file for data its parser cannot read, so it gets what SVG draws.
+  bool failed = false;
+  std::string path = AndroidPathData(data, failed);
+  if (failed) LogBadAttribute(node, "d", data);
+  if (path.empty()) return;
+  DrawShape(node, std::move(path));
 }
 
 void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {

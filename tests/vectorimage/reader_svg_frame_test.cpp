@@ -239,7 +239,7 @@ TEST(ReaderBudget, ExponentialUseOfALargePathEndsBeforeMemoryRunsOut) {
   std::string svg =
       "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'>"
       "<path d='M" +
-      std::string(100000, '0') + "'/>";
+      std::string(100000, '0') + " 0'/>";
   for (int i = 0; i < 20; ++i) svg += "<use xlink:href='#a'/>";
   svg += "</g></svg>";
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();

@@ -50,7 +50,6 @@ TEST(ReaderShapes, BuildTheirExactPathTexts) {
       {"<polyline points=' ,0\n0,,10 0 '/>", "{ P:M0 0L10 0  }"},
       {"<polyline points='5,5'/>", ""},
       {"<path d=' M0 0 L1 1 '/>", "{ P: M0 0 L1 1  }"},
-      {"<path d=''/>", "{ P: }"},
       {"<path d='M0 0' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
   };
   for (const TCase& c : cases) {
@@ -58,6 +57,32 @@ TEST(ReaderShapes, BuildTheirExactPathTexts) {
     EXPECT_EQ(outcome.Commands, c.commands) << c.element;
     EXPECT_TRUE(outcome.Logs.empty()) << c.element;
   }
+}
+
+TEST(ReaderShapes, PathsDrawWhatSvgDrawsAsTextAndroidReads) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    bool warns;
+  };
+  const TCase cases[] = {
+      {"<path d='M0 0h5'/>", "{ P:M0 0h5 }", false},
+      // Arc flags without separators would refuse the whole file.
+      {"<path d='M0 0a25 25 0 1020 20'/>", "{ P:M0 0 a25 25 0 1 0 20 20 }", false},
+      // Drawn up to the error.
+      {"<path d='M 10 10 L 20'/>", "{ P:M10 10 }", true},
+      // Nothing drawn: no path element, which Android would refuse empty.
+      {"<path d=''/>", "", false},
+      {"<path d=' '/>", "", false},
+      {"<path id='p' d='L 10 10'/><use xlink:href='#p'/>", "", true},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs.size(), c.warns ? 1u : 0u) << c.element;
+  }
+  EXPECT_EQ(ReadBody("<path d='M0 0 L1'/>").Logs,
+            std::vector<std::string>{Unreadable("path", "d", "M0 0 L1")});
 }
 
 TEST(ReaderShapes, LogOneWarningForTheFirstMissingOrUnreadableAttribute) {
@@ -150,8 +175,8 @@ TEST(ReaderShapes, ASkippedShapeRecordsNoSnippetButKeepsItsTransformGroup) {
 
 TEST(ReaderShapes, AUseCopiesAShapeWithoutItsOwnTransform) {
   const auto outcome =
-      ReadBody("<path id='p' d='M0' transform='translate(1)'/><use xlink:href='#p'/>");
-  EXPECT_EQ(outcome.Commands, "{ T:T t(1,0) { P:M0 } } { { P:M0 } }");
+      ReadBody("<path id='p' d='M0 0' transform='translate(1)'/><use xlink:href='#p'/>");
+  EXPECT_EQ(outcome.Commands, "{ T:T t(1,0) { P:M0 0 } } { { P:M0 0 } }");
 }
 
 }  // namespace

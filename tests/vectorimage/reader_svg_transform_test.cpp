@@ -97,9 +97,9 @@ TEST(ReaderTransform, IgnoresAListWithAValueThatIsNotFiniteWithAWarning) {
         // Finite steps whose product leaves the range.
         "scale(3e38) scale(3e38)"}) {
     const auto outcome =
-        ReadBody(std::string("<g transform='") + transform + "'/><path d='M' transform='" +
+        ReadBody(std::string("<g transform='") + transform + "'/><path d='M0 0' transform='" +
                  transform + "'/>");
-    EXPECT_EQ(outcome.Commands, "{ } { { P:M } }") << transform;
+    EXPECT_EQ(outcome.Commands, "{ } { { P:M0 0 } }") << transform;
     EXPECT_EQ(outcome.Logs,
               (std::vector<std::string>{
                   "- " + Format(SCannotParseAttributeValue, "g", "transform", transform),
@@ -110,9 +110,9 @@ TEST(ReaderTransform, IgnoresAListWithAValueThatIsNotFiniteWithAWarning) {
 
 TEST(ReaderTransform, GoesInsideGroupsAndWrapsEverythingElse) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<g transform='scale(2)' fill='red'><path d='M'/></g>",
-       "{ B:fill=#FFFF0000 T:S s(2,2) { P:M } }"},
-      {"<path d='M' transform='translate(1)'/>", "{ T:T t(1,0) { P:M } }"},
+      {"<g transform='scale(2)' fill='red'><path d='M0 0'/></g>",
+       "{ B:fill=#FFFF0000 T:S s(2,2) { P:M0 0 } }"},
+      {"<path d='M0 0' transform='translate(1)'/>", "{ T:T t(1,0) { P:M0 0 } }"},
       {"<title transform='scale(2)'>t</title>", "{ T:S s(2,2) }"},
       {"<defs transform='scale(2)'/>", ""},
       {"<linearGradient id='g' transform='scale(2)'/>", ""},

@@ -1341,20 +1341,24 @@ void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {
     LogMissingAttribute(node, "points");
     return;
   }
-  const std::vector<std::string_view> tokens = SplitPoints(points);
-  if (tokens.size() <= 2) return;
+  // SVG draws the points up to the first error, drops an odd last number
+  // and needs two points for a line.
+  bool failed = false;
+  const std::vector<float> numbers = ReadPointNumbers(points, failed);
+  if (failed) LogBadAttribute(node, "points", points);
+  const size_t count = numbers.size() / 2;
+  if (count < 2) return;
   std::string path;
-  path.reserve(points.size() + 8);
-  path += 'M';
-  path += tokens[0];
-  path += ' ';
-  path += tokens[1];
-  path += 'L';
-  for (size_t i = 2; i < tokens.size(); ++i) {
-    path += tokens[i];
-    path += ' ';
+  path.reserve(points.size() + count * 2 + 2);
+  TsvgPathSegment segment;
+  segment.Count = 2;
+  for (size_t i = 0; i < count; ++i) {
+    segment.Command = i == 0 ? 'M' : 'L';
+    segment.Values[0] = numbers[2 * i];
+    segment.Values[1] = numbers[2 * i + 1];
+    AppendPathSegment(path, segment);
   }
-  if (close) path += 'Z';
+  if (close) path += " Z";
   DrawShape(node, std::move(path));
 }
 
@@ -1364,15 +1368,6 @@ void TovVectorReaderSVG::ReadPolygon(TXmlInputNode node) {
 
 void TovVectorReaderSVG::ReadPolyline(TXmlInputNode node) {
   ReadPoints(node, false);
-}
-
-std::vector<std::string_view> TovVectorReaderSVG::SplitPoints(std::string_view text) {
-  // CR, LF and "," count as blanks; the ends lose every character up to
-  // U+0020 (a tab inside a token stays part of it).
-  auto isEnd = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == ','; };
-  while (!text.empty() && isEnd(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isEnd(text.back())) text.remove_suffix(1);
-  return SplitNonEmpty(text, " \r\n,");
 }
 
 void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path) {

@@ -160,8 +160,6 @@ class TovVectorReaderSVG : public TObject {
   static bool TryReadColor(std::string_view text, std::string& color);
   /// `TryReadColor`'s text for a text without "#", else `text` unchanged.
   static std::string ResolveColorName(std::string_view text);
-  /// The tokens of a points text: CR, LF and "," are blanks; split at blanks.
-  static std::vector<std::string_view> SplitPoints(std::string_view text);
   /// Reads six matrix numbers (blanks and commas between them) into m11, m12,
   /// m21, m22, m31, m32. Raises EConvertError for a missing or bad number.
   static void ParseMatrix(std::string_view text, TMatrix& matrix);

@@ -70,6 +70,37 @@ bool ConvertNumber(std::string_view text, float& value) {
   return true;
 }
 
+// One number of SVG's grammar at `position`, which moves past it; false,
+// leaving `position`, for a text that is no number there or a value beyond
+// the single range.
+bool ScanNumber(std::string_view text, size_t& position, float& value, bool& hasDot) {
+  const size_t start = position;
+  const size_t size = text.size();
+  size_t p = position;
+  if (p < size && (text[p] == '+' || text[p] == '-')) ++p;
+  size_t digits = 0;
+  while (p < size && IsDigit(text[p])) ++p, ++digits;
+  hasDot = false;
+  if (p < size && text[p] == '.') {
+    hasDot = true;
+    ++p;
+    while (p < size && IsDigit(text[p])) ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  // An exponent only when digits follow: "1e" is the number 1 and a stray "e".
+  if (p < size && (text[p] == 'e' || text[p] == 'E')) {
+    size_t q = p + 1;
+    if (q < size && (text[q] == '+' || text[q] == '-')) ++q;
+    if (q < size && IsDigit(text[q])) {
+      while (q < size && IsDigit(text[q])) ++q;
+      p = q;
+    }
+  }
+  if (!ConvertNumber(text.substr(start, p - start), value)) return false;
+  position = p;
+  return true;
+}
+
 // Bounds built from points, in double: sums of singles may leave their range.
 struct TBounds {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -231,30 +262,9 @@ void TsvgPathDataReader::NoteToken(size_t start, size_t end, bool hasDot) {
 
 bool TsvgPathDataReader::ReadNumber(float& value) {
   const size_t start = FPosition;
-  size_t p = FPosition;
-  const size_t size = FText.size();
-  if (p < size && (FText[p] == '+' || FText[p] == '-')) ++p;
-  size_t digits = 0;
-  while (p < size && IsDigit(FText[p])) ++p, ++digits;
   bool hasDot = false;
-  if (p < size && FText[p] == '.') {
-    hasDot = true;
-    ++p;
-    while (p < size && IsDigit(FText[p])) ++p, ++digits;
-  }
-  if (digits == 0) return false;
-  // An exponent only when digits follow: "1e" is the number 1 and a stray "e".
-  if (p < size && (FText[p] == 'e' || FText[p] == 'E')) {
-    size_t q = p + 1;
-    if (q < size && (FText[q] == '+' || FText[q] == '-')) ++q;
-    if (q < size && IsDigit(FText[q])) {
-      while (q < size && IsDigit(FText[q])) ++q;
-      p = q;
-    }
-  }
-  if (!ConvertNumber(FText.substr(start, p - start), value)) return false;
-  NoteToken(start, p, hasDot);
-  FPosition = p;
+  if (!ScanNumber(FText, FPosition, value, hasDot)) return false;
+  NoteToken(start, FPosition, hasDot);
   return true;
 }
 
@@ -321,6 +331,33 @@ bool TsvgPathDataReader::Next(TsvgPathSegment& segment) {
   }
   SkipBlanks();
   return ReadArguments(segment);
+}
+
+std::vector<float> ReadPointNumbers(std::string_view text, bool& failed) {
+  // wsp* (number comma-wsp?)* wsp*: a comma only between two numbers.
+  std::vector<float> numbers;
+  size_t position = 0;
+  auto skipBlanks = [&] {
+    while (position < text.size() && IsBlank(text[position])) ++position;
+  };
+  skipBlanks();
+  failed = false;
+  while (position < text.size()) {
+    float value = 0;
+    bool hasDot = false;
+    if (!ScanNumber(text, position, value, hasDot)) {
+      failed = true;
+      break;
+    }
+    numbers.push_back(value);
+    skipBlanks();
+    if (position < text.size() && text[position] == ',') {
+      ++position;
+      skipBlanks();
+      if (position >= text.size()) failed = true;
+    }
+  }
+  return numbers;
 }
 
 void AppendPathNumber(std::string& path, float value) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/types.h"
 
@@ -75,6 +76,11 @@ void AppendPathSegment(std::string& path, const TsvgPathSegment& segment);
 
 /// The shortest text that reads back as exactly `value`.
 void AppendPathNumber(std::string& path, float value);
+
+/// The numbers of a points list ("x1,y1 x2,y2 ..."), read up to the first
+/// text that is no number or a value beyond the single range; `failed`
+/// tells whether there was such a text.
+std::vector<float> ReadPointNumbers(std::string_view text, bool& failed);
 
 /// The exact bounds of what SVG draws of `text` (curves and arcs by their
 /// extremes, not their control points); false when it draws no segment.

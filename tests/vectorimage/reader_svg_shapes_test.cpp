@@ -45,9 +45,9 @@ TEST(ReaderShapes, BuildTheirExactPathTexts) {
       {"<rect width='10' height='5'/>", "{ P:M0.00, 0.00 L10.00, 0.00 10.00, 5.00 0.00, 5.00 Z }"},
       {"<circle r='1'/>", "{ P:M0,0m-1,0a1,1 0,1 1,2 0a1,1 0,1 1,-2 0 }"},
       {"<line x2='3'/>", "{ P:M0.00, 0.00, L3.00, 0.00 }"},
-      {"<polygon points='0,0 10,0 10,10'/>", "{ P:M0 0L10 0 10 10 Z }"},
-      {"<polyline points='0,0 10,0 10,10'/>", "{ P:M0 0L10 0 10 10  }"},
-      {"<polyline points=' ,0\n0,,10 0 '/>", "{ P:M0 0L10 0  }"},
+      {"<polygon points='0,0 10,0 10,10'/>", "{ P:M0 0 L10 0 L10 10 Z }"},
+      {"<polyline points='0,0 10,0 10,10'/>", "{ P:M0 0 L10 0 L10 10 }"},
+      {"<polyline points=' 0\n0,10\t-.5.5-1e1 '/>", "{ P:M0 0 L10 -0.5 L0.5 -10 }"},
       {"<polyline points='5,5'/>", ""},
       {"<path d=' M0 0 L1 1 '/>", "{ P: M0 0 L1 1  }"},
       {"<path d='M0 0' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
@@ -83,6 +83,33 @@ TEST(ReaderShapes, PathsDrawWhatSvgDrawsAsTextAndroidReads) {
   }
   EXPECT_EQ(ReadBody("<path d='M0 0 L1'/>").Logs,
             std::vector<std::string>{Unreadable("path", "d", "M0 0 L1")});
+}
+
+TEST(ReaderShapes, PointsDrawUpToTheFirstErrorAndNeedTwo) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    bool warns;
+  };
+  const TCase cases[] = {
+      // An odd count drops the last number.
+      {"<polygon points='0 0 10 0 10 10 5'/>", "{ P:M0 0 L10 0 L10 10 Z }", false},
+      {"<polyline points='0 0 10'/>", "", false},
+      // Parsing stops at the first text that is no number.
+      {"<polyline points='0 0 10 10 20 e 30 30'/>", "{ P:M0 0 L10 10 }", true},
+      {"<polygon points='0,0 10,0 10,10,'/>", "{ P:M0 0 L10 0 L10 10 Z }", true},
+      {"<polygon points='0,0 10,0 10,NaN 20,20'/>", "{ P:M0 0 L10 0 Z }", true},
+      {"<polygon points='0,0 10,0 1e39,0'/>", "{ P:M0 0 L10 0 Z }", true},
+      {"<polygon points=',0 0 10 10'/>", "", true},
+      {"<polygon points=''/>", "", false},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs.size(), c.warns ? 1u : 0u) << c.element;
+  }
+  EXPECT_EQ(ReadBody("<polyline points='1 2 3 x'/>").Logs,
+            std::vector<std::string>{Unreadable("polyline", "points", "1 2 3 x")});
 }
 
 TEST(ReaderShapes, LogOneWarningForTheFirstMissingOrUnreadableAttribute) {

@@ -266,6 +266,33 @@ bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
 }
 
+// Sides and corner arcs clockwise from the top left corner's end; every
+// value lies within the rectangle, which fits the single range.
+std::string RoundedRectPath(long double x, long double y, long double width, long double height,
+                            long double rx, long double ry) {
+  const long double right = x + width, bottom = y + height;
+  std::string path;
+  auto add = [&path](char command, std::initializer_list<long double> values) {
+    TsvgPathSegment segment;
+    segment.Command = command;
+    for (const long double value : values)
+      segment.Values[segment.Count++] = static_cast<float>(value);
+    AppendPathSegment(path, segment);
+  };
+  auto corner = [&](long double toX, long double toY) { add('A', {rx, ry, 0, 0, 1, toX, toY}); };
+  add('M', {x + rx, y});
+  add('H', {right - rx});
+  corner(right, y + ry);
+  add('V', {bottom - ry});
+  corner(right - rx, bottom);
+  add('H', {x + rx});
+  corner(x, bottom - ry);
+  add('V', {y + ry});
+  corner(x + rx, y);
+  add('Z', {});
+  return path;
+}
+
 bool IsFiniteMatrix(const TMatrix& m) {
   for (const float value : {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33})
     if (!std::isfinite(value)) return false;
@@ -1316,8 +1343,31 @@ void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   if (width == 0 || height == 0 || !FitsPathText(node, "width", {x + width}) ||
       !FitsPathText(node, "height", {y + height}))
     return;
-  DrawShape(node, Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width,
-                         y + height, x, y + height));
+  // Corner radii by SVG's rules: a missing or unusable one (negative, not
+  // finite, unreadable) is "auto" and takes the other; each is then clamped
+  // to half the side it rounds.
+  long double rx = -1, ry = -1;
+  auto readRadius = [&](const char* name, long double& radius) {
+    std::string_view text;
+    if (!node.TryGetAttribute(name, text)) return;
+    float value = 0;
+    if (TryParseLength(text, value) && std::isfinite(value) && value >= 0)
+      radius = value;
+    else
+      LogBadAttribute(node, name, text);
+  };
+  readRadius("rx", rx);
+  readRadius("ry", ry);
+  if (rx < 0) rx = ry;
+  if (ry < 0) ry = rx;
+  rx = std::min(rx, width / 2);
+  ry = std::min(ry, height / 2);
+  if (rx <= 0 || ry <= 0) {
+    DrawShape(node, Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width,
+                           y + height, x, y + height));
+    return;
+  }
+  DrawShape(node, RoundedRectPath(x, y, width, height, rx, ry));
 }
 
 void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {

@@ -85,6 +85,45 @@ TEST(ReaderShapes, PathsDrawWhatSvgDrawsAsTextAndroidReads) {
             std::vector<std::string>{Unreadable("path", "d", "M0 0 L1")});
 }
 
+TEST(ReaderShapes, RoundedRectsFollowSvgsRadiusRules) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    bool warns;
+  };
+  constexpr const char* kSquare = "{ P:M0.00, 0.00 L8.00, 0.00 8.00, 4.00 0.00, 4.00 Z }";
+  const TCase cases[] = {
+      {"<rect width='8' height='4' rx='1' ry='0.5'/>",
+       "{ P:M1 0 H7 A1 0.5 0 0 1 8 0.5 V3.5 A1 0.5 0 0 1 7 4 H1 A1 0.5 0 0 1 0 3.5 V0.5 "
+       "A1 0.5 0 0 1 1 0 Z }",
+       false},
+      // A missing radius takes the other.
+      {"<rect x='1' y='2' width='8' height='4' ry='1'/>",
+       "{ P:M2 2 H8 A1 1 0 0 1 9 3 V5 A1 1 0 0 1 8 6 H2 A1 1 0 0 1 1 5 V3 A1 1 0 0 1 2 2 Z }",
+       false},
+      // Resolved first, then clamped to half of each side.
+      {"<rect width='8' height='4' rx='200'/>",
+       "{ P:M4 0 H4 A4 2 0 0 1 8 2 V2 A4 2 0 0 1 4 4 H4 A4 2 0 0 1 0 2 V2 A4 2 0 0 1 4 0 Z }",
+       false},
+      // An unusable radius is auto, with a warning.
+      {"<rect width='8' height='4' rx='-1' ry='1'/>",
+       "{ P:M1 0 H7 A1 1 0 0 1 8 1 V3 A1 1 0 0 1 7 4 H1 A1 1 0 0 1 0 3 V1 A1 1 0 0 1 1 0 Z }",
+       true},
+      {"<rect width='8' height='4' rx='NaN' ry='1'/>",
+       "{ P:M1 0 H7 A1 1 0 0 1 8 1 V3 A1 1 0 0 1 7 4 H1 A1 1 0 0 1 0 3 V1 A1 1 0 0 1 1 0 Z }",
+       true},
+      // Without a radius, or with a zero one, the corners stay square.
+      {"<rect width='8' height='4'/>", kSquare, false},
+      {"<rect width='8' height='4' rx='0' ry='2'/>", kSquare, false},
+      {"<rect width='8' height='4' rx='-1' ry='-1'/>", kSquare, true},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs.empty(), !c.warns) << c.element;
+  }
+}
+
 TEST(ReaderShapes, PointsDrawUpToTheFirstErrorAndNeedTwo) {
   struct TCase {
     const char* element;

@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
+#include "foundation/types_color.h"
 #include "vectorimage/svg_colors.h"
 #include "vectorimage/svg_numbers.h"
 #include "vectorimage/svg_path_data.h"
@@ -220,10 +221,11 @@ bool TryReadRgb(std::string_view text, std::string& color) {
 }
 
 // A stop colour as a 32-bit colour. "#" texts keep their raising reading;
-// any other text goes through the paint colours; what is no colour is 0.
+// any other text goes through the paint colours; a missing or unreadable
+// one is SVG's initial stop colour, black.
 TAlphaColor ReadStopColor(std::string_view text) {
   text = Trim(text);
-  TAlphaColor color = 0;
+  TAlphaColor color = 0xFF000000;
   std::string resolved;
   if (text.starts_with('#')) {
     if ((text.size() == 5 || text.size() == 9) && TryReadHexPaint(text, resolved))
@@ -291,6 +293,33 @@ std::string RoundedRectPath(long double x, long double y, long double width, lon
   corner(x + rx, y);
   add('Z', {});
   return path;
+}
+
+struct TPoint2D {
+  double X = 0, Y = 0;
+};
+
+// An affine map in double, x' = a x + c y + e and y' = b x + d y + f, for
+// laying gradients out: sums of singles may leave the single range.
+struct TAffine {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+  // TMatrix maps row vectors: (x, y) to (x m11 + y m21 + m31, x m12 + y m22 + m32).
+  static TAffine From(const TMatrix& m) { return {m.m11, m.m12, m.m21, m.m22, m.m31, m.m32}; }
+  // This map first, then `next`.
+  TAffine Then(const TAffine& next) const {
+    return {next.a * a + next.c * b, next.b * a + next.d * b, next.a * c + next.c * d,
+            next.b * c + next.d * d, next.a * e + next.c * f + next.e,
+            next.b * e + next.d * f + next.f};
+  }
+  TPoint2D Map(TPoint2D p) const { return {a * p.X + c * p.Y + e, b * p.X + d * p.Y + f}; }
+  TPoint2D MapVector(TPoint2D v) const { return {a * v.X + c * v.Y, b * v.X + d * v.Y}; }
+  double Determinant() const { return a * d - b * c; }
+};
+
+bool Narrow(TPoint2D point, TPointF& result) {
+  return std::isfinite(point.X) && std::isfinite(point.Y) && TryNarrowToSingle(point.X, result.X) &&
+         TryNarrowToSingle(point.Y, result.Y);
 }
 
 bool IsFiniteMatrix(const TMatrix& m) {
@@ -400,6 +429,8 @@ void TovVectorReaderSVG::Reset() {
   FVectorDocument.Clear();
   FWasFailed = false;
   FIsParsingDefs = false;
+  FInheritedFillGradient.clear();
+  FInheritedStrokeGradient.clear();
   FCommandCount = 0;
   FDataBytes = 0;
 }
@@ -418,14 +449,11 @@ bool TovVectorReaderSVG::Parse() {
   ReadDefinitions(root);
   TsvgPaintingParams params;
   ReadPaintingParams(root, params);
-  Owned<TovVectorGradient> fillGradient, strokeGradient;
-  const TovVectorBrush brush = BuildBrush(root, params, fillGradient, strokeGradient);
-  const bool painted = fillGradient || strokeGradient || !brush.IsEmpty();
+  TResolvedPaint paint = ResolveGroupPaint(root, params);
+  const bool painted = paint.FillGradient || paint.StrokeGradient || !paint.Brush.IsEmpty();
   if (painted) {
     DoBeginGroup();
-    if (fillGradient) DoSetGradient(std::move(fillGradient), true);
-    if (strokeGradient) DoSetGradient(std::move(strokeGradient), false);
-    DoSetBrush(brush);
+    EmitPaint(paint);
   }
   DrawChildren(root);
   if (painted) DoEndGroup();
@@ -579,9 +607,15 @@ void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
   ReadPaintingParams(node, params);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
-  ApplyBrush(node, params);
+  // The group's gradients reach its shapes until the group ends.
+  const std::string inheritedFill = FInheritedFillGradient;
+  const std::string inheritedStroke = FInheritedStrokeGradient;
+  TResolvedPaint paint = ResolveGroupPaint(node, params);
+  EmitPaint(paint);
   ApplyTransform(node);
   ReadChildren(node);
+  FInheritedFillGradient = inheritedFill;
+  FInheritedStrokeGradient = inheritedStroke;
   DoEndGroup();
   StopRecording(snippet);
 }
@@ -976,15 +1010,17 @@ bool TovVectorReaderSVG::UsableStrokeWidth(TXmlInputNode node, std::string_view 
   return true;
 }
 
-Owned<TovVectorGradient> TovVectorReaderSVG::CloneGradient(const std::string& id) const {
+const TsvgGradientDefinition& TovVectorReaderSVG::FindGradient(const std::string& id) const {
   const auto found = FGradients.find(id);
   if (found == FGradients.end()) rtl::RaiseItemNotFound();
-  return found->second->Clone();
+  return found->second;
 }
 
 TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
-                                              Owned<TovVectorGradient>& fillGradient,
-                                              Owned<TovVectorGradient>& strokeGradient) {
+                                              std::string& fillGradient,
+                                              std::string& strokeGradient) {
+  fillGradient.clear();
+  strokeGradient.clear();
   // What the element's classes give, later names over earlier ones.
   TovNullable<std::string> classFill, classStroke;
   bool classFillIsReference = false, classStrokeIsReference = false;
@@ -1014,26 +1050,28 @@ TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPain
 
   TovVectorBrush brush;
   // Colours (resolved when they were read): the element wins over its
-  // class. A reference emits a gradient and leaves the colour that the class
-  // gave.
+  // class. A reference names a gradient and leaves the colour that the
+  // class gave. An unknown gradient ends the load.
   if (classFill.HasValue() && !classFillIsReference) brush.FillColor = classFill;
   if (params.FillColor.HasValue()) {
     if (!params.IsCustomFillColor)
       brush.FillColor = params.FillColor;
     else
-      fillGradient = CloneGradient(params.FillColor.Get());
+      fillGradient = params.FillColor.Get();
   } else if (classFill.HasValue() && classFillIsReference) {
-    fillGradient = CloneGradient(classFill.Get());
+    fillGradient = classFill.Get();
   }
   if (classStroke.HasValue() && !classStrokeIsReference) brush.StrokeColor = classStroke;
   if (params.StrokeColor.HasValue()) {
     if (!params.IsCustomStrokeColor)
       brush.StrokeColor = params.StrokeColor;
     else
-      strokeGradient = CloneGradient(params.StrokeColor.Get());
+      strokeGradient = params.StrokeColor.Get();
   } else if (classStroke.HasValue() && classStrokeIsReference) {
-    strokeGradient = CloneGradient(classStroke.Get());
+    strokeGradient = classStroke.Get();
   }
+  if (!fillGradient.empty()) FindGradient(fillGradient);
+  if (!strokeGradient.empty()) FindGradient(strokeGradient);
   // Widths, opacities and the fill rule: the class wins over the element.
   brush.StrokeWidth = strokeWidth.HasValue() ? strokeWidth : params.StrokeWidth;
   brush.FillOpacity = fillOpacity.HasValue() ? fillOpacity : params.FillOpacity;
@@ -1042,68 +1080,219 @@ TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPain
   return brush;
 }
 
-void TovVectorReaderSVG::ApplyBrush(TXmlInputNode node, const TsvgPaintingParams& params) {
-  Owned<TovVectorGradient> fillGradient, strokeGradient;
-  const TovVectorBrush brush = BuildBrush(node, params, fillGradient, strokeGradient);
-  if (fillGradient) DoSetGradient(std::move(fillGradient), true);
-  if (strokeGradient) DoSetGradient(std::move(strokeGradient), false);
-  DoSetBrush(brush);
+TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
+    TXmlInputNode node, const TsvgPaintingParams& params) {
+  TResolvedPaint paint;
+  std::string gradients[2];
+  paint.Brush = BuildBrush(node, params, gradients[0], gradients[1]);
+  // A colour ends what the group inherited; a gradient in user space is the
+  // same for every shape and goes out once; one laid onto bounding boxes
+  // goes to each shape.
+  const bool colours[2] = {paint.Brush.FillColor.HasValue(), paint.Brush.StrokeColor.HasValue()};
+  std::string* inherited[2] = {&FInheritedFillGradient, &FInheritedStrokeGradient};
+  for (int i = 0; i < 2; ++i) {
+    if (colours[i]) {
+      inherited[i]->clear();
+    } else if (!gradients[i].empty()) {
+      const TsvgGradientDefinition& definition = FindGradient(gradients[i]);
+      if (definition.UserSpace) {
+        LayGradient(definition, nullptr, i == 0, paint);
+        inherited[i]->clear();
+      } else {
+        *inherited[i] = gradients[i];
+      }
+    }
+  }
+  return paint;
+}
+
+TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
+    TXmlInputNode node, const TsvgPaintingParams& params, const TRectF* box,
+    std::string_view path) {
+  TResolvedPaint paint;
+  std::string gradients[2];
+  paint.Brush = BuildBrush(node, params, gradients[0], gradients[1]);
+  const bool colours[2] = {paint.Brush.FillColor.HasValue(), paint.Brush.StrokeColor.HasValue()};
+  const std::string* inherited[2] = {&FInheritedFillGradient, &FInheritedStrokeGradient};
+  // The fill's box serves the stroke too, as in SVG; found once, when needed.
+  TRectF bounds;
+  bool hasBounds = box != nullptr;
+  if (box) bounds = *box;
+  bool boundsSought = hasBounds;
+  for (int i = 0; i < 2; ++i) {
+    const std::string& id = !gradients[i].empty() || colours[i] ? gradients[i] : *inherited[i];
+    if (id.empty()) continue;
+    const TsvgGradientDefinition& definition = FindGradient(id);
+    if (!definition.UserSpace && !boundsSought) {
+      hasBounds = TryGetPathDataBounds(path, bounds);
+      boundsSought = true;
+    }
+    const TRectF degenerate{};
+    LayGradient(definition, definition.UserSpace ? nullptr : hasBounds ? &bounds : &degenerate,
+                i == 0, paint);
+  }
+  return paint;
+}
+
+void TovVectorReaderSVG::EmitPaint(TResolvedPaint& paint) {
+  if (paint.FillGradient) DoSetGradient(std::move(paint.FillGradient), true);
+  if (paint.StrokeGradient) DoSetGradient(std::move(paint.StrokeGradient), false);
+  DoSetBrush(paint.Brush);
 }
 
 // ---------------------------------------------------------------------------
 // Gradients
 
-void TovVectorReaderSVG::AddGradient(Owned<TovVectorGradient> gradient) {
+void TovVectorReaderSVG::AddGradient(TsvgGradientDefinition definition) {
   // Nothing can refer to a gradient without an id; two of them must not
   // fail the load as duplicates.
-  if (gradient->Id.empty()) return;
-  auto [it, added] = FGradients.try_emplace(gradient->Id);
+  const std::string& id = definition.Gradient->Id;
+  if (id.empty()) return;
+  auto [it, added] = FGradients.try_emplace(id);
   if (!added) rtl::RaiseDuplicateItem();
-  it->second = std::move(gradient);
+  it->second = std::move(definition);
+}
+
+void TovVectorReaderSVG::ReadGradientUnits(TXmlInputNode node, TsvgGradientDefinition& definition) {
+  std::string_view units;
+  definition.UserSpace =
+      node.TryGetAttribute("gradientUnits", units) && Trim(units) == "userSpaceOnUse";
+}
+
+void TovVectorReaderSVG::ReadGradientLength(TXmlInputNode node, const char* name,
+                                            TsvgGradientLength& length) {
+  // A value that cannot place a gradient counts as absent: SVG's default.
+  std::string_view text;
+  if (!node.TryGetAttribute(name, text)) return;
+  const std::string_view trimmed = Trim(text);
+  float value = 0;
+  bool percent = false;
+  if (!TryParseLength(trimmed, value)) {
+    percent = trimmed.ends_with('%') &&
+              TryReadNumber(Trim(trimmed.substr(0, trimmed.size() - 1)), value);
+    if (!percent) {
+      LogBadAttribute(node, name, text);
+      return;
+    }
+    value /= 100;
+  }
+  if (!std::isfinite(value) || (std::string_view(name) == "r" && value < 0)) {
+    LogBadAttribute(node, name, text);
+    return;
+  }
+  length = {value, percent};
 }
 
 void TovVectorReaderSVG::ReadLinearGradient(TXmlInputNode node) {
-  Owned<TovVectorLinearGradient> gradient = Make<TovVectorLinearGradient>();
-  gradient->Id = std::string(node.Attribute("id"));
-  ReadGradientTransform(node, *gradient);
-  auto coordinate = [&node](const char* name, float fallback) {
-    std::string_view text;
-    if (!node.TryGetAttribute(name, text)) return fallback;
-    const float value = ParseFloat(text);
-    return std::isfinite(value) ? value : fallback;
-  };
-  gradient->P1 = {coordinate("x1", 0), coordinate("y1", 0)};
-  gradient->P2 = {coordinate("x2", 1), coordinate("y2", 0)};
-  ReadGradientStops(node, *gradient);
-  AddGradient(std::move(gradient));
+  TsvgGradientDefinition definition;
+  definition.Gradient = Make<TovVectorLinearGradient>();
+  definition.Gradient->Id = std::string(node.Attribute("id"));
+  ReadGradientUnits(node, definition);
+  ReadGradientTransform(node, definition.Transform);
+  ReadGradientLength(node, "x1", definition.X1);
+  ReadGradientLength(node, "y1", definition.Y1);
+  ReadGradientLength(node, "x2", definition.X2);
+  ReadGradientLength(node, "y2", definition.Y2);
+  ReadGradientStops(node, *definition.Gradient);
+  AddGradient(std::move(definition));
 }
 
 void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
-  Owned<TovVectorRadialGradient> gradient = Make<TovVectorRadialGradient>();
-  gradient->Id = std::string(node.Attribute("id"));
-  ReadGradientTransform(node, *gradient);
-  const float cx = ParseFloat(node.Attribute("cx"));
-  const float cy = ParseFloat(node.Attribute("cy"));
-  gradient->Center = gradient->Matrix.Map({cx, cy});
-  float radius = 0;
-  if (TryParseLength(node.Attribute("r"), radius)) gradient->Radius = radius;
-  ReadGradientStops(node, *gradient);
-  AddGradient(std::move(gradient));
+  TsvgGradientDefinition definition;
+  definition.Gradient = Make<TovVectorRadialGradient>();
+  definition.Gradient->Id = std::string(node.Attribute("id"));
+  ReadGradientUnits(node, definition);
+  ReadGradientTransform(node, definition.Transform);
+  ReadGradientLength(node, "cx", definition.Cx);
+  ReadGradientLength(node, "cy", definition.Cy);
+  ReadGradientLength(node, "r", definition.R);
+  ReadGradientStops(node, *definition.Gradient);
+  AddGradient(std::move(definition));
 }
 
-void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TovVectorGradient& gradient) {
+void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matrix) {
   std::string_view text;
   if (!node.TryGetAttribute("gradientTransform", text)) return;
   text = Trim(text);
-  if (!StartsText("matrix(", text)) return;
-  std::string_view numbers = text.substr(7);
-  numbers = numbers.substr(0, numbers.find(')'));
-  TMatrix matrix;
-  ParseMatrix(numbers, matrix);
-  matrix.m13 = 0;
-  matrix.m23 = 0;
-  matrix.m33 = 1;
-  gradient.Matrix = matrix;
+  if (StartsText("matrix(", text)) {
+    std::string_view numbers = text.substr(7);
+    numbers = numbers.substr(0, numbers.find(')'));
+    TMatrix read;
+    ParseMatrix(numbers, read);
+    if (IsFiniteMatrix(read))
+      matrix = read;
+    else
+      LogBadAttribute(node, "gradientTransform", text);
+    return;
+  }
+  TovVectorTransform transform;
+  if (ReadTransformList(node, "gradientTransform", text, transform)) matrix = transform.Matrix;
+}
+
+void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, const TRectF* box,
+                                     bool isFill, TResolvedPaint& paint) const {
+  // Where SVG paints one colour or nothing, the brush gets that colour and
+  // no gradient goes out.
+  auto paintColor = [&](std::string color) {
+    (isFill ? paint.Brush.FillColor : paint.Brush.StrokeColor) = std::move(color);
+  };
+  constexpr const char* kNone = "#00000000";
+  const std::vector<TovVectorGradientPoint>& points = definition.Gradient->Points;
+  if (points.empty()) return paintColor(kNone);
+  const std::string lastColor = TovAlphaColorHelper::ToHexString(points.back().Color, '#');
+  if (points.size() == 1) return paintColor(lastColor);
+
+  // Gradient space to user space: the gradient's transform, then for
+  // bounding-box units the box (whose empty extent SVG paints with nothing).
+  TAffine map = TAffine::From(definition.Transform);
+  double width = FViewportRect.Width(), height = FViewportRect.Height();
+  if (box) {
+    const double left = box->Left, top = box->Top;
+    width = box->Width();
+    height = box->Height();
+    if (!(width > 0 && height > 0 && std::isfinite(left) && std::isfinite(top) &&
+          std::isfinite(width) && std::isfinite(height)))
+      return paintColor(kNone);
+    map = map.Then({width, 0, 0, height, left, top});
+  }
+  const double determinant = map.Determinant();
+  if (!(determinant != 0 && std::isfinite(determinant))) return paintColor(kNone);
+  // A percentage in bounding-box units is the fraction it names; in user
+  // space it is of the viewport's width, height or normalised diagonal.
+  auto length = [&](const TsvgGradientLength& value, double extent) {
+    return value.Percent && !box ? value.Value * extent : static_cast<double>(value.Value);
+  };
+  const double diagonal = std::sqrt((width * width + height * height) / 2);
+
+  Owned<TovVectorGradient> gradient = definition.Gradient->Clone();
+  bool laid = false;
+  if (auto* linear = dynamic_cast<TovVectorLinearGradient*>(gradient.get())) {
+    const TPoint2D p1{length(definition.X1, width), length(definition.Y1, height)};
+    const TPoint2D p2{length(definition.X2, width), length(definition.Y2, height)};
+    const TPoint2D along{p2.X - p1.X, p2.Y - p1.Y};
+    if (along.X == 0 && along.Y == 0) return paintColor(lastColor);
+    // The colour is constant across the gradient's direction. A map that
+    // stretches or skews keeps those lines parallel but not square to the
+    // mapped direction, so the end is moved along its line until the
+    // direction is square to them again.
+    const TPoint2D start = map.Map(p1), end = map.Map(p2);
+    const TPoint2D across = map.MapVector({-along.Y, along.X});
+    const double normal = across.X * across.X + across.Y * across.Y;
+    const double t = ((end.X - start.X) * across.Y - (end.Y - start.Y) * across.X) / normal;
+    laid = Narrow(start, linear->P1) && Narrow({start.X + t * across.Y, start.Y - t * across.X},
+                                                linear->P2);
+  } else if (auto* radial = dynamic_cast<TovVectorRadialGradient*>(gradient.get())) {
+    const double r = length(definition.R, diagonal);
+    if (r == 0) return paintColor(lastColor);
+    // A circle stays a circle only under a uniform scale; otherwise the
+    // radius keeps the area's scale and the ellipse is lost.
+    laid = Narrow(map.Map({length(definition.Cx, width), length(definition.Cy, height)}),
+                  radial->Center) &&
+           TryNarrowToSingle(r * std::sqrt(std::fabs(determinant)), radial->Radius) &&
+           std::isfinite(radial->Radius) && radial->Radius > 0;
+  }
+  if (!laid) return paintColor(kNone);
+  (isFill ? paint.FillGradient : paint.StrokeGradient) = std::move(gradient);
 }
 
 void TovVectorReaderSVG::ParseMatrix(std::string_view text, TMatrix& matrix) {
@@ -1155,7 +1344,7 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
     return;
   if (reference.starts_with('#')) reference.remove_prefix(1);
   const auto found = FGradients.find(std::string(reference));
-  if (found != FGradients.end()) gradient.Points = found->second->Points;
+  if (found != FGradients.end()) gradient.Points = found->second.Gradient->Points;
 }
 
 // ---------------------------------------------------------------------------
@@ -1163,7 +1352,12 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
 
 bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& transform) {
   std::string_view text;
-  if (!node.TryGetAttribute("transform", text)) return false;
+  return node.TryGetAttribute("transform", text) &&
+         ReadTransformList(node, "transform", text, transform);
+}
+
+bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view attribute,
+                                           std::string_view text, TovVectorTransform& transform) {
   transform = TovVectorTransform();
   TMatrix matrix;
   using TKind = TovVectorTransformStep::TKind;
@@ -1241,7 +1435,7 @@ bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& t
                   }) &&
       IsFiniteMatrix(matrix);
   if (!finite) {
-    LogBadAttribute(node, "transform", text);
+    LogBadAttribute(node, attribute, text);
     return false;
   }
   return true;
@@ -1303,9 +1497,13 @@ void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
   if (!ReadShapeLengths(node, {{"cx"}, {"cy"}, {"r", true, true}}, v)) return;
   const long double cx = v[0], cy = v[1], r = v[2];
   // A zero radius disables the element (a stroke would be drawn otherwise).
-  if (r == 0 || !FitsPathText(node, "r", {cx - r, 2 * r})) return;
-  DrawShape(node, Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r,
-                         r, r, 2 * r));
+  if (r == 0 || !FitsPathText(node, "r", {cx - r, cx + r, cy - r, cy + r, 2 * r})) return;
+  const TRectF box{static_cast<float>(cx - r), static_cast<float>(cy - r),
+                   static_cast<float>(cx + r), static_cast<float>(cy + r)};
+  DrawShape(node,
+            Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r, r, r,
+                   2 * r),
+            &box);
 }
 
 void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
@@ -1323,16 +1521,24 @@ void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
     ry = rx;
   }
   if (rx < 0) return;
-  if (rx == 0 || ry == 0 || !FitsPathText(node, "rx", {cx - rx, 2 * rx})) return;
-  DrawShape(node, Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx,
-                         rx, ry, 2 * rx));
+  if (rx == 0 || ry == 0 || !FitsPathText(node, "rx", {cx - rx, cx + rx, 2 * rx}) ||
+      !FitsPathText(node, "ry", {cy - ry, cy + ry}))
+    return;
+  const TRectF box{static_cast<float>(cx - rx), static_cast<float>(cy - ry),
+                   static_cast<float>(cx + rx), static_cast<float>(cy + ry)};
+  DrawShape(node,
+            Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx, rx, ry,
+                   2 * rx),
+            &box);
 }
 
 void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
   float v[4];
   if (!ReadShapeLengths(node, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}, v)) return;
   const long double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
-  DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2));
+  const TRectF box{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                   std::max(v[1], v[3])};
+  DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2), &box);
 }
 
 void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
@@ -1362,12 +1568,15 @@ void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   if (ry < 0) ry = rx;
   rx = std::min(rx, width / 2);
   ry = std::min(ry, height / 2);
+  const TRectF box{v[2], v[3], static_cast<float>(x + width), static_cast<float>(y + height)};
   if (rx <= 0 || ry <= 0) {
-    DrawShape(node, Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width,
-                           y + height, x, y + height));
+    DrawShape(node,
+              Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width, y + height,
+                     x, y + height),
+              &box);
     return;
   }
-  DrawShape(node, RoundedRectPath(x, y, width, height, rx, ry));
+  DrawShape(node, RoundedRectPath(x, y, width, height, rx, ry), &box);
 }
 
 void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {
@@ -1382,7 +1591,7 @@ void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {
   std::string path = AndroidPathData(data, failed);
   if (failed) LogBadAttribute(node, "d", data);
   if (path.empty()) return;
-  DrawShape(node, std::move(path));
+  DrawShape(node, std::move(path), nullptr);
 }
 
 void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {
@@ -1402,14 +1611,17 @@ void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {
   path.reserve(points.size() + count * 2 + 2);
   TsvgPathSegment segment;
   segment.Count = 2;
+  TRectF box{numbers[0], numbers[1], numbers[0], numbers[1]};
   for (size_t i = 0; i < count; ++i) {
     segment.Command = i == 0 ? 'M' : 'L';
     segment.Values[0] = numbers[2 * i];
     segment.Values[1] = numbers[2 * i + 1];
     AppendPathSegment(path, segment);
+    box = {std::min(box.Left, segment.Values[0]), std::min(box.Top, segment.Values[1]),
+           std::max(box.Right, segment.Values[0]), std::max(box.Bottom, segment.Values[1])};
   }
   if (close) path += " Z";
-  DrawShape(node, std::move(path));
+  DrawShape(node, std::move(path), &box);
 }
 
 void TovVectorReaderSVG::ReadPolygon(TXmlInputNode node) {
@@ -1420,12 +1632,13 @@ void TovVectorReaderSVG::ReadPolyline(TXmlInputNode node) {
   ReadPoints(node, false);
 }
 
-void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path) {
+void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path, const TRectF* box) {
   TovSnippet* snippet = CreateSnippet(node);
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
   DoBeginGroup();
-  ApplyBrush(node, params);
+  TResolvedPaint paint = ResolveShapePaint(node, params, box, path);
+  EmitPaint(paint);
   DoDrawPath(std::move(path));
   DoEndGroup();
   StopRecording(snippet);

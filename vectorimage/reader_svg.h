@@ -100,6 +100,25 @@ class TsvgCssClass : public TObject {
   TovNullable<TovFillRule> FillRule;
 };
 
+/// A gradient coordinate or radius as written: a number, or a percentage
+/// (kept as a fraction, 50% as 0.5).
+struct TsvgGradientLength {
+  float Value = 0;
+  bool Percent = false;
+};
+
+/// A gradient as defined: its stops and its geometry before it is laid
+/// onto what it paints.
+struct TsvgGradientDefinition {
+  Owned<TovVectorGradient> Gradient;  ///< its class and stops; geometry unset
+  /// gradientUnits="userSpaceOnUse"; else SVG's default, objectBoundingBox:
+  /// coordinates are fractions of the bounding box of the painted shape.
+  bool UserSpace = false;
+  TsvgGradientLength X1, Y1, X2{1, true}, Y2;  ///< linear
+  TsvgGradientLength Cx{0.5f, true}, Cy{0.5f, true}, R{0.5f, true};  ///< radial
+  TMatrix Transform;  ///< gradientTransform
+};
+
 /// The commands that an element with an id emitted, for `use`.
 class TovSnippet : public TovVectorDocument {
   OVR_CLASS(TovSnippet)
@@ -163,8 +182,13 @@ class TovVectorReaderSVG : public TObject {
   /// Reads six matrix numbers (blanks and commas between them) into m11, m12,
   /// m21, m22, m31, m32. Raises EConvertError for a missing or bad number.
   static void ParseMatrix(std::string_view text, TMatrix& matrix);
-  /// Fills `transform` from the element's "transform"; false when it has none.
+  /// Fills `transform` from the element's "transform"; false when it has none
+  /// or when it is unusable (logged).
   bool ReadTransform(TXmlInputNode node, TovVectorTransform& transform);
+  /// Fills `transform` from a transform list; false (logged for `node` and
+  /// `attribute`) when a value is not finite.
+  bool ReadTransformList(TXmlInputNode node, std::string_view attribute, std::string_view text,
+                         TovVectorTransform& transform);
 
  private:
   // Loading and the frame.
@@ -206,18 +230,37 @@ class TovVectorReaderSVG : public TObject {
   bool UsableStrokeWidth(TXmlInputNode node, std::string_view text, float& width);
   void ReadCssClasses(TXmlInputNode node);
   void ReadCssRule(TXmlInputNode node, std::string_view selectors, std::string_view body);
+  /// The brush of the element's own paint; a gradient reference leaves the
+  /// colour unset and gives the gradient's id instead.
   TovVectorBrush BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
-                            Owned<TovVectorGradient>& fillGradient,
-                            Owned<TovVectorGradient>& strokeGradient);
-  void ApplyBrush(TXmlInputNode node, const TsvgPaintingParams& params);
-  Owned<TovVectorGradient> CloneGradient(const std::string& id) const;
+                            std::string& fillGradient, std::string& strokeGradient);
+  /// What a group or the root paints with, the gradients laid onto user
+  /// space; a gradient laid onto bounding boxes is left to each shape.
+  struct TResolvedPaint {
+    TovVectorBrush Brush;
+    Owned<TovVectorGradient> FillGradient;
+    Owned<TovVectorGradient> StrokeGradient;
+  };
+  TResolvedPaint ResolveGroupPaint(TXmlInputNode node, const TsvgPaintingParams& params);
+  /// What a shape paints with; `box` is its exact bounding box, or null to
+  /// take it from `path` when a gradient needs it.
+  TResolvedPaint ResolveShapePaint(TXmlInputNode node, const TsvgPaintingParams& params,
+                                   const TRectF* box, std::string_view path);
+  void EmitPaint(TResolvedPaint& paint);
+  const TsvgGradientDefinition& FindGradient(const std::string& id) const;
+  /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
+  /// the paint's colour where SVG paints one colour or nothing.
+  void LayGradient(const TsvgGradientDefinition& definition, const TRectF* box, bool isFill,
+                   TResolvedPaint& paint) const;
 
   // Gradients.
   void ReadLinearGradient(TXmlInputNode node);
   void ReadRadialGradient(TXmlInputNode node);
-  void ReadGradientTransform(TXmlInputNode node, TovVectorGradient& gradient);
+  void ReadGradientUnits(TXmlInputNode node, TsvgGradientDefinition& definition);
+  void ReadGradientLength(TXmlInputNode node, const char* name, TsvgGradientLength& length);
+  void ReadGradientTransform(TXmlInputNode node, TMatrix& matrix);
   void ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient);
-  void AddGradient(Owned<TovVectorGradient> gradient);
+  void AddGradient(TsvgGradientDefinition definition);
 
   // Transforms.
   void ApplyTransform(TXmlInputNode node);
@@ -245,12 +288,13 @@ class TovVectorReaderSVG : public TObject {
                         float* values);
   bool FitsPathText(TXmlInputNode node, const char* attribute,
                     std::initializer_list<long double> values);
-  void DrawShape(TXmlInputNode node, std::string path);
+  /// `box`: the shape's exact bounding box, or null to take it from `path`.
+  void DrawShape(TXmlInputNode node, std::string path, const TRectF* box);
 
   TovVectorDocument& FVectorDocument;
   Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
-  std::unordered_map<std::string, Owned<TovVectorGradient>> FGradients;
+  std::unordered_map<std::string, TsvgGradientDefinition> FGradients;
   std::unordered_map<std::string, Owned<TsvgCssClass>> FCSSClasses;
   std::unordered_map<std::string, Owned<TovSnippet>> FSnippets;
   /// The snippets being recorded, outermost first; not owning. Elements nest,
@@ -261,6 +305,11 @@ class TovVectorReaderSVG : public TObject {
   std::vector<std::string> FLogs;
   TovLogEvent FOnLog;
   bool FIsParsingDefs = false;
+  /// Ids of the gradients laid onto bounding boxes that an enclosing group
+  /// or the root paints with; each shape that inherits one lays it onto its
+  /// own box. Empty: nothing to lay.
+  std::string FInheritedFillGradient;
+  std::string FInheritedStrokeGradient;
   int64_t FCommandCount = 0;
   int64_t FDataBytes = 0;
   int64_t FDataLimit = kBaseDataBytes;

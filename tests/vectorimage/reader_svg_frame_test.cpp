@@ -272,10 +272,10 @@ TEST(ReaderFrame, ExtremeNumbersLoadToTheEndAndNeverReachTheCommands) {
       "<ellipse cx='-INF' cy='0' rx='INF' ry='NaN'/><line x1='NaN' x2='3.4e38'/>"
       "<rect x='3.4e38' y='3.4e38' width='3.4e38' height='INF' opacity='INF'/></g>"
       "<g transform='scale(3e38) scale(3e38)'/>"
-      "<path d='M0 0' fill='url(#g)' stroke-width='INF' opacity='-INF'/></svg>");
+      "<path d='M0 0h1v1z' fill='url(#g)' stroke-width='INF' opacity='-INF'/></svg>");
   EXPECT_EQ(loaded.Result, TovResultParsing::SuccessWithWarnings);
   EXPECT_EQ(loaded.Commands,
-            "{ } { } { GF:linear(0,0,1,0) 0:FF00FF00 0:00000000 1:FF0000FF B:fo=0,so=0 P:M0 0 }");
+            "{ } { } { GF:linear(0,0,1,0) 0:FF00FF00 0:FF000000 1:FF0000FF B:fo=0,so=0 P:M0 0h1v1z }");
 }
 
 TEST(ReaderClassFunctions, ReportResultsAndTurnExceptionsIntoFailed) {

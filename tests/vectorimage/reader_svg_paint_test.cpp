@@ -230,12 +230,18 @@ TEST(ReaderRootPaint, AppliesTheRootsPaintAroundTheContent) {
     const auto outcome = ReadBody("<style>.a{stroke-width:3}</style><path d='M0 0'/>", attributes);
     EXPECT_EQ(outcome.Commands, commands) << attributes;
   }
-  // The root's gradient may be defined among its children.
+  // The root's gradient may be defined among its children. In user space it
+  // goes out once; laid onto bounding boxes, each shape lays it onto its own.
   const auto outcome = ReadBody(
-      "<defs><linearGradient id='g'><stop offset='0' stop-color='#fff'/></linearGradient></defs>"
-      "<path d='M0 0'/>",
+      "<defs><linearGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='0' "
+      "stop-color='#fff'/><stop offset='1'/></linearGradient></defs><path d='M0 0'/>",
       "fill='url(#g)'");
-  EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,1,0) 0:FFFFFFFF 1:FFFFFFFF { P:M0 0 } }");
+  EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,10,0) 0:FFFFFFFF 1:FF000000 { P:M0 0 } }");
+  const auto boxes = ReadBody(
+      "<defs><linearGradient id='g'><stop offset='0' stop-color='#fff'/><stop offset='1'/>"
+      "</linearGradient></defs><path d='M0 0h5v5z'/>",
+      "fill='url(#g)'");
+  EXPECT_EQ(boxes.Commands, "{ GF:linear(0,0,5,0) 0:FFFFFFFF 1:FF000000 P:M0 0h5v5z }");
 }
 
 }  // namespace

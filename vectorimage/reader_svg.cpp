@@ -322,6 +322,40 @@ bool Narrow(TPoint2D point, TPointF& result) {
          TryNarrowToSingle(point.Y, result.Y);
 }
 
+// A double as a single; beyond the single range an infinity, which the
+// transform reader refuses like any value that is not finite.
+float Single(double value) {
+  float result = 0;
+  if (TryNarrowToSingle(value, result)) return result;
+  return value < 0 ? -std::numeric_limits<float>::infinity()
+                   : std::numeric_limits<float>::infinity();
+}
+
+// An affine map as the steps a group can hold: translate, rotate, scale,
+// rotate, which applied right to left (the last first) give the map. Every
+// 2 x 2 linear map is a rotation, a scale and a rotation (its singular
+// value decomposition); a reflection comes out as a negative scale. Steps
+// that change nothing are left out.
+std::vector<TovVectorTransformStep> AffineSteps(const TMatrix& m) {
+  using TKind = TovVectorTransformStep::TKind;
+  // x' = a x + c y + e, y' = b x + d y + f.
+  const double a = m.m11, b = m.m12, c = m.m21, d = m.m22;
+  const double e = (a + d) / 2, f = (a - d) / 2, g = (b + c) / 2, h = (b - c) / 2;
+  const double q = std::hypot(e, h), r = std::hypot(f, g);
+  const double a2 = std::atan2(h, e);
+  // Without a stretch the scale is uniform and one rotation does.
+  const double a1 = r == 0 ? a2 : std::atan2(g, f);
+  constexpr double kDegrees = 57.29577951308232;
+  const float first = Single((a2 - a1) / 2 * kDegrees), last = Single((a2 + a1) / 2 * kDegrees);
+  const float sx = Single(q + r), sy = Single(q - r);
+  std::vector<TovVectorTransformStep> steps;
+  if (m.m31 != 0 || m.m32 != 0) steps.push_back({TKind::Translate, m.m31, m.m32});
+  if (last != 0) steps.push_back({TKind::Rotate, last, 0});
+  if (sx != 1 || sy != 1) steps.push_back({TKind::Scale, sx, sy});
+  if (first != 0) steps.push_back({TKind::Rotate, first, 0});
+  return steps;
+}
+
 bool IsFiniteMatrix(const TMatrix& m) {
   for (const float value : {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33})
     if (!std::isfinite(value)) return false;
@@ -1213,18 +1247,6 @@ void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
 void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matrix) {
   std::string_view text;
   if (!node.TryGetAttribute("gradientTransform", text)) return;
-  text = Trim(text);
-  if (StartsText("matrix(", text)) {
-    std::string_view numbers = text.substr(7);
-    numbers = numbers.substr(0, numbers.find(')'));
-    TMatrix read;
-    ParseMatrix(numbers, read);
-    if (IsFiniteMatrix(read))
-      matrix = read;
-    else
-      LogBadAttribute(node, "gradientTransform", text);
-    return;
-  }
   TovVectorTransform transform;
   if (ReadTransformList(node, "gradientTransform", text, transform)) matrix = transform.Matrix;
 }
@@ -1361,27 +1383,49 @@ bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view 
   transform = TovVectorTransform();
   TMatrix matrix;
   using TKind = TovVectorTransformStep::TKind;
-  auto apply = [&](TKind kind, float x, float y) {
-    TMatrix step;
-    switch (kind) {
+  auto note = [&](const TovVectorTransformStep& step) {
+    switch (step.Kind) {
       case TKind::Translate:
-        transform.Translate = {x, y};
+        transform.Translate = {step.X, step.Y};
         transform.Order += 'T';
-        step = TMatrix::CreateTranslation(x, y);
         break;
       case TKind::Rotate:
-        transform.Rotate = x;
+        transform.Rotate = step.X;
         transform.Order += 'R';
-        step = TMatrix::CreateRotation(static_cast<float>(x * 0.017453292519943295));
         break;
       case TKind::Scale:
-        transform.Scale = {x, y};
+        transform.Scale = {step.X, step.Y};
         transform.Order += 'S';
-        step = TMatrix::CreateScaling(x, y);
         break;
     }
-    transform.Steps.push_back({kind, x, y});
+    transform.Steps.push_back(step);
+  };
+  auto apply = [&](TKind kind, float x, float y) {
+    note({kind, x, y});
+    switch (kind) {
+      case TKind::Translate:
+        matrix = TMatrix::CreateTranslation(x, y) * matrix;
+        break;
+      case TKind::Rotate:
+        matrix = TMatrix::CreateRotation(static_cast<float>(x * 0.017453292519943295)) * matrix;
+        break;
+      case TKind::Scale:
+        matrix = TMatrix::CreateScaling(x, y) * matrix;
+        break;
+    }
+  };
+  // Any other map: its own matrix, and as steps a group can hold.
+  auto applyMatrix = [&](const TMatrix& step) {
+    for (const TovVectorTransformStep& part : AffineSteps(step)) note(part);
     matrix = step * matrix;
+  };
+  auto skew = [&](std::string_view text, bool alongX) {
+    float angle = 0;
+    if (!TryParseAngle(Trim(text), angle)) return;
+    TMatrix step;
+    const float slope = static_cast<float>(std::tan(angle * 0.017453292519943295));
+    (alongX ? step.m21 : step.m12) = slope;
+    applyMatrix(step);
   };
 
   for (const std::string_view cut : SplitNonEmpty(Trim(text), ")")) {
@@ -1423,6 +1467,14 @@ bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view 
       apply(TKind::Scale, ParseFloat(p.substr(7)), 1);
     } else if (p.starts_with("scaley(")) {
       apply(TKind::Scale, 1, ParseFloat(p.substr(7)));
+    } else if (p.starts_with("matrix(")) {
+      TMatrix step;
+      ParseMatrix(p.substr(7), step);
+      applyMatrix(step);
+    } else if (p.starts_with("skewx(")) {
+      skew(p.substr(6), true);
+    } else if (p.starts_with("skewy(")) {
+      skew(p.substr(6), false);
     }
   }
   transform.Matrix = matrix;

@@ -23,9 +23,25 @@ namespace {
 constexpr std::string_view kBlanksAndCommas = " ,\t\r\n";
 
 // Presentation properties that the reader reads, by index.
-enum : int { kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule };
-constexpr const char* kPaintProperties[] = {
-    "fill", "opacity", "fill-opacity", "stroke", "stroke-width", "stroke-opacity", "fill-rule"};
+enum : int {
+  kFill,
+  kOpacity,
+  kFillOpacity,
+  kStroke,
+  kStrokeWidth,
+  kStrokeOpacity,
+  kFillRule,
+  kColor
+};
+constexpr const char* kPaintProperties[] = {"fill",           "opacity",   "fill-opacity",
+                                            "stroke",         "stroke-width", "stroke-opacity",
+                                            "fill-rule",      "color"};
+
+// What a paint of currentColor holds until the element's colour is known:
+// no colour text the reader makes looks like it.
+constexpr const char* kCurrentColor = "currentColor";
+// SVG's initial colour.
+constexpr const char* kBlack = "#FF000000";
 
 int PaintPropertyIndex(std::string_view name) {
   for (int i = 0; i < static_cast<int>(std::size(kPaintProperties)); ++i)
@@ -223,10 +239,14 @@ bool TryReadRgb(std::string_view text, std::string& color) {
 // A stop colour as a 32-bit colour. "#" texts keep their raising reading;
 // any other text goes through the paint colours; a missing or unreadable
 // one is SVG's initial stop colour, black.
-TAlphaColor ReadStopColor(std::string_view text) {
+TAlphaColor ReadStopColor(std::string_view text, const std::string& currentColor) {
   text = Trim(text);
   TAlphaColor color = 0xFF000000;
   std::string resolved;
+  if (SameText(text, kCurrentColor)) {
+    TryParseHexColor(currentColor, color);
+    return color;
+  }
   if (text.starts_with('#')) {
     if ((text.size() == 5 || text.size() == 9) && TryReadHexPaint(text, resolved))
       TryParseHexColor(resolved, color);
@@ -463,8 +483,9 @@ void TovVectorReaderSVG::Reset() {
   FVectorDocument.Clear();
   FWasFailed = false;
   FIsParsingDefs = false;
-  FInheritedFillGradient.clear();
-  FInheritedStrokeGradient.clear();
+  FInheritedFill = {};
+  FInheritedStroke = {};
+  FCurrentColor = kBlack;
   FCommandCount = 0;
   FDataBytes = 0;
 }
@@ -480,9 +501,13 @@ bool TovVectorReaderSVG::Parse() {
   // The root's paint applies to everything, as a group's does (icon sets put
   // fill="none" stroke="currentColor" there). Its gradients may lie among
   // its children, so the definitions pass comes first.
-  ReadDefinitions(root);
+  // The root's colour reaches the stops of its gradients; only its classes,
+  // read with the definitions, come later.
   TsvgPaintingParams params;
   ReadPaintingParams(root, params);
+  FCurrentColor = ElementColor(root, params);
+  ReadDefinitions(root);
+  FCurrentColor = ElementColor(root, params);
   TResolvedPaint paint = ResolveGroupPaint(root, params);
   const bool painted = paint.FillGradient || paint.StrokeGradient || !paint.Brush.IsEmpty();
   if (painted) {
@@ -641,15 +666,18 @@ void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
   ReadPaintingParams(node, params);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
-  // The group's gradients reach its shapes until the group ends.
-  const std::string inheritedFill = FInheritedFillGradient;
-  const std::string inheritedStroke = FInheritedStrokeGradient;
+  // The group's colour and gradients reach its content until the group ends.
+  const TInheritedPaint inheritedFill = FInheritedFill;
+  const TInheritedPaint inheritedStroke = FInheritedStroke;
+  const std::string inheritedColor = FCurrentColor;
+  FCurrentColor = ElementColor(node, params);
   TResolvedPaint paint = ResolveGroupPaint(node, params);
   EmitPaint(paint);
   ApplyTransform(node);
   ReadChildren(node);
-  FInheritedFillGradient = inheritedFill;
-  FInheritedStrokeGradient = inheritedStroke;
+  FInheritedFill = inheritedFill;
+  FInheritedStroke = inheritedStroke;
+  FCurrentColor = inheritedColor;
   DoEndGroup();
   StopRecording(snippet);
 }
@@ -659,12 +687,15 @@ void TovVectorReaderSVG::ReadDefs(TXmlInputNode node) {
   FIsParsingDefs = true;
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
+  const std::string inheritedColor = FCurrentColor;
+  FCurrentColor = ElementColor(node, params);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
   ApplyTransform(node);
   ReadChildren(node);
   DoEndGroup();
   StopRecording(snippet);
+  FCurrentColor = inheritedColor;
   FIsParsingDefs = wasParsingDefs;
 }
 
@@ -879,6 +910,12 @@ void TovVectorReaderSVG::ReadPaintText(TXmlInputNode node, std::string_view attr
   }
   // "inherit" sets nothing here: the enclosing group's paint stays in force.
   if (SameText(paint, "inherit")) return;
+  // currentColor is the element's colour, known when its brush is built.
+  if (SameText(paint, kCurrentColor)) {
+    color = std::string(kCurrentColor);
+    isReference = false;
+    return;
+  }
   std::string resolved;
   if (!TryReadColor(paint, resolved)) {
     LogBadAttribute(node, attribute, text);
@@ -903,7 +940,7 @@ void TovVectorReaderSVG::ReadPaintingParams(TXmlInputNode node, TsvgPaintingPara
   }
   // The presentation attributes override the style, in this order.
   for (const int property :
-       {kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule}) {
+       {kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule, kColor}) {
     if (node.TryGetAttribute(kPaintProperties[property], text))
       ReadPaintProperty(node, property, text, params);
   }
@@ -940,7 +977,47 @@ void TovVectorReaderSVG::ReadPaintProperty(TXmlInputNode node, int property, std
     case kFillRule:
       ReadFillRule(value, params.FillRule);
       break;
+    case kColor:
+      ReadColorProperty(node, value, params.Color);
+      break;
   }
+}
+
+void TovVectorReaderSVG::ReadColorProperty(TXmlInputNode node, std::string_view text,
+                                           TovNullable<std::string>& color) {
+  // "inherit" and currentColor in the colour itself both mean the
+  // enclosing element's colour: nothing is set.
+  const std::string_view value = Trim(text);
+  if (SameText(value, "inherit") || SameText(value, kCurrentColor)) return;
+  std::string resolved;
+  if (!TryReadColor(value, resolved)) {
+    LogBadAttribute(node, "color", text);
+    return;
+  }
+  color = std::move(resolved);
+}
+
+TovNullable<std::string> TovVectorReaderSVG::OwnColor(TXmlInputNode node) {
+  TovNullable<std::string> color;
+  std::string_view text;
+  if (TryGetStyleValue(node.Attribute("style"), "color", text)) ReadColorProperty(node, text, color);
+  if (node.TryGetAttribute("color", text)) ReadColorProperty(node, text, color);
+  return color;
+}
+
+std::string TovVectorReaderSVG::ElementColor(TXmlInputNode node,
+                                             const TsvgPaintingParams& params) const {
+  if (params.Color.HasValue()) return params.Color.Get();
+  std::string_view classText;
+  std::string color = FCurrentColor;
+  if (!FCSSClasses.empty() && node.TryGetAttribute("class", classText)) {
+    for (const std::string_view name : SplitNonEmpty(classText, " \t\r\n")) {
+      const auto found = FCSSClasses.find(LowerCase(name));
+      if (found != FCSSClasses.end() && found->second->Color.HasValue())
+        color = found->second->Color.Get();
+    }
+  }
+  return color;
 }
 
 void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
@@ -1013,6 +1090,9 @@ void TovVectorReaderSVG::ReadCssRule(TXmlInputNode node, std::string_view select
           break;
         case kFillRule:
           ReadFillRule(value, cssClass.FillRule);
+          break;
+        case kColor:
+          ReadColorProperty(node, value, cssClass.Color);
           break;
         default:
           break;
@@ -1119,22 +1199,26 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
   TResolvedPaint paint;
   std::string gradients[2];
   paint.Brush = BuildBrush(node, params, gradients[0], gradients[1]);
-  // A colour ends what the group inherited; a gradient in user space is the
-  // same for every shape and goes out once; one laid onto bounding boxes
-  // goes to each shape.
-  const bool colours[2] = {paint.Brush.FillColor.HasValue(), paint.Brush.StrokeColor.HasValue()};
-  std::string* inherited[2] = {&FInheritedFillGradient, &FInheritedStrokeGradient};
+  // A colour ends what the group inherited. currentColor is inherited as
+  // itself, so each shape paints with its own colour. A gradient in user
+  // space is the same for every shape and goes out once; one laid onto
+  // bounding boxes goes to each shape.
+  TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
+  TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
   for (int i = 0; i < 2; ++i) {
-    if (colours[i]) {
-      inherited[i]->clear();
-    } else if (!gradients[i].empty()) {
-      const TsvgGradientDefinition& definition = FindGradient(gradients[i]);
-      if (definition.UserSpace) {
-        LayGradient(definition, nullptr, i == 0, paint);
-        inherited[i]->clear();
-      } else {
-        *inherited[i] = gradients[i];
+    if (colours[i]->HasValue()) {
+      *inherited[i] = {};
+      if (colours[i]->Get() == kCurrentColor) {
+        *colours[i] = FCurrentColor;
+        inherited[i]->CurrentColor = FCurrentColor;
       }
+    } else if (!gradients[i].empty()) {
+      *inherited[i] = {};
+      const TsvgGradientDefinition& definition = FindGradient(gradients[i]);
+      if (definition.UserSpace)
+        LayGradient(definition, nullptr, i == 0, paint);
+      else
+        inherited[i]->Gradient = gradients[i];
     }
   }
   return paint;
@@ -1146,15 +1230,22 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
   TResolvedPaint paint;
   std::string gradients[2];
   paint.Brush = BuildBrush(node, params, gradients[0], gradients[1]);
-  const bool colours[2] = {paint.Brush.FillColor.HasValue(), paint.Brush.StrokeColor.HasValue()};
-  const std::string* inherited[2] = {&FInheritedFillGradient, &FInheritedStrokeGradient};
+  TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
+  const TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
   // The fill's box serves the stroke too, as in SVG; found once, when needed.
   TRectF bounds;
   bool hasBounds = box != nullptr;
   if (box) bounds = *box;
   bool boundsSought = hasBounds;
   for (int i = 0; i < 2; ++i) {
-    const std::string& id = !gradients[i].empty() || colours[i] ? gradients[i] : *inherited[i];
+    // The element's scope has set its colour (FCurrentColor) before.
+    const bool own = colours[i]->HasValue() || !gradients[i].empty();
+    if (own && *colours[i] == TovNullable<std::string>(kCurrentColor)) *colours[i] = FCurrentColor;
+    // The group wrote its own colour already; a shape of another colour
+    // states its own.
+    const std::string& groupColor = inherited[i]->CurrentColor;
+    if (!own && !groupColor.empty() && groupColor != FCurrentColor) *colours[i] = FCurrentColor;
+    const std::string& id = own ? gradients[i] : inherited[i]->Gradient;
     if (id.empty()) continue;
     const TsvgGradientDefinition& definition = FindGradient(id);
     if (!definition.UserSpace && !boundsSought) {
@@ -1330,6 +1421,7 @@ void TovVectorReaderSVG::ParseMatrix(std::string_view text, TMatrix& matrix) {
 }
 
 void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient) {
+  const std::string gradientColor = OwnColor(node).GetOr(FCurrentColor);
   for (const TXmlInputNode child : node.Children()) {
     // Comments and other elements are no stops: each would add a
     // transparent black stop at offset 0.
@@ -1348,7 +1440,8 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
     if (!TryReadNumberOrPercent(value("offset"), offset) || std::isnan(offset)) offset = 0;
     offset = std::clamp(offset, 0.0f, 1.0f);
     point.Offset = gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
-    point.Color = ReadStopColor(value("stop-color"));
+    // A stop's colour is its own, else its gradient's, else inherited.
+    point.Color = ReadStopColor(value("stop-color"), OwnColor(child).GetOr(gradientColor));
     float opacity = 1;
     if (!TryReadNumberOrPercent(value("stop-opacity"), opacity)) opacity = 1;
     // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
@@ -1689,7 +1782,10 @@ void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path, const T
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
   DoBeginGroup();
+  const std::string inheritedColor = FCurrentColor;
+  FCurrentColor = ElementColor(node, params);
   TResolvedPaint paint = ResolveShapePaint(node, params, box, path);
+  FCurrentColor = inheritedColor;
   EmitPaint(paint);
   DoDrawPath(std::move(path));
   DoEndGroup();

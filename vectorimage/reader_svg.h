@@ -79,6 +79,8 @@ struct TsvgPaintingParams {
   /// Only where the element names one: SVG inherits the fill rule, so a
   /// default here would override the rule of an enclosing group.
   TovNullable<TovFillRule> FillRule;
+  /// The "color" property, resolved; currentColor paints take it.
+  TovNullable<std::string> Color;
 
   /// Every field empty, both flags false.
   void ResetToDefault();
@@ -98,6 +100,7 @@ class TsvgCssClass : public TObject {
   TovNullable<float> StrokeOpacity;
   TovNullable<float> StrokeWidth;
   TovNullable<TovFillRule> FillRule;
+  TovNullable<std::string> Color;  ///< the "color" property, resolved
 };
 
 /// A gradient coordinate or radius as written: a number, or a percentage
@@ -226,6 +229,13 @@ class TovVectorReaderSVG : public TObject {
                          TsvgPaintingParams& params);
   void ReadPaintText(TXmlInputNode node, std::string_view attribute, std::string_view text,
                      TovNullable<std::string>& color, bool& isReference);
+  void ReadColorProperty(TXmlInputNode node, std::string_view text,
+                         TovNullable<std::string>& color);
+  /// The "color" that an element without painting parameters (a gradient,
+  /// a stop) names in its style or attribute.
+  TovNullable<std::string> OwnColor(TXmlInputNode node);
+  /// The element's "color": its own, else its classes', else inherited.
+  std::string ElementColor(TXmlInputNode node, const TsvgPaintingParams& params) const;
   bool UsableOpacity(TXmlInputNode node, int property, std::string_view text, float& opacity);
   bool UsableStrokeWidth(TXmlInputNode node, std::string_view text, float& width);
   void ReadCssClasses(TXmlInputNode node);
@@ -305,11 +315,21 @@ class TovVectorReaderSVG : public TObject {
   std::vector<std::string> FLogs;
   TovLogEvent FOnLog;
   bool FIsParsingDefs = false;
-  /// Ids of the gradients laid onto bounding boxes that an enclosing group
-  /// or the root paints with; each shape that inherits one lays it onto its
-  /// own box. Empty: nothing to lay.
-  std::string FInheritedFillGradient;
-  std::string FInheritedStrokeGradient;
+  /// What an enclosing group or the root paints with that each shape
+  /// inheriting it must work out for itself.
+  struct TInheritedPaint {
+    /// The id of a gradient laid onto bounding boxes: each shape lays it
+    /// onto its own. Empty: none.
+    std::string Gradient;
+    /// The colour a group painting with currentColor wrote for its own
+    /// colour; each shape takes its own. Empty: none.
+    std::string CurrentColor;
+  };
+  TInheritedPaint FInheritedFill;
+  TInheritedPaint FInheritedStroke;
+  /// The inherited "color" property of the element being read, which
+  /// currentColor paints and stop colours take; SVG's initial one is black.
+  std::string FCurrentColor = "#FF000000";
   int64_t FCommandCount = 0;
   int64_t FDataBytes = 0;
   int64_t FDataLimit = kBaseDataBytes;

@@ -172,6 +172,16 @@ TEST(ReaderGradients, ReadStopsAndReferences) {
       {Filled("<linearGradient id='g'><stop offset='0' stop-color='currentColor'/>"
               "<stop offset='1' stop-color='#f008'/></linearGradient>"),
        "{ " + linear + " 0:FF000000 1:88FF0000 " + kSquare + " }"},
+      // currentColor: the stop's colour, else its gradient's, else the one
+      // where the gradient is defined.
+      {"<g color='red'><linearGradient id='g' gradientUnits='userSpaceOnUse'>"
+       "<stop stop-color='currentColor'/><stop offset='.5' style='stop-color:currentColor' "
+       "color='blue'/></linearGradient><linearGradient id='h' color='lime'>"
+       "<stop stop-color='currentColor' stop-opacity='.5'/><stop offset='1'/></linearGradient>"
+       "</g><path d='M0 0H10V10H0Z' fill='url(#g)' stroke='url(#h)' color='white'/>",
+       "{ } { GF:linear(0,0,10,0) 0:FFFF0000 0.5:FF0000FF 1:FF0000FF GS:linear(0,0,10,0) "
+       "0:8000FF00 1:FF000000 " +
+           std::string(kSquare) + " }"},
       // Alpha times opacity in double: 255 x 0.3 gives 77 (76 in single);
       // without a colour a stop is black.
       {Filled("<linearGradient id='g'><stop offset='0' stop-opacity='0.3'/>"

@@ -75,6 +75,40 @@ TEST(ReaderPaint, WritesEveryColourAsATextThatVectorDrawableReads) {
   ExpectCommands(std::begin(cases), std::end(cases));
 }
 
+TEST(ReaderPaint, CurrentColorIsTheInheritedColourProperty) {
+  const TPaintCase cases[] = {
+      {"<g color='red'><path d='M0 0' fill='currentColor'/></g>",
+       "{ { B:fill=#FFFF0000 P:M0 0 } }"},
+      {"<g style='color:#00f'><g><path d='M0 0' stroke='currentColor'/></g></g>",
+       "{ { { B:stroke=#00f P:M0 0 } } }"},
+      // The element's own colour, also when its group gives currentColor.
+      {"<g fill='currentColor' color='red'><path d='M0 0' color='blue'/></g>",
+       "{ B:fill=#FFFF0000 { B:fill=#FF0000FF P:M0 0 } }"},
+      {"<path d='M0 0' style='fill:currentColor;color:rgb(0,128,0)'/>",
+       "{ B:fill=#FF008000 P:M0 0 }"},
+      // inherit and currentColor in the colour itself take the enclosing one.
+      {"<g color='red'><path d='M0 0' fill='currentColor' color='inherit'/>"
+       "<path d='M0 0' stroke='currentColor' color='currentColor'/></g>",
+       "{ { B:fill=#FFFF0000 P:M0 0 } { B:stroke=#FFFF0000 P:M0 0 } }"},
+      // A group's colour ends with the group.
+      {"<g color='red'/><path d='M0 0' fill='currentColor'/>", "{ } { B:fill=#FF000000 P:M0 0 }"},
+      // Classes give the colour and currentColor paints.
+      {"<style>.a{color:red}.b{fill:currentColor}</style>"
+       "<path d='M0 0' class='a' fill='currentColor'/>"
+       "<g color='blue'><path d='M0 0' class='b'/></g>",
+       "{ B:fill=#FFFF0000 P:M0 0 } { { B:fill=#FF0000FF P:M0 0 } }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+  // The root's colour.
+  EXPECT_EQ(ReadBody("<path d='M0 0' fill='currentColor'/>", "color='red'").Commands,
+            "{ B:fill=#FFFF0000 P:M0 0 }");
+  // A colour that is no colour warns and leaves the inherited one.
+  const auto outcome = ReadBody("<g color='red'><path d='M0 0' fill='currentColor' color='x'/></g>");
+  EXPECT_EQ(outcome.Commands, "{ { B:fill=#FFFF0000 P:M0 0 } }");
+  EXPECT_EQ(outcome.Logs, std::vector<std::string>{
+                              "- " + Format(SCannotParseAttributeValue, "path", "color", "x")});
+}
+
 TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
   struct TCase {
     const char* body;

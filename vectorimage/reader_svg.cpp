@@ -33,9 +33,9 @@ enum : int {
   kFillRule,
   kColor
 };
-constexpr const char* kPaintProperties[] = {"fill",           "opacity",   "fill-opacity",
-                                            "stroke",         "stroke-width", "stroke-opacity",
-                                            "fill-rule",      "color"};
+constexpr const char* kPaintProperties[] = {"fill",      "opacity",      "fill-opacity",
+                                            "stroke",    "stroke-width", "stroke-opacity",
+                                            "fill-rule", "color"};
 
 // What a paint of currentColor holds until the element's colour is known:
 // no colour text the reader makes looks like it.
@@ -328,9 +328,9 @@ struct TAffine {
   static TAffine From(const TMatrix& m) { return {m.m11, m.m12, m.m21, m.m22, m.m31, m.m32}; }
   // This map first, then `next`.
   TAffine Then(const TAffine& next) const {
-    return {next.a * a + next.c * b, next.b * a + next.d * b, next.a * c + next.c * d,
-            next.b * c + next.d * d, next.a * e + next.c * f + next.e,
-            next.b * e + next.d * f + next.f};
+    return {next.a * a + next.c * b,          next.b * a + next.d * b,
+            next.a * c + next.c * d,          next.b * c + next.d * d,
+            next.a * e + next.c * f + next.e, next.b * e + next.d * f + next.f};
   }
   TPoint2D Map(TPoint2D p) const { return {a * p.X + c * p.Y + e, b * p.X + d * p.Y + f}; }
   TPoint2D MapVector(TPoint2D v) const { return {a * v.X + c * v.Y, b * v.X + d * v.Y}; }
@@ -1000,7 +1000,8 @@ void TovVectorReaderSVG::ReadColorProperty(TXmlInputNode node, std::string_view 
 TovNullable<std::string> TovVectorReaderSVG::OwnColor(TXmlInputNode node) {
   TovNullable<std::string> color;
   std::string_view text;
-  if (TryGetStyleValue(node.Attribute("style"), "color", text)) ReadColorProperty(node, text, color);
+  if (TryGetStyleValue(node.Attribute("style"), "color", text))
+    ReadColorProperty(node, text, color);
   if (node.TryGetAttribute("color", text)) ReadColorProperty(node, text, color);
   return color;
 }
@@ -1253,7 +1254,10 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
       boundsSought = true;
     }
     const TRectF degenerate{};
-    LayGradient(definition, definition.UserSpace ? nullptr : hasBounds ? &bounds : &degenerate,
+    LayGradient(definition,
+                definition.UserSpace ? nullptr
+                : hasBounds          ? &bounds
+                                     : &degenerate,
                 i == 0, paint);
   }
   return paint;
@@ -1293,8 +1297,8 @@ void TovVectorReaderSVG::ReadGradientLength(TXmlInputNode node, const char* name
   float value = 0;
   bool percent = false;
   if (!TryParseLength(trimmed, value)) {
-    percent = trimmed.ends_with('%') &&
-              TryReadNumber(Trim(trimmed.substr(0, trimmed.size() - 1)), value);
+    percent =
+        trimmed.ends_with('%') && TryReadNumber(Trim(trimmed.substr(0, trimmed.size() - 1)), value);
     if (!percent) {
       LogBadAttribute(node, name, text);
       return;
@@ -1392,8 +1396,8 @@ void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, c
     const TPoint2D across = map.MapVector({-along.Y, along.X});
     const double normal = across.X * across.X + across.Y * across.Y;
     const double t = ((end.X - start.X) * across.Y - (end.Y - start.Y) * across.X) / normal;
-    laid = Narrow(start, linear->P1) && Narrow({start.X + t * across.Y, start.Y - t * across.X},
-                                                linear->P2);
+    laid = Narrow(start, linear->P1) &&
+           Narrow({start.X + t * across.Y, start.Y - t * across.X}, linear->P2);
   } else if (auto* radial = dynamic_cast<TovVectorRadialGradient*>(gradient.get())) {
     const double r = length(definition.R, diagonal);
     if (r == 0) return paintColor(lastColor);
@@ -1439,7 +1443,8 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
     // stop's; NaN reads as an unreadable offset.
     if (!TryReadNumberOrPercent(value("offset"), offset) || std::isnan(offset)) offset = 0;
     offset = std::clamp(offset, 0.0f, 1.0f);
-    point.Offset = gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
+    point.Offset =
+        gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
     // A stop's colour is its own, else its gradient's, else inherited.
     point.Color = ReadStopColor(value("stop-color"), OwnColor(child).GetOr(gradientColor));
     float opacity = 1;
@@ -1516,7 +1521,7 @@ bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view 
     float angle = 0;
     if (!TryParseAngle(Trim(text), angle)) return;
     TMatrix step;
-    const float slope = static_cast<float>(std::tan(angle * 0.017453292519943295));
+    const float slope = Single(std::tan(angle * 0.017453292519943295));
     (alongX ? step.m21 : step.m12) = slope;
     applyMatrix(step);
   };
@@ -1573,12 +1578,11 @@ bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view 
   transform.Matrix = matrix;
   // One value that is not finite, or a product that left the range, makes
   // the whole list unusable: SVG ignores a transform in error.
-  const bool finite =
-      std::all_of(transform.Steps.begin(), transform.Steps.end(),
-                  [](const TovVectorTransformStep& step) {
-                    return std::isfinite(step.X) && std::isfinite(step.Y);
-                  }) &&
-      IsFiniteMatrix(matrix);
+  const bool finite = std::all_of(transform.Steps.begin(), transform.Steps.end(),
+                                  [](const TovVectorTransformStep& step) {
+                                    return std::isfinite(step.X) && std::isfinite(step.Y);
+                                  }) &&
+                      IsFiniteMatrix(matrix);
   if (!finite) {
     LogBadAttribute(node, attribute, text);
     return false;

@@ -117,9 +117,9 @@ struct TsvgGradientDefinition {
   /// gradientUnits="userSpaceOnUse"; else SVG's default, objectBoundingBox:
   /// coordinates are fractions of the bounding box of the painted shape.
   bool UserSpace = false;
-  TsvgGradientLength X1, Y1, X2{1, true}, Y2;  ///< linear
+  TsvgGradientLength X1, Y1, X2{1, true}, Y2;                        ///< linear
   TsvgGradientLength Cx{0.5f, true}, Cy{0.5f, true}, R{0.5f, true};  ///< radial
-  TMatrix Transform;  ///< gradientTransform
+  TMatrix Transform;                                                 ///< gradientTransform
 };
 
 /// The commands that an element with an id emitted, for `use`.

@@ -284,8 +284,8 @@ bool TsvgPathDataReader::ReadArguments(TsvgPathSegment& segment) {
   const bool arc = Lower(FCommand) == 'a';
   for (int i = 0; i < segment.Count; ++i) {
     if (i > 0) SkipSeparator();
-    const bool read = arc && (i == 3 || i == 4) ? ReadFlag(segment.Values[i])
-                                                : ReadNumber(segment.Values[i]);
+    const bool read =
+        arc && (i == 3 || i == 4) ? ReadFlag(segment.Values[i]) : ReadNumber(segment.Values[i]);
     if (!read) return Fail();
   }
   return true;

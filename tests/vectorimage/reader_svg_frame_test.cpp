@@ -274,8 +274,9 @@ TEST(ReaderFrame, ExtremeNumbersLoadToTheEndAndNeverReachTheCommands) {
       "<g transform='scale(3e38) scale(3e38)'/>"
       "<path d='M0 0h1v1z' fill='url(#g)' stroke-width='INF' opacity='-INF'/></svg>");
   EXPECT_EQ(loaded.Result, TovResultParsing::SuccessWithWarnings);
-  EXPECT_EQ(loaded.Commands,
-            "{ } { } { GF:linear(0,0,1,0) 0:FF00FF00 0:FF000000 1:FF0000FF B:fo=0,so=0 P:M0 0h1v1z }");
+  EXPECT_EQ(
+      loaded.Commands,
+      "{ } { } { GF:linear(0,0,1,0) 0:FF00FF00 0:FF000000 1:FF0000FF B:fo=0,so=0 P:M0 0h1v1z }");
 }
 
 TEST(ReaderClassFunctions, ReportResultsAndTurnExceptionsIntoFailed) {

@@ -134,13 +134,15 @@ TEST(ReaderGradients, UserSpaceUnitsAreNumbersOrPercentagesOfTheViewport) {
 }
 
 TEST(ReaderGradients, PaintOneColourOrNothingWhereSvgDoes) {
-  const std::string stops = "<stop offset='0' stop-color='#fff'/><stop offset='1' stop-color='#f00'/>";
+  const std::string stops =
+      "<stop offset='0' stop-color='#fff'/><stop offset='1' stop-color='#f00'/>";
   ExpectCommands({
       // A box without width or height paints nothing with the gradient.
       {"<linearGradient id='g'>" + stops + "</linearGradient><line x2='10' stroke='url(#g)'/>",
        "{ B:stroke=#00000000 P:M0.00, 0.00, L10.00, 0.00 }"},
-      {"<linearGradient id='g'>" + stops + "</linearGradient><path d='M0 0 L10 10' "
-       "fill='url(#g)'/><path d='M0 0' fill='url(#g)'/>",
+      {"<linearGradient id='g'>" + stops +
+           "</linearGradient><path d='M0 0 L10 10' "
+           "fill='url(#g)'/><path d='M0 0' fill='url(#g)'/>",
        "{ GF:linear(0,0,10,0) 0:FFFFFFFF 1:FFFF0000 P:M0 0 L10 10 } { B:fill=#00000000 P:M0 0 }"},
       // Without stops nothing; with one stop its colour.
       {Filled("<linearGradient id='g'/>"), std::string("{ B:fill=#00000000 ") + kSquare + " }"},
@@ -152,8 +154,7 @@ TEST(ReaderGradients, PaintOneColourOrNothingWhereSvgDoes) {
       {Filled("<radialGradient id='g' r='0'>" + stops + "</radialGradient>"),
        std::string("{ B:fill=#FFFF0000 ") + kSquare + " }"},
       // A transform that flattens the gradient.
-      {Filled("<linearGradient id='g' gradientTransform='scale(0)'>" + stops +
-              "</linearGradient>"),
+      {Filled("<linearGradient id='g' gradientTransform='scale(0)'>" + stops + "</linearGradient>"),
        std::string("{ B:fill=#00000000 ") + kSquare + " }"},
   });
 }
@@ -195,8 +196,8 @@ TEST(ReaderGradients, ReadStopsAndReferences) {
       {Filled("<linearGradient id='g'><stop offset='0.5' stop-color='#f00'/>"
               "<stop offset='0.2' stop-color='#0f0'/><stop offset='-1' stop-color='#00f'/>"
               "<stop offset='7' stop-color='#fff'/></linearGradient>"),
-       "{ " + linear + " 0:FFFF0000 0.5:FFFF0000 0.5:FF00FF00 0.5:FF0000FF 1:FFFFFFFF " +
-           kSquare + " }"},
+       "{ " + linear + " 0:FFFF0000 0.5:FFFF0000 0.5:FF00FF00 0.5:FF0000FF 1:FFFFFFFF " + kSquare +
+           " }"},
       // Unreadable offsets are 0 and unknown colours SVG's initial black;
       // comments add no stop.
       {Filled("<linearGradient id='g'><!-- c --><stop offset='x' stop-color='bleu'/>"
@@ -241,11 +242,9 @@ TEST(ReaderGradients, UnusableCoordinatesWarnAndTakeTheDefault) {
   };
   for (const TCase& c : cases) {
     const std::string element = c.gradient;
-    const std::string close = element.find("linear") != std::string::npos
-                                  ? "</linearGradient>"
-                                  : "</radialGradient>";
-    const auto outcome =
-        ReadBody(Filled(element + "<stop/><stop offset='1'/>" + close));
+    const std::string close =
+        element.find("linear") != std::string::npos ? "</linearGradient>" : "</radialGradient>";
+    const auto outcome = ReadBody(Filled(element + "<stop/><stop offset='1'/>" + close));
     EXPECT_EQ(outcome.Commands,
               std::string("{ ") + c.commands + " 0:FF000000 1:FF000000 " + kSquare + " }")
         << c.gradient;

@@ -32,7 +32,8 @@ TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
       {"<path d='M0 0' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
       {"<path d='M0 0' fill='none'/>", "{ B:fill=#00000000 P:M0 0 }"},
       {"<path d='M0 0' fill='#12AB34'/>", "{ B:fill=#12AB34 P:M0 0 }"},
-      {"<path d='M0 0' style='fill:red;opacity:0.5'/>", "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M0 0 }"},
+      {"<path d='M0 0' style='fill:red;opacity:0.5'/>",
+       "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M0 0 }"},
       // Blanks around names and values, and paint that editors put in style.
       {"<path d='M0 0' style=' fill: red ; stroke :blue; fill-opacity: .25; stroke-opacity:1e-1'/>",
        "{ B:fill=#FFFF0000,fo=0.25,stroke=#FF0000FF,so=0.1 P:M0 0 }"},
@@ -103,7 +104,8 @@ TEST(ReaderPaint, CurrentColorIsTheInheritedColourProperty) {
   EXPECT_EQ(ReadBody("<path d='M0 0' fill='currentColor'/>", "color='red'").Commands,
             "{ B:fill=#FFFF0000 P:M0 0 }");
   // A colour that is no colour warns and leaves the inherited one.
-  const auto outcome = ReadBody("<g color='red'><path d='M0 0' fill='currentColor' color='x'/></g>");
+  const auto outcome =
+      ReadBody("<g color='red'><path d='M0 0' fill='currentColor' color='x'/></g>");
   EXPECT_EQ(outcome.Commands, "{ { B:fill=#FFFF0000 P:M0 0 } }");
   EXPECT_EQ(outcome.Logs, std::vector<std::string>{
                               "- " + Format(SCannotParseAttributeValue, "path", "color", "x")});
@@ -126,7 +128,8 @@ TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
       {"<path d='M0 0' fill='url(#)'/>", "{ P:M0 0 }", "fill", "url(#)"},
       {"<path d='M0 0' fill=''/>", "{ P:M0 0 }", "fill", ""},
       // An attribute that is no colour leaves what the style gave.
-      {"<path d='M0 0' style='fill:blue' fill='bleu'/>", "{ B:fill=#FF0000FF P:M0 0 }", "fill", "bleu"},
+      {"<path d='M0 0' style='fill:blue' fill='bleu'/>", "{ B:fill=#FF0000FF P:M0 0 }", "fill",
+       "bleu"},
   };
   for (const TCase& c : cases) {
     const auto outcome = ReadBody(c.body);
@@ -148,14 +151,15 @@ TEST(ReaderPaint, DropsNaNOpacitiesAndUnusableStrokeWidthsWithAWarning) {
       {"<path d='M0 0' fill-opacity='NaN'/>", "{ P:M0 0 }", "fill-opacity", "NaN"},
       {"<path d='M0 0' style='stroke-opacity:nan' stroke-opacity='0.5'/>", "{ B:so=0.5 P:M0 0 }",
        "stroke-opacity", "nan"},
-      {"<path d='M0 0' opacity='NaN' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }", "opacity", "NaN"},
+      {"<path d='M0 0' opacity='NaN' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }", "opacity",
+       "NaN"},
       {"<path d='M0 0' stroke-width='INF'/>", "{ P:M0 0 }", "stroke-width", "INF"},
       // Renderers draw no stroke for a negative width.
       {"<path d='M0 0' stroke-width='-1'/>", "{ B:sw=0 P:M0 0 }", "stroke-width", "-1"},
       {"<path d='M0 0' style='stroke-width:2' stroke-width='NaN'/>", "{ B:sw=2 P:M0 0 }",
        "stroke-width", "NaN"},
-      {"<style>.a{stroke-width:-INF;fill-opacity:NaN}</style><path d='M0 0' class='a'/>", "{ P:M0 0 }",
-       "stroke-width", "-INF"},
+      {"<style>.a{stroke-width:-INF;fill-opacity:NaN}</style><path d='M0 0' class='a'/>",
+       "{ P:M0 0 }", "stroke-width", "-INF"},
   };
   for (const TCase& c : cases) {
     const auto outcome = ReadBody(c.body);
@@ -208,7 +212,8 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style>.st0{fill:#FF0000;stroke-width:2}</style>"
        "<path d='M0 0' class='st0' fill='blue' stroke-width='5'/>",
        "{ B:fill=#FF0000FF,sw=2 P:M0 0 }"},
-      {"<style>.st0{fill:#FF0000}</style><path d='M0 0' class='st0'/>", "{ B:fill=#FF0000 P:M0 0 }"},
+      {"<style>.st0{fill:#FF0000}</style><path d='M0 0' class='st0'/>",
+       "{ B:fill=#FF0000 P:M0 0 }"},
       // Decimal values do not cut a rule apart.
       {"<style>.st1{fill:red;opacity:0.5}</style><path d='M0 0' class='st1'/>",
        "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M0 0 }"},
@@ -232,7 +237,8 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style>path{fill:red} #i{fill:red} .a .b{fill:red} g.a{fill:red} .a:hover{fill:red}"
        "}{ } .c{fill:blue</style><path d='M0 0' class='a'/><path d='M0 0' class='c'/>",
        "{ P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
-      {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M0 0' class='a'/><path d='M0 0' "
+      {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M0 0' class='a'/><path d='M0 "
+       "0' "
        "class='b'/>",
        "{ P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
       {"<style><![CDATA[.a{fill:red}]]></style><path d='M0 0' class='a'/>",

@@ -209,11 +209,14 @@ TEST(ReaderShapes, ANegativeEllipseRadiusTakesTheOtherWithAWarning) {
     std::vector<std::string> logs;
   };
   const TCase cases[] = {
-      {"<ellipse rx='-3' ry='2'/>", "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
+      {"<ellipse rx='-3' ry='2'/>",
+       "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
        {Unreadable("ellipse", "rx", "-3")}},
-      {"<ellipse rx='2' ry='-3'/>", "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
+      {"<ellipse rx='2' ry='-3'/>",
+       "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
        {Unreadable("ellipse", "ry", "-3")}},
-      {"<ellipse rx='-2' ry='-3'/>", "",
+      {"<ellipse rx='-2' ry='-3'/>",
+       "",
        {Unreadable("ellipse", "rx", "-2"), Unreadable("ellipse", "ry", "-3")}},
   };
   for (const TCase& c : cases) {

@@ -113,8 +113,8 @@ TEST(ReaderTransform, MatrixAndSkewStepsReproduceTheirMatrix) {
           steps = TMatrix::CreateTranslation(step.X, step.Y) * steps;
           break;
         case TovVectorTransformStep::TKind::Rotate:
-          steps = TMatrix::CreateRotation(static_cast<float>(step.X * 3.141592653589793 / 180)) *
-                  steps;
+          steps =
+              TMatrix::CreateRotation(static_cast<float>(step.X * 3.141592653589793 / 180)) * steps;
           break;
         case TovVectorTransformStep::TKind::Scale:
           steps = TMatrix::CreateScaling(step.X, step.Y) * steps;
@@ -152,9 +152,8 @@ TEST(ReaderTransform, IgnoresAListWithAValueThatIsNotFiniteWithAWarning) {
         "matrix(1 0 0 1 NaN 0)", "skewX(INF)", "matrix(3e38 3e38 -3e38 3e38 0 0)",
         // Finite steps whose product leaves the range.
         "scale(3e38) scale(3e38)"}) {
-    const auto outcome =
-        ReadBody(std::string("<g transform='") + transform + "'/><path d='M0 0' transform='" +
-                 transform + "'/>");
+    const auto outcome = ReadBody(std::string("<g transform='") + transform +
+                                  "'/><path d='M0 0' transform='" + transform + "'/>");
     EXPECT_EQ(outcome.Commands, "{ } { { P:M0 0 } }") << transform;
     EXPECT_EQ(outcome.Logs,
               (std::vector<std::string>{

@@ -128,13 +128,18 @@ TEST(TsvgExportVectorDrawable, RefusesADrawingWithoutAPositiveSizeOrViewport) {
     TRectF viewport;
   };
   const Case cases[] = {
-      {{0, 0}, {0, 0, 0, 0}},         {{24, 24}, {0, 0, 0, 24}},
-      {{24, -1}, {0, 0, 24, 24}},     {{24, 24}, {0, 0, 24, -24}},
-      {{kNaN, 24}, {0, 0, 24, 24}},   {{24, kInf}, {0, 0, 24, 24}},
-      {{24, 24}, {-kInf, 0, 24, 24}}, {{24, 24}, {0, kNaN, 24, 24}},
+      {{0, 0}, {0, 0, 0, 0}},
+      {{24, 24}, {0, 0, 0, 24}},
+      {{24, -1}, {0, 0, 24, 24}},
+      {{24, 24}, {0, 0, 24, -24}},
+      {{kNaN, 24}, {0, 0, 24, 24}},
+      {{24, kInf}, {0, 0, 24, 24}},
+      {{24, 24}, {-kInf, 0, 24, 24}},
+      {{24, 24}, {0, kNaN, 24, 24}},
       {{24, 24}, {0, 0, kInf, 24}},
       // Rounded to three decimals as written, these would be 0.
-      {{0.0004f, 24}, {0, 0, 24, 24}}, {{24, 24}, {0, 0, 24, 0.0004f}},
+      {{0.0004f, 24}, {0, 0, 24, 24}},
+      {{24, 24}, {0, 0, 24, 0.0004f}},
   };
   for (const Case& c : cases) {
     TovVectorDocument document;
@@ -584,8 +589,7 @@ TEST(TsvgExportVectorDrawable, LeavesOutValuesThatAreNotFinite) {
   flat->Radius = 0;
   flat->Points = {{0, 0}, {1, 0}};
   document.SetGradient(std::move(flat), false);
-  document.SetGradient(Linear({0, 0}, {24, 0}, {{kNaN, 0xFFFF0000}, {-kInf, 0}, {kInf, 0}}),
-                       true);
+  document.SetGradient(Linear({0, 0}, {24, 0}, {{kNaN, 0xFFFF0000}, {-kInf, 0}, {kInf, 0}}), true);
   document.DrawPath("M1 1");
   document.EndGroup();
   EXPECT_EQ(Write(document),

@@ -500,9 +500,9 @@ bool TovVectorReaderSVG::Parse() {
   if (!root || !ReadRoot(root)) return false;
   // The root's paint applies to everything, as a group's does (icon sets put
   // fill="none" stroke="currentColor" there). Its gradients may lie among
-  // its children, so the definitions pass comes first.
-  // The root's colour reaches the stops of its gradients; only its classes,
-  // read with the definitions, come later.
+  // its children, so the definitions pass comes before the paint. Its
+  // colour comes before both, for the stops of those gradients; only what
+  // its classes give, read with the definitions, comes after.
   TsvgPaintingParams params;
   ReadPaintingParams(root, params);
   FCurrentColor = ElementColor(root, params);
@@ -1517,9 +1517,9 @@ bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view 
     for (const TovVectorTransformStep& part : AffineSteps(step)) note(part);
     matrix = step * matrix;
   };
-  auto skew = [&](std::string_view text, bool alongX) {
+  auto skew = [&](std::string_view angleText, bool alongX) {
     float angle = 0;
-    if (!TryParseAngle(Trim(text), angle)) return;
+    if (!TryParseAngle(Trim(angleText), angle)) return;
     TMatrix step;
     const float slope = Single(std::tan(angle * 0.017453292519943295));
     (alongX ? step.m21 : step.m12) = slope;

@@ -176,9 +176,10 @@ class TovVectorReaderSVG : public TObject {
   /// The value of `name` in a style text ("a:b;c:d"), trimmed; empty when absent.
   static std::string_view GetStyleValue(std::string_view style, std::string_view name);
   /// The colour text of a paint or stop colour that VectorDrawable reads:
-  /// keywords through the colour table, currentColor, transparent, rgb() and
-  /// rgba() as "#AARRGGBB", "#RGB"/"#RRGGBB" as written, "#RGBA"/"#RRGGBBAA"
-  /// reordered to "#AARRGGBB". False for any other text.
+  /// keywords through the colour table, currentColor (as SVG's initial black:
+  /// a load resolves it with the inherited colour before), transparent, rgb()
+  /// and rgba() as "#AARRGGBB", "#RGB"/"#RRGGBB" as written,
+  /// "#RGBA"/"#RRGGBBAA" reordered to "#AARRGGBB". False for any other text.
   static bool TryReadColor(std::string_view text, std::string& color);
   /// `TryReadColor`'s text for a text without "#", else `text` unchanged.
   static std::string ResolveColorName(std::string_view text);
@@ -244,13 +245,14 @@ class TovVectorReaderSVG : public TObject {
   /// colour unset and gives the gradient's id instead.
   TovVectorBrush BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
                             std::string& fillGradient, std::string& strokeGradient);
-  /// What a group or the root paints with, the gradients laid onto user
-  /// space; a gradient laid onto bounding boxes is left to each shape.
+  /// What an element paints with: its brush and its gradients laid out.
   struct TResolvedPaint {
     TovVectorBrush Brush;
     Owned<TovVectorGradient> FillGradient;
     Owned<TovVectorGradient> StrokeGradient;
   };
+  /// What a group or the root paints with, its gradients in user space; one
+  /// laid onto bounding boxes is left to each shape, as is currentColor.
   TResolvedPaint ResolveGroupPaint(TXmlInputNode node, const TsvgPaintingParams& params);
   /// What a shape paints with; `box` is its exact bounding box, or null to
   /// take it from `path` when a gradient needs it.

@@ -11,8 +11,10 @@
 #include "foundation/log.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
+#include "foundation/types_color.h"
 #include "vectorimage/svg_colors.h"
 #include "vectorimage/svg_numbers.h"
+#include "vectorimage/svg_path_data.h"
 
 namespace ovr {
 namespace {
@@ -21,9 +23,25 @@ namespace {
 constexpr std::string_view kBlanksAndCommas = " ,\t\r\n";
 
 // Presentation properties that the reader reads, by index.
-enum : int { kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule };
-constexpr const char* kPaintProperties[] = {
-    "fill", "opacity", "fill-opacity", "stroke", "stroke-width", "stroke-opacity", "fill-rule"};
+enum : int {
+  kFill,
+  kOpacity,
+  kFillOpacity,
+  kStroke,
+  kStrokeWidth,
+  kStrokeOpacity,
+  kFillRule,
+  kColor
+};
+constexpr const char* kPaintProperties[] = {"fill",      "opacity",      "fill-opacity",
+                                            "stroke",    "stroke-width", "stroke-opacity",
+                                            "fill-rule", "color"};
+
+// What a paint of currentColor holds until the element's colour is known:
+// no colour text the reader makes looks like it.
+constexpr const char* kCurrentColor = "currentColor";
+// SVG's initial colour.
+constexpr const char* kBlack = "#FF000000";
 
 int PaintPropertyIndex(std::string_view name) {
   for (int i = 0; i < static_cast<int>(std::size(kPaintProperties)); ++i)
@@ -219,11 +237,16 @@ bool TryReadRgb(std::string_view text, std::string& color) {
 }
 
 // A stop colour as a 32-bit colour. "#" texts keep their raising reading;
-// any other text goes through the paint colours; what is no colour is 0.
-TAlphaColor ReadStopColor(std::string_view text) {
+// any other text goes through the paint colours; a missing or unreadable
+// one is SVG's initial stop colour, black.
+TAlphaColor ReadStopColor(std::string_view text, const std::string& currentColor) {
   text = Trim(text);
-  TAlphaColor color = 0;
+  TAlphaColor color = 0xFF000000;
   std::string resolved;
+  if (SameText(text, kCurrentColor)) {
+    TryParseHexColor(currentColor, color);
+    return color;
+  }
   if (text.starts_with('#')) {
     if ((text.size() == 5 || text.size() == 9) && TryReadHexPaint(text, resolved))
       TryParseHexColor(resolved, color);
@@ -263,6 +286,112 @@ constexpr TNodeKindName kNodeKinds[] = {
 // A value that the root's size rules count as zero.
 bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
+}
+
+// Sides and corner arcs clockwise from the top left corner's end; every
+// value lies within the rectangle, which fits the single range.
+std::string RoundedRectPath(long double x, long double y, long double width, long double height,
+                            long double rx, long double ry) {
+  const long double right = x + width, bottom = y + height;
+  std::string path;
+  auto add = [&path](char command, std::initializer_list<long double> values) {
+    TsvgPathSegment segment;
+    segment.Command = command;
+    for (const long double value : values)
+      segment.Values[segment.Count++] = static_cast<float>(value);
+    AppendPathSegment(path, segment);
+  };
+  auto corner = [&](long double toX, long double toY) { add('A', {rx, ry, 0, 0, 1, toX, toY}); };
+  add('M', {x + rx, y});
+  add('H', {right - rx});
+  corner(right, y + ry);
+  add('V', {bottom - ry});
+  corner(right - rx, bottom);
+  add('H', {x + rx});
+  corner(x, bottom - ry);
+  add('V', {y + ry});
+  corner(x + rx, y);
+  add('Z', {});
+  return path;
+}
+
+struct TPoint2D {
+  double X = 0, Y = 0;
+};
+
+// An affine map in double, x' = a x + c y + e and y' = b x + d y + f, for
+// laying gradients out: sums of singles may leave the single range.
+struct TAffine {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+  // TMatrix maps row vectors: (x, y) to (x m11 + y m21 + m31, x m12 + y m22 + m32).
+  static TAffine From(const TMatrix& m) { return {m.m11, m.m12, m.m21, m.m22, m.m31, m.m32}; }
+  // This map first, then `next`.
+  TAffine Then(const TAffine& next) const {
+    return {next.a * a + next.c * b,          next.b * a + next.d * b,
+            next.a * c + next.c * d,          next.b * c + next.d * d,
+            next.a * e + next.c * f + next.e, next.b * e + next.d * f + next.f};
+  }
+  TPoint2D Map(TPoint2D p) const { return {a * p.X + c * p.Y + e, b * p.X + d * p.Y + f}; }
+  TPoint2D MapVector(TPoint2D v) const { return {a * v.X + c * v.Y, b * v.X + d * v.Y}; }
+  double Determinant() const { return a * d - b * c; }
+};
+
+bool Narrow(TPoint2D point, TPointF& result) {
+  return std::isfinite(point.X) && std::isfinite(point.Y) && TryNarrowToSingle(point.X, result.X) &&
+         TryNarrowToSingle(point.Y, result.Y);
+}
+
+// A double as a single; beyond the single range an infinity, which the
+// transform reader refuses like any value that is not finite.
+float Single(double value) {
+  float result = 0;
+  if (TryNarrowToSingle(value, result)) return result;
+  return value < 0 ? -std::numeric_limits<float>::infinity()
+                   : std::numeric_limits<float>::infinity();
+}
+
+// An affine map as the steps a group can hold: translate, rotate, scale,
+// rotate, which applied right to left (the last first) give the map. Every
+// 2 x 2 linear map is a rotation, a scale and a rotation (its singular
+// value decomposition); a reflection comes out as a negative scale. Steps
+// that change nothing are left out.
+std::vector<TovVectorTransformStep> AffineSteps(const TMatrix& m) {
+  using TKind = TovVectorTransformStep::TKind;
+  // x' = a x + c y + e, y' = b x + d y + f.
+  const double a = m.m11, b = m.m12, c = m.m21, d = m.m22;
+  const double e = (a + d) / 2, f = (a - d) / 2, g = (b + c) / 2, h = (b - c) / 2;
+  const double q = std::hypot(e, h), r = std::hypot(f, g);
+  const double a2 = std::atan2(h, e);
+  // Without a stretch the scale is uniform and one rotation does.
+  const double a1 = r == 0 ? a2 : std::atan2(g, f);
+  constexpr double kDegrees = 57.29577951308232;
+  const float first = Single((a2 - a1) / 2 * kDegrees), last = Single((a2 + a1) / 2 * kDegrees);
+  const float sx = Single(q + r), sy = Single(q - r);
+  std::vector<TovVectorTransformStep> steps;
+  if (m.m31 != 0 || m.m32 != 0) steps.push_back({TKind::Translate, m.m31, m.m32});
+  if (last != 0) steps.push_back({TKind::Rotate, last, 0});
+  if (sx != 1 || sy != 1) steps.push_back({TKind::Scale, sx, sy});
+  if (first != 0) steps.push_back({TKind::Rotate, first, 0});
+  return steps;
+}
+
+bool IsFiniteMatrix(const TMatrix& m) {
+  for (const float value : {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33})
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+bool IsUsableSize(float value) {
+  return std::isfinite(value) && value > 0;
+}
+
+// Its edges and its size finite, its size not negative: a viewBox of zero
+// size is absent anyway by the root's rules.
+bool IsUsableViewBox(const TRectF& box) {
+  return std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) &&
+         std::isfinite(box.Bottom) && std::isfinite(box.Width()) && std::isfinite(box.Height()) &&
+         box.Width() >= 0 && box.Height() >= 0;
 }
 
 }  // namespace
@@ -354,6 +483,9 @@ void TovVectorReaderSVG::Reset() {
   FVectorDocument.Clear();
   FWasFailed = false;
   FIsParsingDefs = false;
+  FInheritedFill = {};
+  FInheritedStroke = {};
+  FCurrentColor = kBlack;
   FCommandCount = 0;
   FDataBytes = 0;
 }
@@ -368,18 +500,19 @@ bool TovVectorReaderSVG::Parse() {
   if (!root || !ReadRoot(root)) return false;
   // The root's paint applies to everything, as a group's does (icon sets put
   // fill="none" stroke="currentColor" there). Its gradients may lie among
-  // its children, so the definitions pass comes first.
-  ReadDefinitions(root);
+  // its children, so the definitions pass comes before the paint. Its
+  // colour comes before both, for the stops of those gradients; only what
+  // its classes give, read with the definitions, comes after.
   TsvgPaintingParams params;
   ReadPaintingParams(root, params);
-  Owned<TovVectorGradient> fillGradient, strokeGradient;
-  const TovVectorBrush brush = BuildBrush(root, params, fillGradient, strokeGradient);
-  const bool painted = fillGradient || strokeGradient || !brush.IsEmpty();
+  FCurrentColor = ElementColor(root, params);
+  ReadDefinitions(root);
+  FCurrentColor = ElementColor(root, params);
+  TResolvedPaint paint = ResolveGroupPaint(root, params);
+  const bool painted = paint.FillGradient || paint.StrokeGradient || !paint.Brush.IsEmpty();
   if (painted) {
     DoBeginGroup();
-    if (fillGradient) DoSetGradient(std::move(fillGradient), true);
-    if (strokeGradient) DoSetGradient(std::move(strokeGradient), false);
-    DoSetBrush(brush);
+    EmitPaint(paint);
   }
   DrawChildren(root);
   if (painted) DoEndGroup();
@@ -387,12 +520,19 @@ bool TovVectorReaderSVG::Parse() {
 }
 
 bool TovVectorReaderSVG::ReadRoot(TXmlInputNode root) {
+  // A size that cannot size a drawing (negative, NaN, infinite) counts as
+  // absent, so that the viewBox may still supply it.
   float width = 0, height = 0;
   std::string_view text;
-  if (root.TryGetAttribute("width", text)) TryParseLength(text, width);
-  if (root.TryGetAttribute("height", text)) TryParseLength(text, height);
+  if (root.TryGetAttribute("width", text) && (!TryParseLength(text, width) || !IsUsableSize(width)))
+    width = 0;
+  if (root.TryGetAttribute("height", text) &&
+      (!TryParseLength(text, height) || !IsUsableSize(height)))
+    height = 0;
   FViewportRect = {};
-  if (root.TryGetAttribute("viewBox", text)) TryParseViewBox(text, FViewportRect);
+  if (root.TryGetAttribute("viewBox", text) && TryParseViewBox(text, FViewportRect) &&
+      !IsUsableViewBox(FViewportRect))
+    FViewportRect = {};
 
   const std::string name = root.LocalName();
   if (IsZeroSize(width) && IsZeroSize(FViewportRect.Width())) {
@@ -526,9 +666,18 @@ void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
   ReadPaintingParams(node, params);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
-  ApplyBrush(node, params);
+  // The group's colour and gradients reach its content until the group ends.
+  const TInheritedPaint inheritedFill = FInheritedFill;
+  const TInheritedPaint inheritedStroke = FInheritedStroke;
+  const std::string inheritedColor = FCurrentColor;
+  FCurrentColor = ElementColor(node, params);
+  TResolvedPaint paint = ResolveGroupPaint(node, params);
+  EmitPaint(paint);
   ApplyTransform(node);
   ReadChildren(node);
+  FInheritedFill = inheritedFill;
+  FInheritedStroke = inheritedStroke;
+  FCurrentColor = inheritedColor;
   DoEndGroup();
   StopRecording(snippet);
 }
@@ -538,12 +687,15 @@ void TovVectorReaderSVG::ReadDefs(TXmlInputNode node) {
   FIsParsingDefs = true;
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
+  const std::string inheritedColor = FCurrentColor;
+  FCurrentColor = ElementColor(node, params);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
   ApplyTransform(node);
   ReadChildren(node);
   DoEndGroup();
   StopRecording(snippet);
+  FCurrentColor = inheritedColor;
   FIsParsingDefs = wasParsingDefs;
 }
 
@@ -758,6 +910,12 @@ void TovVectorReaderSVG::ReadPaintText(TXmlInputNode node, std::string_view attr
   }
   // "inherit" sets nothing here: the enclosing group's paint stays in force.
   if (SameText(paint, "inherit")) return;
+  // currentColor is the element's colour, known when its brush is built.
+  if (SameText(paint, kCurrentColor)) {
+    color = std::string(kCurrentColor);
+    isReference = false;
+    return;
+  }
   std::string resolved;
   if (!TryReadColor(paint, resolved)) {
     LogBadAttribute(node, attribute, text);
@@ -782,7 +940,7 @@ void TovVectorReaderSVG::ReadPaintingParams(TXmlInputNode node, TsvgPaintingPara
   }
   // The presentation attributes override the style, in this order.
   for (const int property :
-       {kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule}) {
+       {kFill, kOpacity, kFillOpacity, kStroke, kStrokeWidth, kStrokeOpacity, kFillRule, kColor}) {
     if (node.TryGetAttribute(kPaintProperties[property], text))
       ReadPaintProperty(node, property, text, params);
   }
@@ -799,24 +957,68 @@ void TovVectorReaderSVG::ReadPaintProperty(TXmlInputNode node, int property, std
       ReadPaintText(node, "stroke", value, params.StrokeColor, params.IsCustomStrokeColor);
       break;
     case kOpacity:
-      if (TryParseLength(Trim(value), number)) {
+      if (TryParseLength(Trim(value), number) && UsableOpacity(node, property, value, number)) {
         params.FillOpacity = number;
         params.StrokeOpacity = number;
       }
       break;
     case kFillOpacity:
-      params.FillOpacity = ReadOpacityNumber(value);
+      number = ReadOpacityNumber(value);
+      if (UsableOpacity(node, property, value, number)) params.FillOpacity = number;
       break;
     case kStrokeOpacity:
-      params.StrokeOpacity = ReadOpacityNumber(value);
+      number = ReadOpacityNumber(value);
+      if (UsableOpacity(node, property, value, number)) params.StrokeOpacity = number;
       break;
     case kStrokeWidth:
-      if (TryParseLength(Trim(value), number)) params.StrokeWidth = number;
+      if (TryParseLength(Trim(value), number) && UsableStrokeWidth(node, value, number))
+        params.StrokeWidth = number;
       break;
     case kFillRule:
       ReadFillRule(value, params.FillRule);
       break;
+    case kColor:
+      ReadColorProperty(node, value, params.Color);
+      break;
   }
+}
+
+void TovVectorReaderSVG::ReadColorProperty(TXmlInputNode node, std::string_view text,
+                                           TovNullable<std::string>& color) {
+  // "inherit" and currentColor in the colour itself both mean the
+  // enclosing element's colour: nothing is set.
+  const std::string_view value = Trim(text);
+  if (SameText(value, "inherit") || SameText(value, kCurrentColor)) return;
+  std::string resolved;
+  if (!TryReadColor(value, resolved)) {
+    LogBadAttribute(node, "color", text);
+    return;
+  }
+  color = std::move(resolved);
+}
+
+TovNullable<std::string> TovVectorReaderSVG::OwnColor(TXmlInputNode node) {
+  TovNullable<std::string> color;
+  std::string_view text;
+  if (TryGetStyleValue(node.Attribute("style"), "color", text))
+    ReadColorProperty(node, text, color);
+  if (node.TryGetAttribute("color", text)) ReadColorProperty(node, text, color);
+  return color;
+}
+
+std::string TovVectorReaderSVG::ElementColor(TXmlInputNode node,
+                                             const TsvgPaintingParams& params) const {
+  if (params.Color.HasValue()) return params.Color.Get();
+  std::string_view classText;
+  std::string color = FCurrentColor;
+  if (!FCSSClasses.empty() && node.TryGetAttribute("class", classText)) {
+    for (const std::string_view name : SplitNonEmpty(classText, " \t\r\n")) {
+      const auto found = FCSSClasses.find(LowerCase(name));
+      if (found != FCSSClasses.end() && found->second->Color.HasValue())
+        color = found->second->Color.Get();
+    }
+  }
+  return color;
 }
 
 void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
@@ -871,23 +1073,27 @@ void TovVectorReaderSVG::ReadCssRule(TXmlInputNode node, std::string_view select
           ReadPaintText(node, "stroke", value, cssClass.Stroke, cssClass.IsCustomStroke);
           break;
         case kOpacity:
-          if (TryParseLength(value, number)) cssClass.Opacity = number;
+          if (TryParseLength(value, number) && UsableOpacity(node, index, value, number))
+            cssClass.Opacity = number;
           break;
         case kFillOpacity:
         case kStrokeOpacity:
           if (!TryReadNumber(value, number)) {
             LogBadAttribute(node, kPaintProperties[index], value);
-          } else if (index == kFillOpacity) {
-            cssClass.FillOpacity = number;
-          } else {
-            cssClass.StrokeOpacity = number;
+            break;
           }
+          if (UsableOpacity(node, index, value, number))
+            (index == kFillOpacity ? cssClass.FillOpacity : cssClass.StrokeOpacity) = number;
           break;
         case kStrokeWidth:
-          if (TryParseLength(value, number)) cssClass.StrokeWidth = number;
+          if (TryParseLength(value, number) && UsableStrokeWidth(node, value, number))
+            cssClass.StrokeWidth = number;
           break;
         case kFillRule:
           ReadFillRule(value, cssClass.FillRule);
+          break;
+        case kColor:
+          ReadColorProperty(node, value, cssClass.Color);
           break;
         default:
           break;
@@ -896,15 +1102,40 @@ void TovVectorReaderSVG::ReadCssRule(TXmlInputNode node, std::string_view select
   }
 }
 
-Owned<TovVectorGradient> TovVectorReaderSVG::CloneGradient(const std::string& id) const {
+bool TovVectorReaderSVG::UsableOpacity(TXmlInputNode node, int property, std::string_view text,
+                                       float& opacity) {
+  // SVG clamps an opacity into 0..1, infinities included; NaN has no place
+  // in that range.
+  if (std::isnan(opacity)) {
+    LogBadAttribute(node, kPaintProperties[property], text);
+    return false;
+  }
+  opacity = std::clamp(opacity, 0.0f, 1.0f);
+  return true;
+}
+
+bool TovVectorReaderSVG::UsableStrokeWidth(TXmlInputNode node, std::string_view text,
+                                           float& width) {
+  // A negative width is an error in SVG, which renderers draw as no stroke;
+  // NaN and infinities draw nothing sensible and are dropped.
+  if (std::isfinite(width) && width >= 0) return true;
+  LogBadAttribute(node, "stroke-width", text);
+  if (!(width < 0) || std::isinf(width)) return false;
+  width = 0;
+  return true;
+}
+
+const TsvgGradientDefinition& TovVectorReaderSVG::FindGradient(const std::string& id) const {
   const auto found = FGradients.find(id);
   if (found == FGradients.end()) rtl::RaiseItemNotFound();
-  return found->second->Clone();
+  return found->second;
 }
 
 TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
-                                              Owned<TovVectorGradient>& fillGradient,
-                                              Owned<TovVectorGradient>& strokeGradient) {
+                                              std::string& fillGradient,
+                                              std::string& strokeGradient) {
+  fillGradient.clear();
+  strokeGradient.clear();
   // What the element's classes give, later names over earlier ones.
   TovNullable<std::string> classFill, classStroke;
   bool classFillIsReference = false, classStrokeIsReference = false;
@@ -934,26 +1165,28 @@ TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPain
 
   TovVectorBrush brush;
   // Colours (resolved when they were read): the element wins over its
-  // class. A reference emits a gradient and leaves the colour that the class
-  // gave.
+  // class. A reference names a gradient and leaves the colour that the
+  // class gave. An unknown gradient ends the load.
   if (classFill.HasValue() && !classFillIsReference) brush.FillColor = classFill;
   if (params.FillColor.HasValue()) {
     if (!params.IsCustomFillColor)
       brush.FillColor = params.FillColor;
     else
-      fillGradient = CloneGradient(params.FillColor.Get());
+      fillGradient = params.FillColor.Get();
   } else if (classFill.HasValue() && classFillIsReference) {
-    fillGradient = CloneGradient(classFill.Get());
+    fillGradient = classFill.Get();
   }
   if (classStroke.HasValue() && !classStrokeIsReference) brush.StrokeColor = classStroke;
   if (params.StrokeColor.HasValue()) {
     if (!params.IsCustomStrokeColor)
       brush.StrokeColor = params.StrokeColor;
     else
-      strokeGradient = CloneGradient(params.StrokeColor.Get());
+      strokeGradient = params.StrokeColor.Get();
   } else if (classStroke.HasValue() && classStrokeIsReference) {
-    strokeGradient = CloneGradient(classStroke.Get());
+    strokeGradient = classStroke.Get();
   }
+  if (!fillGradient.empty()) FindGradient(fillGradient);
+  if (!strokeGradient.empty()) FindGradient(strokeGradient);
   // Widths, opacities and the fill rule: the class wins over the element.
   brush.StrokeWidth = strokeWidth.HasValue() ? strokeWidth : params.StrokeWidth;
   brush.FillOpacity = fillOpacity.HasValue() ? fillOpacity : params.FillOpacity;
@@ -962,66 +1195,221 @@ TovVectorBrush TovVectorReaderSVG::BuildBrush(TXmlInputNode node, const TsvgPain
   return brush;
 }
 
-void TovVectorReaderSVG::ApplyBrush(TXmlInputNode node, const TsvgPaintingParams& params) {
-  Owned<TovVectorGradient> fillGradient, strokeGradient;
-  const TovVectorBrush brush = BuildBrush(node, params, fillGradient, strokeGradient);
-  if (fillGradient) DoSetGradient(std::move(fillGradient), true);
-  if (strokeGradient) DoSetGradient(std::move(strokeGradient), false);
-  DoSetBrush(brush);
+TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
+    TXmlInputNode node, const TsvgPaintingParams& params) {
+  TResolvedPaint paint;
+  std::string gradients[2];
+  paint.Brush = BuildBrush(node, params, gradients[0], gradients[1]);
+  // A colour ends what the group inherited. currentColor is inherited as
+  // itself, so each shape paints with its own colour. A gradient in user
+  // space is the same for every shape and goes out once; one laid onto
+  // bounding boxes goes to each shape.
+  TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
+  TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
+  for (int i = 0; i < 2; ++i) {
+    if (colours[i]->HasValue()) {
+      *inherited[i] = {};
+      if (colours[i]->Get() == kCurrentColor) {
+        *colours[i] = FCurrentColor;
+        inherited[i]->CurrentColor = FCurrentColor;
+      }
+    } else if (!gradients[i].empty()) {
+      *inherited[i] = {};
+      const TsvgGradientDefinition& definition = FindGradient(gradients[i]);
+      if (definition.UserSpace)
+        LayGradient(definition, nullptr, i == 0, paint);
+      else
+        inherited[i]->Gradient = gradients[i];
+    }
+  }
+  return paint;
+}
+
+TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
+    TXmlInputNode node, const TsvgPaintingParams& params, const TRectF* box,
+    std::string_view path) {
+  TResolvedPaint paint;
+  std::string gradients[2];
+  paint.Brush = BuildBrush(node, params, gradients[0], gradients[1]);
+  TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
+  const TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
+  // The fill's box serves the stroke too, as in SVG; found once, when needed.
+  TRectF bounds;
+  bool hasBounds = box != nullptr;
+  if (box) bounds = *box;
+  bool boundsSought = hasBounds;
+  for (int i = 0; i < 2; ++i) {
+    // The element's scope has set its colour (FCurrentColor) before.
+    const bool own = colours[i]->HasValue() || !gradients[i].empty();
+    if (own && *colours[i] == TovNullable<std::string>(kCurrentColor)) *colours[i] = FCurrentColor;
+    // The group wrote its own colour already; a shape of another colour
+    // states its own.
+    const std::string& groupColor = inherited[i]->CurrentColor;
+    if (!own && !groupColor.empty() && groupColor != FCurrentColor) *colours[i] = FCurrentColor;
+    const std::string& id = own ? gradients[i] : inherited[i]->Gradient;
+    if (id.empty()) continue;
+    const TsvgGradientDefinition& definition = FindGradient(id);
+    if (!definition.UserSpace && !boundsSought) {
+      hasBounds = TryGetPathDataBounds(path, bounds);
+      boundsSought = true;
+    }
+    const TRectF degenerate{};
+    LayGradient(definition,
+                definition.UserSpace ? nullptr
+                : hasBounds          ? &bounds
+                                     : &degenerate,
+                i == 0, paint);
+  }
+  return paint;
+}
+
+void TovVectorReaderSVG::EmitPaint(TResolvedPaint& paint) {
+  if (paint.FillGradient) DoSetGradient(std::move(paint.FillGradient), true);
+  if (paint.StrokeGradient) DoSetGradient(std::move(paint.StrokeGradient), false);
+  DoSetBrush(paint.Brush);
 }
 
 // ---------------------------------------------------------------------------
 // Gradients
 
-void TovVectorReaderSVG::AddGradient(Owned<TovVectorGradient> gradient) {
+void TovVectorReaderSVG::AddGradient(TsvgGradientDefinition definition) {
   // Nothing can refer to a gradient without an id; two of them must not
   // fail the load as duplicates.
-  if (gradient->Id.empty()) return;
-  auto [it, added] = FGradients.try_emplace(gradient->Id);
+  const std::string& id = definition.Gradient->Id;
+  if (id.empty()) return;
+  auto [it, added] = FGradients.try_emplace(id);
   if (!added) rtl::RaiseDuplicateItem();
-  it->second = std::move(gradient);
+  it->second = std::move(definition);
+}
+
+void TovVectorReaderSVG::ReadGradientUnits(TXmlInputNode node, TsvgGradientDefinition& definition) {
+  std::string_view units;
+  definition.UserSpace =
+      node.TryGetAttribute("gradientUnits", units) && Trim(units) == "userSpaceOnUse";
+}
+
+void TovVectorReaderSVG::ReadGradientLength(TXmlInputNode node, const char* name,
+                                            TsvgGradientLength& length) {
+  // A value that cannot place a gradient counts as absent: SVG's default.
+  std::string_view text;
+  if (!node.TryGetAttribute(name, text)) return;
+  const std::string_view trimmed = Trim(text);
+  float value = 0;
+  bool percent = false;
+  if (!TryParseLength(trimmed, value)) {
+    percent =
+        trimmed.ends_with('%') && TryReadNumber(Trim(trimmed.substr(0, trimmed.size() - 1)), value);
+    if (!percent) {
+      LogBadAttribute(node, name, text);
+      return;
+    }
+    value /= 100;
+  }
+  if (!std::isfinite(value) || (std::string_view(name) == "r" && value < 0)) {
+    LogBadAttribute(node, name, text);
+    return;
+  }
+  length = {value, percent};
 }
 
 void TovVectorReaderSVG::ReadLinearGradient(TXmlInputNode node) {
-  Owned<TovVectorLinearGradient> gradient = Make<TovVectorLinearGradient>();
-  gradient->Id = std::string(node.Attribute("id"));
-  ReadGradientTransform(node, *gradient);
-  auto coordinate = [&node](const char* name, float fallback) {
-    std::string_view text;
-    return node.TryGetAttribute(name, text) ? ParseFloat(text) : fallback;
-  };
-  gradient->P1 = {coordinate("x1", 0), coordinate("y1", 0)};
-  gradient->P2 = {coordinate("x2", 1), coordinate("y2", 0)};
-  ReadGradientStops(node, *gradient);
-  AddGradient(std::move(gradient));
+  TsvgGradientDefinition definition;
+  definition.Gradient = Make<TovVectorLinearGradient>();
+  definition.Gradient->Id = std::string(node.Attribute("id"));
+  ReadGradientUnits(node, definition);
+  ReadGradientTransform(node, definition.Transform);
+  ReadGradientLength(node, "x1", definition.X1);
+  ReadGradientLength(node, "y1", definition.Y1);
+  ReadGradientLength(node, "x2", definition.X2);
+  ReadGradientLength(node, "y2", definition.Y2);
+  ReadGradientStops(node, *definition.Gradient);
+  AddGradient(std::move(definition));
 }
 
 void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
-  Owned<TovVectorRadialGradient> gradient = Make<TovVectorRadialGradient>();
-  gradient->Id = std::string(node.Attribute("id"));
-  ReadGradientTransform(node, *gradient);
-  const float cx = ParseFloat(node.Attribute("cx"));
-  const float cy = ParseFloat(node.Attribute("cy"));
-  gradient->Center = gradient->Matrix.Map({cx, cy});
-  float radius = 0;
-  if (TryParseLength(node.Attribute("r"), radius)) gradient->Radius = radius;
-  ReadGradientStops(node, *gradient);
-  AddGradient(std::move(gradient));
+  TsvgGradientDefinition definition;
+  definition.Gradient = Make<TovVectorRadialGradient>();
+  definition.Gradient->Id = std::string(node.Attribute("id"));
+  ReadGradientUnits(node, definition);
+  ReadGradientTransform(node, definition.Transform);
+  ReadGradientLength(node, "cx", definition.Cx);
+  ReadGradientLength(node, "cy", definition.Cy);
+  ReadGradientLength(node, "r", definition.R);
+  ReadGradientStops(node, *definition.Gradient);
+  AddGradient(std::move(definition));
 }
 
-void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TovVectorGradient& gradient) {
+void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matrix) {
   std::string_view text;
   if (!node.TryGetAttribute("gradientTransform", text)) return;
-  text = Trim(text);
-  if (!StartsText("matrix(", text)) return;
-  std::string_view numbers = text.substr(7);
-  numbers = numbers.substr(0, numbers.find(')'));
-  TMatrix matrix;
-  ParseMatrix(numbers, matrix);
-  matrix.m13 = 0;
-  matrix.m23 = 0;
-  matrix.m33 = 1;
-  gradient.Matrix = matrix;
+  TovVectorTransform transform;
+  if (ReadTransformList(node, "gradientTransform", text, transform)) matrix = transform.Matrix;
+}
+
+void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, const TRectF* box,
+                                     bool isFill, TResolvedPaint& paint) const {
+  // Where SVG paints one colour or nothing, the brush gets that colour and
+  // no gradient goes out.
+  auto paintColor = [&](std::string color) {
+    (isFill ? paint.Brush.FillColor : paint.Brush.StrokeColor) = std::move(color);
+  };
+  constexpr const char* kNone = "#00000000";
+  const std::vector<TovVectorGradientPoint>& points = definition.Gradient->Points;
+  if (points.empty()) return paintColor(kNone);
+  const std::string lastColor = TovAlphaColorHelper::ToHexString(points.back().Color, '#');
+  if (points.size() == 1) return paintColor(lastColor);
+
+  // Gradient space to user space: the gradient's transform, then for
+  // bounding-box units the box (whose empty extent SVG paints with nothing).
+  TAffine map = TAffine::From(definition.Transform);
+  double width = FViewportRect.Width(), height = FViewportRect.Height();
+  if (box) {
+    const double left = box->Left, top = box->Top;
+    width = box->Width();
+    height = box->Height();
+    if (!(width > 0 && height > 0 && std::isfinite(left) && std::isfinite(top) &&
+          std::isfinite(width) && std::isfinite(height)))
+      return paintColor(kNone);
+    map = map.Then({width, 0, 0, height, left, top});
+  }
+  const double determinant = map.Determinant();
+  if (!(determinant != 0 && std::isfinite(determinant))) return paintColor(kNone);
+  // A percentage in bounding-box units is the fraction it names; in user
+  // space it is of the viewport's width, height or normalised diagonal.
+  auto length = [&](const TsvgGradientLength& value, double extent) {
+    return value.Percent && !box ? value.Value * extent : static_cast<double>(value.Value);
+  };
+  const double diagonal = std::sqrt((width * width + height * height) / 2);
+
+  Owned<TovVectorGradient> gradient = definition.Gradient->Clone();
+  bool laid = false;
+  if (auto* linear = dynamic_cast<TovVectorLinearGradient*>(gradient.get())) {
+    const TPoint2D p1{length(definition.X1, width), length(definition.Y1, height)};
+    const TPoint2D p2{length(definition.X2, width), length(definition.Y2, height)};
+    const TPoint2D along{p2.X - p1.X, p2.Y - p1.Y};
+    if (along.X == 0 && along.Y == 0) return paintColor(lastColor);
+    // The colour is constant across the gradient's direction. A map that
+    // stretches or skews keeps those lines parallel but not square to the
+    // mapped direction, so the end is moved along its line until the
+    // direction is square to them again.
+    const TPoint2D start = map.Map(p1), end = map.Map(p2);
+    const TPoint2D across = map.MapVector({-along.Y, along.X});
+    const double normal = across.X * across.X + across.Y * across.Y;
+    const double t = ((end.X - start.X) * across.Y - (end.Y - start.Y) * across.X) / normal;
+    laid = Narrow(start, linear->P1) &&
+           Narrow({start.X + t * across.Y, start.Y - t * across.X}, linear->P2);
+  } else if (auto* radial = dynamic_cast<TovVectorRadialGradient*>(gradient.get())) {
+    const double r = length(definition.R, diagonal);
+    if (r == 0) return paintColor(lastColor);
+    // A circle stays a circle only under a uniform scale; otherwise the
+    // radius keeps the area's scale and the ellipse is lost.
+    laid = Narrow(map.Map({length(definition.Cx, width), length(definition.Cy, height)}),
+                  radial->Center) &&
+           TryNarrowToSingle(r * std::sqrt(std::fabs(determinant)), radial->Radius) &&
+           std::isfinite(radial->Radius) && radial->Radius > 0;
+  }
+  if (!laid) return paintColor(kNone);
+  (isFill ? paint.FillGradient : paint.StrokeGradient) = std::move(gradient);
 }
 
 void TovVectorReaderSVG::ParseMatrix(std::string_view text, TMatrix& matrix) {
@@ -1037,6 +1425,7 @@ void TovVectorReaderSVG::ParseMatrix(std::string_view text, TMatrix& matrix) {
 }
 
 void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient) {
+  const std::string gradientColor = OwnColor(node).GetOr(FCurrentColor);
   for (const TXmlInputNode child : node.Children()) {
     // Comments and other elements are no stops: each would add a
     // transparent black stop at offset 0.
@@ -1050,8 +1439,14 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
     };
     TovVectorGradientPoint point;
     float offset = 0;
-    if (TryReadNumberOrPercent(value("offset"), offset)) point.Offset = offset;
-    point.Color = ReadStopColor(value("stop-color"));
+    // SVG clamps an offset into 0..1 and never lets it go below an earlier
+    // stop's; NaN reads as an unreadable offset.
+    if (!TryReadNumberOrPercent(value("offset"), offset) || std::isnan(offset)) offset = 0;
+    offset = std::clamp(offset, 0.0f, 1.0f);
+    point.Offset =
+        gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
+    // A stop's colour is its own, else its gradient's, else inherited.
+    point.Color = ReadStopColor(value("stop-color"), OwnColor(child).GetOr(gradientColor));
     float opacity = 1;
     if (!TryReadNumberOrPercent(value("stop-opacity"), opacity)) opacity = 1;
     // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
@@ -1069,7 +1464,7 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
     return;
   if (reference.starts_with('#')) reference.remove_prefix(1);
   const auto found = FGradients.find(std::string(reference));
-  if (found != FGradients.end()) gradient.Points = found->second->Points;
+  if (found != FGradients.end()) gradient.Points = found->second.Gradient->Points;
 }
 
 // ---------------------------------------------------------------------------
@@ -1077,31 +1472,58 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
 
 bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& transform) {
   std::string_view text;
-  if (!node.TryGetAttribute("transform", text)) return false;
+  return node.TryGetAttribute("transform", text) &&
+         ReadTransformList(node, "transform", text, transform);
+}
+
+bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view attribute,
+                                           std::string_view text, TovVectorTransform& transform) {
   transform = TovVectorTransform();
   TMatrix matrix;
   using TKind = TovVectorTransformStep::TKind;
-  auto apply = [&](TKind kind, float x, float y) {
-    TMatrix step;
-    switch (kind) {
+  auto note = [&](const TovVectorTransformStep& step) {
+    switch (step.Kind) {
       case TKind::Translate:
-        transform.Translate = {x, y};
+        transform.Translate = {step.X, step.Y};
         transform.Order += 'T';
-        step = TMatrix::CreateTranslation(x, y);
         break;
       case TKind::Rotate:
-        transform.Rotate = x;
+        transform.Rotate = step.X;
         transform.Order += 'R';
-        step = TMatrix::CreateRotation(static_cast<float>(x * 0.017453292519943295));
         break;
       case TKind::Scale:
-        transform.Scale = {x, y};
+        transform.Scale = {step.X, step.Y};
         transform.Order += 'S';
-        step = TMatrix::CreateScaling(x, y);
         break;
     }
-    transform.Steps.push_back({kind, x, y});
+    transform.Steps.push_back(step);
+  };
+  auto apply = [&](TKind kind, float x, float y) {
+    note({kind, x, y});
+    switch (kind) {
+      case TKind::Translate:
+        matrix = TMatrix::CreateTranslation(x, y) * matrix;
+        break;
+      case TKind::Rotate:
+        matrix = TMatrix::CreateRotation(static_cast<float>(x * 0.017453292519943295)) * matrix;
+        break;
+      case TKind::Scale:
+        matrix = TMatrix::CreateScaling(x, y) * matrix;
+        break;
+    }
+  };
+  // Any other map: its own matrix, and as steps a group can hold.
+  auto applyMatrix = [&](const TMatrix& step) {
+    for (const TovVectorTransformStep& part : AffineSteps(step)) note(part);
     matrix = step * matrix;
+  };
+  auto skew = [&](std::string_view angleText, bool alongX) {
+    float angle = 0;
+    if (!TryParseAngle(Trim(angleText), angle)) return;
+    TMatrix step;
+    const float slope = Single(std::tan(angle * 0.017453292519943295));
+    (alongX ? step.m21 : step.m12) = slope;
+    applyMatrix(step);
   };
 
   for (const std::string_view cut : SplitNonEmpty(Trim(text), ")")) {
@@ -1143,9 +1565,28 @@ bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& t
       apply(TKind::Scale, ParseFloat(p.substr(7)), 1);
     } else if (p.starts_with("scaley(")) {
       apply(TKind::Scale, 1, ParseFloat(p.substr(7)));
+    } else if (p.starts_with("matrix(")) {
+      TMatrix step;
+      ParseMatrix(p.substr(7), step);
+      applyMatrix(step);
+    } else if (p.starts_with("skewx(")) {
+      skew(p.substr(6), true);
+    } else if (p.starts_with("skewy(")) {
+      skew(p.substr(6), false);
     }
   }
   transform.Matrix = matrix;
+  // One value that is not finite, or a product that left the range, makes
+  // the whole list unusable: SVG ignores a transform in error.
+  const bool finite = std::all_of(transform.Steps.begin(), transform.Steps.end(),
+                                  [](const TovVectorTransformStep& step) {
+                                    return std::isfinite(step.X) && std::isfinite(step.Y);
+                                  }) &&
+                      IsFiniteMatrix(matrix);
+  if (!finite) {
+    LogBadAttribute(node, attribute, text);
+    return false;
+  }
   return true;
 }
 
@@ -1176,7 +1617,9 @@ bool TovVectorReaderSVG::ReadShapeLengths(TXmlInputNode node,
   }
   i = 0;
   for (const TShapeLength& length : lengths) {
-    if (!TryParseLength(texts[i], values[i])) {
+    // NaN and infinities are numbers to the grammar, but no shape has them.
+    if (!TryParseLength(texts[i], values[i]) || !std::isfinite(values[i]) ||
+        (length.Size && values[i] < 0)) {
       LogBadAttribute(node, length.Name, texts[i]);
       return false;
     }
@@ -1185,38 +1628,104 @@ bool TovVectorReaderSVG::ReadShapeLengths(TXmlInputNode node,
   return true;
 }
 
+bool TovVectorReaderSVG::FitsPathText(TXmlInputNode node, const char* attribute,
+                                      std::initializer_list<long double> values) {
+  // Sums of single values may leave the single range, and Android reads
+  // path numbers as singles: such a number would refuse the whole file.
+  for (const long double value : values) {
+    if (std::fabs(value) > std::numeric_limits<float>::max()) {
+      LogBadAttribute(node, attribute, node.Attribute(attribute));
+      return false;
+    }
+  }
+  return true;
+}
+
 void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
   float v[3];
-  if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"r", true}}, v)) return;
+  if (!ReadShapeLengths(node, {{"cx"}, {"cy"}, {"r", true, true}}, v)) return;
   const long double cx = v[0], cy = v[1], r = v[2];
-  DrawShape(node, Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r,
-                         r, r, 2 * r));
+  // A zero radius disables the element (a stroke would be drawn otherwise).
+  if (r == 0 || !FitsPathText(node, "r", {cx - r, cx + r, cy - r, cy + r, 2 * r})) return;
+  const TRectF box{static_cast<float>(cx - r), static_cast<float>(cy - r),
+                   static_cast<float>(cx + r), static_cast<float>(cy + r)};
+  DrawShape(node,
+            Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r, r, r,
+                   2 * r),
+            &box);
 }
 
 void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
   float v[4];
-  if (!ReadShapeLengths(node, {{"cx", false}, {"cy", false}, {"rx", true}, {"ry", true}}, v))
+  if (!ReadShapeLengths(node, {{"cx"}, {"cy"}, {"rx", true}, {"ry", true}}, v)) return;
+  long double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
+  // A negative radius is an error, which SVG 2 reads as "auto": the other
+  // radius, as renderers draw it. With both negative nothing is drawn.
+  if (rx < 0) {
+    LogBadAttribute(node, "rx", node.Attribute("rx"));
+    rx = ry;
+  }
+  if (ry < 0) {
+    LogBadAttribute(node, "ry", node.Attribute("ry"));
+    ry = rx;
+  }
+  if (rx < 0) return;
+  if (rx == 0 || ry == 0 || !FitsPathText(node, "rx", {cx - rx, cx + rx, 2 * rx}) ||
+      !FitsPathText(node, "ry", {cy - ry, cy + ry}))
     return;
-  const long double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
-  DrawShape(node, Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx,
-                         rx, ry, 2 * rx));
+  const TRectF box{static_cast<float>(cx - rx), static_cast<float>(cy - ry),
+                   static_cast<float>(cx + rx), static_cast<float>(cy + ry)};
+  DrawShape(node,
+            Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx, rx, ry,
+                   2 * rx),
+            &box);
 }
 
 void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
   float v[4];
-  if (!ReadShapeLengths(node, {{"x1", false}, {"y1", false}, {"x2", false}, {"y2", false}}, v))
-    return;
+  if (!ReadShapeLengths(node, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}, v)) return;
   const long double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
-  DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2));
+  const TRectF box{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                   std::max(v[1], v[3])};
+  DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2), &box);
 }
 
 void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   float v[4];
-  if (!ReadShapeLengths(node, {{"width", true}, {"height", true}, {"x", false}, {"y", false}}, v))
+  if (!ReadShapeLengths(node, {{"width", true, true}, {"height", true, true}, {"x"}, {"y"}}, v))
     return;
   const long double width = v[0], height = v[1], x = v[2], y = v[3];
-  DrawShape(node, Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width,
-                         y + height, x, y + height));
+  if (width == 0 || height == 0 || !FitsPathText(node, "width", {x + width}) ||
+      !FitsPathText(node, "height", {y + height}))
+    return;
+  // Corner radii by SVG's rules: a missing or unusable one (negative, not
+  // finite, unreadable) is "auto" and takes the other; each is then clamped
+  // to half the side it rounds.
+  long double rx = -1, ry = -1;
+  auto readRadius = [&](const char* name, long double& radius) {
+    std::string_view text;
+    if (!node.TryGetAttribute(name, text)) return;
+    float value = 0;
+    if (TryParseLength(text, value) && std::isfinite(value) && value >= 0)
+      radius = value;
+    else
+      LogBadAttribute(node, name, text);
+  };
+  readRadius("rx", rx);
+  readRadius("ry", ry);
+  if (rx < 0) rx = ry;
+  if (ry < 0) ry = rx;
+  rx = std::min(rx, width / 2);
+  ry = std::min(ry, height / 2);
+  const TRectF box{v[2], v[3], static_cast<float>(x + width), static_cast<float>(y + height)};
+  if (rx <= 0 || ry <= 0) {
+    DrawShape(node,
+              Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width, y + height,
+                     x, y + height),
+              &box);
+    return;
+  }
+  DrawShape(node, RoundedRectPath(x, y, width, height, rx, ry), &box);
 }
 
 void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {
@@ -1225,7 +1734,13 @@ void TovVectorReaderSVG::ReadPath(TXmlInputNode node) {
     LogMissingAttribute(node, "d");
     return;
   }
-  DrawShape(node, std::string(data));
+  // SVG draws path data up to its first error; Android refuses the whole
+  // file for data its parser cannot read, so it gets what SVG draws.
+  bool failed = false;
+  std::string path = AndroidPathData(data, failed);
+  if (failed) LogBadAttribute(node, "d", data);
+  if (path.empty()) return;
+  DrawShape(node, std::move(path), nullptr);
 }
 
 void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {
@@ -1234,21 +1749,28 @@ void TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close) {
     LogMissingAttribute(node, "points");
     return;
   }
-  const std::vector<std::string_view> tokens = SplitPoints(points);
-  if (tokens.size() <= 2) return;
+  // SVG draws the points up to the first error, drops an odd last number
+  // and needs two points for a line.
+  bool failed = false;
+  const std::vector<float> numbers = ReadPointNumbers(points, failed);
+  if (failed) LogBadAttribute(node, "points", points);
+  const size_t count = numbers.size() / 2;
+  if (count < 2) return;
   std::string path;
-  path.reserve(points.size() + 8);
-  path += 'M';
-  path += tokens[0];
-  path += ' ';
-  path += tokens[1];
-  path += 'L';
-  for (size_t i = 2; i < tokens.size(); ++i) {
-    path += tokens[i];
-    path += ' ';
+  path.reserve(points.size() + count * 2 + 2);
+  TsvgPathSegment segment;
+  segment.Count = 2;
+  TRectF box{numbers[0], numbers[1], numbers[0], numbers[1]};
+  for (size_t i = 0; i < count; ++i) {
+    segment.Command = i == 0 ? 'M' : 'L';
+    segment.Values[0] = numbers[2 * i];
+    segment.Values[1] = numbers[2 * i + 1];
+    AppendPathSegment(path, segment);
+    box = {std::min(box.Left, segment.Values[0]), std::min(box.Top, segment.Values[1]),
+           std::max(box.Right, segment.Values[0]), std::max(box.Bottom, segment.Values[1])};
   }
-  if (close) path += 'Z';
-  DrawShape(node, std::move(path));
+  if (close) path += " Z";
+  DrawShape(node, std::move(path), &box);
 }
 
 void TovVectorReaderSVG::ReadPolygon(TXmlInputNode node) {
@@ -1259,21 +1781,16 @@ void TovVectorReaderSVG::ReadPolyline(TXmlInputNode node) {
   ReadPoints(node, false);
 }
 
-std::vector<std::string_view> TovVectorReaderSVG::SplitPoints(std::string_view text) {
-  // CR, LF and "," count as blanks; the ends lose every character up to
-  // U+0020 (a tab inside a token stays part of it).
-  auto isEnd = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == ','; };
-  while (!text.empty() && isEnd(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isEnd(text.back())) text.remove_suffix(1);
-  return SplitNonEmpty(text, " \r\n,");
-}
-
-void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path) {
+void TovVectorReaderSVG::DrawShape(TXmlInputNode node, std::string path, const TRectF* box) {
   TovSnippet* snippet = CreateSnippet(node);
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
   DoBeginGroup();
-  ApplyBrush(node, params);
+  const std::string inheritedColor = FCurrentColor;
+  FCurrentColor = ElementColor(node, params);
+  TResolvedPaint paint = ResolveShapePaint(node, params, box, path);
+  FCurrentColor = inheritedColor;
+  EmitPaint(paint);
   DoDrawPath(std::move(path));
   DoEndGroup();
   StopRecording(snippet);

@@ -79,6 +79,8 @@ struct TsvgPaintingParams {
   /// Only where the element names one: SVG inherits the fill rule, so a
   /// default here would override the rule of an enclosing group.
   TovNullable<TovFillRule> FillRule;
+  /// The "color" property, resolved; currentColor paints take it.
+  TovNullable<std::string> Color;
 
   /// Every field empty, both flags false.
   void ResetToDefault();
@@ -98,6 +100,26 @@ class TsvgCssClass : public TObject {
   TovNullable<float> StrokeOpacity;
   TovNullable<float> StrokeWidth;
   TovNullable<TovFillRule> FillRule;
+  TovNullable<std::string> Color;  ///< the "color" property, resolved
+};
+
+/// A gradient coordinate or radius as written: a number, or a percentage
+/// (kept as a fraction, 50% as 0.5).
+struct TsvgGradientLength {
+  float Value = 0;
+  bool Percent = false;
+};
+
+/// A gradient as defined: its stops and its geometry before it is laid
+/// onto what it paints.
+struct TsvgGradientDefinition {
+  Owned<TovVectorGradient> Gradient;  ///< its class and stops; geometry unset
+  /// gradientUnits="userSpaceOnUse"; else SVG's default, objectBoundingBox:
+  /// coordinates are fractions of the bounding box of the painted shape.
+  bool UserSpace = false;
+  TsvgGradientLength X1, Y1, X2{1, true}, Y2;                        ///< linear
+  TsvgGradientLength Cx{0.5f, true}, Cy{0.5f, true}, R{0.5f, true};  ///< radial
+  TMatrix Transform;                                                 ///< gradientTransform
 };
 
 /// The commands that an element with an id emitted, for `use`.
@@ -154,19 +176,23 @@ class TovVectorReaderSVG : public TObject {
   /// The value of `name` in a style text ("a:b;c:d"), trimmed; empty when absent.
   static std::string_view GetStyleValue(std::string_view style, std::string_view name);
   /// The colour text of a paint or stop colour that VectorDrawable reads:
-  /// keywords through the colour table, currentColor, transparent, rgb() and
-  /// rgba() as "#AARRGGBB", "#RGB"/"#RRGGBB" as written, "#RGBA"/"#RRGGBBAA"
-  /// reordered to "#AARRGGBB". False for any other text.
+  /// keywords through the colour table, currentColor (as SVG's initial black:
+  /// a load resolves it with the inherited colour before), transparent, rgb()
+  /// and rgba() as "#AARRGGBB", "#RGB"/"#RRGGBB" as written,
+  /// "#RGBA"/"#RRGGBBAA" reordered to "#AARRGGBB". False for any other text.
   static bool TryReadColor(std::string_view text, std::string& color);
   /// `TryReadColor`'s text for a text without "#", else `text` unchanged.
   static std::string ResolveColorName(std::string_view text);
-  /// The tokens of a points text: CR, LF and "," are blanks; split at blanks.
-  static std::vector<std::string_view> SplitPoints(std::string_view text);
   /// Reads six matrix numbers (blanks and commas between them) into m11, m12,
   /// m21, m22, m31, m32. Raises EConvertError for a missing or bad number.
   static void ParseMatrix(std::string_view text, TMatrix& matrix);
-  /// Fills `transform` from the element's "transform"; false when it has none.
+  /// Fills `transform` from the element's "transform"; false when it has none
+  /// or when it is unusable (logged).
   bool ReadTransform(TXmlInputNode node, TovVectorTransform& transform);
+  /// Fills `transform` from a transform list; false (logged for `node` and
+  /// `attribute`) when a value is not finite.
+  bool ReadTransformList(TXmlInputNode node, std::string_view attribute, std::string_view text,
+                         TovVectorTransform& transform);
 
  private:
   // Loading and the frame.
@@ -204,20 +230,49 @@ class TovVectorReaderSVG : public TObject {
                          TsvgPaintingParams& params);
   void ReadPaintText(TXmlInputNode node, std::string_view attribute, std::string_view text,
                      TovNullable<std::string>& color, bool& isReference);
+  void ReadColorProperty(TXmlInputNode node, std::string_view text,
+                         TovNullable<std::string>& color);
+  /// The "color" that an element without painting parameters (a gradient,
+  /// a stop) names in its style or attribute.
+  TovNullable<std::string> OwnColor(TXmlInputNode node);
+  /// The element's "color": its own, else its classes', else inherited.
+  std::string ElementColor(TXmlInputNode node, const TsvgPaintingParams& params) const;
+  bool UsableOpacity(TXmlInputNode node, int property, std::string_view text, float& opacity);
+  bool UsableStrokeWidth(TXmlInputNode node, std::string_view text, float& width);
   void ReadCssClasses(TXmlInputNode node);
   void ReadCssRule(TXmlInputNode node, std::string_view selectors, std::string_view body);
+  /// The brush of the element's own paint; a gradient reference leaves the
+  /// colour unset and gives the gradient's id instead.
   TovVectorBrush BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
-                            Owned<TovVectorGradient>& fillGradient,
-                            Owned<TovVectorGradient>& strokeGradient);
-  void ApplyBrush(TXmlInputNode node, const TsvgPaintingParams& params);
-  Owned<TovVectorGradient> CloneGradient(const std::string& id) const;
+                            std::string& fillGradient, std::string& strokeGradient);
+  /// What an element paints with: its brush and its gradients laid out.
+  struct TResolvedPaint {
+    TovVectorBrush Brush;
+    Owned<TovVectorGradient> FillGradient;
+    Owned<TovVectorGradient> StrokeGradient;
+  };
+  /// What a group or the root paints with, its gradients in user space; one
+  /// laid onto bounding boxes is left to each shape, as is currentColor.
+  TResolvedPaint ResolveGroupPaint(TXmlInputNode node, const TsvgPaintingParams& params);
+  /// What a shape paints with; `box` is its exact bounding box, or null to
+  /// take it from `path` when a gradient needs it.
+  TResolvedPaint ResolveShapePaint(TXmlInputNode node, const TsvgPaintingParams& params,
+                                   const TRectF* box, std::string_view path);
+  void EmitPaint(TResolvedPaint& paint);
+  const TsvgGradientDefinition& FindGradient(const std::string& id) const;
+  /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
+  /// the paint's colour where SVG paints one colour or nothing.
+  void LayGradient(const TsvgGradientDefinition& definition, const TRectF* box, bool isFill,
+                   TResolvedPaint& paint) const;
 
   // Gradients.
   void ReadLinearGradient(TXmlInputNode node);
   void ReadRadialGradient(TXmlInputNode node);
-  void ReadGradientTransform(TXmlInputNode node, TovVectorGradient& gradient);
+  void ReadGradientUnits(TXmlInputNode node, TsvgGradientDefinition& definition);
+  void ReadGradientLength(TXmlInputNode node, const char* name, TsvgGradientLength& length);
+  void ReadGradientTransform(TXmlInputNode node, TMatrix& matrix);
   void ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient);
-  void AddGradient(Owned<TovVectorGradient> gradient);
+  void AddGradient(TsvgGradientDefinition definition);
 
   // Transforms.
   void ApplyTransform(TXmlInputNode node);
@@ -238,16 +293,20 @@ class TovVectorReaderSVG : public TObject {
   void ReadPoints(TXmlInputNode node, bool close);
   struct TShapeLength {
     const char* Name;
-    bool Required;  ///< else SVG's default, 0
+    bool Required = false;  ///< else SVG's default, 0
+    bool Size = false;      ///< a radius, width or height: negative is an error
   };
   bool ReadShapeLengths(TXmlInputNode node, std::initializer_list<TShapeLength> lengths,
                         float* values);
-  void DrawShape(TXmlInputNode node, std::string path);
+  bool FitsPathText(TXmlInputNode node, const char* attribute,
+                    std::initializer_list<long double> values);
+  /// `box`: the shape's exact bounding box, or null to take it from `path`.
+  void DrawShape(TXmlInputNode node, std::string path, const TRectF* box);
 
   TovVectorDocument& FVectorDocument;
   Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
-  std::unordered_map<std::string, Owned<TovVectorGradient>> FGradients;
+  std::unordered_map<std::string, TsvgGradientDefinition> FGradients;
   std::unordered_map<std::string, Owned<TsvgCssClass>> FCSSClasses;
   std::unordered_map<std::string, Owned<TovSnippet>> FSnippets;
   /// The snippets being recorded, outermost first; not owning. Elements nest,
@@ -258,6 +317,21 @@ class TovVectorReaderSVG : public TObject {
   std::vector<std::string> FLogs;
   TovLogEvent FOnLog;
   bool FIsParsingDefs = false;
+  /// What an enclosing group or the root paints with that each shape
+  /// inheriting it must work out for itself.
+  struct TInheritedPaint {
+    /// The id of a gradient laid onto bounding boxes: each shape lays it
+    /// onto its own. Empty: none.
+    std::string Gradient;
+    /// The colour a group painting with currentColor wrote for its own
+    /// colour; each shape takes its own. Empty: none.
+    std::string CurrentColor;
+  };
+  TInheritedPaint FInheritedFill;
+  TInheritedPaint FInheritedStroke;
+  /// The inherited "color" property of the element being read, which
+  /// currentColor paints and stop colours take; SVG's initial one is black.
+  std::string FCurrentColor = "#FF000000";
   int64_t FCommandCount = 0;
   int64_t FDataBytes = 0;
   int64_t FDataLimit = kBaseDataBytes;

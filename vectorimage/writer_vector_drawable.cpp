@@ -1,5 +1,7 @@
 #include "vectorimage/writer_vector_drawable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/exceptions.h"
@@ -11,6 +13,8 @@ namespace ovr {
 namespace {
 
 constexpr const char* SUnknownCommandKind = "Unknown svg command kind";
+constexpr const char* SNoDrawableSize =
+    "The drawing has no size: the SVG root needs a positive width and height or a viewBox";
 constexpr const char* kAndroidNamespace = "http://schemas.android.com/apk/res/android";
 constexpr const char* kAaptNamespace = "http://schemas.android.com/aapt";
 // SVG paints a shape without a fill property opaque black and strokes 1 unit
@@ -34,6 +38,43 @@ bool NearZero(float value) {
 
 bool NearOne(float value) {
   return SameValue(value, 1);
+}
+
+// Positive as written: the "0.###" form turns a value below 0.0005 into 0.
+bool WritesPositive(float value) {
+  return std::isfinite(value) && value > 0 && N(value) != "0";
+}
+
+// Android refuses a whole file for one number it cannot read, so a value
+// that is not finite is left out, with whatever it belongs to.
+bool IsFinite(const TovNullable<float>& value) {
+  return value.HasValue() && std::isfinite(value.Get());
+}
+
+bool IsFinite(const TovVectorTransform& transform) {
+  for (const TovVectorTransformStep& step : transform.Steps)
+    if (!std::isfinite(step.X) || !std::isfinite(step.Y)) return false;
+  return std::isfinite(transform.Translate.X) && std::isfinite(transform.Translate.Y) &&
+         std::isfinite(transform.Rotate) && std::isfinite(transform.Scale.X) &&
+         std::isfinite(transform.Scale.Y);
+}
+
+// A gradient Android can draw: finite geometry and, for a radial one, a
+// radius above zero (Android refuses any other).
+bool IsDrawable(const TovVectorGradient& gradient) {
+  if (auto* linear = dynamic_cast<const TovVectorLinearGradient*>(&gradient))
+    return std::isfinite(linear->P1.X) && std::isfinite(linear->P1.Y) &&
+           std::isfinite(linear->P2.X) && std::isfinite(linear->P2.Y);
+  if (auto* radial = dynamic_cast<const TovVectorRadialGradient*>(&gradient))
+    return std::isfinite(radial->Center.X) && std::isfinite(radial->Center.Y) &&
+           std::isfinite(radial->Radius) && radial->Radius > 0;
+  return true;
+}
+
+// As SVG reads offsets: clamped into 0..1 and never below an earlier one;
+// NaN counts as 0.
+float Offset(float offset, float previous) {
+  return std::max(previous, std::isnan(offset) ? 0.0f : std::clamp(offset, 0.0f, 1.0f));
 }
 
 std::string ResolveColorName(const std::string& text) {
@@ -118,11 +159,17 @@ class TVectorDrawableBuilder {
 
  private:
   void WriteRoot(const TovVectorDocument& document) {
+    // Android refuses to inflate a drawable without a positive size and
+    // viewport; writing one anyway would report a failure as success.
+    const TRectF& viewport = document.ViewportRect;
+    if (!WritesPositive(document.Size.cx) || !WritesPositive(document.Size.cy) ||
+        !WritesPositive(viewport.Width()) || !WritesPositive(viewport.Height()) ||
+        !std::isfinite(viewport.Left) || !std::isfinite(viewport.Top))
+      throw Exception(SNoDrawableSize);
     FRoot.AddAttribute("xmlns:android", kAndroidNamespace);
     FRoot.AddAttribute("xmlns:aapt", kAaptNamespace);
     FRoot.AddAttribute("android:width", N(document.Size.cx) + "dp");
     FRoot.AddAttribute("android:height", N(document.Size.cy) + "dp");
-    const TRectF& viewport = document.ViewportRect;
     FRoot.AddAttribute("android:viewportWidth", N(viewport.Width()));
     FRoot.AddAttribute("android:viewportHeight", N(viewport.Height()));
     // A VectorDrawable's viewport always starts at (0, 0); a viewBox that
@@ -178,15 +225,15 @@ class TVectorDrawableBuilder {
       path.AddAttribute(FNames.FillColor, ResolveColorName(brush.FillColor.Get()));
     else if (!FPaint.FillGradient)
       path.AddAttribute(FNames.FillColor, kDefaultFillColor);
-    if (brush.FillOpacity.HasValue() && !NearOne(brush.FillOpacity.Get()))
+    if (IsFinite(brush.FillOpacity) && !NearOne(brush.FillOpacity.Get()))
       path.AddAttribute(FNames.FillAlpha, V(brush.FillOpacity.Get()));
     if (brush.FillRule.HasValue() && brush.FillRule.Get() == TovFillRule::EvenOdd)
       path.AddAttribute(FNames.FillType, "evenOdd");
     if (brush.StrokeColor.HasValue())
       path.AddAttribute(FNames.StrokeColor, ResolveColorName(brush.StrokeColor.Get()));
-    if (brush.StrokeOpacity.HasValue())
+    if (IsFinite(brush.StrokeOpacity))
       path.AddAttribute(FNames.StrokeAlpha, V(brush.StrokeOpacity.Get()));
-    if (brush.StrokeWidth.HasValue())
+    if (IsFinite(brush.StrokeWidth))
       path.AddAttribute(FNames.StrokeWidth, V(brush.StrokeWidth.Get()));
     else if (brush.StrokeColor.HasValue() || FPaint.StrokeGradient)
       path.AddAttribute(FNames.StrokeWidth, kDefaultStrokeWidth);
@@ -196,9 +243,10 @@ class TVectorDrawableBuilder {
 
   static void WriteGradient(TXmlElement& path, const char* name,
                             const TovVectorSetGradientCommand& command) {
+    const TovVectorGradient& gradient = command.Gradient();
+    if (!IsDrawable(gradient)) return;
     TXmlElement& attr = path.AddChild("aapt:attr");
     attr.AddAttribute("name", name);
-    const TovVectorGradient& gradient = command.Gradient();
     TXmlElement* element;
     if (auto* linear = dynamic_cast<const TovVectorLinearGradient*>(&gradient)) {
       element = &attr.AddChild("gradient");
@@ -216,9 +264,11 @@ class TVectorDrawableBuilder {
     } else {
       return;
     }
+    float offset = 0;
     for (const TovVectorGradientPoint& point : gradient.Points) {
       TXmlElement& item = element->AddChild("item");
-      item.AddAttribute("android:offset", N(point.Offset));
+      offset = Offset(point.Offset, offset);
+      item.AddAttribute("android:offset", N(offset));
       item.AddAttribute("android:color", TovAlphaColorHelper::ToHexString(point.Color, '#'));
     }
   }
@@ -228,6 +278,7 @@ class TVectorDrawableBuilder {
   // and the last value of each kind.
   void WriteTransformGroups(const TovVectorTransform& transform) {
     using TKind = TovVectorTransformStep::TKind;
+    if (!IsFinite(transform)) return;
     if (!transform.Steps.empty()) {
       for (const TovVectorTransformStep& step : transform.Steps) {
         switch (step.Kind) {

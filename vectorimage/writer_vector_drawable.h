@@ -15,9 +15,10 @@ class TsvgExportVectorDrawable : public TObject {
   OVR_CLASS(TsvgExportVectorDrawable)
  public:
   /// Builds the whole tree; the document is not needed afterwards. Raises
-  /// Exception "Unknown svg command kind" for a command of another kind and
-  /// EListError "Unbalanced stack or queue operation" for a RestoreCanvas
-  /// without its StoreCanvas.
+  /// Exception for a size or viewport that is not positive and finite (Android
+  /// refuses such a drawable), Exception "Unknown svg command kind" for a
+  /// command of another kind and EListError "Unbalanced stack or queue
+  /// operation" for a RestoreCanvas without its StoreCanvas.
   explicit TsvgExportVectorDrawable(const TovVectorDocument& document);
   /// Writes the XML text to `fileName`, replacing an existing file only once
   /// the whole text is written; raises EFCreateError. May be called again.

@@ -140,12 +140,14 @@ TEST_F(KestrinCommandLine, ConvertsSilentlyAndReplacesAnExistingFile) {
 }
 
 TEST_F(KestrinCommandLine, InputProblemsThatAreOnlyLoggedStillConvert) {
-  WriteFile(dir / "nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><unknown/></svg>");
-  const TRun run = RunKestrin({"nosize.svg", "out/nosize.xml"}, dir);
+  WriteFile(dir / "unknown.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\"><unknown/>"
+            "<rect width=\"-1\" height=\"2\"/><path d=\"M0 0h24v24z\"/></svg>");
+  const TRun run = RunKestrin({"unknown.svg", "out/unknown.xml"}, dir);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(fs::exists(dir / "out" / "nosize.xml"));
+  EXPECT_TRUE(fs::exists(dir / "out" / "unknown.xml"));
 }
 
 TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
@@ -156,10 +158,18 @@ TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
     std::string classPrefix;
   };
   WriteFile(dir / "broken.svg", "<svg width=\"24\" height=\"24\"><path d=\"M0 0\"></svg>");
+  // Android refuses a drawable without a positive size: no output, one line.
+  WriteFile(dir / "nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><unknown/></svg>");
+  WriteFile(dir / "negative.svg",
+            "<svg width=\"-5\" height=\"10\" viewBox=\"0 0 -5 10\"><path d=\"M0 0h1v1z\"/></svg>");
   WriteFile(dir / "out" / "kept.xml", "precious");
   fs::create_directories(dir / "out" / "adir.xml");
   const Case cases[] = {
       {"malformed XML", "broken.svg", "out/kept.xml", "EDOMParseError: "},
+      {"no size", "nosize.svg", "out/kept.xml",
+       "Exception: The drawing has no size: the SVG root needs a positive width and height or a "
+       "viewBox\n"},
+      {"negative size", "negative.svg", "out/nosize.xml", "Exception: The drawing has no size"},
       {"output names a directory", "icon.svg", "out/adir.xml", "EFCreateError: "},
       {"output cannot be created", "icon.svg", "/proc/kestrin-test.xml", "EFCreateError: "},
   };

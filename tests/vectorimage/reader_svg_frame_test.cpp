@@ -61,6 +61,13 @@ TEST(ReaderRoot, TakesSizeAndViewportFromWidthHeightAndViewBox) {
       {"<svg width='30' height='40' viewBox='0 0 10 20'/>", "30x40", "0 0 10 20"},
       {"<drawing width='2' height='3'/>", "2x3", "0 0 2 3"},
       {"<svg width='0.00005' height='1' viewBox='0 0 7 8'/>", "7x1", "0 0 7 8"},
+      // Sizes that cannot size a drawing count as absent.
+      {"<svg width='-10' height='10' viewBox='0 0 20 30'/>", "20x10", "0 0 20 30"},
+      {"<svg width='NaN' height='-INF' viewBox='1 2 5 6'/>", "5x6", "1 2 6 8"},
+      {"<svg width='5' height='6' viewBox='0 0 -5 5'/>", "5x6", "0 0 5 6"},
+      {"<svg width='5' height='6' viewBox='0 0 INF 5'/>", "5x6", "0 0 5 6"},
+      {"<svg width='5' height='6' viewBox='NaN 0 5 5'/>", "5x6", "0 0 5 6"},
+      {"<svg width='5' height='6' viewBox='-3e38 0 3e38 5'/>", "5x6", "-3E38 0 0 5"},
   };
   for (const TCase& c : cases) {
     const TLoaded loaded = Load(c.root);
@@ -81,6 +88,10 @@ TEST(ReaderRoot, WithoutUsableSizeLogsTwoErrorsAndDrawsNothing) {
       {"<svg width='5' viewBox='0 0 5'><g/></svg>",
        {Missing("svg", "height"), Missing("svg", "viewBox")}},
       {"<s:svg xmlns:s='urn:s' height='5'><g/></s:svg>",
+       {Missing("svg", "width"), Missing("svg", "viewBox")}},
+      {"<svg width='-50' height='-100'><g/></svg>",
+       {Missing("svg", "width"), Missing("svg", "viewBox")}},
+      {"<svg width='INF' height='INF' viewBox='0 0 -1 -1'><g/></svg>",
        {Missing("svg", "width"), Missing("svg", "viewBox")}},
   };
   for (const TCase& c : cases) {
@@ -228,7 +239,7 @@ TEST(ReaderBudget, ExponentialUseOfALargePathEndsBeforeMemoryRunsOut) {
   std::string svg =
       "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'>"
       "<path d='M" +
-      std::string(100000, '0') + "'/>";
+      std::string(100000, '0') + " 0'/>";
   for (int i = 0; i < 20; ++i) svg += "<use xlink:href='#a'/>";
   svg += "</g></svg>";
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
@@ -245,25 +256,27 @@ TEST(ReaderBudget, ExponentialUseOfALargePathEndsBeforeMemoryRunsOut) {
   }
 }
 
-TEST(ReaderFrame, ExtremeNumbersLoadToTheEnd) {
+TEST(ReaderFrame, ExtremeNumbersLoadToTheEndAndNeverReachTheCommands) {
   // NaN, infinities and values at the edge of the single range reach every
-  // conversion; the sanitizers watch that each stays defined.
+  // conversion; the sanitizers watch that each stays defined, and none may
+  // reach a command, where it would make Android refuse the whole file.
   const TLoaded loaded = Load(
-      "<svg width='INF' height='NaN' viewBox='-INF 0 3.4e38 3.4e38' fill-opacity='NaN'>"
-      "<linearGradient id='g'><stop offset='NaN' stop-opacity='INF' "
+      "<svg width='10' height='10' fill-opacity='NaN'>"
+      "<linearGradient id='g' x1='NaN' x2='INF'><stop offset='NaN' stop-opacity='INF' "
       "stop-color='rgb(NaN,INF,-INF)'/>"
       "<stop offset='-INF' stop-opacity='-NaN' "
-      "stop-color='rgba(1e308,1,1,1e999)'/></linearGradient>"
+      "stop-color='rgba(1e308,1,1,1e999)'/><stop offset='INF' stop-color='#00f'/>"
+      "</linearGradient>"
       "<g transform='rotate(NaN 1e38 -1e38) scale(INF) translate(-3.4e38)'>"
       "<circle cx='3.4e38' cy='-3.4e38' r='3.4e38' fill='url(#g)' stroke-width='NaN'/>"
       "<ellipse cx='-INF' cy='0' rx='INF' ry='NaN'/><line x1='NaN' x2='3.4e38'/>"
-      "<rect x='3.4e38' y='3.4e38' width='3.4e38' height='INF' opacity='INF'/>"
-      "<polygon points='NaN,INF 1e400 -1e400'/></g></svg>");
-  EXPECT_EQ(loaded.Result, TovResultParsing::Success);
-  for (const char* part :
-       {"r(NaN)", "s(INF,INF)", "-INF:00000000", "1:FF00FF00", "P:M-INF,0aINF,NaN",
-        "6.79999990428873E38 0a", "P:MNaN INFL1e400 -1e400 Z"})
-    EXPECT_NE(loaded.Commands.find(part), std::string::npos) << part << "\n" << loaded.Commands;
+      "<rect x='3.4e38' y='3.4e38' width='3.4e38' height='INF' opacity='INF'/></g>"
+      "<g transform='scale(3e38) scale(3e38)'/>"
+      "<path d='M0 0h1v1z' fill='url(#g)' stroke-width='INF' opacity='-INF'/></svg>");
+  EXPECT_EQ(loaded.Result, TovResultParsing::SuccessWithWarnings);
+  EXPECT_EQ(
+      loaded.Commands,
+      "{ } { } { GF:linear(0,0,1,0) 0:FF00FF00 0:FF000000 1:FF0000FF B:fo=0,so=0 P:M0 0h1v1z }");
 }
 
 TEST(ReaderClassFunctions, ReportResultsAndTurnExceptionsIntoFailed) {

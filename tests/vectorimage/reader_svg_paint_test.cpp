@@ -29,46 +29,86 @@ void ExpectCommands(const TPaintCase* begin, const TPaintCase* end) {
 
 TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
   const TPaintCase cases[] = {
-      {"<path d='M' fill='red'/>", "{ B:fill=#FFFF0000 P:M }"},
-      {"<path d='M' fill='none'/>", "{ B:fill=#00000000 P:M }"},
-      {"<path d='M' fill='#12AB34'/>", "{ B:fill=#12AB34 P:M }"},
-      {"<path d='M' style='fill:red;opacity:0.5'/>", "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M }"},
+      {"<path d='M0 0' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='none'/>", "{ B:fill=#00000000 P:M0 0 }"},
+      {"<path d='M0 0' fill='#12AB34'/>", "{ B:fill=#12AB34 P:M0 0 }"},
+      {"<path d='M0 0' style='fill:red;opacity:0.5'/>",
+       "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M0 0 }"},
       // Blanks around names and values, and paint that editors put in style.
-      {"<path d='M' style=' fill: red ; stroke :blue; fill-opacity: .25; stroke-opacity:1e-1'/>",
-       "{ B:fill=#FFFF0000,fo=0.25,stroke=#FF0000FF,so=0.1 P:M }"},
-      {"<path d='M' style='stroke-width:2' stroke-width='3'/>", "{ B:sw=3 P:M }"},
-      {"<path d='M' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M }"},
-      {"<path d='M' style='fill:red' fill='blue'/>", "{ B:fill=#FF0000FF P:M }"},
-      {"<path d='M' style='fill:red;fill:blue'/>", "{ B:fill=#FFFF0000 P:M }"},
-      {"<path d='M' style='fill:red !important'/>", "{ B:fill=#FFFF0000 P:M }"},
-      {"<path d='M' opacity='0.5' fill-opacity='0.25'/>", "{ B:fo=0.25,so=0.5 P:M }"},
-      {"<path d='M' fill-opacity=' 1E0 ' stroke-opacity='-0'/>", "{ B:fo=1,so=0 P:M }"},
-      // Beyond the single range an opacity is clamped, not narrowed undefined.
-      {"<path d='M' fill-opacity='1e39'/>", "{ B:fo=3.402823E38 P:M }"},
-      {"<path d='M' stroke='#000' stroke-width='.5px'/>", "{ B:stroke=#000,sw=0.5 P:M }"},
+      {"<path d='M0 0' style=' fill: red ; stroke :blue; fill-opacity: .25; stroke-opacity:1e-1'/>",
+       "{ B:fill=#FFFF0000,fo=0.25,stroke=#FF0000FF,so=0.1 P:M0 0 }"},
+      {"<path d='M0 0' style='stroke-width:2' stroke-width='3'/>", "{ B:sw=3 P:M0 0 }"},
+      {"<path d='M0 0' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M0 0 }"},
+      {"<path d='M0 0' style='fill:red' fill='blue'/>", "{ B:fill=#FF0000FF P:M0 0 }"},
+      {"<path d='M0 0' style='fill:red;fill:blue'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' style='fill:red !important'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' opacity='0.5' fill-opacity='0.25'/>", "{ B:fo=0.25,so=0.5 P:M0 0 }"},
+      {"<path d='M0 0' fill-opacity=' 1E0 ' stroke-opacity='-0'/>", "{ B:fo=1,so=0 P:M0 0 }"},
+      // Opacities are clamped into 0..1, beyond the single range and infinities too.
+      {"<path d='M0 0' fill-opacity='1e39'/>", "{ B:fo=1 P:M0 0 }"},
+      {"<path d='M0 0' fill-opacity='-INF' stroke-opacity='2'/>", "{ B:fo=0,so=1 P:M0 0 }"},
+      {"<path d='M0 0' opacity='inf'/>", "{ B:fo=1,so=1 P:M0 0 }"},
+      {"<style>.a{opacity:-3;fill-opacity:7}</style><path d='M0 0' class='a'/>",
+       "{ B:fo=1,so=0 P:M0 0 }"},
+      {"<path d='M0 0' stroke='#000' stroke-width='.5px'/>", "{ B:stroke=#000,sw=0.5 P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
 }
 
 TEST(ReaderPaint, WritesEveryColourAsATextThatVectorDrawableReads) {
   const TPaintCase cases[] = {
-      {"<path d='M' fill='currentColor'/>", "{ B:fill=#FF000000 P:M }"},
-      {"<path d='M' fill='CURRENTCOLOR'/>", "{ B:fill=#FF000000 P:M }"},
-      {"<path d='M' fill='transparent'/>", "{ B:fill=#00000000 P:M }"},
-      {"<path d='M' fill='Red'/>", "{ B:fill=#FFFF0000 P:M }"},
-      {"<path d='M' fill='#f00'/>", "{ B:fill=#f00 P:M }"},
-      {"<path d='M' fill='#f00a'/>", "{ B:fill=#AAFF0000 P:M }"},
-      {"<path d='M' fill='#11223344'/>", "{ B:fill=#44112233 P:M }"},
-      {"<path d='M' fill='rgb(255, 0, 0)'/>", "{ B:fill=#FFFF0000 P:M }"},
-      {"<path d='M' fill='RGB(100%,50%,0%)'/>", "{ B:fill=#FFFF8000 P:M }"},
-      {"<path d='M' fill='rgba(0,0,255,0.5)'/>", "{ B:fill=#800000FF P:M }"},
-      {"<path d='M' fill='rgba(0 0 255 / 25%)'/>", "{ B:fill=#400000FF P:M }"},
-      {"<path d='M' fill='rgba(300,-5,0.5,2)'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<path d='M0 0' fill='currentColor'/>", "{ B:fill=#FF000000 P:M0 0 }"},
+      {"<path d='M0 0' fill='CURRENTCOLOR'/>", "{ B:fill=#FF000000 P:M0 0 }"},
+      {"<path d='M0 0' fill='transparent'/>", "{ B:fill=#00000000 P:M0 0 }"},
+      {"<path d='M0 0' fill='Red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='#f00'/>", "{ B:fill=#f00 P:M0 0 }"},
+      {"<path d='M0 0' fill='#f00a'/>", "{ B:fill=#AAFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='#11223344'/>", "{ B:fill=#44112233 P:M0 0 }"},
+      {"<path d='M0 0' fill='rgb(255, 0, 0)'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='RGB(100%,50%,0%)'/>", "{ B:fill=#FFFF8000 P:M0 0 }"},
+      {"<path d='M0 0' fill='rgba(0,0,255,0.5)'/>", "{ B:fill=#800000FF P:M0 0 }"},
+      {"<path d='M0 0' fill='rgba(0 0 255 / 25%)'/>", "{ B:fill=#400000FF P:M0 0 }"},
+      {"<path d='M0 0' fill='rgba(300,-5,0.5,2)'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
       // inherit sets nothing: the group's paint stays in force.
-      {"<g fill='red'><path d='M' fill='inherit'/></g>", "{ B:fill=#FFFF0000 { P:M } }"},
-      {"<path d='M' style='fill:red' fill='inherit'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<g fill='red'><path d='M0 0' fill='inherit'/></g>", "{ B:fill=#FFFF0000 { P:M0 0 } }"},
+      {"<path d='M0 0' style='fill:red' fill='inherit'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderPaint, CurrentColorIsTheInheritedColourProperty) {
+  const TPaintCase cases[] = {
+      {"<g color='red'><path d='M0 0' fill='currentColor'/></g>",
+       "{ { B:fill=#FFFF0000 P:M0 0 } }"},
+      {"<g style='color:#00f'><g><path d='M0 0' stroke='currentColor'/></g></g>",
+       "{ { { B:stroke=#00f P:M0 0 } } }"},
+      // The element's own colour, also when its group gives currentColor.
+      {"<g fill='currentColor' color='red'><path d='M0 0' color='blue'/></g>",
+       "{ B:fill=#FFFF0000 { B:fill=#FF0000FF P:M0 0 } }"},
+      {"<path d='M0 0' style='fill:currentColor;color:rgb(0,128,0)'/>",
+       "{ B:fill=#FF008000 P:M0 0 }"},
+      // inherit and currentColor in the colour itself take the enclosing one.
+      {"<g color='red'><path d='M0 0' fill='currentColor' color='inherit'/>"
+       "<path d='M0 0' stroke='currentColor' color='currentColor'/></g>",
+       "{ { B:fill=#FFFF0000 P:M0 0 } { B:stroke=#FFFF0000 P:M0 0 } }"},
+      // A group's colour ends with the group.
+      {"<g color='red'/><path d='M0 0' fill='currentColor'/>", "{ } { B:fill=#FF000000 P:M0 0 }"},
+      // Classes give the colour and currentColor paints.
+      {"<style>.a{color:red}.b{fill:currentColor}</style>"
+       "<path d='M0 0' class='a' fill='currentColor'/>"
+       "<g color='blue'><path d='M0 0' class='b'/></g>",
+       "{ B:fill=#FFFF0000 P:M0 0 } { { B:fill=#FF0000FF P:M0 0 } }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+  // The root's colour.
+  EXPECT_EQ(ReadBody("<path d='M0 0' fill='currentColor'/>", "color='red'").Commands,
+            "{ B:fill=#FFFF0000 P:M0 0 }");
+  // A colour that is no colour warns and leaves the inherited one.
+  const auto outcome =
+      ReadBody("<g color='red'><path d='M0 0' fill='currentColor' color='x'/></g>");
+  EXPECT_EQ(outcome.Commands, "{ { B:fill=#FFFF0000 P:M0 0 } }");
+  EXPECT_EQ(outcome.Logs, std::vector<std::string>{
+                              "- " + Format(SCannotParseAttributeValue, "path", "color", "x")});
 }
 
 TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
@@ -79,16 +119,17 @@ TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
     const char* value;
   };
   const TCase cases[] = {
-      {"<path d='M' fill='#ggg'/>", "{ P:M }", "fill", "#ggg"},
-      {"<path d='M' fill='#12345'/>", "{ P:M }", "fill", "#12345"},
-      {"<path d='M' stroke='hsl(0,0%,0%)'/>", "{ P:M }", "stroke", "hsl(0,0%,0%)"},
-      {"<path d='M' fill='rgb(1,2)'/>", "{ P:M }", "fill", "rgb(1,2)"},
-      {"<path d='M' fill='misspelt'/>", "{ P:M }", "fill", "misspelt"},
-      {"<path d='M' fill='url('/>", "{ P:M }", "fill", "url("},
-      {"<path d='M' fill='url(#)'/>", "{ P:M }", "fill", "url(#)"},
-      {"<path d='M' fill=''/>", "{ P:M }", "fill", ""},
+      {"<path d='M0 0' fill='#ggg'/>", "{ P:M0 0 }", "fill", "#ggg"},
+      {"<path d='M0 0' fill='#12345'/>", "{ P:M0 0 }", "fill", "#12345"},
+      {"<path d='M0 0' stroke='hsl(0,0%,0%)'/>", "{ P:M0 0 }", "stroke", "hsl(0,0%,0%)"},
+      {"<path d='M0 0' fill='rgb(1,2)'/>", "{ P:M0 0 }", "fill", "rgb(1,2)"},
+      {"<path d='M0 0' fill='misspelt'/>", "{ P:M0 0 }", "fill", "misspelt"},
+      {"<path d='M0 0' fill='url('/>", "{ P:M0 0 }", "fill", "url("},
+      {"<path d='M0 0' fill='url(#)'/>", "{ P:M0 0 }", "fill", "url(#)"},
+      {"<path d='M0 0' fill=''/>", "{ P:M0 0 }", "fill", ""},
       // An attribute that is no colour leaves what the style gave.
-      {"<path d='M' style='fill:blue' fill='bleu'/>", "{ B:fill=#FF0000FF P:M }", "fill", "bleu"},
+      {"<path d='M0 0' style='fill:blue' fill='bleu'/>", "{ B:fill=#FF0000FF P:M0 0 }", "fill",
+       "bleu"},
   };
   for (const TCase& c : cases) {
     const auto outcome = ReadBody(c.body);
@@ -99,18 +140,50 @@ TEST(ReaderPaint, WarnsAboutPaintThatIsNoColourAndLeavesItUnset) {
   }
 }
 
+TEST(ReaderPaint, DropsNaNOpacitiesAndUnusableStrokeWidthsWithAWarning) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+    const char* attribute;
+    const char* value;
+  };
+  const TCase cases[] = {
+      {"<path d='M0 0' fill-opacity='NaN'/>", "{ P:M0 0 }", "fill-opacity", "NaN"},
+      {"<path d='M0 0' style='stroke-opacity:nan' stroke-opacity='0.5'/>", "{ B:so=0.5 P:M0 0 }",
+       "stroke-opacity", "nan"},
+      {"<path d='M0 0' opacity='NaN' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }", "opacity",
+       "NaN"},
+      {"<path d='M0 0' stroke-width='INF'/>", "{ P:M0 0 }", "stroke-width", "INF"},
+      // Renderers draw no stroke for a negative width.
+      {"<path d='M0 0' stroke-width='-1'/>", "{ B:sw=0 P:M0 0 }", "stroke-width", "-1"},
+      {"<path d='M0 0' style='stroke-width:2' stroke-width='NaN'/>", "{ B:sw=2 P:M0 0 }",
+       "stroke-width", "NaN"},
+      {"<style>.a{stroke-width:-INF;fill-opacity:NaN}</style><path d='M0 0' class='a'/>",
+       "{ P:M0 0 }", "stroke-width", "-INF"},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.body);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.body;
+    ASSERT_FALSE(outcome.Logs.empty()) << c.body;
+    EXPECT_EQ(outcome.Logs.front(),
+              "- " + Format(SCannotParseAttributeValue, c.body[1] == 's' ? "style" : "path",
+                            c.attribute, c.value))
+        << c.body;
+  }
+}
+
 TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<path d='M' fill-opacity='abc'/>",
+      {"<path d='M0 0' fill-opacity='abc'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
-      {"<path d='M' stroke-opacity='0,5'/>",
+      {"<path d='M0 0' stroke-opacity='0,5'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
-      {"<path d='M' style='fill-opacity:50%'/>",
+      {"<path d='M0 0' style='fill-opacity:50%'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
-      {"<path d='M' fill-opacity='1e400'/>",
+      {"<path d='M0 0' fill-opacity='1e400'/>",
        "EVariantOverflowError: Overflow while converting variant of type (UnicodeString) into type "
        "(Double)"},
       {"<g id='a'/><use xlink:href='#a' fill-opacity=''/>",
@@ -122,13 +195,13 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
 
 TEST(ReaderPaint, SetsAFillRuleOnlyWhereOneIsNamed) {
   const TPaintCase cases[] = {
-      {"<path d='M'/>", "{ P:M }"},
-      {"<path d='M' fill-rule='evenodd'/>", "{ B:rule=evenodd P:M }"},
-      {"<path d='M' style='fill-rule:EvenOdd'/>", "{ B:rule=evenodd P:M }"},
-      {"<path d='M' fill-rule='nonzero'/>", "{ B:rule=nonzero P:M }"},
-      {"<path d='M' fill-rule='inherit'/>", "{ P:M }"},
+      {"<path d='M0 0'/>", "{ P:M0 0 }"},
+      {"<path d='M0 0' fill-rule='evenodd'/>", "{ B:rule=evenodd P:M0 0 }"},
+      {"<path d='M0 0' style='fill-rule:EvenOdd'/>", "{ B:rule=evenodd P:M0 0 }"},
+      {"<path d='M0 0' fill-rule='nonzero'/>", "{ B:rule=nonzero P:M0 0 }"},
+      {"<path d='M0 0' fill-rule='inherit'/>", "{ P:M0 0 }"},
       // A group that only names a rule keeps its brush, so its children inherit it.
-      {"<g fill-rule='evenodd'><path d='M'/></g>", "{ B:rule=evenodd { P:M } }"},
+      {"<g fill-rule='evenodd'><path d='M0 0'/></g>", "{ B:rule=evenodd { P:M0 0 } }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
 }
@@ -137,40 +210,42 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
   const TPaintCase cases[] = {
       // Colours: the element wins; widths and opacities: the class wins.
       {"<style>.st0{fill:#FF0000;stroke-width:2}</style>"
-       "<path d='M' class='st0' fill='blue' stroke-width='5'/>",
-       "{ B:fill=#FF0000FF,sw=2 P:M }"},
-      {"<style>.st0{fill:#FF0000}</style><path d='M' class='st0'/>", "{ B:fill=#FF0000 P:M }"},
+       "<path d='M0 0' class='st0' fill='blue' stroke-width='5'/>",
+       "{ B:fill=#FF0000FF,sw=2 P:M0 0 }"},
+      {"<style>.st0{fill:#FF0000}</style><path d='M0 0' class='st0'/>",
+       "{ B:fill=#FF0000 P:M0 0 }"},
       // Decimal values do not cut a rule apart.
-      {"<style>.st1{fill:red;opacity:0.5}</style><path d='M' class='st1'/>",
-       "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M }"},
+      {"<style>.st1{fill:red;opacity:0.5}</style><path d='M0 0' class='st1'/>",
+       "{ B:fill=#FFFF0000,fo=0.5,so=0.5 P:M0 0 }"},
       // Blanks around names, braces and values.
-      {"<style> .st0 { fill : red ; stroke-width : 1.5 } </style><path d='M' class=' st0 '/>",
-       "{ B:fill=#FFFF0000,sw=1.5 P:M }"},
-      {"<style>.ST0{fill:red}</style><path d='M' class='st0'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<style> .st0 { fill : red ; stroke-width : 1.5 } </style><path d='M0 0' class=' st0 '/>",
+       "{ B:fill=#FFFF0000,sw=1.5 P:M0 0 }"},
+      {"<style>.ST0{fill:red}</style><path d='M0 0' class='st0'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
       // Strokes and the other opacities, as editors write them.
       {"<style>.a{fill:none;stroke:#000;stroke-opacity:.5;fill-opacity:.25;fill-rule:evenodd}</"
        "style>"
-       "<path d='M' class='a'/>",
-       "{ B:fill=#00000000,fo=0.25,rule=evenodd,stroke=#000,so=0.5 P:M }"},
+       "<path d='M0 0' class='a'/>",
+       "{ B:fill=#00000000,fo=0.25,rule=evenodd,stroke=#000,so=0.5 P:M0 0 }"},
       // Several names in the attribute; a comma list of selectors.
-      {"<style>.a{fill:red}.b{stroke-width:2}</style><path d='M' class='a b'/>",
-       "{ B:fill=#FFFF0000,sw=2 P:M }"},
-      {"<style>.a, .b{fill:red}</style><path d='M' class='b'/>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<style>.a{fill:red}.b{stroke-width:2}</style><path d='M0 0' class='a b'/>",
+       "{ B:fill=#FFFF0000,sw=2 P:M0 0 }"},
+      {"<style>.a, .b{fill:red}</style><path d='M0 0' class='b'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
       // Rules for the same class add up.
-      {"<style>.a{fill:red}.a{stroke-width:2}</style><path d='M' class='a'/>",
-       "{ B:fill=#FFFF0000,sw=2 P:M }"},
+      {"<style>.a{fill:red}.a{stroke-width:2}</style><path d='M0 0' class='a'/>",
+       "{ B:fill=#FFFF0000,sw=2 P:M0 0 }"},
       // Other selectors are skipped, and so is what is malformed.
       {"<style>path{fill:red} #i{fill:red} .a .b{fill:red} g.a{fill:red} .a:hover{fill:red}"
-       "}{ } .c{fill:blue</style><path d='M' class='a'/><path d='M' class='c'/>",
-       "{ P:M } { B:fill=#FF0000FF P:M }"},
-      {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M' class='a'/><path d='M' "
+       "}{ } .c{fill:blue</style><path d='M0 0' class='a'/><path d='M0 0' class='c'/>",
+       "{ P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
+      {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M0 0' class='a'/><path d='M0 "
+       "0' "
        "class='b'/>",
-       "{ P:M } { B:fill=#FF0000FF P:M }"},
-      {"<style><![CDATA[.a{fill:red}]]></style><path d='M' class='a'/>",
-       "{ B:fill=#FFFF0000 P:M }"},
-      {"<style/><path d='M' class='a'/>", "{ P:M }"},
+       "{ P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
+      {"<style><![CDATA[.a{fill:red}]]></style><path d='M0 0' class='a'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<style/><path d='M0 0' class='a'/>", "{ P:M0 0 }"},
       // The definitions pass reads a later style of the same level first.
-      {"<path d='M' class='a'/><style>.a{fill:red}</style>", "{ B:fill=#FFFF0000 P:M }"},
+      {"<path d='M0 0' class='a'/><style>.a{fill:red}</style>", "{ B:fill=#FFFF0000 P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
 }
@@ -185,22 +260,28 @@ TEST(ReaderCss, AStyleElementWithMoreThanOneTextEndsTheLoad) {
 TEST(ReaderRootPaint, AppliesTheRootsPaintAroundTheContent) {
   const std::pair<const char*, const char*> cases[] = {
       {"fill='none' stroke='currentColor' stroke-width='2'",
-       "{ B:fill=#00000000,stroke=#FF000000,sw=2 { P:M } }"},
-      {"style='fill:red'", "{ B:fill=#FFFF0000 { P:M } }"},
-      {"class='a'", "{ B:sw=3 { P:M } }"},
-      {"fill-rule='evenodd'", "{ B:rule=evenodd { P:M } }"},
-      {"id='root' style='enable-background:new'", "{ P:M }"},
+       "{ B:fill=#00000000,stroke=#FF000000,sw=2 { P:M0 0 } }"},
+      {"style='fill:red'", "{ B:fill=#FFFF0000 { P:M0 0 } }"},
+      {"class='a'", "{ B:sw=3 { P:M0 0 } }"},
+      {"fill-rule='evenodd'", "{ B:rule=evenodd { P:M0 0 } }"},
+      {"id='root' style='enable-background:new'", "{ P:M0 0 }"},
   };
   for (const auto& [attributes, commands] : cases) {
-    const auto outcome = ReadBody("<style>.a{stroke-width:3}</style><path d='M'/>", attributes);
+    const auto outcome = ReadBody("<style>.a{stroke-width:3}</style><path d='M0 0'/>", attributes);
     EXPECT_EQ(outcome.Commands, commands) << attributes;
   }
-  // The root's gradient may be defined among its children.
+  // The root's gradient may be defined among its children. In user space it
+  // goes out once; laid onto bounding boxes, each shape lays it onto its own.
   const auto outcome = ReadBody(
-      "<defs><linearGradient id='g'><stop offset='0' stop-color='#fff'/></linearGradient></defs>"
-      "<path d='M'/>",
+      "<defs><linearGradient id='g' gradientUnits='userSpaceOnUse'><stop offset='0' "
+      "stop-color='#fff'/><stop offset='1'/></linearGradient></defs><path d='M0 0'/>",
       "fill='url(#g)'");
-  EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,1,0) 0:FFFFFFFF 1:FFFFFFFF { P:M } }");
+  EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,10,0) 0:FFFFFFFF 1:FF000000 { P:M0 0 } }");
+  const auto boxes = ReadBody(
+      "<defs><linearGradient id='g'><stop offset='0' stop-color='#fff'/><stop offset='1'/>"
+      "</linearGradient></defs><path d='M0 0h5v5z'/>",
+      "fill='url(#g)'");
+  EXPECT_EQ(boxes.Commands, "{ GF:linear(0,0,5,0) 0:FFFFFFFF 1:FF000000 P:M0 0h5v5z }");
 }
 
 }  // namespace

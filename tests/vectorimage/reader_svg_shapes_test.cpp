@@ -32,8 +32,6 @@ TEST(ReaderShapes, BuildTheirExactPathTexts) {
       {"<circle cx='0' cy='0' r='0.1'/>",
        "{ P:M0,0m-0.100000001490116,0a0.100000001490116,0.100000001490116 0,1 "
        "1,0.200000002980232 0a0.100000001490116,0.100000001490116 0,1 1,-0.200000002980232 0 }"},
-      // No range checks: a negative radius meets the format's own minus.
-      {"<circle cx='0' cy='0' r='-5'/>", "{ P:M0,0m5,0a-5,-5 0,1 1,-10 0a-5,-5 0,1 1,--10 0 }"},
       {"<ellipse cx='10' cy='20' rx='4' ry='2'/>", "{ P:M6,20a4,2 0 1,0 8,0a4,2 0 1,0 -8,0 }"},
       // cx - rx in extended precision: in single it would be 100000000.
       {"<ellipse cx='100000000' cy='0' rx='1' ry='1'/>",
@@ -47,12 +45,11 @@ TEST(ReaderShapes, BuildTheirExactPathTexts) {
       {"<rect width='10' height='5'/>", "{ P:M0.00, 0.00 L10.00, 0.00 10.00, 5.00 0.00, 5.00 Z }"},
       {"<circle r='1'/>", "{ P:M0,0m-1,0a1,1 0,1 1,2 0a1,1 0,1 1,-2 0 }"},
       {"<line x2='3'/>", "{ P:M0.00, 0.00, L3.00, 0.00 }"},
-      {"<polygon points='0,0 10,0 10,10'/>", "{ P:M0 0L10 0 10 10 Z }"},
-      {"<polyline points='0,0 10,0 10,10'/>", "{ P:M0 0L10 0 10 10  }"},
-      {"<polyline points=' ,0\n0,,10 0 '/>", "{ P:M0 0L10 0  }"},
+      {"<polygon points='0,0 10,0 10,10'/>", "{ P:M0 0 L10 0 L10 10 Z }"},
+      {"<polyline points='0,0 10,0 10,10'/>", "{ P:M0 0 L10 0 L10 10 }"},
+      {"<polyline points=' 0\n0,10\t-.5.5-1e1 '/>", "{ P:M0 0 L10 -0.5 L0.5 -10 }"},
       {"<polyline points='5,5'/>", ""},
       {"<path d=' M0 0 L1 1 '/>", "{ P: M0 0 L1 1  }"},
-      {"<path d=''/>", "{ P: }"},
       {"<path d='M0 0' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
   };
   for (const TCase& c : cases) {
@@ -60,6 +57,98 @@ TEST(ReaderShapes, BuildTheirExactPathTexts) {
     EXPECT_EQ(outcome.Commands, c.commands) << c.element;
     EXPECT_TRUE(outcome.Logs.empty()) << c.element;
   }
+}
+
+TEST(ReaderShapes, PathsDrawWhatSvgDrawsAsTextAndroidReads) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    bool warns;
+  };
+  const TCase cases[] = {
+      {"<path d='M0 0h5'/>", "{ P:M0 0h5 }", false},
+      // Arc flags without separators would refuse the whole file.
+      {"<path d='M0 0a25 25 0 1020 20'/>", "{ P:M0 0 a25 25 0 1 0 20 20 }", false},
+      // Drawn up to the error.
+      {"<path d='M 10 10 L 20'/>", "{ P:M10 10 }", true},
+      // Nothing drawn: no path element, which Android would refuse empty.
+      {"<path d=''/>", "", false},
+      {"<path d=' '/>", "", false},
+      {"<path id='p' d='L 10 10'/><use xlink:href='#p'/>", "", true},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs.size(), c.warns ? 1u : 0u) << c.element;
+  }
+  EXPECT_EQ(ReadBody("<path d='M0 0 L1'/>").Logs,
+            std::vector<std::string>{Unreadable("path", "d", "M0 0 L1")});
+}
+
+TEST(ReaderShapes, RoundedRectsFollowSvgsRadiusRules) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    bool warns;
+  };
+  constexpr const char* kSquare = "{ P:M0.00, 0.00 L8.00, 0.00 8.00, 4.00 0.00, 4.00 Z }";
+  const TCase cases[] = {
+      {"<rect width='8' height='4' rx='1' ry='0.5'/>",
+       "{ P:M1 0 H7 A1 0.5 0 0 1 8 0.5 V3.5 A1 0.5 0 0 1 7 4 H1 A1 0.5 0 0 1 0 3.5 V0.5 "
+       "A1 0.5 0 0 1 1 0 Z }",
+       false},
+      // A missing radius takes the other.
+      {"<rect x='1' y='2' width='8' height='4' ry='1'/>",
+       "{ P:M2 2 H8 A1 1 0 0 1 9 3 V5 A1 1 0 0 1 8 6 H2 A1 1 0 0 1 1 5 V3 A1 1 0 0 1 2 2 Z }",
+       false},
+      // Resolved first, then clamped to half of each side.
+      {"<rect width='8' height='4' rx='200'/>",
+       "{ P:M4 0 H4 A4 2 0 0 1 8 2 V2 A4 2 0 0 1 4 4 H4 A4 2 0 0 1 0 2 V2 A4 2 0 0 1 4 0 Z }",
+       false},
+      // An unusable radius is auto, with a warning.
+      {"<rect width='8' height='4' rx='-1' ry='1'/>",
+       "{ P:M1 0 H7 A1 1 0 0 1 8 1 V3 A1 1 0 0 1 7 4 H1 A1 1 0 0 1 0 3 V1 A1 1 0 0 1 1 0 Z }",
+       true},
+      {"<rect width='8' height='4' rx='NaN' ry='1'/>",
+       "{ P:M1 0 H7 A1 1 0 0 1 8 1 V3 A1 1 0 0 1 7 4 H1 A1 1 0 0 1 0 3 V1 A1 1 0 0 1 1 0 Z }",
+       true},
+      // Without a radius, or with a zero one, the corners stay square.
+      {"<rect width='8' height='4'/>", kSquare, false},
+      {"<rect width='8' height='4' rx='0' ry='2'/>", kSquare, false},
+      {"<rect width='8' height='4' rx='-1' ry='-1'/>", kSquare, true},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs.empty(), !c.warns) << c.element;
+  }
+}
+
+TEST(ReaderShapes, PointsDrawUpToTheFirstErrorAndNeedTwo) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    bool warns;
+  };
+  const TCase cases[] = {
+      // An odd count drops the last number.
+      {"<polygon points='0 0 10 0 10 10 5'/>", "{ P:M0 0 L10 0 L10 10 Z }", false},
+      {"<polyline points='0 0 10'/>", "", false},
+      // Parsing stops at the first text that is no number.
+      {"<polyline points='0 0 10 10 20 e 30 30'/>", "{ P:M0 0 L10 10 }", true},
+      {"<polygon points='0,0 10,0 10,10,'/>", "{ P:M0 0 L10 0 L10 10 Z }", true},
+      {"<polygon points='0,0 10,0 10,NaN 20,20'/>", "{ P:M0 0 L10 0 Z }", true},
+      {"<polygon points='0,0 10,0 1e39,0'/>", "{ P:M0 0 L10 0 Z }", true},
+      {"<polygon points=',0 0 10 10'/>", "", true},
+      {"<polygon points=''/>", "", false},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs.size(), c.warns ? 1u : 0u) << c.element;
+  }
+  EXPECT_EQ(ReadBody("<polyline points='1 2 3 x'/>").Logs,
+            std::vector<std::string>{Unreadable("polyline", "points", "1 2 3 x")});
 }
 
 TEST(ReaderShapes, LogOneWarningForTheFirstMissingOrUnreadableAttribute) {
@@ -87,6 +176,66 @@ TEST(ReaderShapes, LogOneWarningForTheFirstMissingOrUnreadableAttribute) {
   }
 }
 
+TEST(ReaderShapes, SkipNumbersThatAreNotFiniteAndNegativeSizesWithAWarning) {
+  struct TCase {
+    const char* element;
+    std::string log;
+  };
+  const TCase cases[] = {
+      // Negative sizes are errors in SVG: today "--5" would reach the path.
+      {"<circle r='-5'/>", Unreadable("circle", "r", "-5")},
+      {"<rect width='-1' height='5'/>", Unreadable("rect", "width", "-1")},
+      {"<circle cx='NaN' r='1'/>", Unreadable("circle", "cx", "NaN")},
+      {"<ellipse rx='INF' ry='1'/>", Unreadable("ellipse", "rx", "INF")},
+      {"<rect width='1' height='5' y='-INF'/>", Unreadable("rect", "y", "-INF")},
+      {"<line x2='nan'/>", Unreadable("line", "x2", "nan")},
+      // Finite values whose sums leave the single range Android reads.
+      {"<circle cx='-3e38' r='3e38'/>", Unreadable("circle", "r", "3e38")},
+      {"<ellipse rx='2e38' ry='1'/>", Unreadable("ellipse", "rx", "2e38")},
+      {"<rect x='3e38' width='3e38' height='1'/>", Unreadable("rect", "width", "3e38")},
+      {"<rect y='3e38' width='1' height='3e38'/>", Unreadable("rect", "height", "3e38")},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, "") << c.element;
+    EXPECT_EQ(outcome.Logs, std::vector<std::string>{c.log}) << c.element;
+  }
+}
+
+TEST(ReaderShapes, ANegativeEllipseRadiusTakesTheOtherWithAWarning) {
+  struct TCase {
+    const char* element;
+    const char* commands;
+    std::vector<std::string> logs;
+  };
+  const TCase cases[] = {
+      {"<ellipse rx='-3' ry='2'/>",
+       "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
+       {Unreadable("ellipse", "rx", "-3")}},
+      {"<ellipse rx='2' ry='-3'/>",
+       "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }",
+       {Unreadable("ellipse", "ry", "-3")}},
+      {"<ellipse rx='-2' ry='-3'/>",
+       "",
+       {Unreadable("ellipse", "rx", "-2"), Unreadable("ellipse", "ry", "-3")}},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.element);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.element;
+    EXPECT_EQ(outcome.Logs, c.logs) << c.element;
+  }
+}
+
+TEST(ReaderShapes, AZeroSizeDisablesTheShapeSilently) {
+  for (const char* element :
+       {"<circle r='0' stroke='red'/>", "<ellipse rx='0' ry='5'/>", "<ellipse rx='5' ry='-0'/>",
+        "<rect width='0' height='5' stroke='red'/>", "<rect width='5' height='0'/>"}) {
+    const auto outcome = ReadBody(element);
+    EXPECT_EQ(outcome.Commands, "") << element;
+    EXPECT_TRUE(outcome.Logs.empty()) << element;
+  }
+}
+
 TEST(ReaderShapes, ASkippedShapeRecordsNoSnippetButKeepsItsTransformGroup) {
   const auto outcome = ReadBody("<rect id='r' transform='scale(2)'/><use xlink:href='#r'/>");
   EXPECT_EQ(outcome.Commands, "{ T:S s(2,2) }");
@@ -95,8 +244,8 @@ TEST(ReaderShapes, ASkippedShapeRecordsNoSnippetButKeepsItsTransformGroup) {
 
 TEST(ReaderShapes, AUseCopiesAShapeWithoutItsOwnTransform) {
   const auto outcome =
-      ReadBody("<path id='p' d='M0' transform='translate(1)'/><use xlink:href='#p'/>");
-  EXPECT_EQ(outcome.Commands, "{ T:T t(1,0) { P:M0 } } { { P:M0 } }");
+      ReadBody("<path id='p' d='M0 0' transform='translate(1)'/><use xlink:href='#p'/>");
+  EXPECT_EQ(outcome.Commands, "{ T:T t(1,0) { P:M0 0 } } { { P:M0 0 } }");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "tests/vectorimage/reader_dump.h"
 
 namespace ovr {
@@ -42,10 +43,17 @@ TEST(ReaderTransform, ReadsStepsInSourceOrder) {
       {"rotate(45 10 10)", "TRT t(10,10) r(45) t(-10,-10)"},
       {"rotate(45,10,x)", ""},
       {"rotate(45 10)", ""},
+      // A matrix and the skews as steps a group can hold; steps that change
+      // nothing are left out.
+      {"matrix(1 0 0 1 5 5)", "T t(5,5)"},
+      {"matrix(1,0,0,1,0,0)", ""},
+      {"matrix(0 1 -1 0 0 0)", "R r(90)"},
+      {"matrix(2 0 0 2 0 0)", "S s(2,2)"},
+      {"matrix(-1 0 0 1 10 0)", "TRSR t(10,0) r(90) s(1,-1) r(-90)"},
+      {"skewX(0)", ""},
       // Unknown functions and a blank before the parenthesis match nothing,
       // yet the command is emitted.
-      {"matrix(1 0 0 1 5 5)", ""},
-      {"skewX(10) translate (5)", ""},
+      {"skew(10) translate (5)", ""},
   };
   for (const auto& [transform, steps] : cases) {
     Owned<TovVectorDocument> document = Make<TovVectorDocument>();
@@ -76,6 +84,53 @@ TEST(ReaderTransform, KeepsTheLastValueOfEachKindAndTheWholeMatrix) {
   EXPECT_EQ(about.Rotate, 90);
 }
 
+TEST(ReaderTransform, MatrixAndSkewStepsReproduceTheirMatrix) {
+  struct TCase {
+    const char* transform;
+    double a, b, c, d, e, f;  // x' = a x + c y + e, y' = b x + d y + f
+  };
+  const double t30 = std::tan(30 * 3.141592653589793 / 180);
+  const double t20 = std::tan(-20 * 3.141592653589793 / 180);
+  const TCase cases[] = {
+      {"matrix(1 2 3 4 5 6)", 1, 2, 3, 4, 5, 6},
+      {"matrix(0.5 -0.3 0.8 1.2 -4 7)", 0.5, -0.3, 0.8, 1.2, -4, 7},
+      {"matrix(-1 0 0 1 10 0)", -1, 0, 0, 1, 10, 0},
+      {"matrix(0 -2 -3 0 0 0)", 0, -2, -3, 0, 0, 0},
+      {"matrix(0 0 0 0 1 1)", 0, 0, 0, 0, 1, 1},
+      {"skewX(30)", 1, 0, t30, 1, 0, 0},
+      {"skewY(-20)", 1, t20, 0, 1, 0, 0},
+      {"translate(1 2) skewX(30)", 1, 0, t30, 1, 1, 2},
+  };
+  for (const TCase& c : cases) {
+    Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+    const TovVectorTransform& t = ReadGroupTransform(*document, c.transform);
+    // The steps applied right to left, as the writer's nested groups apply
+    // them: the first step's group is the outermost.
+    TMatrix steps;
+    for (const TovVectorTransformStep& step : t.Steps) {
+      switch (step.Kind) {
+        case TovVectorTransformStep::TKind::Translate:
+          steps = TMatrix::CreateTranslation(step.X, step.Y) * steps;
+          break;
+        case TovVectorTransformStep::TKind::Rotate:
+          steps =
+              TMatrix::CreateRotation(static_cast<float>(step.X * 3.141592653589793 / 180)) * steps;
+          break;
+        case TovVectorTransformStep::TKind::Scale:
+          steps = TMatrix::CreateScaling(step.X, step.Y) * steps;
+          break;
+      }
+    }
+    for (const TPointF p : {TPointF{0, 0}, TPointF{1, 0}, TPointF{0, 1}, TPointF{3, -2}}) {
+      const double x = c.a * p.X + c.c * p.Y + c.e, y = c.b * p.X + c.d * p.Y + c.f;
+      EXPECT_NEAR(steps.Map(p).X, x, 1e-5) << c.transform;
+      EXPECT_NEAR(steps.Map(p).Y, y, 1e-5) << c.transform;
+      EXPECT_NEAR(t.Matrix.Map(p).X, x, 1e-5) << c.transform;
+      EXPECT_NEAR(t.Matrix.Map(p).Y, y, 1e-5) << c.transform;
+    }
+  }
+}
+
 TEST(ReaderTransform, UnreadableOrMissingOperandsEndTheLoad) {
   const std::pair<const char*, const char*> cases[] = {
       {"translate()", "EConvertError: '' is not a valid floating point value"},
@@ -84,17 +139,35 @@ TEST(ReaderTransform, UnreadableOrMissingOperandsEndTheLoad) {
       {"translatex(1 2)", "EConvertError: '1 2' is not a valid floating point value"},
       {"scaley()", "EConvertError: '' is not a valid floating point value"},
       {"scale(1e39)", "EConvertError: '1e39' is not a valid floating point value"},
+      {"matrix(1 0 0 1 0)", "EConvertError: '' is not a valid floating point value"},
   };
   for (const auto& [transform, failure] : cases)
     EXPECT_EQ(ReadBodyFailure(std::string("<g transform='") + transform + "'/>"), failure)
         << transform;
 }
 
+TEST(ReaderTransform, IgnoresAListWithAValueThatIsNotFiniteWithAWarning) {
+  for (const char* transform :
+       {"translate(NaN)", "scale(1) rotate(INF)", "rotate(45 NaN 0)", "scale(-inf, 1)",
+        "matrix(1 0 0 1 NaN 0)", "skewX(INF)", "matrix(3e38 3e38 -3e38 3e38 0 0)",
+        // Finite steps whose product leaves the range.
+        "scale(3e38) scale(3e38)"}) {
+    const auto outcome = ReadBody(std::string("<g transform='") + transform +
+                                  "'/><path d='M0 0' transform='" + transform + "'/>");
+    EXPECT_EQ(outcome.Commands, "{ } { { P:M0 0 } }") << transform;
+    EXPECT_EQ(outcome.Logs,
+              (std::vector<std::string>{
+                  "- " + Format(SCannotParseAttributeValue, "g", "transform", transform),
+                  "- " + Format(SCannotParseAttributeValue, "path", "transform", transform)}))
+        << transform;
+  }
+}
+
 TEST(ReaderTransform, GoesInsideGroupsAndWrapsEverythingElse) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<g transform='scale(2)' fill='red'><path d='M'/></g>",
-       "{ B:fill=#FFFF0000 T:S s(2,2) { P:M } }"},
-      {"<path d='M' transform='translate(1)'/>", "{ T:T t(1,0) { P:M } }"},
+      {"<g transform='scale(2)' fill='red'><path d='M0 0'/></g>",
+       "{ B:fill=#FFFF0000 T:S s(2,2) { P:M0 0 } }"},
+      {"<path d='M0 0' transform='translate(1)'/>", "{ T:T t(1,0) { P:M0 0 } }"},
       {"<title transform='scale(2)'>t</title>", "{ T:S s(2,2) }"},
       {"<defs transform='scale(2)'/>", ""},
       {"<linearGradient id='g' transform='scale(2)'/>", ""},

@@ -100,10 +100,10 @@ TEST(TsvgExportVectorDrawable, RootCarriesSizeAndViewportInTheShortForm) {
   const Case cases[] = {
       {{24, 24}, {0, 0, 24, 24}, kRoot24},
       {{12.34567f, 1.0005f},
-       {0, 0, 0.0005f, -0.0001f},
+       {0, 0, 0.0005f, 0.3f},
        "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
        "xmlns:aapt=\"http://schemas.android.com/aapt\" android:width=\"12.346dp\" "
-       "android:height=\"1dp\" android:viewportWidth=\"0.001\" android:viewportHeight=\"0\""},
+       "android:height=\"1dp\" android:viewportWidth=\"0.001\" android:viewportHeight=\"0.3\""},
       {{0.3f, 1e6f},
        {0, 0, 100, 50},
        "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
@@ -116,6 +116,46 @@ TEST(TsvgExportVectorDrawable, RootCarriesSizeAndViewportInTheShortForm) {
     document.Size = c.size;
     document.ViewportRect = c.viewport;
     EXPECT_EQ(Write(document), std::string(kDeclaration) + c.root + "/>\n") << c.root;
+  }
+}
+
+TEST(TsvgExportVectorDrawable, RefusesADrawingWithoutAPositiveSizeOrViewport) {
+  // Android refuses to inflate such a drawable: the failure must show.
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    TSizeF size;
+    TRectF viewport;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0, 0, 0}},
+      {{24, 24}, {0, 0, 0, 24}},
+      {{24, -1}, {0, 0, 24, 24}},
+      {{24, 24}, {0, 0, 24, -24}},
+      {{kNaN, 24}, {0, 0, 24, 24}},
+      {{24, kInf}, {0, 0, 24, 24}},
+      {{24, 24}, {-kInf, 0, 24, 24}},
+      {{24, 24}, {0, kNaN, 24, 24}},
+      {{24, 24}, {0, 0, kInf, 24}},
+      // Rounded to three decimals as written, these would be 0.
+      {{0.0004f, 24}, {0, 0, 24, 24}},
+      {{24, 24}, {0, 0, 24, 0.0004f}},
+  };
+  for (const Case& c : cases) {
+    TovVectorDocument document;
+    document.Size = c.size;
+    document.ViewportRect = c.viewport;
+    document.DrawPath("M0 0");
+    try {
+      TsvgExportVectorDrawable writer(document);
+      ADD_FAILURE() << "no exception for " << c.size.cx << "x" << c.size.cy << " "
+                    << c.viewport.Width() << "x" << c.viewport.Height();
+    } catch (const Exception& error) {
+      EXPECT_STREQ(error.ClassName(), "Exception");
+      EXPECT_EQ(error.Message(),
+                "The drawing has no size: the SVG root needs a positive width and height or a "
+                "viewBox");
+    }
   }
 }
 
@@ -487,8 +527,10 @@ TEST(TsvgExportVectorDrawable, GroupsLeftOpenAreClosedInTheText) {
 
 TEST(TsvgExportVectorDrawable, RestoreWithoutStoreRaises) {
   TovVectorDocument first;
+  Init24(first);
   first.EndGroup();
   TovVectorDocument later;
+  Init24(later);
   later.BeginGroup();
   later.EndGroup();
   later.EndGroup();
@@ -507,6 +549,7 @@ TEST(TsvgExportVectorDrawable, UnknownCommandKindRaises) {
   TovVectorCommandList unknown;
   unknown.push_back(Make<TovVectorCommand>(static_cast<TovVectorCommandKind>(6)));
   TovVectorDocument document;
+  Init24(document);
   document.DrawPath("M0 0");
   document.AddCopiesFrom(unknown);
   try {
@@ -518,50 +561,54 @@ TEST(TsvgExportVectorDrawable, UnknownCommandKindRaises) {
   }
 }
 
-TEST(TsvgExportVectorDrawable, NonFiniteValuesStayDefined) {
+TEST(TsvgExportVectorDrawable, LeavesOutValuesThatAreNotFinite) {
+  // Android refuses a whole file for one number it cannot read.
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kMax = std::numeric_limits<float>::max();
   TovVectorDocument document;
-  document.Size = {kNaN, kMax};
-  document.ViewportRect = {-kInf, kNaN, kMax, -kMax};
+  Init24(document);
   document.SetTransform(Steps({{TKind::Translate, kNaN, kInf}, {TKind::Rotate, -kMax, 0}}));
+  TovVectorTransform last;
+  last.Order = "R";
+  last.Rotate = kInf;
+  document.SetTransform(last);
   TovVectorBrush brush = FillBrush("red");
   brush.FillOpacity = kNaN;
+  brush.StrokeOpacity = -kInf;
   brush.StrokeWidth = kInf;
   document.SetBrush(brush);
   auto radial = Make<TovVectorRadialGradient>();
   radial->Center = {kInf, -kMax};
-  radial->Radius = kNaN;
-  radial->Points = {{kNaN, 0}, {-kInf, 0}};
+  radial->Radius = 5;
+  radial->Points = {{0, 0}, {1, 0}};
   document.SetGradient(std::move(radial), false);
   document.DrawPath("M0 0");
+  document.BeginGroup();
+  auto flat = Make<TovVectorRadialGradient>();
+  flat->Radius = 0;
+  flat->Points = {{0, 0}, {1, 0}};
+  document.SetGradient(std::move(flat), false);
+  document.SetGradient(Linear({0, 0}, {24, 0}, {{kNaN, 0xFFFF0000}, {-kInf, 0}, {kInf, 0}}), true);
+  document.DrawPath("M1 1");
+  document.EndGroup();
   EXPECT_EQ(Write(document),
-            std::string(kDeclaration) +
-                "<vector xmlns:android=\"http://schemas.android.com/apk/res/android\" "
-                "xmlns:aapt=\"http://schemas.android.com/aapt\" android:width=\"NaNdp\" "
-                "android:height=\"340282346638528859811704183484516925440dp\" "
-                "android:viewportWidth=\"INF\" android:viewportHeight=\"NaN\">\n"
-                "  <group android:translateX=\"INF\" android:translateY=\"NaN\">\n"
-                "    <group android:translateX=\"NaN\" android:translateY=\"INF\">\n"
-                "      <group android:rotation=\"-3.40282346638529E38\">\n"
-                "        <path android:pathData=\"M0 0\" android:fillColor=\"#FFFF0000\" "
-                "android:fillAlpha=\"NaN\" android:strokeWidth=\"INF\">\n"
-                "          <aapt:attr name=\"android:strokeColor\">\n"
-                "            <gradient android:type=\"radial\" android:centerX=\"INF\" "
-                "android:centerY=\"-340282346638528859811704183484516925440\" "
-                "android:gradientRadius=\"NaN\">\n"
-                "              <item android:offset=\"-INF\" android:color=\"#00000000\"/>\n"
-                "              <item android:offset=\"0\" android:color=\"#00000000\"/>\n"
-                "              <item android:offset=\"1\" android:color=\"#00000000\"/>\n"
-                "              <item android:offset=\"NaN\" android:color=\"#00000000\"/>\n"
-                "            </gradient>\n"
-                "          </aapt:attr>\n"
-                "        </path>\n"
-                "      </group>\n"
-                "    </group>\n"
-                "  </group>\n"
-                "</vector>\n");
+            Vector24("  <path android:pathData=\"M0 0\" android:fillColor=\"#FFFF0000\" "
+                     "android:strokeWidth=\"1\"/>\n"
+                     "  <group>\n"
+                     "    <path android:pathData=\"M1 1\" android:strokeWidth=\"1\">\n"
+                     "      <aapt:attr name=\"android:fillColor\">\n"
+                     "        <gradient android:type=\"linear\" android:startX=\"0\" "
+                     "android:startY=\"0\" android:endX=\"24\" android:endY=\"0\">\n"
+                     "          <item android:offset=\"0\" android:color=\"#00000000\"/>\n"
+                     "          <item android:offset=\"0\" android:color=\"#00000000\"/>\n"
+                     "          <item android:offset=\"1\" android:color=\"#FFFF0000\"/>\n"
+                     "          <item android:offset=\"1\" android:color=\"#00000000\"/>\n"
+                     "          <item android:offset=\"1\" android:color=\"#FFFF0000\"/>\n"
+                     "        </gradient>\n"
+                     "      </aapt:attr>\n"
+                     "    </path>\n"
+                     "  </group>\n"));
 }
 
 // A directory of its own per test, removed with everything in it.

@@ -1,0 +1,126 @@
+// SVG path data: what SVG draws of it, as a text Android's parser reads the
+// same way, and its exact bounds.
+#include "vectorimage/svg_path_data.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "tests/vectorimage/reader_dump.h"
+
+namespace ovr {
+namespace {
+
+struct TPathCase {
+  const char* text;
+  const char* android;
+  bool failed;
+};
+
+TEST(AndroidPathData, KeepsTextThatAndroidReadsAlike) {
+  const TPathCase cases[] = {
+      {"M10 10 L20 20Z", "M10 10 L20 20Z", false},
+      {"  M 1,2 c 1 2 3 4 5 6  ", "  M 1,2 c 1 2 3 4 5 6  ", false},
+      // Android splits at a "-" and at a second ".", as SVG does.
+      {"M.5.5l-1-1", "M.5.5l-1-1", false},
+      {"M1.5e2.5-1e-1 0", "M1.5e2.5-1e-1 0", false},
+      {"M0 0a25,25,0,1,0-5,5", "M0 0a25,25,0,1,0-5,5", false},
+      {"m1 2 3 4", "m1 2 3 4", false},
+      // Below the single range a number reads as zero, also in Android.
+      {"M 1e-50 0", "M 1e-50 0", false},
+  };
+  for (const TPathCase& c : cases) {
+    bool failed = true;
+    EXPECT_EQ(AndroidPathData(c.text, failed), c.android) << c.text;
+    EXPECT_EQ(failed, c.failed) << c.text;
+  }
+}
+
+TEST(AndroidPathData, WritesAnewWhatAndroidWouldReadOtherwise) {
+  const TPathCase cases[] = {
+      // Flags without separators: Android reads "1020" as one number.
+      {"M0 0a25 25 0 1020 20", "M0 0 a25 25 0 1 0 20 20", false},
+      {"M0 0a1 1 0 011.5 2", "M0 0 a1 1 0 0 1 1.5 2", false},
+      // A "+" after a digit starts a number in SVG, not in Android.
+      {"M1+2", "M1 2", false},
+      {"m1 2 3 4+5 6", "m1 2 l3 4 l5 6", false},
+      // A "." after an exponent without a dot.
+      {"M1e2.5 0 1", "M100 0.5 L0 1", false},
+      // White space other than blanks is no separator to Android.
+      {"M1\t2\nL3\r4", "M1 2 L3 4", false},
+      // Numbers in their shortest exact single form.
+      {"M0.1 0.30000001+1 2", "M0.1 0.3 L1 2", false},
+  };
+  for (const TPathCase& c : cases) {
+    bool failed = true;
+    EXPECT_EQ(AndroidPathData(c.text, failed), c.android) << c.text;
+    EXPECT_EQ(failed, c.failed) << c.text;
+  }
+}
+
+TEST(AndroidPathData, DrawsUpToTheFirstError) {
+  const TPathCase cases[] = {
+      {"M 10 10 L 20", "M10 10", true},
+      {"M 10 10 L 20 20 30", "M10 10 L20 20", true},
+      {"M 10 10 Z 5", "M10 10 Z", true},
+      {"M10 10 x", "M10 10", true},
+      {"M10,10,", "M10 10", true},
+      {"M10 10 L 1 2e", "M10 10 L1 2", true},
+      {"M0 0 a1 1 0 2 0 5 5", "M0 0", true},
+      // Android cannot read a number beyond the single range.
+      {"M10 10 L1e39 0", "M10 10", true},
+      {"M10 10 L-3.5e38 0", "M10 10", true},
+      // Nothing drawn.
+      {"", "", false},
+      {" \t ", "", false},
+      {"M", "", true},
+      {"L 10 10", "", true},
+      {"M,1 2", "", true},
+      {"NaN", "", true},
+      {"M NaN 0", "", true},
+  };
+  for (const TPathCase& c : cases) {
+    bool failed = false;
+    EXPECT_EQ(AndroidPathData(c.text, failed), c.android) << c.text;
+    EXPECT_EQ(failed, c.failed) << c.text;
+  }
+}
+
+std::string Bounds(const char* text) {
+  TRectF bounds;
+  if (!TryGetPathDataBounds(text, bounds)) return "none";
+  return testing::Num(bounds.Left) + " " + testing::Num(bounds.Top) + " " +
+         testing::Num(bounds.Right) + " " + testing::Num(bounds.Bottom);
+}
+
+TEST(TryGetPathDataBounds, GivesTheExactBoundsOfWhatIsDrawn) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"M10 20 L30 5", "10 5 30 20"},
+      {"M 1 1 H 5 V 7 Z", "1 1 5 7"},
+      {"m1 1 h4 v6 z", "1 1 5 7"},
+      // Curves by their extremes, not their control points.
+      {"M0 0 C0 10 10 10 10 0", "0 0 10 7.5"},
+      {"M0 0 Q5 10 10 0", "0 0 10 5"},
+      {"M0 0 c0 10 10 10 10 0 s10 -10 10 0", "0 -7.5 20 7.5"},
+      {"M0 0 Q5 10 10 0 T20 0", "0 -5 20 5"},
+      {"M0 0 T10 0", "0 0 10 0"},
+      // Arcs: the swept side only; radii too small grow until they reach.
+      {"M0 0 A5 5 0 0 1 10 0", "0 -5 10 0"},
+      {"M0 0 A5 5 0 1 0 10 0", "0 0 10 5"},
+      {"M0 0 A1 1 0 0 1 10 0", "0 -5 10 0"},
+      {"M0 -10 A10 5 90 0 1 0 10 A10 5 90 0 1 0 -10", "-5 -10 5 10"},
+      {"M0 0 A0 5 0 0 1 10 10", "0 0 10 10"},
+      // Up to the first error.
+      {"M0 0 L10 10 L 20", "0 0 10 10"},
+      // Nothing drawn, or bounds beyond the single range.
+      {"M5 5", "none"},
+      {"", "none"},
+      {"M0 0 A5 5 0 0 1 0 0", "none"},
+      {"M0 0 L 3e38 0 l 3e38 0", "none"},
+  };
+  for (const auto& [text, bounds] : cases) EXPECT_EQ(Bounds(text), bounds) << text;
+}
+
+}  // namespace
+}  // namespace ovr

@@ -1,0 +1,476 @@
+#include "vectorimage/svg_path_data.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "foundation/numbers.h"
+
+namespace ovr {
+namespace {
+
+// Numbers a command takes per repetition; -1 for a letter that is no command.
+int ArgumentCount(char command) {
+  switch (command) {
+    case 'Z':
+    case 'z':
+      return 0;
+    case 'H':
+    case 'h':
+    case 'V':
+    case 'v':
+      return 1;
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l':
+    case 'T':
+    case 't':
+      return 2;
+    case 'S':
+    case 's':
+    case 'Q':
+    case 'q':
+      return 4;
+    case 'C':
+    case 'c':
+      return 6;
+    case 'A':
+    case 'a':
+      return 7;
+    default:
+      return -1;
+  }
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The single that the number text reads as, the way a C library's strtof
+// reads it; false for a value beyond the single range.
+bool ConvertNumber(std::string_view text, float& value) {
+  if (text.front() == '+') text.remove_prefix(1);
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, value);
+  if (error == std::errc() && end == last) return true;
+  // Out of range: below it the value is zero, beyond it no single holds it.
+  double wide = 0;
+  if (ScanNumber(text, wide) != TNumberScan::Ok || std::fabs(wide) > 1) return false;
+  value = static_cast<float>(wide);
+  return true;
+}
+
+// One number of SVG's grammar at `position`, which moves past it; false,
+// leaving `position`, for a text that is no number there or a value beyond
+// the single range.
+bool ScanNumber(std::string_view text, size_t& position, float& value, bool& hasDot) {
+  const size_t start = position;
+  const size_t size = text.size();
+  size_t p = position;
+  if (p < size && (text[p] == '+' || text[p] == '-')) ++p;
+  size_t digits = 0;
+  while (p < size && IsDigit(text[p])) ++p, ++digits;
+  hasDot = false;
+  if (p < size && text[p] == '.') {
+    hasDot = true;
+    ++p;
+    while (p < size && IsDigit(text[p])) ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  // An exponent only when digits follow: "1e" is the number 1 and a stray "e".
+  if (p < size && (text[p] == 'e' || text[p] == 'E')) {
+    size_t q = p + 1;
+    if (q < size && (text[q] == '+' || text[q] == '-')) ++q;
+    if (q < size && IsDigit(text[q])) {
+      while (q < size && IsDigit(text[q])) ++q;
+      p = q;
+    }
+  }
+  if (!ConvertNumber(text.substr(start, p - start), value)) return false;
+  position = p;
+  return true;
+}
+
+// Bounds built from points, in double: sums of singles may leave their range.
+struct TBounds {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Any = false;
+
+  void Add(double x, double y) {
+    if (!Any) {
+      Left = Right = x;
+      Top = Bottom = y;
+      Any = true;
+      return;
+    }
+    Left = std::min(Left, x);
+    Right = std::max(Right, x);
+    Top = std::min(Top, y);
+    Bottom = std::max(Bottom, y);
+  }
+};
+
+struct TPoint2 {
+  double X = 0, Y = 0;
+};
+
+double Cubic(double p0, double p1, double p2, double p3, double t) {
+  const double u = 1 - t;
+  return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+}
+
+// The parameters in (0, 1) where one coordinate of a cubic curve turns.
+int CubicTurns(double p0, double p1, double p2, double p3, double* turns) {
+  const double a = -p0 + 3 * p1 - 3 * p2 + p3;
+  const double b = 2 * (p0 - 2 * p1 + p2);
+  const double c = p1 - p0;
+  double roots[2];
+  int count = 0;
+  if (std::fabs(a) < 1e-12 * (std::fabs(b) + std::fabs(c) + 1e-300)) {
+    if (b != 0) roots[count++] = -c / b;
+  } else {
+    const double discriminant = b * b - 4 * a * c;
+    if (discriminant >= 0) {
+      const double root = std::sqrt(discriminant);
+      roots[count++] = (-b + root) / (2 * a);
+      roots[count++] = (-b - root) / (2 * a);
+    }
+  }
+  int inside = 0;
+  for (int i = 0; i < count; ++i)
+    if (roots[i] > 0 && roots[i] < 1) turns[inside++] = roots[i];
+  return inside;
+}
+
+void AddCubic(TBounds& bounds, TPoint2 p0, TPoint2 p1, TPoint2 p2, TPoint2 p3) {
+  bounds.Add(p0.X, p0.Y);
+  bounds.Add(p3.X, p3.Y);
+  double turns[4];
+  int count = CubicTurns(p0.X, p1.X, p2.X, p3.X, turns);
+  count += CubicTurns(p0.Y, p1.Y, p2.Y, p3.Y, turns + count);
+  for (int i = 0; i < count; ++i)
+    bounds.Add(Cubic(p0.X, p1.X, p2.X, p3.X, turns[i]), Cubic(p0.Y, p1.Y, p2.Y, p3.Y, turns[i]));
+}
+
+void AddQuadratic(TBounds& bounds, TPoint2 p0, TPoint2 p1, TPoint2 p2) {
+  // A quadratic curve is the cubic with its control points two thirds of
+  // the way to the quadratic one.
+  AddCubic(bounds, p0, {p0.X + 2 * (p1.X - p0.X) / 3, p0.Y + 2 * (p1.Y - p0.Y) / 3},
+           {p2.X + 2 * (p1.X - p2.X) / 3, p2.Y + 2 * (p1.Y - p2.Y) / 3}, p2);
+}
+
+// An arc by SVG's endpoint parameterisation: centre and angles as the SVG
+// implementation notes give them, radii scaled up when too small, then the
+// ends and every point of the swept range where x or y turns.
+void AddArc(TBounds& bounds, TPoint2 from, double rx, double ry, double degrees, bool large,
+            bool sweep, TPoint2 to) {
+  if (from.X == to.X && from.Y == to.Y) return;  // SVG draws nothing
+  bounds.Add(from.X, from.Y);
+  bounds.Add(to.X, to.Y);
+  rx = std::fabs(rx);
+  ry = std::fabs(ry);
+  if (rx == 0 || ry == 0) return;  // a straight line
+  const double phi = std::fmod(degrees, 360.0) * std::numbers::pi / 180;
+  const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
+  const double dx = (from.X - to.X) / 2, dy = (from.Y - to.Y) / 2;
+  const double x1 = cosPhi * dx + sinPhi * dy;
+  const double y1 = -sinPhi * dx + cosPhi * dy;
+  const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+  if (lambda > 1) {
+    rx *= std::sqrt(lambda);
+    ry *= std::sqrt(lambda);
+  }
+  const double numerator = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+  const double denominator = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+  double coefficient = denominator > 0 ? std::sqrt(std::max(0.0, numerator / denominator)) : 0;
+  if (large == sweep) coefficient = -coefficient;
+  const double cx1 = coefficient * rx * y1 / ry;
+  const double cy1 = -coefficient * ry * x1 / rx;
+  const double cx = cosPhi * cx1 - sinPhi * cy1 + (from.X + to.X) / 2;
+  const double cy = sinPhi * cx1 + cosPhi * cy1 + (from.Y + to.Y) / 2;
+  const double start = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
+  const double end = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx);
+  constexpr double kTurn = 2 * std::numbers::pi;
+  double sweepAngle = end - start;
+  if (sweep && sweepAngle < 0) sweepAngle += kTurn;
+  if (!sweep && sweepAngle > 0) sweepAngle -= kTurn;
+  const double turnX = std::atan2(-ry * sinPhi, rx * cosPhi);
+  const double turnY = std::atan2(ry * cosPhi, rx * sinPhi);
+  for (const double angle : {turnX, turnX + std::numbers::pi, turnY, turnY + std::numbers::pi}) {
+    double along = sweep ? angle - start : start - angle;
+    along = std::fmod(std::fmod(along, kTurn) + kTurn, kTurn);
+    // The ends are in already, exactly; a turn there only adds rounding.
+    constexpr double kEnd = 1e-9;
+    if (along < kEnd || along > std::fabs(sweepAngle) - kEnd) continue;
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
+    bounds.Add(cx + rx * cosPhi * cosA - ry * sinPhi * sinA,
+               cy + rx * sinPhi * cosA + ry * cosPhi * sinA);
+  }
+}
+
+}  // namespace
+
+bool TsvgPathDataReader::Fail() {
+  FFailed = true;
+  FDone = true;
+  return false;
+}
+
+void TsvgPathDataReader::SkipBlanks() {
+  while (FPosition < FText.size() && IsBlank(FText[FPosition])) {
+    // Android separates numbers by blanks U+0020 only; other white space
+    // inside a number's text makes it read the number wrongly or twice.
+    if (FText[FPosition] != ' ') FAndroidReadsAlike = false;
+    ++FPosition;
+  }
+}
+
+bool TsvgPathDataReader::SkipSeparator() {
+  SkipBlanks();
+  if (FPosition >= FText.size() || FText[FPosition] != ',') return false;
+  ++FPosition;
+  SkipBlanks();
+  return true;
+}
+
+bool TsvgPathDataReader::AtNumber() const {
+  if (FPosition >= FText.size()) return false;
+  const char c = FText[FPosition];
+  return IsDigit(c) || c == '.' || c == '-' || c == '+';
+}
+
+void TsvgPathDataReader::NoteToken(size_t start, size_t end, bool hasDot) {
+  // Written right after the previous number, Android splits the two only
+  // at a "-" or at the second "." of the previous one.
+  if (FLastTokenEnd != 0 && start == FLastTokenEnd) {
+    const char c = FText[start];
+    if (!(c == '-' || (c == '.' && FLastTokenHasDot))) FAndroidReadsAlike = false;
+  }
+  FLastTokenEnd = end;
+  FLastTokenHasDot = hasDot;
+}
+
+bool TsvgPathDataReader::ReadNumber(float& value) {
+  const size_t start = FPosition;
+  bool hasDot = false;
+  if (!ScanNumber(FText, FPosition, value, hasDot)) return false;
+  NoteToken(start, FPosition, hasDot);
+  return true;
+}
+
+bool TsvgPathDataReader::ReadFlag(float& value) {
+  if (FPosition >= FText.size()) return false;
+  const char c = FText[FPosition];
+  if (c != '0' && c != '1') return false;
+  value = c == '1' ? 1.0f : 0.0f;
+  NoteToken(FPosition, FPosition + 1, false);
+  ++FPosition;
+  return true;
+}
+
+bool TsvgPathDataReader::ReadArguments(TsvgPathSegment& segment) {
+  segment.Command = FCommand;
+  segment.Count = ArgumentCount(FCommand);
+  const bool arc = Lower(FCommand) == 'a';
+  for (int i = 0; i < segment.Count; ++i) {
+    if (i > 0) SkipSeparator();
+    const bool read =
+        arc && (i == 3 || i == 4) ? ReadFlag(segment.Values[i]) : ReadNumber(segment.Values[i]);
+    if (!read) return Fail();
+  }
+  return true;
+}
+
+bool TsvgPathDataReader::Next(TsvgPathSegment& segment) {
+  if (FDone) return false;
+  if (!FStarted) {
+    // Path data starts with a move; anything else is an error at the start.
+    SkipBlanks();
+    if (FPosition >= FText.size()) {
+      FDone = true;
+      return false;
+    }
+    if (FText[FPosition] != 'M' && FText[FPosition] != 'm') return Fail();
+    FStarted = true;
+  } else if (ArgumentCount(FCommand) > 0) {
+    // More numbers repeat the command; after a move they draw lines.
+    const bool comma = SkipSeparator();
+    if (AtNumber()) {
+      if (FCommand == 'M') FCommand = 'L';
+      if (FCommand == 'm') FCommand = 'l';
+      return ReadArguments(segment);
+    }
+    if (comma) return Fail();
+  }
+  SkipBlanks();
+  if (FPosition >= FText.size()) {
+    FDone = true;
+    return false;
+  }
+  const char command = FText[FPosition];
+  const int count = ArgumentCount(command);
+  if (count < 0) return Fail();
+  ++FPosition;
+  FCommand = command;
+  // Android splits the text at command letters before it reads numbers.
+  FLastTokenEnd = 0;
+  if (count == 0) {
+    segment.Command = command;
+    segment.Count = 0;
+    return true;
+  }
+  SkipBlanks();
+  return ReadArguments(segment);
+}
+
+std::vector<float> ReadPointNumbers(std::string_view text, bool& failed) {
+  // wsp* (number comma-wsp?)* wsp*: a comma only between two numbers.
+  std::vector<float> numbers;
+  size_t position = 0;
+  auto skipBlanks = [&] {
+    while (position < text.size() && IsBlank(text[position])) ++position;
+  };
+  skipBlanks();
+  failed = false;
+  while (position < text.size()) {
+    float value = 0;
+    bool hasDot = false;
+    if (!ScanNumber(text, position, value, hasDot)) {
+      failed = true;
+      break;
+    }
+    numbers.push_back(value);
+    skipBlanks();
+    if (position < text.size() && text[position] == ',') {
+      ++position;
+      skipBlanks();
+      if (position >= text.size()) failed = true;
+    }
+  }
+  return numbers;
+}
+
+void AppendPathNumber(std::string& path, float value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  path.append(buffer, error == std::errc() ? end : buffer);
+}
+
+void AppendPathSegment(std::string& path, const TsvgPathSegment& segment) {
+  if (!path.empty()) path += ' ';
+  path += segment.Command;
+  for (int i = 0; i < segment.Count; ++i) {
+    if (i > 0) path += ' ';
+    AppendPathNumber(path, segment.Values[i]);
+  }
+}
+
+std::string AndroidPathData(std::string_view text, bool& failed) {
+  // One pass to check, a second one only to write what needs writing anew.
+  TsvgPathDataReader reader(text);
+  TsvgPathSegment segment;
+  size_t count = 0;
+  while (reader.Next(segment)) ++count;
+  failed = reader.Failed();
+  if (count == 0) return {};
+  if (!failed && reader.AndroidReadsAlike()) return std::string(text);
+  std::string path;
+  path.reserve(text.size());
+  TsvgPathDataReader again(text);
+  while (again.Next(segment)) AppendPathSegment(path, segment);
+  return path;
+}
+
+bool TryGetPathDataBounds(std::string_view text, TRectF& result) {
+  TsvgPathDataReader reader(text);
+  TsvgPathSegment s;
+  TBounds bounds;
+  TPoint2 current, start, control;
+  char previous = 0;
+  while (reader.Next(s)) {
+    const char command = Lower(s.Command);
+    const bool relative = s.Command == command;
+    const double ox = relative ? current.X : 0, oy = relative ? current.Y : 0;
+    const float* v = s.Values;
+    // The first control point of S and T reflects the previous curve's last one.
+    const bool reflects = (command == 's' && (previous == 'c' || previous == 's')) ||
+                          (command == 't' && (previous == 'q' || previous == 't'));
+    const TPoint2 reflected =
+        reflects ? TPoint2{2 * current.X - control.X, 2 * current.Y - control.Y} : current;
+    TPoint2 to = current;
+    switch (command) {
+      case 'm':
+        to = {ox + v[0], oy + v[1]};
+        start = to;
+        break;
+      case 'l':
+        to = {ox + v[0], oy + v[1]};
+        bounds.Add(current.X, current.Y);
+        bounds.Add(to.X, to.Y);
+        break;
+      case 'h':
+        to = {ox + v[0], current.Y};
+        bounds.Add(current.X, current.Y);
+        bounds.Add(to.X, to.Y);
+        break;
+      case 'v':
+        to = {current.X, oy + v[0]};
+        bounds.Add(current.X, current.Y);
+        bounds.Add(to.X, to.Y);
+        break;
+      case 'c':
+        control = {ox + v[2], oy + v[3]};
+        to = {ox + v[4], oy + v[5]};
+        AddCubic(bounds, current, {ox + v[0], oy + v[1]}, control, to);
+        break;
+      case 's':
+        control = {ox + v[0], oy + v[1]};
+        to = {ox + v[2], oy + v[3]};
+        AddCubic(bounds, current, reflected, control, to);
+        break;
+      case 'q':
+        control = {ox + v[0], oy + v[1]};
+        to = {ox + v[2], oy + v[3]};
+        AddQuadratic(bounds, current, control, to);
+        break;
+      case 't':
+        control = reflected;
+        to = {ox + v[0], oy + v[1]};
+        AddQuadratic(bounds, current, control, to);
+        break;
+      case 'a':
+        to = {ox + v[5], oy + v[6]};
+        AddArc(bounds, current, v[0], v[1], v[2], v[3] != 0, v[4] != 0, to);
+        break;
+      case 'z':
+        bounds.Add(current.X, current.Y);
+        bounds.Add(start.X, start.Y);
+        to = start;
+        break;
+    }
+    current = to;
+    previous = command;
+  }
+  // Sums of singles may leave their range, where no bounds are usable.
+  TRectF narrow;
+  if (!bounds.Any || !std::isfinite(bounds.Left) || !std::isfinite(bounds.Top) ||
+      !std::isfinite(bounds.Right) || !std::isfinite(bounds.Bottom) ||
+      !TryNarrowToSingle(bounds.Left, narrow.Left) || !TryNarrowToSingle(bounds.Top, narrow.Top) ||
+      !TryNarrowToSingle(bounds.Right, narrow.Right) ||
+      !TryNarrowToSingle(bounds.Bottom, narrow.Bottom))
+    return false;
+  result = narrow;
+  return true;
+}
+
+}  // namespace ovr

@@ -1,0 +1,89 @@
+// SVG path data as SVG renders it and as Android's path parser must be
+// given it. SVG draws path data up to its first error; Android refuses a
+// whole file for path data that its own parser cannot read, and its parser
+// splits numbers differently: only blanks and commas separate, a number ends
+// at a second "." or a "-", so arc flags written without separators
+// ("a25 25 0 1020 20") read as other numbers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/types.h"
+
+namespace ovr {
+
+/// One segment of path data: its command letter (an implicit repetition
+/// gets the letter it stands for: "l" after "m", "L" after "M") and its
+/// numbers, arc flags as 0 and 1.
+struct TsvgPathSegment {
+  char Command = 'M';
+  int Count = 0;  ///< numbers in `Values`: 0 for Z, 1 for H and V, up to 7 for A
+  float Values[7] = {};
+};
+
+/// Reads path data segment by segment, by the grammar of SVG 1.1 and 2:
+/// compact arc flags, implicit repeated commands, numbers such as ".5.5"
+/// (two numbers) and "1e2". Stops at the first error; the segments read
+/// until then are what SVG draws. A number beyond the single range Android
+/// reads is an error too.
+class TsvgPathDataReader {
+ public:
+  explicit TsvgPathDataReader(std::string_view text) : FText(text) {}
+
+  /// The next complete segment; false at the end of the text or at an error.
+  bool Next(TsvgPathSegment& segment);
+  /// The text stopped at an error (not at its end).
+  bool Failed() const noexcept { return FFailed; }
+  /// Every number read so far is one that Android's parser reads from the
+  /// text as it stands, in the same place.
+  bool AndroidReadsAlike() const noexcept { return FAndroidReadsAlike; }
+
+ private:
+  bool Fail();
+  void SkipBlanks();
+  bool SkipSeparator();
+  bool AtNumber() const;
+  bool ReadNumber(float& value);
+  bool ReadFlag(float& value);
+  bool ReadArguments(TsvgPathSegment& segment);
+  void NoteToken(size_t start, size_t end, bool hasDot);
+
+  std::string_view FText;
+  size_t FPosition = 0;
+  char FCommand = 0;  ///< the command being repeated; 0 before the first
+  bool FStarted = false;
+  bool FFailed = false;
+  bool FDone = false;
+  bool FAndroidReadsAlike = true;
+  size_t FLastTokenEnd = 0;  ///< where the last number of this command ended; 0: none yet
+  bool FLastTokenHasDot = false;
+};
+
+/// What SVG draws of `text`, as a text Android reads the same way: `text`
+/// unchanged when Android already reads it alike and it has no error, else
+/// its valid segments written anew ("M10 10 L20 20 Z": commands and numbers
+/// separated by blanks, each number in its shortest exact form). Empty when
+/// nothing is drawn: an empty text or an error before the first segment.
+/// `failed` tells whether the text has an error.
+std::string AndroidPathData(std::string_view text, bool& failed);
+
+/// Writes one segment in the form of `AndroidPathData`, a blank before it
+/// unless `path` is empty.
+void AppendPathSegment(std::string& path, const TsvgPathSegment& segment);
+
+/// The shortest text that reads back as exactly `value`.
+void AppendPathNumber(std::string& path, float value);
+
+/// The numbers of a points list ("x1,y1 x2,y2 ..."), read up to the first
+/// text that is no number or a value beyond the single range; `failed`
+/// tells whether there was such a text.
+std::vector<float> ReadPointNumbers(std::string_view text, bool& failed);
+
+/// The exact bounds of what SVG draws of `text` (curves and arcs by their
+/// extremes, not their control points); false when it draws no segment.
+bool TryGetPathDataBounds(std::string_view text, TRectF& bounds);
+
+}  // namespace ovr

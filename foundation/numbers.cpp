@@ -340,21 +340,22 @@ std::string FormatJsonNumber(double value) {
   return text;
 }
 
-int64_t RoundHalfEven(long double value) noexcept {
-  if (std::isnan(value)) return 0;
-  const long double rounded = std::nearbyint(value);
-  if (rounded >= 9223372036854775807.0L) return std::numeric_limits<int64_t>::max();
-  if (rounded <= -9223372036854775808.0L) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(rounded);
+namespace {
+
+// A whole number held as long double, as int64: NaN gives 0 and values beyond
+// the 64-bit range saturate, where a plain cast would be undefined.
+int64_t SaturateWhole(long double whole) noexcept {
+  if (std::isnan(whole)) return 0;
+  if (whole >= 9223372036854775807.0L) return std::numeric_limits<int64_t>::max();
+  if (whole <= -9223372036854775808.0L) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(whole);
 }
 
-int64_t Trunc(long double value) noexcept {
-  if (std::isnan(value)) return 0;
-  const long double truncated = std::trunc(value);
-  if (truncated >= 9223372036854775807.0L) return std::numeric_limits<int64_t>::max();
-  if (truncated <= -9223372036854775808.0L) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(truncated);
-}
+}  // namespace
+
+int64_t RoundHalfEven(long double value) noexcept { return SaturateWhole(std::nearbyint(value)); }
+
+int64_t Trunc(long double value) noexcept { return SaturateWhole(std::trunc(value)); }
 
 uint8_t RoundToByte(long double value) noexcept {
   return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfEven(value), 0, 255));

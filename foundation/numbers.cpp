@@ -117,6 +117,141 @@ std::string FixedFromUnits(uint64_t units, int decimals, bool negative) {
   return text;
 }
 
+// The exact road below works on a long double's own bits: every finite
+// value is m × 2^e with a 64-bit m.
+static_assert(std::numeric_limits<long double>::digits <= 64);
+
+constexpr uint64_t kPowers10[20] = {1ull,
+                                    10ull,
+                                    100ull,
+                                    1000ull,
+                                    10000ull,
+                                    100000ull,
+                                    1000000ull,
+                                    10000000ull,
+                                    100000000ull,
+                                    1000000000ull,
+                                    10000000000ull,
+                                    100000000000ull,
+                                    1000000000000ull,
+                                    10000000000000ull,
+                                    100000000000000ull,
+                                    1000000000000000ull,
+                                    10000000000000000ull,
+                                    100000000000000000ull,
+                                    1000000000000000000ull,
+                                    10000000000000000000ull};
+
+using TWide = unsigned __int128;
+
+// A positive finite magnitude times 10^scale, 0 <= scale < 20, exactly: the
+// product of the 64-bit mantissa and the power fits 128 bits, and the binary
+// exponent only shifts it. False where the exponent leaves no fraction to
+// shift out or more than 128 bits of it; the callers take the long road.
+struct TScaled {
+  TWide Floor;    ///< the product rounded down
+  TWide Rounded;  ///< the product rounded half up: away from zero for a magnitude
+};
+
+bool ScaleExactly(long double magnitude, int scale, TScaled& result) noexcept {
+  int exponent = 0;
+  const long double fraction = std::frexp(magnitude, &exponent);
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
+  const int shift = 64 - exponent;
+  if (shift <= 0 || shift >= 128) return false;
+  const TWide product = static_cast<TWide>(mantissa) * kPowers10[scale];
+  result.Floor = product >> shift;
+  result.Rounded = (product + (static_cast<TWide>(1) << (shift - 1))) >> shift;
+  return true;
+}
+
+// Up to 20 decimal digits of `value` into `digits`; their count.
+size_t WriteDigits(uint64_t value, char* digits) noexcept {
+  const auto [end, ec] = std::to_chars(digits, digits + 20, value);
+  (void)ec;
+  return static_cast<size_t>(end - digits);
+}
+
+// `FormatGeneral` for the common case, without any decimal conversion: a
+// value whose text has no exponent, at most 15 digits. False: not this case.
+bool TryAppendGeneralExactly(std::string& out, long double value, int precision) {
+  if (value == 0) {
+    out += '0';
+    return true;
+  }
+  if (precision > 15 || !std::isfinite(value)) return false;
+  const long double magnitude = std::fabs(value);
+  // The decimal exponent from the logarithm, corrected by the exact digits.
+  int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
+  TScaled scaled;
+  for (int attempt = 0;; ++attempt) {
+    const int scale = precision - 1 - exponent;
+    if (attempt == 3 || scale < 0 || scale >= 20 || !ScaleExactly(magnitude, scale, scaled))
+      return false;
+    if (scaled.Floor >= kPowers10[precision])
+      ++exponent;
+    else if (scaled.Floor < kPowers10[precision - 1])
+      --exponent;
+    else
+      break;
+  }
+  auto units = static_cast<uint64_t>(scaled.Rounded);
+  if (units == kPowers10[precision]) {
+    units /= 10;
+    ++exponent;
+  }
+  if (exponent < -5 || exponent >= precision) return false;
+  char digits[20];
+  size_t count = WriteDigits(units, digits);
+  while (count > 1 && digits[count - 1] == '0') --count;
+  if (value < 0) out += '-';
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(digits, count);
+    return true;
+  }
+  const size_t intDigits = static_cast<size_t>(exponent) + 1;
+  if (count <= intDigits) {
+    out.append(digits, count);
+    out.append(intDigits - count, '0');
+  } else {
+    out.append(digits, intDigits);
+    out += '.';
+    out.append(digits + intDigits, count - intDigits);
+  }
+  return true;
+}
+
+// `FormatFixed` for values whose rounded units fit 64 bits. False: not this case.
+bool TryAppendFixedExactly(std::string& out, long double value, int decimals) {
+  if (decimals >= 20 || !std::isfinite(value)) return false;
+  const long double magnitude = std::fabs(value);
+  uint64_t units = 0;
+  if (magnitude != 0) {
+    TScaled scaled;
+    if (!ScaleExactly(magnitude, decimals, scaled) || (scaled.Rounded >> 64) != 0) return false;
+    units = static_cast<uint64_t>(scaled.Rounded);
+  }
+  char digits[20];
+  const size_t count = WriteDigits(units, digits);
+  const size_t width = static_cast<size_t>(decimals);
+  if (std::signbit(value) && units != 0) out += '-';
+  if (count <= width) {
+    out += '0';
+    if (width > 0) out += '.';
+    out.append(width - count, '0');
+    out.append(digits, count);
+    return true;
+  }
+  out.append(digits, count - width);
+  if (width > 0) {
+    out += '.';
+    out.append(digits + count - width, width);
+  }
+  return true;
+}
+
 }  // namespace
 
 TNumberScan ScanNumber(std::string_view text, double& value) noexcept {
@@ -193,9 +328,21 @@ bool TryNarrowToSingle(double value, float& result) noexcept {
   return true;
 }
 
+void AppendFixed(std::string& out, long double value, int decimals) {
+  decimals = std::clamp(decimals, 0, 60);
+  if (!TryAppendFixedExactly(out, value, decimals)) out += FormatFixed(value, decimals);
+}
+
+void AppendGeneral(std::string& out, long double value, int precision) {
+  precision = std::clamp(precision, 1, 40);
+  if (!TryAppendGeneralExactly(out, value, precision)) out += FormatGeneral(value, precision);
+}
+
 std::string FormatFixed(long double value, int decimals) {
   if (const char* special = SpecialText(value)) return special;
   decimals = std::clamp(decimals, 0, 60);
+  std::string exact;
+  if (TryAppendFixedExactly(exact, value, decimals)) return exact;
   const bool negative = std::signbit(value);
   const long double magnitude = std::fabs(value);
   const double asDouble = static_cast<double>(magnitude);
@@ -250,6 +397,8 @@ std::string FormatFixed(long double value, int decimals) {
 std::string FormatGeneral(long double value, int precision) {
   if (const char* special = SpecialText(value)) return special;
   precision = std::clamp(precision, 1, 40);
+  std::string exact;
+  if (TryAppendGeneralExactly(exact, value, precision)) return exact;
   const bool negative = value < 0;
   const long double magnitude = std::fabs(value);
   if (magnitude == 0) return "0";

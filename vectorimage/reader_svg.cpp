@@ -283,6 +283,32 @@ constexpr TNodeKindName kNodeKinds[] = {
     {"desc", TsvgNodeKind::Ignored},
 };
 
+// A shape's path text from literal pieces and numbers, each number byte for
+// byte as Format's "%g" (TGeneral) or "%f" (TFixed) writes it, without a
+// format to parse or a text per number.
+struct TGeneral {
+  long double Value;
+};
+struct TFixed {
+  long double Value;
+};
+void AppendPiece(std::string& text, std::string_view piece) {
+  text += piece;
+}
+void AppendPiece(std::string& text, TGeneral number) {
+  AppendGeneral(text, number.Value, 15);
+}
+void AppendPiece(std::string& text, TFixed number) {
+  AppendFixed(text, number.Value, 2);
+}
+template <class... TPieces>
+std::string PathText(const TPieces&... pieces) {
+  std::string text;
+  text.reserve(96);
+  (AppendPiece(text, pieces), ...);
+  return text;
+}
+
 // A value that the root's size rules count as zero.
 bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
@@ -1723,8 +1749,9 @@ void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
   const TRectF box{static_cast<float>(cx - r), static_cast<float>(cy - r),
                    static_cast<float>(cx + r), static_cast<float>(cy + r)};
   DrawShape(node,
-            Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r, r, r,
-                   2 * r),
+            PathText("M", TGeneral{cx}, ",", TGeneral{cy}, "m", TGeneral{-r}, ",0a", TGeneral{r},
+                     ",", TGeneral{r}, " 0,1 1,", TGeneral{2 * r}, " 0a", TGeneral{r}, ",",
+                     TGeneral{r}, " 0,1 1,-", TGeneral{2 * r}, " 0"),
             &box);
 }
 
@@ -1749,8 +1776,9 @@ void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
   const TRectF box{static_cast<float>(cx - rx), static_cast<float>(cy - ry),
                    static_cast<float>(cx + rx), static_cast<float>(cy + ry)};
   DrawShape(node,
-            Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx, rx, ry,
-                   2 * rx),
+            PathText("M", TGeneral{cx - rx}, ",", TGeneral{cy}, "a", TGeneral{rx}, ",",
+                     TGeneral{ry}, " 0 1,0 ", TGeneral{2 * rx}, ",0a", TGeneral{rx}, ",",
+                     TGeneral{ry}, " 0 1,0 -", TGeneral{2 * rx}, ",0"),
             &box);
 }
 
@@ -1760,7 +1788,8 @@ void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
   const long double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
   const TRectF box{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
                    std::max(v[1], v[3])};
-  DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2), &box);
+  DrawShape(node,
+            PathText("M", TFixed{x1}, ", ", TFixed{y1}, ", L", TFixed{x2}, ", ", TFixed{y2}), &box);
 }
 
 void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
@@ -1793,8 +1822,9 @@ void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   const TRectF box{v[2], v[3], static_cast<float>(x + width), static_cast<float>(y + height)};
   if (rx <= 0 || ry <= 0) {
     DrawShape(node,
-              Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width, y + height,
-                     x, y + height),
+              PathText("M", TFixed{x}, ", ", TFixed{y}, " L", TFixed{x + width}, ", ", TFixed{y},
+                       " ", TFixed{x + width}, ", ", TFixed{y + height}, " ", TFixed{x}, ", ",
+                       TFixed{y + height}, " Z"),
               &box);
     return;
   }

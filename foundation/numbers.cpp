@@ -117,6 +117,43 @@ std::string FixedFromUnits(uint64_t units, int decimals, bool negative) {
   return text;
 }
 
+// The usual number, up to 15 digits and a small exponent, without the
+// general conversion: its digits as an integer and the power of ten are
+// both exact doubles, so one multiplication or division rounds as the
+// conversion does. [first, last) follows the grammar, without a sign.
+bool TryScanShortNumber(const char* first, const char* last, double& value) noexcept {
+  uint64_t digits = 0;
+  int significant = 0;
+  int scale = 0;
+  bool fraction = false;
+  const char* c = first;
+  for (; c != last && *c != 'e' && *c != 'E'; ++c) {
+    if (*c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (digits != 0 || *c != '0') ++significant;
+    if (significant > 15) return false;
+    digits = digits * 10 + static_cast<uint64_t>(*c - '0');
+    if (fraction) --scale;
+  }
+  if (c != last) {
+    ++c;
+    bool negativeExponent = false;
+    if (*c == '+' || *c == '-') negativeExponent = *c++ == '-';
+    int exponent = 0;
+    for (; c != last; ++c) {
+      exponent = exponent * 10 + (*c - '0');
+      if (exponent > 1000) return false;
+    }
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const auto whole = static_cast<double>(digits);
+  value = scale < 0 ? whole / kPowersOf10[-scale] : whole * kPowersOf10[scale];
+  return true;
+}
+
 // The exact road below works on a long double's own bits: every finite
 // value is m × 2^e with a 64-bit m.
 static_assert(std::numeric_limits<long double>::digits <= 64);
@@ -300,6 +337,10 @@ TNumberScan ScanNumber(std::string_view text, double& value) noexcept {
   double magnitude = 0;
   const char* first = text.data() + body;
   const char* last = text.data() + end;
+  if (TryScanShortNumber(first, last, magnitude)) {
+    value = negative ? -magnitude : magnitude;
+    return TNumberScan::Ok;
+  }
   auto [ptr, ec] = std::from_chars(first, last, magnitude, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // Beyond or below the double range: the long double range usually tells

@@ -59,6 +59,37 @@ TEST(ScanNumber, FollowsTheGrammar) {
   }
 }
 
+// Number texts as files write them: a few digits, a point, an exponent,
+// leading and trailing zeros; a value must be the correctly rounded one.
+std::string RandomNumberText(uint64_t (&next)()) {
+  static const char* const shapes[] = {"#", "#.#", ".#", "#.", "0.0#", "#e#", "#.#e-#", "#E+#"};
+  std::string text = next() % 3 == 0 ? "-" : "";
+  for (const char* c = shapes[next() % 8]; *c; ++c) {
+    if (*c != '#') {
+      text += *c;
+      continue;
+    }
+    const int count = static_cast<int>(next() % 18) + 1;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + next() % 10);
+  }
+  return text;
+}
+
+uint64_t NextState() {
+  static uint64_t state = 0x9E3779B97F4A7C15ull;
+  state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+  return state;
+}
+
+TEST(ScanNumber, ReadsShortAndLongNumbersCorrectlyRounded) {
+  for (int i = 0; i < 50000; ++i) {
+    const std::string text = RandomNumberText(NextState);
+    double value = 0;
+    if (ScanNumber(text, value) != TNumberScan::Ok) continue;  // beyond the range
+    EXPECT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
+  }
+}
+
 TEST(ScanNumber, ReadsTheSpecialWordsInAnyCase) {
   double value = 0;
   ASSERT_EQ(ScanNumber("nan", value), TNumberScan::Ok);

@@ -190,11 +190,20 @@ struct TScaled {
   TWide Rounded;  ///< the product rounded half up: away from zero for a magnitude
 };
 
-bool ScaleExactly(long double magnitude, int scale, TScaled& result) noexcept {
+// A positive finite magnitude as mantissa × 2^-shift.
+struct TBinary {
+  uint64_t Mantissa;
+  int Shift;
+};
+
+TBinary Decompose(long double magnitude) noexcept {
   int exponent = 0;
   const long double fraction = std::frexp(magnitude, &exponent);
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
-  const int shift = 64 - exponent;
+  return {static_cast<uint64_t>(std::ldexp(fraction, 64)), 64 - exponent};
+}
+
+bool ScaleExactly(TBinary binary, int scale, TScaled& result) noexcept {
+  const auto [mantissa, shift] = binary;
   if (shift <= 0 || shift >= 128) return false;
   const TWide product = static_cast<TWide>(mantissa) * kPowers10[scale];
   result.Floor = product >> shift;
@@ -217,13 +226,14 @@ bool TryAppendGeneralExactly(std::string& out, long double value, int precision)
     return true;
   }
   if (precision > 15 || !std::isfinite(value)) return false;
-  const long double magnitude = std::fabs(value);
-  // The decimal exponent from the logarithm, corrected by the exact digits.
-  int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
+  const TBinary binary = Decompose(std::fabs(value));
+  // The decimal exponent from the binary one (the magnitude is at least
+  // 2^(63 - shift)), corrected by the exact digits.
+  int exponent = static_cast<int>(std::floor((63 - binary.Shift) * 0.30102999566398120));
   TScaled scaled;
   for (int attempt = 0;; ++attempt) {
     const int scale = precision - 1 - exponent;
-    if (attempt == 3 || scale < 0 || scale >= 20 || !ScaleExactly(magnitude, scale, scaled))
+    if (attempt == 3 || scale < 0 || scale >= 20 || !ScaleExactly(binary, scale, scaled))
       return false;
     if (scaled.Floor >= kPowers10[precision])
       ++exponent;
@@ -267,7 +277,8 @@ bool TryAppendFixedExactly(std::string& out, long double value, int decimals) {
   uint64_t units = 0;
   if (magnitude != 0) {
     TScaled scaled;
-    if (!ScaleExactly(magnitude, decimals, scaled) || (scaled.Rounded >> 64) != 0) return false;
+    if (!ScaleExactly(Decompose(magnitude), decimals, scaled) || (scaled.Rounded >> 64) != 0)
+      return false;
     units = static_cast<uint64_t>(scaled.Rounded);
   }
   char digits[20];

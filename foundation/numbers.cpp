@@ -89,9 +89,9 @@ constexpr int kGuardDigits = 30;
 
 // Powers of ten that a double holds exactly.
 constexpr int kExactPowersOf10 = 23;
-constexpr double kPowersOf10[kExactPowersOf10] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPowersOf10[kExactPowersOf10] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The fixed text of units / 10^decimals.
 std::string FixedFromUnits(uint64_t units, int decimals, bool negative) {

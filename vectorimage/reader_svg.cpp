@@ -785,7 +785,8 @@ int64_t TovVectorReaderSVG::TOutputDepth::Add(TovVectorCommandKind kind, int64_t
       return 0;
     case TovVectorCommandKind::SetTransform: {
       // Groups at depths d, d + 1, ..., d + steps - 1, two tags each.
-      const int64_t levels = 2 * (transformSteps * FDepth + transformSteps * (transformSteps - 1) / 2);
+      const int64_t levels =
+          2 * (transformSteps * FDepth + transformSteps * (transformSteps - 1) / 2);
       FDepth += transformSteps;
       FScopeGroups.back() += transformSteps;
       return levels;
@@ -804,7 +805,7 @@ int64_t TovVectorReaderSVG::TOutputDepth::Add(const TovVectorCommand& command) {
         static_cast<const TovVectorSetTransformationCommand&>(command).Transform();
     // The writer takes the letters where a record has no steps.
     steps = static_cast<int64_t>(transform.Steps.empty() ? transform.Order.size()
-                                                          : transform.Steps.size());
+                                                         : transform.Steps.size());
   }
   return Add(command.Kind(), steps);
 }
@@ -828,8 +829,7 @@ void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes, int64_t inde
 }
 
 void TovVectorReaderSVG::DoBeginGroup() {
-  const int64_t levels =
-      FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::StoreCanvas);
+  const int64_t levels = FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::StoreCanvas);
   Spend(static_cast<int64_t>(ReceiverCount()), 0, levels);
   if (!FIsParsingDefs) FVectorDocument.BeginGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
@@ -1788,8 +1788,8 @@ void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
   const long double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
   const TRectF box{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
                    std::max(v[1], v[3])};
-  DrawShape(node,
-            PathText("M", TFixed{x1}, ", ", TFixed{y1}, ", L", TFixed{x2}, ", ", TFixed{y2}), &box);
+  DrawShape(node, PathText("M", TFixed{x1}, ", ", TFixed{y1}, ", L", TFixed{x2}, ", ", TFixed{y2}),
+            &box);
 }
 
 void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {

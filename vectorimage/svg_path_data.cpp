@@ -95,7 +95,8 @@ bool TryConvertShortNumber(std::string_view text, float& value) {
   }
   if (scale < -10 || scale > 10) return false;
   const auto whole = static_cast<float>(digits);
-  const float magnitude = scale < 0 ? whole / kSinglePowers10[-scale] : whole * kSinglePowers10[scale];
+  const float magnitude =
+      scale < 0 ? whole / kSinglePowers10[-scale] : whole * kSinglePowers10[scale];
   value = negative ? -magnitude : magnitude;
   return true;
 }

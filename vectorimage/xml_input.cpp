@@ -24,8 +24,8 @@ namespace {
 // xmlns="&ns_svg;"); external ones reach the denying loader below. Without
 // DTDLOAD the external subset of a DOCTYPE is never asked for, and without
 // HUGE libxml2 keeps its limits on entity amplification and depth.
-constexpr int kParseOptions =
-    XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS |
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 // libxml2 checks the amplification of entities for the tree it builds
 // itself, not for what it hands to SAX callbacks: a text that references a
@@ -84,18 +84,18 @@ struct TFirstFatalError {
   std::string Message;
 };
 
-}  // namespace
-
 // What libxml2 knows of a run of character data when it hands it over,
 // for the question its tree asks: is this whitespace to ignore?
 struct TCharacterRun {
-  bool FromCharData = false;  ///< read as character data (not a character reference)
-  bool EndsAtCursor = false;  ///< the run ends where the parser stands
+  bool FromCharData = false;   ///< read as character data (not a character reference)
+  bool EndsAtCursor = false;   ///< the run ends where the parser stands
   bool PreserveSpace = false;  ///< under xml:space="preserve", or with no space state
   char Next = 0;               ///< the text's next two characters after the run
   char AfterNext = 0;
   const xmlDoc* Document = nullptr;  ///< the holder of the DTD
 };
+
+}  // namespace
 
 // Fills the document's tree from libxml2's SAX2 callbacks, node by node as
 // libxml2's own tree would hold them. A run of whitespace that libxml2's
@@ -292,7 +292,8 @@ class TXmlInputDocument::TBuilder {
       return;
     }
     const auto index = static_cast<uint32_t>(FDocument.FNodes.size());
-    FDocument.FNodes.push_back({index + 1, 0, static_cast<uint32_t>(FDocument.FValues.size()), 0, kind});
+    FDocument.FNodes.push_back(
+        {index + 1, 0, static_cast<uint32_t>(FDocument.FValues.size()), 0, kind});
     FStored += sizeof(TNode);
     AddValue(Store(FPendingText.data(), FPendingText.size()), FPendingText.size(), 0);
     FPendingText.clear();
@@ -468,23 +469,20 @@ struct TXmlSaxCallbacks {
     if (parser && parser->input && parser->input->cur) {
       // Character data ends where the parser stands; a reference ends in ";".
       const xmlChar* cur = parser->input->cur;
-      run.FromCharData = cur > parser->input->base && (cur[-1] == ' ' || cur[-1] == '\t' ||
-                                                       cur[-1] == '\n' || cur[-1] == '\r');
+      run.FromCharData = cur > parser->input->base &&
+                         (cur[-1] == ' ' || cur[-1] == '\t' || cur[-1] == '\n' || cur[-1] == '\r');
       run.Next = static_cast<char>(cur[0]);
       run.AfterNext = cur[0] ? static_cast<char>(cur[1]) : 0;
       run.EndsAtCursor = text + length == cur;
       run.PreserveSpace = !parser->space || *parser->space == 1;
       run.Document = parser->myDoc;
     }
-    Run(context, [&](TXmlInputDocument::TBuilder& builder) {
-      builder.Characters(text, length, run);
-    });
+    Run(context,
+        [&](TXmlInputDocument::TBuilder& builder) { builder.Characters(text, length, run); });
   }
 
   static void CData(void* context, const xmlChar* text, int length) {
-    Run(context, [&](TXmlInputDocument::TBuilder& builder) {
-      builder.CData(text, length);
-    });
+    Run(context, [&](TXmlInputDocument::TBuilder& builder) { builder.CData(text, length); });
   }
 
   static void Comment(void* context, const xmlChar* text) {
@@ -492,8 +490,7 @@ struct TXmlSaxCallbacks {
   }
 
   static void Instruction(void* context, const xmlChar* target, const xmlChar* data) {
-    Run(context,
-        [&](TXmlInputDocument::TBuilder& builder) { builder.Instruction(target, data); });
+    Run(context, [&](TXmlInputDocument::TBuilder& builder) { builder.Instruction(target, data); });
   }
 
   static void CaptureFirstFatal(void* context, xmlErrorPtr error) {

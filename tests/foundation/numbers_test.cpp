@@ -262,9 +262,11 @@ std::string ReferenceGeneral(long double value, int precision) {
     if (digits.size() > 1) text += "." + digits.substr(1);
     return text + "E" + std::to_string(exponent);
   }
-  if (exponent < 0) return text + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  if (exponent < 0)
+    return text + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
   const size_t intDigits = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= intDigits) return text + digits + std::string(intDigits - digits.size(), '0');
+  if (digits.size() <= intDigits)
+    return text + digits + std::string(intDigits - digits.size(), '0');
   return text + digits.substr(0, intDigits) + "." + digits.substr(intDigits);
 }
 
@@ -303,13 +305,16 @@ TEST(FormatGeneral, RoundsSumsOfSinglesAsTheirExactDigitsSay) {
   // Next to the powers of ten where the notation and the digit count change.
   for (int exponent = -8; exponent <= 17; ++exponent) {
     const long double power = std::pow(10.0L, exponent);
-    for (const long double value : {std::nextafter(power, 0.0L), power, std::nextafter(power, 1e30L),
-                                    power * (1 - 5e-16L), power * (1 - 4e-16L)})
+    for (const long double value :
+         {std::nextafter(power, 0.0L), power, std::nextafter(power, 1e30L), power * (1 - 5e-16L),
+          power * (1 - 4e-16L)})
       EXPECT_EQ(FormatGeneral(value, 15), ReferenceGeneral(value, 15)) << exponent;
   }
   const std::pair<long double, const char*> edges[] = {
-      {999999999999999.5L, "1E15"}, {999999999999998.5L, "999999999999999"},
-      {-0.0L, "0"},                 {1e15L - 1, "999999999999999"},
+      {999999999999999.5L, "1E15"},
+      {999999999999998.5L, "999999999999999"},
+      {-0.0L, "0"},
+      {1e15L - 1, "999999999999999"},
   };
   for (const auto& [value, text] : edges) EXPECT_EQ(FormatGeneral(value, 15), text);
 }

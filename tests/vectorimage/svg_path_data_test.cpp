@@ -108,7 +108,8 @@ TEST(TsvgPathDataReader, ReadsEachNumberAsTheNearestSingle) {
     const int whole = static_cast<int>(next() % 12), fraction = static_cast<int>(next() % 12);
     for (int d = 0; d < whole; ++d) number += static_cast<char>('0' + next() % 10);
     number += '.';
-    for (int d = 0; d < fraction + (whole == 0); ++d) number += static_cast<char>('0' + next() % 10);
+    for (int d = 0; d < fraction + (whole == 0); ++d)
+      number += static_cast<char>('0' + next() % 10);
     if (next() % 4 == 0) number += "e" + std::to_string(static_cast<int>(next() % 30) - 15);
     const float expected = std::strtof(number.c_str(), nullptr);
     if (!std::isfinite(expected)) continue;

@@ -1,6 +1,7 @@
 #include "foundation/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -197,6 +198,16 @@ struct TBinary {
 };
 
 TBinary Decompose(long double magnitude) noexcept {
+  // Nearly every value is a double (a widened single, mostly), whose bits
+  // say it without a call into the C library.
+  const auto asDouble = static_cast<double>(magnitude);
+  if (asDouble == magnitude && std::isnormal(asDouble)) {
+    const auto bits = std::bit_cast<uint64_t>(asDouble);
+    const int biased = static_cast<int>(bits >> 52);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    // value = mantissa × 2^(biased - 1075) = (mantissa << 11) × 2^(biased - 1086)
+    return {mantissa << 11, 1086 - biased};
+  }
   int exponent = 0;
   const long double fraction = std::frexp(magnitude, &exponent);
   return {static_cast<uint64_t>(std::ldexp(fraction, 64)), 64 - exponent};
@@ -393,8 +404,6 @@ void AppendGeneral(std::string& out, long double value, int precision) {
 std::string FormatFixed(long double value, int decimals) {
   if (const char* special = SpecialText(value)) return special;
   decimals = std::clamp(decimals, 0, 60);
-  std::string exact;
-  if (TryAppendFixedExactly(exact, value, decimals)) return exact;
   const bool negative = std::signbit(value);
   const long double magnitude = std::fabs(value);
   const double asDouble = static_cast<double>(magnitude);
@@ -406,6 +415,8 @@ std::string FormatFixed(long double value, int decimals) {
     if (scaled < 0x1p53 && std::fma(asDouble, kPowersOf10[decimals], -scaled) == 0)
       return FixedFromUnits(static_cast<uint64_t>(std::round(scaled)), decimals, negative);
   }
+  std::string exact;
+  if (TryAppendFixedExactly(exact, value, decimals)) return exact;
   // Beyond 1e18 no fraction is left to round, so the guard digits are not needed.
   const int guard = magnitude < 1e18L ? kGuardDigits : 0;
   // Both overloads give the exact digits, but the long double one goes through

@@ -2,7 +2,8 @@
 //
 // Documents are parsed offline: a DOCTYPE is allowed but its external subset
 // is never fetched, external entities are refused, internal entities expand,
-// and libxml2's own limits on entity amplification and nesting depth stay on.
+// and libxml2's own limits on entity amplification and nesting depth stay on
+// (with a check of our own where libxml2 checks only the tree it builds).
 // Text nodes made only of XML whitespace are dropped, so the reader sees the
 // children that a DOM that does not keep whitespace would show. Nothing is
 // ever printed: a document that does not parse raises EDOMParseError with

@@ -283,7 +283,7 @@ constexpr TNodeKindName kNodeKinds[] = {
     {"desc", TsvgNodeKind::Ignored},
 };
 
-// A shape's path text from literal pieces and numbers, each number byte for
+// A shape's path text from literal parts and numbers, each number byte for
 // byte as Format's "%g" (TGeneral) or "%f" (TFixed) writes it, without a
 // format to parse or a text per number.
 struct TGeneral {
@@ -292,20 +292,20 @@ struct TGeneral {
 struct TFixed {
   long double Value;
 };
-void AppendPiece(std::string& text, std::string_view piece) {
-  text += piece;
+void AppendPart(std::string& text, std::string_view literal) {
+  text += literal;
 }
-void AppendPiece(std::string& text, TGeneral number) {
+void AppendPart(std::string& text, TGeneral number) {
   AppendGeneral(text, number.Value, 15);
 }
-void AppendPiece(std::string& text, TFixed number) {
+void AppendPart(std::string& text, TFixed number) {
   AppendFixed(text, number.Value, 2);
 }
-template <class... TPieces>
-std::string PathText(const TPieces&... pieces) {
+template <class... TParts>
+std::string PathText(const TParts&... parts) {
   std::string text;
   text.reserve(96);
-  (AppendPiece(text, pieces), ...);
+  (AppendPart(text, parts), ...);
   return text;
 }
 

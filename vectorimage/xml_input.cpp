@@ -101,7 +101,7 @@ struct TCharacterRun {
 // libxml2's own tree would hold them. A run of whitespace that libxml2's
 // tree ignores (its rules, without XML_PARSE_NOBLANKS's effect on a tree it
 // does not build, are followed below) leaves no trace; adjacent texts join
-// into one node (a text around an entity reference arrives in pieces), and
+// into one node (a text around an entity reference arrives in parts), and
 // so does a CDATA section with the one right before it, as libxml2 joins
 // them, unless an entity's text copied in the earlier one. What remains of
 // whitespace-only texts is dropped when a node ends them.

@@ -1,6 +1,7 @@
 #include "foundation/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -89,9 +90,9 @@ constexpr int kGuardDigits = 30;
 
 // Powers of ten that a double holds exactly.
 constexpr int kExactPowersOf10 = 23;
-constexpr double kPowersOf10[kExactPowersOf10] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPowersOf10[kExactPowersOf10] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The fixed text of units / 10^decimals.
 std::string FixedFromUnits(uint64_t units, int decimals, bool negative) {
@@ -115,6 +116,199 @@ std::string FixedFromUnits(uint64_t units, int decimals, bool negative) {
     text.append(digits + count - width, width);
   }
   return text;
+}
+
+// The usual number, up to 15 digits and a small exponent, without the
+// general conversion: its digits as an integer and the power of ten are
+// both exact doubles, so one multiplication or division rounds as the
+// conversion does. [first, last) follows the grammar, without a sign.
+bool TryScanShortNumber(const char* first, const char* last, double& value) noexcept {
+  uint64_t digits = 0;
+  int significant = 0;
+  int scale = 0;
+  bool fraction = false;
+  const char* c = first;
+  for (; c != last && *c != 'e' && *c != 'E'; ++c) {
+    if (*c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (digits != 0 || *c != '0') ++significant;
+    if (significant > 15) return false;
+    digits = digits * 10 + static_cast<uint64_t>(*c - '0');
+    if (fraction) --scale;
+  }
+  if (c != last) {
+    ++c;
+    bool negativeExponent = false;
+    if (*c == '+' || *c == '-') negativeExponent = *c++ == '-';
+    int exponent = 0;
+    for (; c != last; ++c) {
+      exponent = exponent * 10 + (*c - '0');
+      if (exponent > 1000) return false;
+    }
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const auto whole = static_cast<double>(digits);
+  value = scale < 0 ? whole / kPowersOf10[-scale] : whole * kPowersOf10[scale];
+  return true;
+}
+
+// The exact road below works on a long double's own bits: every finite
+// value is m × 2^e with a 64-bit m.
+static_assert(std::numeric_limits<long double>::digits <= 64);
+
+constexpr uint64_t kPowers10[20] = {1ull,
+                                    10ull,
+                                    100ull,
+                                    1000ull,
+                                    10000ull,
+                                    100000ull,
+                                    1000000ull,
+                                    10000000ull,
+                                    100000000ull,
+                                    1000000000ull,
+                                    10000000000ull,
+                                    100000000000ull,
+                                    1000000000000ull,
+                                    10000000000000ull,
+                                    100000000000000ull,
+                                    1000000000000000ull,
+                                    10000000000000000ull,
+                                    100000000000000000ull,
+                                    1000000000000000000ull,
+                                    10000000000000000000ull};
+
+using TWide = unsigned __int128;
+
+// A positive finite magnitude times 10^scale, 0 <= scale < 20, exactly: the
+// product of the 64-bit mantissa and the power fits 128 bits, and the binary
+// exponent only shifts it. False where the exponent leaves no fraction to
+// shift out or more than 128 bits of it; the callers take the long road.
+struct TScaled {
+  TWide Floor;    ///< the product rounded down
+  TWide Rounded;  ///< the product rounded half up: away from zero for a magnitude
+};
+
+// A positive finite magnitude as mantissa × 2^-shift.
+struct TBinary {
+  uint64_t Mantissa;
+  int Shift;
+};
+
+TBinary Decompose(long double magnitude) noexcept {
+  // Nearly every value is a double (a widened single, mostly), whose bits
+  // say it without a call into the C library.
+  const auto asDouble = static_cast<double>(magnitude);
+  if (asDouble == magnitude && std::isnormal(asDouble)) {
+    const auto bits = std::bit_cast<uint64_t>(asDouble);
+    const int biased = static_cast<int>(bits >> 52);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    // value = mantissa × 2^(biased - 1075) = (mantissa << 11) × 2^(biased - 1086)
+    return {mantissa << 11, 1086 - biased};
+  }
+  int exponent = 0;
+  const long double fraction = std::frexp(magnitude, &exponent);
+  return {static_cast<uint64_t>(std::ldexp(fraction, 64)), 64 - exponent};
+}
+
+bool ScaleExactly(TBinary binary, int scale, TScaled& result) noexcept {
+  const auto [mantissa, shift] = binary;
+  if (shift <= 0 || shift >= 128) return false;
+  const TWide product = static_cast<TWide>(mantissa) * kPowers10[scale];
+  result.Floor = product >> shift;
+  result.Rounded = (product + (static_cast<TWide>(1) << (shift - 1))) >> shift;
+  return true;
+}
+
+// Up to 20 decimal digits of `value` into `digits`; their count.
+size_t WriteDigits(uint64_t value, char* digits) noexcept {
+  const auto [end, ec] = std::to_chars(digits, digits + 20, value);
+  (void)ec;
+  return static_cast<size_t>(end - digits);
+}
+
+// `FormatGeneral` for the common case, without any decimal conversion: a
+// value whose text has no exponent, at most 15 digits. False: not this case.
+bool TryAppendGeneralExactly(std::string& out, long double value, int precision) {
+  if (value == 0) {
+    out += '0';
+    return true;
+  }
+  if (precision > 15 || !std::isfinite(value)) return false;
+  const TBinary binary = Decompose(std::fabs(value));
+  // The decimal exponent from the binary one (the magnitude is at least
+  // 2^(63 - shift)), corrected by the exact digits.
+  int exponent = static_cast<int>(std::floor((63 - binary.Shift) * 0.30102999566398120));
+  TScaled scaled;
+  for (int attempt = 0;; ++attempt) {
+    const int scale = precision - 1 - exponent;
+    if (attempt == 3 || scale < 0 || scale >= 20 || !ScaleExactly(binary, scale, scaled))
+      return false;
+    if (scaled.Floor >= kPowers10[precision])
+      ++exponent;
+    else if (scaled.Floor < kPowers10[precision - 1])
+      --exponent;
+    else
+      break;
+  }
+  auto units = static_cast<uint64_t>(scaled.Rounded);
+  if (units == kPowers10[precision]) {
+    units /= 10;
+    ++exponent;
+  }
+  if (exponent < -5 || exponent >= precision) return false;
+  char digits[20];
+  size_t count = WriteDigits(units, digits);
+  while (count > 1 && digits[count - 1] == '0') --count;
+  if (value < 0) out += '-';
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(digits, count);
+    return true;
+  }
+  const size_t intDigits = static_cast<size_t>(exponent) + 1;
+  if (count <= intDigits) {
+    out.append(digits, count);
+    out.append(intDigits - count, '0');
+  } else {
+    out.append(digits, intDigits);
+    out += '.';
+    out.append(digits + intDigits, count - intDigits);
+  }
+  return true;
+}
+
+// `FormatFixed` for values whose rounded units fit 64 bits. False: not this case.
+bool TryAppendFixedExactly(std::string& out, long double value, int decimals) {
+  if (decimals >= 20 || !std::isfinite(value)) return false;
+  const long double magnitude = std::fabs(value);
+  uint64_t units = 0;
+  if (magnitude != 0) {
+    TScaled scaled;
+    if (!ScaleExactly(Decompose(magnitude), decimals, scaled) || (scaled.Rounded >> 64) != 0)
+      return false;
+    units = static_cast<uint64_t>(scaled.Rounded);
+  }
+  char digits[20];
+  const size_t count = WriteDigits(units, digits);
+  const size_t width = static_cast<size_t>(decimals);
+  if (std::signbit(value) && units != 0) out += '-';
+  if (count <= width) {
+    out += '0';
+    if (width > 0) out += '.';
+    out.append(width - count, '0');
+    out.append(digits, count);
+    return true;
+  }
+  out.append(digits, count - width);
+  if (width > 0) {
+    out += '.';
+    out.append(digits + count - width, width);
+  }
+  return true;
 }
 
 }  // namespace
@@ -165,6 +359,10 @@ TNumberScan ScanNumber(std::string_view text, double& value) noexcept {
   double magnitude = 0;
   const char* first = text.data() + body;
   const char* last = text.data() + end;
+  if (TryScanShortNumber(first, last, magnitude)) {
+    value = negative ? -magnitude : magnitude;
+    return TNumberScan::Ok;
+  }
   auto [ptr, ec] = std::from_chars(first, last, magnitude, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // Beyond or below the double range: the long double range usually tells
@@ -193,6 +391,16 @@ bool TryNarrowToSingle(double value, float& result) noexcept {
   return true;
 }
 
+void AppendFixed(std::string& out, long double value, int decimals) {
+  decimals = std::clamp(decimals, 0, 60);
+  if (!TryAppendFixedExactly(out, value, decimals)) out += FormatFixed(value, decimals);
+}
+
+void AppendGeneral(std::string& out, long double value, int precision) {
+  precision = std::clamp(precision, 1, 40);
+  if (!TryAppendGeneralExactly(out, value, precision)) out += FormatGeneral(value, precision);
+}
+
 std::string FormatFixed(long double value, int decimals) {
   if (const char* special = SpecialText(value)) return special;
   decimals = std::clamp(decimals, 0, 60);
@@ -207,6 +415,8 @@ std::string FormatFixed(long double value, int decimals) {
     if (scaled < 0x1p53 && std::fma(asDouble, kPowersOf10[decimals], -scaled) == 0)
       return FixedFromUnits(static_cast<uint64_t>(std::round(scaled)), decimals, negative);
   }
+  std::string exact;
+  if (TryAppendFixedExactly(exact, value, decimals)) return exact;
   // Beyond 1e18 no fraction is left to round, so the guard digits are not needed.
   const int guard = magnitude < 1e18L ? kGuardDigits : 0;
   // Both overloads give the exact digits, but the long double one goes through
@@ -250,6 +460,8 @@ std::string FormatFixed(long double value, int decimals) {
 std::string FormatGeneral(long double value, int precision) {
   if (const char* special = SpecialText(value)) return special;
   precision = std::clamp(precision, 1, 40);
+  std::string exact;
+  if (TryAppendGeneralExactly(exact, value, precision)) return exact;
   const bool negative = value < 0;
   const long double magnitude = std::fabs(value);
   if (magnitude == 0) return "0";

@@ -35,6 +35,12 @@ std::string FormatFixed(long double value, int decimals);
 /// exponent is below -5 or at least `precision`. Exact ties round away from zero.
 std::string FormatGeneral(long double value, int precision);
 
+/// `FormatFixed` appended to `out`, without a text of its own.
+void AppendFixed(std::string& out, long double value, int decimals);
+
+/// `FormatGeneral` appended to `out`, without a text of its own.
+void AppendGeneral(std::string& out, long double value, int precision);
+
 /// The writer's "0.###" form: at most three decimals, trailing zeros dropped, no
 /// minus sign on a value that rounds to zero.
 std::string FormatPattern3(float value);

@@ -283,6 +283,32 @@ constexpr TNodeKindName kNodeKinds[] = {
     {"desc", TsvgNodeKind::Ignored},
 };
 
+// A shape's path text from literal parts and numbers, each number byte for
+// byte as Format's "%g" (TGeneral) or "%f" (TFixed) writes it, without a
+// format to parse or a text per number.
+struct TGeneral {
+  long double Value;
+};
+struct TFixed {
+  long double Value;
+};
+void AppendPart(std::string& text, std::string_view literal) {
+  text += literal;
+}
+void AppendPart(std::string& text, TGeneral number) {
+  AppendGeneral(text, number.Value, 15);
+}
+void AppendPart(std::string& text, TFixed number) {
+  AppendFixed(text, number.Value, 2);
+}
+template <class... TParts>
+std::string PathText(const TParts&... parts) {
+  std::string text;
+  text.reserve(96);
+  (AppendPart(text, parts), ...);
+  return text;
+}
+
 // A value that the root's size rules count as zero.
 bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
@@ -488,6 +514,8 @@ void TovVectorReaderSVG::Reset() {
   FCurrentColor = kBlack;
   FCommandCount = 0;
   FDataBytes = 0;
+  FIndentLevels = 0;
+  FOutputDepth.Reset();
 }
 
 bool TovVectorReaderSVG::Parse() {
@@ -743,21 +771,72 @@ size_t TovVectorReaderSVG::ReceiverCount() const noexcept {
   return (FIsParsingDefs ? 0 : 1) + FCreatingSnippets.size();
 }
 
-void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes) {
-  if (commands > kMaxCommands - FCommandCount)
+int64_t TovVectorReaderSVG::TOutputDepth::Add(TovVectorCommandKind kind, int64_t transformSteps) {
+  switch (kind) {
+    case TovVectorCommandKind::StoreCanvas:
+      FScopeGroups.push_back(1);
+      return 2 * FDepth++;
+    case TovVectorCommandKind::RestoreCanvas:
+      // The writer refuses an end without its start; it closes nothing here.
+      if (FScopeGroups.size() > 1) {
+        FDepth -= FScopeGroups.back();
+        FScopeGroups.pop_back();
+      }
+      return 0;
+    case TovVectorCommandKind::SetTransform: {
+      // Groups at depths d, d + 1, ..., d + steps - 1, two tags each.
+      const int64_t levels =
+          2 * (transformSteps * FDepth + transformSteps * (transformSteps - 1) / 2);
+      FDepth += transformSteps;
+      FScopeGroups.back() += transformSteps;
+      return levels;
+    }
+    case TovVectorCommandKind::DrawPath:
+      return FDepth;
+    default:
+      return 0;
+  }
+}
+
+int64_t TovVectorReaderSVG::TOutputDepth::Add(const TovVectorCommand& command) {
+  int64_t steps = 0;
+  if (command.Kind() == TovVectorCommandKind::SetTransform) {
+    const TovVectorTransform& transform =
+        static_cast<const TovVectorSetTransformationCommand&>(command).Transform();
+    // The writer takes the letters where a record has no steps.
+    steps = static_cast<int64_t>(transform.Steps.empty() ? transform.Order.size()
+                                                         : transform.Steps.size());
+  }
+  return Add(command.Kind(), steps);
+}
+
+void TovVectorReaderSVG::TOutputDepth::Reset() {
+  FScopeGroups.assign(1, 1);
+  FDepth = 1;
+}
+
+void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes, int64_t indentLevels) {
+  // Indentation counts in whole commands, from the total so far, so that
+  // many shallow elements add up as one deep one does.
+  const int64_t levels = FIndentLevels + indentLevels;
+  const int64_t indentCommands = levels / kIndentLevelsPerCommand;
+  if (indentCommands > kMaxCommands || commands > kMaxCommands - FCommandCount - indentCommands)
     throw Exception(Format(SCommandLimitExceeded, kMaxCommands));
   if (dataBytes > FDataLimit - FDataBytes) throw Exception(Format(SDataLimitExceeded, FDataLimit));
   FCommandCount += commands;
   FDataBytes += dataBytes;
+  FIndentLevels = levels;
 }
 
 void TovVectorReaderSVG::DoBeginGroup() {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  const int64_t levels = FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::StoreCanvas);
+  Spend(static_cast<int64_t>(ReceiverCount()), 0, levels);
   if (!FIsParsingDefs) FVectorDocument.BeginGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
 }
 
 void TovVectorReaderSVG::DoEndGroup() {
+  if (!FIsParsingDefs) FOutputDepth.Add(TovVectorCommandKind::RestoreCanvas);
   Spend(static_cast<int64_t>(ReceiverCount()), 0);
   if (!FIsParsingDefs) FVectorDocument.EndGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->EndGroup();
@@ -766,7 +845,8 @@ void TovVectorReaderSVG::DoEndGroup() {
 void TovVectorReaderSVG::DoDrawPath(std::string path) {
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto bytes = static_cast<int64_t>(path.size());
-  Spend(receivers, receivers * bytes);
+  const int64_t levels = FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::DrawPath);
+  Spend(receivers, receivers * bytes, levels);
   for (TovSnippet* snippet : FCreatingSnippets) {
     snippet->DrawPath(path);
     snippet->DataBytes += bytes;
@@ -803,7 +883,11 @@ void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool i
 }
 
 void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  const auto steps = static_cast<int64_t>(transform.Steps.empty() ? transform.Order.size()
+                                                                  : transform.Steps.size());
+  const int64_t levels =
+      FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::SetTransform, steps);
+  Spend(static_cast<int64_t>(ReceiverCount()), 0, levels);
   if (!FIsParsingDefs) FVectorDocument.SetTransform(transform);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->SetTransform(transform);
 }
@@ -848,6 +932,21 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   const auto count = static_cast<int64_t>(source.Commands().size());
   const int64_t bytes = source.DataBytes;
   Spend(receivers * count, receivers * bytes);
+  // The copies' depths in the document: a copy of a snippet still being
+  // recorded keeps its start's group open, and the copies after it nest
+  // inside. The commands are paid for already, so following them is too.
+  if (!FIsParsingDefs) {
+    // Paid as they add up, so that the sum stays far within its range.
+    int64_t levels = 0;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      levels += FOutputDepth.Add(*source.Commands()[i]);
+      if (levels >= kIndentLevelsPerCommand * kMaxCommands) {
+        Spend(0, 0, levels);
+        levels = 0;
+      }
+    }
+    Spend(0, 0, levels);
+  }
   if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
   for (TovSnippet* snippet : FCreatingSnippets) {
     snippet->AddCopiesFrom(source.Commands());
@@ -1650,8 +1749,9 @@ void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
   const TRectF box{static_cast<float>(cx - r), static_cast<float>(cy - r),
                    static_cast<float>(cx + r), static_cast<float>(cy + r)};
   DrawShape(node,
-            Format("M%g,%gm%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", cx, cy, -r, r, r, 2 * r, r, r,
-                   2 * r),
+            PathText("M", TGeneral{cx}, ",", TGeneral{cy}, "m", TGeneral{-r}, ",0a", TGeneral{r},
+                     ",", TGeneral{r}, " 0,1 1,", TGeneral{2 * r}, " 0a", TGeneral{r}, ",",
+                     TGeneral{r}, " 0,1 1,-", TGeneral{2 * r}, " 0"),
             &box);
 }
 
@@ -1676,8 +1776,9 @@ void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
   const TRectF box{static_cast<float>(cx - rx), static_cast<float>(cy - ry),
                    static_cast<float>(cx + rx), static_cast<float>(cy + ry)};
   DrawShape(node,
-            Format("M%g,%ga%g,%g 0 1,0 %g,0a%g,%g 0 1,0 -%g,0", cx - rx, cy, rx, ry, 2 * rx, rx, ry,
-                   2 * rx),
+            PathText("M", TGeneral{cx - rx}, ",", TGeneral{cy}, "a", TGeneral{rx}, ",",
+                     TGeneral{ry}, " 0 1,0 ", TGeneral{2 * rx}, ",0a", TGeneral{rx}, ",",
+                     TGeneral{ry}, " 0 1,0 -", TGeneral{2 * rx}, ",0"),
             &box);
 }
 
@@ -1687,7 +1788,8 @@ void TovVectorReaderSVG::ReadLine(TXmlInputNode node) {
   const long double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
   const TRectF box{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
                    std::max(v[1], v[3])};
-  DrawShape(node, Format("M%f, %f, L%f, %f", x1, y1, x2, y2), &box);
+  DrawShape(node, PathText("M", TFixed{x1}, ", ", TFixed{y1}, ", L", TFixed{x2}, ", ", TFixed{y2}),
+            &box);
 }
 
 void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
@@ -1720,8 +1822,9 @@ void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   const TRectF box{v[2], v[3], static_cast<float>(x + width), static_cast<float>(y + height)};
   if (rx <= 0 || ry <= 0) {
     DrawShape(node,
-              Format("M%f, %f L%f, %f %f, %f %f, %f Z", x, y, x + width, y, x + width, y + height,
-                     x, y + height),
+              PathText("M", TFixed{x}, ", ", TFixed{y}, " L", TFixed{x + width}, ", ", TFixed{y},
+                       " ", TFixed{x + width}, ", ", TFixed{y + height}, " ", TFixed{x}, ", ",
+                       TFixed{y + height}, " Z"),
               &box);
     return;
   }

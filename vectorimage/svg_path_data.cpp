@@ -56,9 +56,55 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Powers of ten that a single holds exactly.
+constexpr float kSinglePowers10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The usual number, a few digits and a small exponent, without the general
+// conversion: its digits as an integer and the power of ten are both exact
+// singles, so one multiplication or division rounds as the conversion does.
+// `text` follows the grammar; false for any other number.
+bool TryConvertShortNumber(std::string_view text, float& value) {
+  size_t i = 0;
+  const bool negative = text[0] == '-';
+  if (text[0] == '+' || text[0] == '-') ++i;
+  uint32_t digits = 0;
+  int scale = 0;
+  bool fraction = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (c == 'e' || c == 'E') break;
+    digits = digits * 10 + static_cast<uint32_t>(c - '0');
+    if (digits > (1u << 24)) return false;
+    if (fraction) --scale;
+  }
+  if (i < text.size()) {
+    ++i;
+    bool negativeExponent = false;
+    if (text[i] == '+' || text[i] == '-') negativeExponent = text[i++] == '-';
+    int exponent = 0;
+    for (; i < text.size(); ++i) {
+      exponent = exponent * 10 + (text[i] - '0');
+      if (exponent > 100) return false;
+    }
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (scale < -10 || scale > 10) return false;
+  const auto whole = static_cast<float>(digits);
+  const float magnitude =
+      scale < 0 ? whole / kSinglePowers10[-scale] : whole * kSinglePowers10[scale];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // The single that the number text reads as, the way a C library's strtof
 // reads it; false for a value beyond the single range.
 bool ConvertNumber(std::string_view text, float& value) {
+  if (TryConvertShortNumber(text, value)) return true;
   if (text.front() == '+') text.remove_prefix(1);
   const char* last = text.data() + text.size();
   const auto [end, error] = std::from_chars(text.data(), last, value);

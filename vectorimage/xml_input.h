@@ -2,30 +2,39 @@
 //
 // Documents are parsed offline: a DOCTYPE is allowed but its external subset
 // is never fetched, external entities are refused, internal entities expand,
-// and libxml2's own limits on entity amplification and nesting depth stay on.
+// and libxml2's own limits on entity amplification and nesting depth stay on
+// (with a check of our own where libxml2 checks only the tree it builds).
 // Text nodes made only of XML whitespace are dropped, so the reader sees the
 // children that a DOM that does not keep whitespace would show. Nothing is
 // ever printed: a document that does not parse raises EDOMParseError with
 // the parser's message.
+//
+// libxml2 parses through its SAX2 callbacks into a compact tree of our own:
+// nodes in document order, each knowing where its subtree ends; element and
+// attribute names interned; attribute values and texts in one arena. It takes
+// about twice the input, a fraction of libxml2's own tree.
 #pragma once
 
-#include <deque>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/object.h"
 
 namespace ovr {
 
 class TXmlInputChildren;
+class TXmlInputDocument;
+struct TXmlSaxCallbacks;
 
 /// A node of a parsed document: a cheap handle, valid while its document
 /// lives. Texts are UTF-8 views into the document.
 class TXmlInputNode {
  public:
   TXmlInputNode() = default;
-  explicit TXmlInputNode(void* node) : FNode(node) {}
-  explicit operator bool() const noexcept { return FNode != nullptr; }
+  explicit operator bool() const noexcept { return FDocument != nullptr; }
   bool IsElement() const noexcept;
   /// The DOM's node name: an element's qualified name ("svg:rect"), "#text",
   /// "#comment", "#cdata-section", or a processing instruction's target.
@@ -36,18 +45,23 @@ class TXmlInputNode {
   /// `LocalName` and can be read without building a string.
   bool TryGetUnprefixedName(std::string_view& name) const noexcept;
   /// The attribute with this qualified name ("fill", "xlink:href").
-  bool TryGetAttribute(std::string_view name, std::string_view& value) const;
-  bool HasAttribute(std::string_view name) const;
+  bool TryGetAttribute(std::string_view name, std::string_view& value) const noexcept;
+  bool HasAttribute(std::string_view name) const noexcept;
   /// The attribute's text; the empty text when the element has none.
-  std::string_view Attribute(std::string_view name) const;
+  std::string_view Attribute(std::string_view name) const noexcept;
   /// The content of a text, CDATA or comment node; empty for an element.
-  std::string_view Text() const;
+  std::string_view Text() const noexcept;
   bool IsTextOrCData() const noexcept;
   /// The children that the DOM keeps (whitespace-only text dropped).
   TXmlInputChildren Children() const noexcept;
 
  private:
-  void* FNode = nullptr;
+  TXmlInputNode(const TXmlInputDocument* document, uint32_t index) noexcept
+      : FDocument(document), FIndex(index) {}
+  const TXmlInputDocument* FDocument = nullptr;  // not owned
+  uint32_t FIndex = 0;
+  friend class TXmlInputChildren;
+  friend class TXmlInputDocument;
 };
 
 /// The kept children of a node, in document order; iterating copies nothing.
@@ -55,29 +69,36 @@ class TXmlInputChildren {
  public:
   class iterator {
    public:
-    explicit iterator(void* node) noexcept;
-    TXmlInputNode operator*() const noexcept { return TXmlInputNode(FNode); }
+    TXmlInputNode operator*() const noexcept { return TXmlInputNode(FDocument, FIndex); }
     iterator& operator++() noexcept;
-    bool operator==(const iterator& other) const noexcept { return FNode == other.FNode; }
+    bool operator==(const iterator& other) const noexcept { return FIndex == other.FIndex; }
 
    private:
-    void* FNode;
+    iterator(const TXmlInputDocument* document, uint32_t index) noexcept
+        : FDocument(document), FIndex(index) {}
+    const TXmlInputDocument* FDocument;  // not owned
+    uint32_t FIndex;
+    friend class TXmlInputChildren;
   };
-  explicit TXmlInputChildren(void* first) noexcept : FFirst(first) {}
-  iterator begin() const noexcept { return iterator(FFirst); }
-  iterator end() const noexcept { return iterator(nullptr); }
+  iterator begin() const noexcept { return iterator(FDocument, FFirst); }
+  iterator end() const noexcept { return iterator(FDocument, FEnd); }
   /// The number of kept children.
   size_t Count() const noexcept;
 
  private:
-  void* FFirst;
+  TXmlInputChildren(const TXmlInputDocument* document, uint32_t first, uint32_t end) noexcept
+      : FDocument(document), FFirst(first), FEnd(end) {}
+  const TXmlInputDocument* FDocument;  // not owned
+  uint32_t FFirst;
+  uint32_t FEnd;
+  friend class TXmlInputNode;
 };
 
 /// One parsed document, owned; loading again replaces it.
 class TXmlInputDocument : public TObject {
   OVR_CLASS(TXmlInputDocument)
  public:
-  TXmlInputDocument() = default;
+  TXmlInputDocument();
   ~TXmlInputDocument() override;
 
   /// Parses `content` (any encoding the parser detects). Raises EDOMParseError
@@ -92,11 +113,42 @@ class TXmlInputDocument : public TObject {
   void Clear() noexcept;
 
  private:
-  void* FDocument = nullptr;
-  /// Attribute values that libxml2 keeps in several nodes, joined once; the
-  /// deque keeps every view stable while the document lives.
-  std::deque<std::string> FJoinedTexts;
+  class TBuilder;
+  enum class TNodeKind : uint8_t { Element, Text, CData, Comment, Instruction };
+  /// One node. Its subtree is the nodes after it up to `End`, so that its
+  /// first child, when it has one, comes right after it.
+  struct TNode {
+    uint32_t End;    ///< the index after the node's last descendant
+    uint32_t Name;   ///< an element's or instruction's name in the name table
+    uint32_t First;  ///< an element's first attribute; else the value holding the content
+    uint32_t Count;  ///< an element's attributes; else 0
+    TNodeKind Kind;
+  };
+  /// An attribute's interned qualified name and its value; or a node's content.
+  struct TValue {
+    const char* Text;
+    uint32_t Size;
+    uint32_t Name;
+  };
+  /// An interned name: an element's or attribute's qualified name, or an
+  /// instruction's target.
+  struct TName {
+    std::string_view Qualified;
+    /// Where the local name starts; 0 without a bound prefix (a prefix that
+    /// no namespace declares stays part of the name, as libxml2 names it).
+    uint32_t LocalStart;
+  };
+
+  /// Texts and names, in blocks that never move once written.
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  std::vector<TNode> FNodes;
+  std::vector<TValue> FValues;
+  std::vector<TName> FNames;
+  uint32_t FRoot = 0;
+  bool FLoaded = false;
   friend class TXmlInputNode;
+  friend class TXmlInputChildren;
+  friend struct TXmlSaxCallbacks;
 };
 
 }  // namespace ovr

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -54,6 +56,37 @@ TEST(ScanNumber, FollowsTheGrammar) {
     if (c.scan == TNumberScan::Ok) {
       EXPECT_EQ(value, c.value) << c.text;
     }
+  }
+}
+
+// Number texts as files write them: a few digits, a point, an exponent,
+// leading and trailing zeros; a value must be the correctly rounded one.
+std::string RandomNumberText(uint64_t (&next)()) {
+  static const char* const shapes[] = {"#", "#.#", ".#", "#.", "0.0#", "#e#", "#.#e-#", "#E+#"};
+  std::string text = next() % 3 == 0 ? "-" : "";
+  for (const char* c = shapes[next() % 8]; *c; ++c) {
+    if (*c != '#') {
+      text += *c;
+      continue;
+    }
+    const int count = static_cast<int>(next() % 18) + 1;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + next() % 10);
+  }
+  return text;
+}
+
+uint64_t NextState() {
+  static uint64_t state = 0x9E3779B97F4A7C15ull;
+  state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+  return state;
+}
+
+TEST(ScanNumber, ReadsShortAndLongNumbersCorrectlyRounded) {
+  for (int i = 0; i < 50000; ++i) {
+    const std::string text = RandomNumberText(NextState);
+    double value = 0;
+    if (ScanNumber(text, value) != TNumberScan::Ok) continue;  // beyond the range
+    EXPECT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
   }
 }
 
@@ -198,6 +231,92 @@ TEST(FormatFixed, RoundsWidenedSinglesAsTheirExactDigitsSay) {
   EXPECT_EQ(FormatFixed(0.1, 20), ReferenceFixed(0.1, 20));
   EXPECT_EQ(FormatFixed(1.0 / 3, 6), "0.333333");
   EXPECT_EQ(FormatFixed(4503599627370495.5, 0), "4503599627370496");
+}
+
+// Rounds the exact decimal digits of `value` (from the C library) to
+// `precision` significant digits half away from zero and lays them out as
+// FormatGeneral must: trailing zeros dropped, an exponent below -5 or from
+// `precision` on.
+std::string ReferenceGeneral(long double value, int precision) {
+  if (value == 0) return "0";
+  char exact[128];
+  std::snprintf(exact, sizeof exact, "%.60Le", std::fabs(value));
+  std::string digits(exact, 1);
+  const char* e = std::strchr(exact, 'e');
+  digits.append(exact + 2, static_cast<size_t>(e - (exact + 2)));
+  int exponent = std::atoi(e + 1);
+  const bool up = digits[static_cast<size_t>(precision)] >= '5';
+  digits.resize(static_cast<size_t>(precision));
+  if (up) {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+      digits.insert(digits.begin(), '1'), digits.pop_back(), ++exponent;
+    else
+      ++digits[i - 1];
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string text = value < 0 ? "-" : "";
+  if (exponent < -5 || exponent >= precision) {
+    text += digits.substr(0, 1);
+    if (digits.size() > 1) text += "." + digits.substr(1);
+    return text + "E" + std::to_string(exponent);
+  }
+  if (exponent < 0)
+    return text + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  const size_t intDigits = static_cast<size_t>(exponent) + 1;
+  if (digits.size() <= intDigits)
+    return text + digits + std::string(intDigits - digits.size(), '0');
+  return text + digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+}
+
+// The shape writers format singles and their sums and differences in long
+// double, of every magnitude, near powers of ten and with exact ties.
+TEST(FormatGeneral, RoundsSumsOfSinglesAsTheirExactDigitsSay) {
+  uint64_t state = 2463534242ull;
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  auto single = [&next] {
+    switch (next() % 4) {
+      case 0:
+        return static_cast<float>(static_cast<int64_t>(next() % 2000001) - 1000000) / 100;
+      case 1:
+        return std::ldexp(static_cast<float>(next() % (1u << 24)), -static_cast<int>(next() % 50));
+      case 2:
+        return std::ldexp(static_cast<float>(next() % (1u << 24)), static_cast<int>(next() % 40));
+      default:
+        return static_cast<float>(std::pow(10.0, static_cast<int>(next() % 30) - 10)) *
+               (next() % 2 ? 1.0f : -1.0f);
+    }
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const long double a = single(), b = single();
+    const int precision = i % 3 == 0 ? 15 : static_cast<int>(next() % 17) + 1;
+    for (const long double value : {a, a + b, a - b, 2 * a}) {
+      EXPECT_EQ(FormatGeneral(value, precision), ReferenceGeneral(value, precision))
+          << static_cast<double>(value) << " at " << precision;
+      std::string appended = "x";
+      AppendGeneral(appended, value, precision);
+      EXPECT_EQ(appended, "x" + ReferenceGeneral(value, precision));
+    }
+  }
+  // Next to the powers of ten where the notation and the digit count change.
+  for (int exponent = -8; exponent <= 17; ++exponent) {
+    const long double power = std::pow(10.0L, exponent);
+    for (const long double value :
+         {std::nextafter(power, 0.0L), power, std::nextafter(power, 1e30L), power * (1 - 5e-16L),
+          power * (1 - 4e-16L)})
+      EXPECT_EQ(FormatGeneral(value, 15), ReferenceGeneral(value, 15)) << exponent;
+  }
+  const std::pair<long double, const char*> edges[] = {
+      {999999999999999.5L, "1E15"},
+      {999999999999998.5L, "999999999999999"},
+      {-0.0L, "0"},
+      {1e15L - 1, "999999999999999"},
+  };
+  for (const auto& [value, text] : edges) EXPECT_EQ(FormatGeneral(value, 15), text);
 }
 
 // Doubles and long doubles take different roads to their digits; the largest

@@ -55,8 +55,7 @@ int64_t IndentationBytes(const TovVectorDocument& document) {
 // its depth. Sixteen uses in half a kilobyte would make tens of gigabytes of text; the
 // command budget does not see it, since the commands stay few. The load must
 // end with the reader's budget exception, or leave a drawing of sane size.
-// Disabled until the reader's budget counts the nesting it builds.
-TEST(ConversionLimits, DISABLED_SelfUsingGroupCannotNestWithoutBound) {
+TEST(ConversionLimits, SelfUsingGroupCannotNestWithoutBound) {
   std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
       "width=\"24\" height=\"24\"><g id=\"g1\">";
@@ -70,6 +69,21 @@ TEST(ConversionLimits, DISABLED_SelfUsingGroupCannotNestWithoutBound) {
     return;
   }
   EXPECT_LT(IndentationBytes(document), int64_t{1} << 30);
+}
+
+// The budget's charge for nesting must leave real drawings alone, however
+// deep: here every shape is written a thousand levels deep.
+TEST(ConversionLimits, DeepDrawingsWithManyShapesStillLoad) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">";
+  for (int i = 0; i < 250; ++i) svg += "<g transform=\"translate(1 1) rotate(1) scale(.99)\">";
+  for (int i = 0; i < 10'000; ++i) svg += "<path d=\"M0 0h1v1z\"/>";
+  for (int i = 0; i < 250; ++i) svg += "</g>";
+  svg += "</svg>";
+  TovVectorDocument document;
+  TovVectorReaderSVG reader(document);
+  reader.LoadFromMemory(svg);
+  EXPECT_EQ(reader.Result(), TovResultParsing::Success);
+  EXPECT_GT(IndentationBytes(document), int64_t{10'000} * 2 * 1000);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -92,6 +94,32 @@ std::string Bounds(const char* text) {
   if (!TryGetPathDataBounds(text, bounds)) return "none";
   return testing::Num(bounds.Left) + " " + testing::Num(bounds.Top) + " " +
          testing::Num(bounds.Right) + " " + testing::Num(bounds.Bottom);
+}
+
+// Numbers as files write them, each read as the correctly rounded single.
+TEST(TsvgPathDataReader, ReadsEachNumberAsTheNearestSingle) {
+  uint64_t state = 0x2545F4914F6CDD1Dull;
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 50000; ++i) {
+    std::string number = next() % 3 == 0 ? "-" : "";
+    const int whole = static_cast<int>(next() % 12), fraction = static_cast<int>(next() % 12);
+    for (int d = 0; d < whole; ++d) number += static_cast<char>('0' + next() % 10);
+    number += '.';
+    for (int d = 0; d < fraction + (whole == 0); ++d)
+      number += static_cast<char>('0' + next() % 10);
+    if (next() % 4 == 0) number += "e" + std::to_string(static_cast<int>(next() % 30) - 15);
+    const float expected = std::strtof(number.c_str(), nullptr);
+    if (!std::isfinite(expected)) continue;
+    const std::string path = "M" + number + " 0";
+    TsvgPathDataReader reader(path);
+    TsvgPathSegment segment;
+    ASSERT_TRUE(reader.Next(segment)) << number;
+    EXPECT_EQ(segment.Values[0], expected) << number;
+    EXPECT_EQ(std::signbit(segment.Values[0]), std::signbit(expected)) << number;
+  }
 }
 
 TEST(TryGetPathDataBounds, GivesTheExactBoundsOfWhatIsDrawn) {

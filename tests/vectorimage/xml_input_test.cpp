@@ -112,12 +112,22 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
     laughs += "'>";
   }
   laughs += "]><svg>&a9;</svg>";
+  // Quadratic blowup: one large entity referenced many times, in content
+  // and in attribute values, far beyond ten times the input.
+  const std::string large = "<!DOCTYPE l [<!ENTITY e '" + std::string(10000, 'x') + "'>]><svg>";
+  std::string inText = large, inValues = large;
+  for (int i = 0; i < 2000; ++i) inText += "&e;";
+  inText += "</svg>";
+  for (int i = 0; i < 200; ++i) inValues += "<g a='&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'/>";
+  inValues += "</svg>";
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<g>";
   for (int i = 0; i < 300; ++i) deep += "</g>";
 
   const std::pair<std::string, std::string> cases[] = {
       {laughs, "XML parse error at line 1: Detected an entity reference loop"},
+      {inText, "XML parse error at line 1: Detected an entity reference loop"},
+      {inValues, "XML parse error at line 1: Detected an entity reference loop"},
       {deep,
        "XML parse error at line 1: Excessive depth in document: 256 use XML_PARSE_HUGE option"},
       {"<svg>\n<g></svg>",

@@ -116,23 +116,22 @@ bool ConvertNumber(std::string_view text, float& value) {
   return true;
 }
 
-// One number of SVG's grammar at `position`, which moves past it; false,
-// leaving `position`, for a text that is no number there or a value beyond
-// the single range.
-bool ScanNumber(std::string_view text, size_t& position, float& value, bool& hasDot) {
-  const size_t start = position;
+// The end of the number of SVG's grammar at `position`; `position` itself
+// when no number is there.
+size_t NumberEnd(std::string_view text, size_t position, bool& hasDot, bool& hasExponent) {
   const size_t size = text.size();
   size_t p = position;
   if (p < size && (text[p] == '+' || text[p] == '-')) ++p;
   size_t digits = 0;
   while (p < size && IsDigit(text[p])) ++p, ++digits;
   hasDot = false;
+  hasExponent = false;
   if (p < size && text[p] == '.') {
     hasDot = true;
     ++p;
     while (p < size && IsDigit(text[p])) ++p, ++digits;
   }
-  if (digits == 0) return false;
+  if (digits == 0) return position;
   // An exponent only when digits follow: "1e" is the number 1 and a stray "e".
   if (p < size && (text[p] == 'e' || text[p] == 'E')) {
     size_t q = p + 1;
@@ -140,10 +139,30 @@ bool ScanNumber(std::string_view text, size_t& position, float& value, bool& has
     if (q < size && IsDigit(text[q])) {
       while (q < size && IsDigit(text[q])) ++q;
       p = q;
+      hasExponent = true;
     }
   }
-  if (!ConvertNumber(text.substr(start, p - start), value)) return false;
-  position = p;
+  return p;
+}
+
+// Without an exponent, a number of at most 38 characters has at most 38
+// digits before its point: below 10^38, well within the single range (about
+// 3.4E38), so no conversion can refuse it.
+constexpr size_t kLongestUnrefusedNumber = 38;
+
+bool MayLeaveSingleRange(std::string_view number, bool hasExponent) {
+  return hasExponent || number.size() > kLongestUnrefusedNumber;
+}
+
+// One number of SVG's grammar at `position`, which moves past it; false,
+// leaving `position`, for a text that is no number there or a value beyond
+// the single range.
+bool ScanNumber(std::string_view text, size_t& position, float& value, bool& hasDot) {
+  bool hasExponent = false;
+  const size_t end = NumberEnd(text, position, hasDot, hasExponent);
+  if (end == position || !ConvertNumber(text.substr(position, end - position), value))
+    return false;
+  position = end;
   return true;
 }
 
@@ -308,9 +327,18 @@ void TsvgPathDataReader::NoteToken(size_t start, size_t end, bool hasDot) {
 
 bool TsvgPathDataReader::ReadNumber(float& value) {
   const size_t start = FPosition;
-  bool hasDot = false;
-  if (!ScanNumber(FText, FPosition, value, hasDot)) return false;
-  NoteToken(start, FPosition, hasDot);
+  bool hasDot = false, hasExponent = false;
+  const size_t end = NumberEnd(FText, start, hasDot, hasExponent);
+  if (end == start) return false;
+  const std::string_view number = FText.substr(start, end - start);
+  // Checking needs the value only where the range may refuse it.
+  if (FReadValues || MayLeaveSingleRange(number, hasExponent)) {
+    float converted = 0;
+    if (!ConvertNumber(number, converted)) return false;
+    if (FReadValues) value = converted;
+  }
+  FPosition = end;
+  NoteToken(start, end, hasDot);
   return true;
 }
 
@@ -318,7 +346,7 @@ bool TsvgPathDataReader::ReadFlag(float& value) {
   if (FPosition >= FText.size()) return false;
   const char c = FText[FPosition];
   if (c != '0' && c != '1') return false;
-  value = c == '1' ? 1.0f : 0.0f;
+  if (FReadValues) value = c == '1' ? 1.0f : 0.0f;
   NoteToken(FPosition, FPosition + 1, false);
   ++FPosition;
   return true;
@@ -422,8 +450,9 @@ void AppendPathSegment(std::string& path, const TsvgPathSegment& segment) {
 }
 
 std::string AndroidPathData(std::string_view text, bool& failed) {
-  // One pass to check, a second one only to write what needs writing anew.
-  TsvgPathDataReader reader(text);
+  // One pass to check, converting no number that cannot fail, and a second
+  // one only to write what needs writing anew.
+  TsvgPathDataReader reader(text, false);
   TsvgPathSegment segment;
   size_t count = 0;
   while (reader.Next(segment)) ++count;

@@ -31,7 +31,11 @@ struct TsvgPathSegment {
 /// reads is an error too.
 class TsvgPathDataReader {
  public:
-  explicit TsvgPathDataReader(std::string_view text) : FText(text) {}
+  /// Without `readValues`, `Next` checks the text just as closely but leaves
+  /// each segment's values as they were: a number is converted only where its
+  /// text may be beyond the single range.
+  explicit TsvgPathDataReader(std::string_view text, bool readValues = true)
+      : FText(text), FReadValues(readValues) {}
 
   /// The next complete segment; false at the end of the text or at an error.
   bool Next(TsvgPathSegment& segment);
@@ -52,6 +56,7 @@ class TsvgPathDataReader {
   void NoteToken(size_t start, size_t end, bool hasDot);
 
   std::string_view FText;
+  bool FReadValues;
   size_t FPosition = 0;
   char FCommand = 0;  ///< the command being repeated; 0 before the first
   bool FStarted = false;

@@ -65,16 +65,19 @@ bool MayNeedEscape(const char* p) noexcept {
   return (anyBelow(word, 0x20) | anyEqual('&') | anyEqual('<') | anyEqual('>') | anyEqual('"')) != 0;
 }
 
-// Collects the text and hands it on in chunks of about `kChunkSize`, so that a
-// large document is never held twice.
+// Collects the text. With a sink it hands the text on in chunks of about
+// `kChunkSize`, so that a large document is never held twice; without one it
+// collects the whole text in a string that has room for it already.
 class TChunkBuffer {
  public:
-  explicit TChunkBuffer(const std::function<void(std::string_view)>& sink) : FSink(sink) {
-    FText.reserve(kChunkSize * 2);
+  explicit TChunkBuffer(const std::function<void(std::string_view)>& sink)
+      : FSink(&sink), FText(&FChunk) {
+    FChunk.reserve(kChunkSize * 2);
   }
+  explicit TChunkBuffer(std::string& text) : FText(&text) {}
   void Append(std::string_view text) {
-    FText.append(text);
-    if (FText.size() >= kChunkSize) Flush();
+    FText->append(text);
+    if (FSink && FText->size() >= kChunkSize) Flush();
   }
   void AppendIndent(size_t level) {
     static constexpr std::string_view kBlanks =
@@ -100,14 +103,15 @@ class TChunkBuffer {
     Append(value.substr(start));
   }
   void Flush() {
-    if (FText.empty()) return;
-    FSink(FText);
-    FText.clear();
+    if (!FSink || FText->empty()) return;
+    (*FSink)(*FText);
+    FText->clear();
   }
 
  private:
-  const std::function<void(std::string_view)>& FSink;
-  std::string FText;
+  const std::function<void(std::string_view)>* FSink = nullptr;  // not owned
+  std::string FChunk;
+  std::string* FText;  // not owned: `FChunk` or the whole text
 };
 
 // Writes the start tag; an element without children closes itself.
@@ -125,66 +129,17 @@ void WriteStartTag(TChunkBuffer& out, const TXmlElement& element, size_t level) 
   out.Append(element.Children().empty() ? "/>\n" : ">\n");
 }
 
-}  // namespace
-
-void TXmlElement::AddAttribute(std::string_view name, std::string_view value) {
-  // Elements that have attributes nearly all have two to four: one block
-  // instead of three growing ones.
-  if (FAttributes.empty()) FAttributes.reserve(4);
-  FAttributes.push_back({FDocument->InternName(name), FDocument->CopyText(value)});
-}
-
-void TXmlElement::AddAttribute(TXmlName name, std::string_view value) {
-  if (FAttributes.empty()) FAttributes.reserve(4);
-  FAttributes.push_back({FDocument->KeptName(name), FDocument->CopyText(value)});
-}
-
-TXmlElement& TXmlElement::AddChild(std::string_view name) {
-  TXmlElement& child = FDocument->NewElement(FDocument->InternName(name));
-  FChildren.push_back(&child);
-  return child;
-}
-
-TXmlElement& TXmlElement::AddChild(TXmlName name) {
-  TXmlElement& child = FDocument->NewElement(FDocument->KeptName(name));
-  FChildren.push_back(&child);
-  return child;
-}
-
-TXmlDocument::TXmlDocument(std::string_view rootName) {
-  NewElement(InternName(rootName));
-}
-
-// `name` is kept by the document already.
-TXmlElement& TXmlDocument::NewElement(std::string_view name) {
-  return FElements.emplace_back(TXmlElement::TKey(), *this, name, &FArena);
-}
-
-std::string_view TXmlDocument::InternName(std::string_view name) {
-  auto found = FNames.find(name);
-  if (found == FNames.end()) found = FNames.emplace(name).first;
-  return *found;
-}
-
-std::string_view TXmlDocument::CopyText(std::string_view text) {
-  if (text.empty()) return {};
-  char* copy = static_cast<char*>(FArena.allocate(text.size(), 1));
-  std::memcpy(copy, text.data(), text.size());
-  return {copy, text.size()};
-}
-
-void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) const {
-  TChunkBuffer out(sink);
+// Depth-first with an explicit stack of open elements and the index of the
+// next child of each, so the depth of the tree never reaches the call stack.
+void WriteTree(TChunkBuffer& out, const TXmlElement& root) {
   out.Append(kDeclaration);
-  // Depth-first with an explicit stack of open elements and the index of the
-  // next child of each, so the depth of the tree never reaches the call stack.
   struct TOpen {
     const TXmlElement* Element;
     size_t NextChild;
   };
   std::vector<TOpen> open;
-  WriteStartTag(out, Root(), 0);
-  if (!Root().Children().empty()) open.push_back({&Root(), 0});
+  WriteStartTag(out, root, 0);
+  if (!root.Children().empty()) open.push_back({&root, 0});
   while (!open.empty()) {
     TOpen& top = open.back();
     if (top.NextChild < top.Element->Children().size()) {
@@ -202,9 +157,73 @@ void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) co
   out.Flush();
 }
 
+}  // namespace
+
+void TXmlElement::AddAttribute(std::string_view name, std::string_view value) {
+  // Elements that have attributes nearly all have two to four: one block
+  // instead of three growing ones.
+  if (FAttributes.empty()) FAttributes.reserve(4);
+  FAttributes.push_back({FDocument->InternName(name), FDocument->CopyText(value)});
+  FDocument->FTextSize += name.size() + value.size() + 4;  // ` name="value"`
+}
+
+void TXmlElement::AddAttribute(TXmlName name, std::string_view value) {
+  if (FAttributes.empty()) FAttributes.reserve(4);
+  FAttributes.push_back({FDocument->KeptName(name), FDocument->CopyText(value)});
+  FDocument->FTextSize += name.Text().size() + value.size() + 4;
+}
+
+TXmlElement& TXmlElement::AddChild(std::string_view name) {
+  return AddKeptChild(FDocument->InternName(name));
+}
+
+TXmlElement& TXmlElement::AddChild(TXmlName name) {
+  return AddKeptChild(FDocument->KeptName(name));
+}
+
+TXmlElement& TXmlElement::AddKeptChild(std::string_view name) {
+  // The first child turns "/>" into ">" and an end tag on its own line.
+  if (FChildren.empty()) FDocument->FTextSize += 2 * FDepth + FName.size() + 3;
+  TXmlElement& child = FDocument->NewElement(name, FDepth + 1);
+  FChildren.push_back(&child);
+  return child;
+}
+
+TXmlDocument::TXmlDocument(std::string_view rootName) {
+  FTextSize = kDeclaration.size();
+  NewElement(InternName(rootName), 0);
+}
+
+// `name` is kept by the document already.
+TXmlElement& TXmlDocument::NewElement(std::string_view name, size_t depth) {
+  FTextSize += 2 * depth + name.size() + 4;  // indentation, "<", name, "/>\n"
+  return FElements.emplace_back(TXmlElement::TKey(), *this, name, depth, &FArena);
+}
+
+std::string_view TXmlDocument::InternName(std::string_view name) {
+  auto found = FNames.find(name);
+  if (found == FNames.end()) found = FNames.emplace(name).first;
+  return *found;
+}
+
+std::string_view TXmlDocument::CopyText(std::string_view text) {
+  if (text.empty()) return {};
+  char* copy = static_cast<char*>(FArena.allocate(text.size(), 1));
+  std::memcpy(copy, text.data(), text.size());
+  return {copy, text.size()};
+}
+
+void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) const {
+  TChunkBuffer out(sink);
+  WriteTree(out, Root());
+}
+
 std::string TXmlDocument::ToString() const {
+  // Values that need escaping grow the text beyond this; most have none.
   std::string text;
-  WriteTo([&text](std::string_view chunk) { text.append(chunk); });
+  text.reserve(FTextSize);
+  TChunkBuffer out(text);
+  WriteTree(out, Root());
   return text;
 }
 

@@ -55,9 +55,9 @@ class TXmlElement {
   friend class TXmlDocument;
 
  public:
-  TXmlElement(TKey, TXmlDocument& document, std::string_view name,
+  TXmlElement(TKey, TXmlDocument& document, std::string_view name, size_t depth,
               std::pmr::memory_resource* arena)
-      : FDocument(&document), FName(name), FAttributes(arena), FChildren(arena) {}
+      : FDocument(&document), FName(name), FDepth(depth), FAttributes(arena), FChildren(arena) {}
   TXmlElement(const TXmlElement&) = delete;
   TXmlElement& operator=(const TXmlElement&) = delete;
 
@@ -79,8 +79,12 @@ class TXmlElement {
   std::span<TXmlElement* const> Children() const noexcept { return FChildren; }
 
  private:
+  /// `name` is kept by the document already.
+  TXmlElement& AddKeptChild(std::string_view name);
+
   TXmlDocument* FDocument;  // not owned: the document that owns this element
   std::string_view FName;   // kept by the document
+  size_t FDepth;            // the root's is 0
   std::pmr::vector<TXmlAttribute> FAttributes;
   std::pmr::vector<TXmlElement*> FChildren;  // not owned
 };
@@ -112,7 +116,7 @@ class TXmlDocument {
 
  private:
   friend class TXmlElement;
-  TXmlElement& NewElement(std::string_view name);
+  TXmlElement& NewElement(std::string_view name, size_t depth);
   std::string_view InternName(std::string_view name);
   std::string_view KeptName(TXmlName name) {
     return name.FDocument == this ? name.FText : InternName(name.FText);
@@ -137,6 +141,9 @@ class TXmlDocument {
   // Flat ownership in blocks: freeing the document frees each element on its
   // own, with no recursion through the tree. A deque never moves its elements.
   std::pmr::deque<TXmlElement> FElements{&FArena};
+  // The length of the text with every value unescaped, kept as the tree
+  // grows, so that the whole text can be made in one block of the right size.
+  size_t FTextSize = 0;
 };
 
 }  // namespace ovr

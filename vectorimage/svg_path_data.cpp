@@ -160,8 +160,7 @@ bool MayLeaveSingleRange(std::string_view number, bool hasExponent) {
 bool ScanNumber(std::string_view text, size_t& position, float& value, bool& hasDot) {
   bool hasExponent = false;
   const size_t end = NumberEnd(text, position, hasDot, hasExponent);
-  if (end == position || !ConvertNumber(text.substr(position, end - position), value))
-    return false;
+  if (end == position || !ConvertNumber(text.substr(position, end - position), value)) return false;
   position = end;
   return true;
 }
@@ -449,7 +448,85 @@ void AppendPathSegment(std::string& path, const TsvgPathSegment& segment) {
   }
 }
 
+bool IsPlainAndroidPathData(std::string_view text) {
+  // The reader's grammar and its check of how Android splits numbers
+  // (TsvgPathDataReader::Next, NoteToken), cut down to the plain form: any
+  // other text, right or wrong, is left to the reader.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto skipBlanks = [&] {
+    while (p != end && *p == ' ') ++p;
+  };
+  // Blanks, then at most one comma and more blanks; whether there was a comma.
+  auto skipSeparator = [&] {
+    skipBlanks();
+    if (p == end || *p != ',') return false;
+    ++p;
+    skipBlanks();
+    return true;
+  };
+  const char* lastEnd = nullptr;  // where the command's last number ended
+  bool lastHasDot = false;
+  // One number (or arc flag) where Android, too, reads one.
+  auto readNumber = [&](bool flag) {
+    const char* const start = p;
+    bool hasDot = false;
+    if (flag) {
+      if (p == end || (*p != '0' && *p != '1')) return false;
+      ++p;
+    } else {
+      if (p != end && *p == '-') ++p;
+      const char* const digits = p;
+      while (p != end && IsDigit(*p)) ++p;
+      if (p != end && *p == '.') {
+        hasDot = true;
+        ++p;
+        while (p != end && IsDigit(*p)) ++p;
+      }
+      if (p - digits == (hasDot ? 1 : 0)) return false;
+      if (p != end && (*p == 'e' || *p == 'E')) return false;
+      if (static_cast<size_t>(p - start) > kLongestUnrefusedNumber) return false;
+    }
+    // Written right after the previous number, Android splits the two only
+    // at a "-" or at the second "." of the previous one.
+    if (start == lastEnd && !(*start == '-' || (*start == '.' && lastHasDot))) return false;
+    lastEnd = p;
+    lastHasDot = hasDot;
+    return true;
+  };
+
+  skipBlanks();
+  if (p == end || (*p != 'M' && *p != 'm')) return false;
+  for (;;) {
+    const char command = *p++;
+    const int count = ArgumentCount(command);
+    if (count < 0) return false;
+    lastEnd = nullptr;
+    if (count > 0) {
+      const bool arc = Lower(command) == 'a';
+      skipBlanks();
+      // The arguments, then as many repetitions as numbers follow.
+      for (;;) {
+        for (int i = 0; i < count; ++i) {
+          if (i > 0) skipSeparator();
+          if (!readNumber(arc && (i == 3 || i == 4))) return false;
+        }
+        const bool comma = skipSeparator();
+        if (p != end && (IsDigit(*p) || *p == '.' || *p == '-')) continue;
+        if (comma) return false;
+        break;
+      }
+    }
+    skipBlanks();
+    if (p == end) return true;
+  }
+}
+
 std::string AndroidPathData(std::string_view text, bool& failed) {
+  if (IsPlainAndroidPathData(text)) {
+    failed = false;
+    return std::string(text);
+  }
   // One pass to check, converting no number that cannot fail, and a second
   // one only to write what needs writing anew.
   TsvgPathDataReader reader(text, false);

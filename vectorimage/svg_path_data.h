@@ -67,6 +67,14 @@ class TsvgPathDataReader {
   bool FLastTokenHasDot = false;
 };
 
+/// Whether `text` is path data in the plain form that SVG and Android read
+/// alike, whole: at least one segment and no error, numbers without an
+/// exponent or a "+", of at most 38 characters, separated by blanks U+0020
+/// and commas where the two parsers need a separator. Such a text is what
+/// `AndroidPathData` gives back unchanged; false says nothing about others.
+/// It is checked in one pass that converts no number.
+bool IsPlainAndroidPathData(std::string_view text);
+
 /// What SVG draws of `text`, as a text Android reads the same way: `text`
 /// unchanged when Android already reads it alike and it has no error, else
 /// its valid segments written anew ("M10 10 L20 20 Z": commands and numbers

@@ -89,6 +89,108 @@ TEST(AndroidPathData, DrawsUpToTheFirstError) {
   }
 }
 
+// The plain form is what AndroidPathData gives back unchanged; a text
+// outside it is left to the full reader, whatever it holds.
+TEST(IsPlainAndroidPathData, TellsThePlainFormThatBothReadAlike) {
+  const std::pair<const char*, bool> cases[] = {
+      {"M10 10 L20 20Z", true},
+      {"  M 1,2 c 1 2 3 4 5 6  ", true},
+      {"M.5.5l-1-1", true},
+      {"m1 2 3 4", true},
+      {"M0 0a25,25,0,1,0-5,5", true},
+      {"M58.66 25.02q3.01-10.71-2.47-2.03v2.42c10.78 7.82 11.13-11.63-2.31-11.35z", true},
+      {"M1 1z m2 2 z", true},
+      // Read alike, but outside the plain form.
+      {"M1.5e2.5-1e-1 0", false},
+      {"M 1e-50 0", false},
+      {"M 1 +2", false},
+      {"M 99999999999999999999999999999999999999.5 0", false},
+      // Read otherwise by Android, or in error.
+      {"M0 0a25 25 0 1020 20", false},
+      {"M1+2", false},
+      {"M1\t2", false},
+      {"M0.5 1.5.5 2 3 4", true},
+      {"M0 0a1 1 0 0 1.5 2", false},
+      {"M10 10 L 20", false},
+      {"M10,10,", false},
+      {"M10 10 Z 5", false},
+      {"M10 10 x", false},
+      {"", false},
+      {"   ", false},
+      {"L 10 10", false},
+      {"M", false},
+  };
+  for (const auto& [text, plain] : cases) {
+    EXPECT_EQ(IsPlainAndroidPathData(text), plain) << text;
+    if (!plain) continue;
+    bool failed = true;
+    EXPECT_EQ(AndroidPathData(text, failed), text) << text;
+    EXPECT_FALSE(failed) << text;
+  }
+}
+
+// Path data as files write it, packed and loose, right and wrong: whatever
+// the quick check passes must be a text that the full reader reads whole,
+// with at least one segment, and as Android does.
+TEST(IsPlainAndroidPathData, PassesOnlyWhatTheReaderKeepsUnchanged) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state](size_t bound) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return static_cast<size_t>(state % bound);
+  };
+  const std::string_view commands = "MmLlHhVvCcSsQqTtAaZz";
+  const std::string_view numbers[] = {"0",  "1",  "25",  "-1", ".5", "-.5",  "1.5",
+                                      "2.", "+3", "1e2", "0",  "1",  "-7.25"};
+  const std::string_view separators[] = {"", "", " ", " ", ",", ", ", " ,", ",,", "\t"};
+  auto argumentCount = [](char command) -> size_t {
+    switch (command | 0x20) {
+      case 'z':
+        return 0;
+      case 'h':
+      case 'v':
+        return 1;
+      case 's':
+      case 'q':
+        return 4;
+      case 'c':
+        return 6;
+      case 'a':
+        return 7;
+      default:
+        return 2;
+    }
+  };
+  int plainCount = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = next(4) == 0 ? " " : "";
+    const size_t segments = 1 + next(6);
+    for (size_t s = 0; s < segments; ++s) {
+      const char command = s == 0 && next(8) != 0 ? "Mm"[next(2)] : commands[next(commands.size())];
+      text += command;
+      // Sometimes a number too few or too many.
+      const size_t count = argumentCount(command) * (1 + next(2)) + (next(12) == 0 ? 1 : 0);
+      for (size_t a = 0; a < count; ++a) {
+        text += separators[next(std::size(separators))];
+        const bool flag = (command | 0x20) == 'a' && (a % 7 == 3 || a % 7 == 4);
+        // A flag is 0 or 1; a 2 there is an error.
+        text +=
+            flag ? std::string_view("012").substr(next(3), 1) : numbers[next(std::size(numbers))];
+      }
+      if (next(3) == 0) text += separators[next(std::size(separators))];
+    }
+    if (!IsPlainAndroidPathData(text)) continue;
+    ++plainCount;
+    TsvgPathDataReader reader(text);
+    TsvgPathSegment segment;
+    size_t read = 0;
+    while (reader.Next(segment)) ++read;
+    ASSERT_GT(read, 0u) << text;
+    ASSERT_FALSE(reader.Failed()) << text;
+    ASSERT_TRUE(reader.AndroidReadsAlike()) << text;
+  }
+  EXPECT_GT(plainCount, 1000);
+}
+
 std::string Bounds(const char* text) {
   TRectF bounds;
   if (!TryGetPathDataBounds(text, bounds)) return "none";

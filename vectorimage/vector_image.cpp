@@ -48,6 +48,28 @@ Owned<TovVectorGradient> TovVectorRadialGradient::Clone() const {
   return copy;
 }
 
+void* TovVectorCommand::operator new(std::size_t size) {
+  return ::operator new(size);
+}
+
+void* TovVectorCommand::operator new(std::size_t size,
+                                     std::pmr::monotonic_buffer_resource& memory) {
+  return memory.allocate(size, alignof(std::max_align_t));
+}
+
+// Destroying first, so that where the memory came from is still known.
+void TovVectorCommand::operator delete(TovVectorCommand* command, std::destroying_delete_t) {
+  const bool inDocumentMemory = command->FInDocumentMemory;
+  command->~TovVectorCommand();
+  if (!inDocumentMemory) ::operator delete(static_cast<void*>(command));
+}
+
+void TovVectorCommand::operator delete(void* memory) noexcept {
+  ::operator delete(memory);
+}
+
+void TovVectorCommand::operator delete(void*, std::pmr::monotonic_buffer_resource&) noexcept {}
+
 Owned<TovVectorCommand> TovVectorCommand::Clone() const {
   return Make<TovVectorCommand>(FKind);
 }
@@ -68,20 +90,29 @@ Owned<TovVectorCommand> TovVectorSetBrushCommand::Clone() const {
   return Make<TovVectorSetBrushCommand>(FBrush);
 }
 
+// As Make makes an object: constructed, then AfterConstruction.
+template <class T, class... TArgs>
+void TovVectorDocument::Append(TArgs&&... args) {
+  Owned<TovVectorCommand> command(new (FCommandMemory) T(std::forward<TArgs>(args)...));
+  command->FInDocumentMemory = true;
+  command->AfterConstruction();
+  FCommands.push_back(std::move(command));
+}
+
 void TovVectorDocument::DrawPath(std::string path) {
-  FCommands.push_back(Make<TovVectorDrawPathCommand>(std::move(path)));
+  Append<TovVectorDrawPathCommand>(std::move(path));
 }
 
 void TovVectorDocument::BeginGroup() {
-  FCommands.push_back(Make<TovVectorCommand>(TovVectorCommandKind::StoreCanvas));
+  Append<TovVectorCommand>(TovVectorCommandKind::StoreCanvas);
 }
 
 void TovVectorDocument::EndGroup() {
-  FCommands.push_back(Make<TovVectorCommand>(TovVectorCommandKind::RestoreCanvas));
+  Append<TovVectorCommand>(TovVectorCommandKind::RestoreCanvas);
 }
 
 void TovVectorDocument::SetTransform(TovVectorTransform transform) {
-  FCommands.push_back(Make<TovVectorSetTransformationCommand>(std::move(transform)));
+  Append<TovVectorSetTransformationCommand>(std::move(transform));
 }
 
 void TovVectorDocument::CompleteGradientPoints(std::vector<TovVectorGradientPoint>& points) {
@@ -95,12 +126,12 @@ void TovVectorDocument::SetGradient(Owned<TovVectorGradient> gradient, bool isFi
   SortPoints(gradient->Points);
   CompleteGradientPoints(gradient->Points);
   SortPoints(gradient->Points);
-  FCommands.push_back(Make<TovVectorSetGradientCommand>(std::move(gradient), isFill));
+  Append<TovVectorSetGradientCommand>(std::move(gradient), isFill);
 }
 
 void TovVectorDocument::SetBrush(TovVectorBrush brush) {
   if (brush.IsEmpty()) return;
-  FCommands.push_back(Make<TovVectorSetBrushCommand>(std::move(brush)));
+  Append<TovVectorSetBrushCommand>(std::move(brush));
 }
 
 void TovVectorDocument::AddCopiesFrom(const TovVectorCommandList& commands) {
@@ -113,6 +144,8 @@ void TovVectorDocument::AddCopiesFrom(const TovVectorCommandList& commands) {
 
 void TovVectorDocument::Clear() {
   FCommands.clear();
+  // Every command made in this memory is gone with the list.
+  FCommandMemory.release();
   ViewportRect = {};
   Size = {};
 }

@@ -4,6 +4,9 @@
 // never parses anything: path data and colours stay text.
 #pragma once
 
+#include <cstddef>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,8 +108,21 @@ class TovVectorCommand : public TObject {
   /// A new command of the same class and data; owned data is copied, never shared.
   virtual Owned<TovVectorCommand> Clone() const;
 
+  /// A command comes from the heap, or from a document's own memory, which
+  /// frees nothing on its own (`new (memory)`: only a document makes such
+  /// commands). Freeing a command gives the heap's memory back, and leaves
+  /// a document's to the document.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::pmr::monotonic_buffer_resource& memory);
+  static void operator delete(TovVectorCommand* command, std::destroying_delete_t);
+  /// For a constructor that raises.
+  static void operator delete(void* memory) noexcept;
+  static void operator delete(void* command, std::pmr::monotonic_buffer_resource& memory) noexcept;
+
  private:
+  friend class TovVectorDocument;
   TovVectorCommandKind FKind;
+  bool FInDocumentMemory = false;  ///< made by a document in its own memory
 };
 
 class TovVectorDrawPathCommand : public TovVectorCommand {
@@ -195,6 +211,18 @@ class TovVectorDocument : public TObject {
   static void CompleteGradientPoints(std::vector<TovVectorGradientPoint>& points);
 
  private:
+  /// Appends a command made in the document's own memory.
+  template <class T, class... TArgs>
+  void Append(TArgs&&... args);
+
+  // The document makes its commands in memory of its own and frees them all
+  // together, when it is cleared or freed: a drawing of a million commands
+  // takes neither a million allocations nor a million frees of the heap.
+  // It starts with room for the commands of one shape (group, brush, path,
+  // end), since a reader records a document of its own for each element
+  // with an id, and grows by half each time.
+  // Declared first, freed last.
+  std::pmr::monotonic_buffer_resource FCommandMemory{240};
   TovVectorCommandList FCommands;
 };
 

@@ -282,6 +282,172 @@ void AddArc(TBounds& bounds, TPoint2 from, double rx, double ry, double degrees,
   }
 }
 
+// The plain form as a finite automaton: one table step per byte, so that
+// checking the usual text takes no branch that depends on it. It follows
+// the reader's grammar (TsvgPathDataReader::Next) and its check of how
+// Android splits numbers (NoteToken), cut down to the plain form; numbers
+// too long for it are caught apart, by the longest run of number characters.
+struct TPlainAutomaton {
+  // What a byte is to the grammar; a move is a line command anywhere but first.
+  enum TClass : uint8_t {
+    kZero,
+    kOne,
+    kDigit,
+    kDot,
+    kMinus,
+    kBlank,
+    kComma,
+    kMove,
+    kClose,
+    kCommand1,  // H and V
+    kCommand2,  // L and T
+    kCommand4,  // S and Q
+    kCommand6,  // C
+    kArc,
+    kOther,
+    kClassCount = 16  // a power of two: a step is a shift and an add
+  };
+  static constexpr uint8_t kRejected = 0;  // every step from here stays here
+  static constexpr int kMaxStates = 256;
+
+  uint8_t Classes[256] = {};
+  // The steps, a row of classes per state; a state is the index of its row,
+  // so that a step is one addition and one load.
+  uint16_t Steps[kMaxStates * kClassCount] = {};
+  uint16_t Start = 0;
+  bool Final[kMaxStates] = {};  // by state number
+  // All ones for a character that may be part of a number, else zero.
+  uint32_t RunMasks[256] = {};
+
+  constexpr TPlainAutomaton() {
+    for (int c = 0; c < 256; ++c) Classes[c] = kOther;
+    for (char c = '2'; c <= '9'; ++c) Classes[static_cast<unsigned char>(c)] = kDigit;
+    const std::pair<std::string_view, TClass> letters[] = {
+        {"0", kZero},        {"1", kOne},         {".", kDot},         {"-", kMinus},
+        {" ", kBlank},       {",", kComma},       {"Mm", kMove},       {"Zz", kClose},
+        {"HhVv", kCommand1}, {"LlTt", kCommand2}, {"SsQq", kCommand4}, {"Cc", kCommand6},
+        {"Aa", kArc}};
+    for (const auto& [characters, kind] : letters)
+      for (const char c : characters) Classes[static_cast<unsigned char>(c)] = kind;
+    for (const char c : std::string_view("0123456789.-"))
+      RunMasks[static_cast<unsigned char>(c)] = ~0u;
+
+    // Built by state number, then laid out in `Steps`.
+    uint8_t Next[kMaxStates][kClassCount] = {};
+    int count = 1;  // state 0 rejects
+    auto add = [&count] { return static_cast<uint8_t>(count++); };
+    const uint8_t start = add();
+    const uint8_t closed = add();  // after Z
+    // The first state of each command with arguments, by class.
+    uint8_t commandStart[kClassCount] = {};
+    struct TCommand {
+      TClass Class;
+      int Arguments;
+    };
+    const TCommand commands[] = {{kMove, 2},     {kCommand1, 1}, {kCommand2, 2},
+                                 {kCommand4, 4}, {kCommand6, 6}, {kArc, 7}};
+    for (const TCommand& command : commands) commandStart[command.Class] = add();
+    auto toCommands = [&](uint8_t from) {
+      for (const TCommand& command : commands)
+        Next[from][command.Class] = commandStart[command.Class];
+      Next[from][kClose] = closed;
+    };
+
+    Next[start][kBlank] = start;
+    Next[start][kMove] = commandStart[kMove];
+    Next[closed][kBlank] = closed;
+    toCommands(closed);
+    Final[closed] = true;
+
+    for (const TCommand& command : commands) {
+      const int n = command.Arguments;
+      auto isFlag = [&](int i) { return command.Class == kArc && (i == 3 || i == 4); };
+      // Per argument: the states within its number (or after its flag), and
+      // the blanks and the comma after it.
+      struct TArgument {
+        uint8_t Sign = 0, Whole = 0, Dot = 0, Fraction = 0;  // "-", "1", "." or "-.", "1." or ".5"
+        uint8_t Flag = 0, Blanks = 0, Comma = 0;
+      };
+      TArgument arguments[7];
+      for (int i = 0; i < n; ++i) {
+        TArgument& a = arguments[i];
+        if (isFlag(i)) {
+          a.Flag = add();
+        } else {
+          a.Sign = add(), a.Whole = add(), a.Dot = add(), a.Fraction = add();
+        }
+        a.Blanks = add(), a.Comma = add();
+      }
+      // Where argument `i` starts, after a separator or the command letter.
+      auto startArgument = [&](uint8_t from, int i) {
+        const TArgument& a = arguments[i];
+        if (isFlag(i)) {
+          Next[from][kZero] = Next[from][kOne] = a.Flag;
+          return;
+        }
+        Next[from][kZero] = Next[from][kOne] = Next[from][kDigit] = a.Whole;
+        Next[from][kDot] = a.Dot;
+        Next[from][kMinus] = a.Sign;
+      };
+      const uint8_t first = commandStart[command.Class];
+      Next[first][kBlank] = first;
+      startArgument(first, 0);
+      for (int i = 0; i < n; ++i) {
+        const TArgument& a = arguments[i];
+        const bool last = i == n - 1;
+        // After the last argument, more numbers repeat the command.
+        const int following = last ? 0 : i + 1;
+        // Right after the argument, with no separator: Android splits a
+        // number from the one before only at a "-" or at the second ".".
+        auto afterArgument = [&](uint8_t from, bool hasDot) {
+          Next[from][kBlank] = a.Blanks;
+          Next[from][kComma] = a.Comma;
+          if (!isFlag(following)) {
+            Next[from][kMinus] = arguments[following].Sign;
+            if (hasDot) Next[from][kDot] = arguments[following].Dot;
+          }
+          if (last) {
+            toCommands(from);
+            Final[from] = true;
+          }
+        };
+        if (isFlag(i)) {
+          // Right after a flag only a "-" starts a number alike.
+          afterArgument(a.Flag, false);
+        } else {
+          afterArgument(a.Whole, false);
+          afterArgument(a.Fraction, true);
+          for (const TClass digit : {kZero, kOne, kDigit}) {
+            Next[a.Sign][digit] = a.Whole;
+            Next[a.Whole][digit] = a.Whole;
+            Next[a.Dot][digit] = a.Fraction;
+            Next[a.Fraction][digit] = a.Fraction;
+          }
+          Next[a.Sign][kDot] = a.Dot;
+          Next[a.Whole][kDot] = a.Fraction;
+        }
+        Next[a.Blanks][kBlank] = a.Blanks;
+        Next[a.Blanks][kComma] = a.Comma;
+        startArgument(a.Blanks, following);
+        Next[a.Comma][kBlank] = a.Comma;
+        startArgument(a.Comma, following);
+        // A comma may stand only between two numbers.
+        if (last) {
+          toCommands(a.Blanks);
+          Final[a.Blanks] = true;
+        }
+      }
+    }
+    if (count > kMaxStates) throw "too many states";
+    Start = start * kClassCount;
+    for (int state = 0; state < kMaxStates; ++state)
+      for (int c = 0; c < kClassCount; ++c)
+        Steps[state * kClassCount + c] = static_cast<uint16_t>(Next[state][c] * kClassCount);
+  }
+};
+
+constexpr TPlainAutomaton kPlain;
+
 }  // namespace
 
 bool TsvgPathDataReader::Fail() {
@@ -449,77 +615,17 @@ void AppendPathSegment(std::string& path, const TsvgPathSegment& segment) {
 }
 
 bool IsPlainAndroidPathData(std::string_view text) {
-  // The reader's grammar and its check of how Android splits numbers
-  // (TsvgPathDataReader::Next, NoteToken), cut down to the plain form: any
-  // other text, right or wrong, is left to the reader.
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  auto skipBlanks = [&] {
-    while (p != end && *p == ' ') ++p;
-  };
-  // Blanks, then at most one comma and more blanks; whether there was a comma.
-  auto skipSeparator = [&] {
-    skipBlanks();
-    if (p == end || *p != ',') return false;
-    ++p;
-    skipBlanks();
-    return true;
-  };
-  const char* lastEnd = nullptr;  // where the command's last number ended
-  bool lastHasDot = false;
-  // One number (or arc flag) where Android, too, reads one.
-  auto readNumber = [&](bool flag) {
-    const char* const start = p;
-    bool hasDot = false;
-    if (flag) {
-      if (p == end || (*p != '0' && *p != '1')) return false;
-      ++p;
-    } else {
-      if (p != end && *p == '-') ++p;
-      const char* const digits = p;
-      while (p != end && IsDigit(*p)) ++p;
-      if (p != end && *p == '.') {
-        hasDot = true;
-        ++p;
-        while (p != end && IsDigit(*p)) ++p;
-      }
-      if (p - digits == (hasDot ? 1 : 0)) return false;
-      if (p != end && (*p == 'e' || *p == 'E')) return false;
-      if (static_cast<size_t>(p - start) > kLongestUnrefusedNumber) return false;
-    }
-    // Written right after the previous number, Android splits the two only
-    // at a "-" or at the second "." of the previous one.
-    if (start == lastEnd && !(*start == '-' || (*start == '.' && lastHasDot))) return false;
-    lastEnd = p;
-    lastHasDot = hasDot;
-    return true;
-  };
-
-  skipBlanks();
-  if (p == end || (*p != 'M' && *p != 'm')) return false;
-  for (;;) {
-    const char command = *p++;
-    const int count = ArgumentCount(command);
-    if (count < 0) return false;
-    lastEnd = nullptr;
-    if (count > 0) {
-      const bool arc = Lower(command) == 'a';
-      skipBlanks();
-      // The arguments, then as many repetitions as numbers follow.
-      for (;;) {
-        for (int i = 0; i < count; ++i) {
-          if (i > 0) skipSeparator();
-          if (!readNumber(arc && (i == 3 || i == 4))) return false;
-        }
-        const bool comma = skipSeparator();
-        if (p != end && (IsDigit(*p) || *p == '.' || *p == '-')) continue;
-        if (comma) return false;
-        break;
-      }
-    }
-    skipBlanks();
-    if (p == end) return true;
+  uint32_t state = kPlain.Start;
+  uint32_t run = 0, longestRun = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    state = kPlain.Steps[state + kPlain.Classes[byte]];
+    if (state == TPlainAutomaton::kRejected) return false;
+    run = (run + 1) & kPlain.RunMasks[byte];
+    longestRun = std::max(longestRun, run);
   }
+  return kPlain.Final[state / TPlainAutomaton::kClassCount] &&
+         longestRun <= kLongestUnrefusedNumber;
 }
 
 std::string AndroidPathData(std::string_view text, bool& failed) {

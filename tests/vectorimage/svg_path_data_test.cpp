@@ -111,6 +111,9 @@ TEST(IsPlainAndroidPathData, TellsThePlainFormThatBothReadAlike) {
       {"M1\t2", false},
       {"M0.5 1.5.5 2 3 4", true},
       {"M0 0a1 1 0 0 1.5 2", false},
+      {"M0 0a1 1 0 0 12 2", false},
+      {"M0 0a1 1 0 01 2 2", false},
+      {"M0 0a1 1 0 0 1-2 2", true},
       {"M10 10 L 20", false},
       {"M10,10,", false},
       {"M10 10 Z 5", false},
@@ -138,10 +141,17 @@ TEST(IsPlainAndroidPathData, PassesOnlyWhatTheReaderKeepsUnchanged) {
     state ^= state << 13, state ^= state >> 7, state ^= state << 17;
     return static_cast<size_t>(state % bound);
   };
-  const std::string_view commands = "MmLlHhVvCcSsQqTtAaZz";
-  const std::string_view numbers[] = {"0",  "1",  "25",  "-1", ".5", "-.5",  "1.5",
-                                      "2.", "+3", "1e2", "0",  "1",  "-7.25"};
-  const std::string_view separators[] = {"", "", " ", " ", ",", ", ", " ,", ",,", "\t"};
+  // Arcs more often: their flags are where the two parsers differ most.
+  const std::string_view commands = "MmLlHhVvCcSsQqTtAaZzAaAaAa";
+  // Mostly plain pieces; now and then one that is not (the last ones).
+  const std::string_view numbers[] = {"0",   "1",  "25",    "-1", ".5", "-.5",
+                                      "1.5", "2.", "-7.25", "+3", "1e2"};
+  const std::string_view separators[] = {"", " ", ",", ", ", " ,", ",,", "\t"};
+  const std::string_view flags[] = {"0", "1", "2"};
+  auto pick = [&next](const auto& pieces, size_t rare) {
+    const size_t plain = std::size(pieces) - rare;
+    return pieces[next(40) == 0 ? plain + next(rare) : next(plain)];
+  };
   auto argumentCount = [](char command) -> size_t {
     switch (command | 0x20) {
       case 'z':
@@ -167,16 +177,14 @@ TEST(IsPlainAndroidPathData, PassesOnlyWhatTheReaderKeepsUnchanged) {
     for (size_t s = 0; s < segments; ++s) {
       const char command = s == 0 && next(8) != 0 ? "Mm"[next(2)] : commands[next(commands.size())];
       text += command;
-      // Sometimes a number too few or too many.
-      const size_t count = argumentCount(command) * (1 + next(2)) + (next(12) == 0 ? 1 : 0);
+      // Now and then a number too many.
+      const size_t count = argumentCount(command) * (1 + next(2)) + (next(40) == 0 ? 1 : 0);
       for (size_t a = 0; a < count; ++a) {
-        text += separators[next(std::size(separators))];
+        text += pick(separators, 2);
         const bool flag = (command | 0x20) == 'a' && (a % 7 == 3 || a % 7 == 4);
-        // A flag is 0 or 1; a 2 there is an error.
-        text +=
-            flag ? std::string_view("012").substr(next(3), 1) : numbers[next(std::size(numbers))];
+        text += flag ? pick(flags, 1) : pick(numbers, 2);
       }
-      if (next(3) == 0) text += separators[next(std::size(separators))];
+      if (next(3) == 0) text += pick(separators, 2);
     }
     if (!IsPlainAndroidPathData(text)) continue;
     ++plainCount;
@@ -188,7 +196,7 @@ TEST(IsPlainAndroidPathData, PassesOnlyWhatTheReaderKeepsUnchanged) {
     ASSERT_FALSE(reader.Failed()) << text;
     ASSERT_TRUE(reader.AndroidReadsAlike()) << text;
   }
-  EXPECT_GT(plainCount, 1000);
+  EXPECT_GT(plainCount, 5000);
 }
 
 std::string Bounds(const char* text) {

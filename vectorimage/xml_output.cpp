@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "foundation/files.h"
 
@@ -62,22 +63,27 @@ bool MayNeedEscape(const char* p) noexcept {
   constexpr uint64_t kHighs = 0x8080808080808080ull;
   auto anyBelow = [](uint64_t x, uint64_t n) { return (x - kOnes * n) & ~x & kHighs; };
   auto anyEqual = [&](uint64_t c) { return anyBelow(word ^ (kOnes * c), 1); };
-  return (anyBelow(word, 0x20) | anyEqual('&') | anyEqual('<') | anyEqual('>') | anyEqual('"')) != 0;
+  return (anyBelow(word, 0x20) | anyEqual('&') | anyEqual('<') | anyEqual('>') | anyEqual('"')) !=
+         0;
 }
 
-// Collects the text. With a sink it hands the text on in chunks of about
-// `kChunkSize`, so that a large document is never held twice; without one it
-// collects the whole text in a string that has room for it already.
+// Collects the text in a buffer of its own and hands it on in chunks of
+// `kChunkSize`, so that a large document is never held twice. Most pieces
+// are a few bytes: each is copied straight to where the last one ended.
 class TChunkBuffer {
  public:
   explicit TChunkBuffer(const std::function<void(std::string_view)>& sink)
-      : FSink(&sink), FText(&FChunk) {
-    FChunk.reserve(kChunkSize * 2);
-  }
-  explicit TChunkBuffer(std::string& text) : FText(&text) {}
+      : FSink(sink),
+        FBuffer(std::make_unique_for_overwrite<char[]>(kChunkSize)),
+        FNext(FBuffer.get()),
+        FEnd(FBuffer.get() + kChunkSize) {}
   void Append(std::string_view text) {
-    FText->append(text);
-    if (FSink && FText->size() >= kChunkSize) Flush();
+    if (text.size() <= static_cast<size_t>(FEnd - FNext)) {
+      std::memcpy(FNext, text.data(), text.size());
+      FNext += text.size();
+      return;
+    }
+    AppendAcrossChunks(text);
   }
   void AppendIndent(size_t level) {
     static constexpr std::string_view kBlanks =
@@ -103,15 +109,26 @@ class TChunkBuffer {
     Append(value.substr(start));
   }
   void Flush() {
-    if (!FSink || FText->empty()) return;
-    (*FSink)(*FText);
-    FText->clear();
+    if (FNext == FBuffer.get()) return;
+    FSink(std::string_view(FBuffer.get(), static_cast<size_t>(FNext - FBuffer.get())));
+    FNext = FBuffer.get();
   }
 
  private:
-  const std::function<void(std::string_view)>* FSink = nullptr;  // not owned
-  std::string FChunk;
-  std::string* FText;  // not owned: `FChunk` or the whole text
+  void AppendAcrossChunks(std::string_view text) {
+    while (!text.empty()) {
+      if (FNext == FEnd) Flush();
+      const size_t count = std::min(text.size(), static_cast<size_t>(FEnd - FNext));
+      std::memcpy(FNext, text.data(), count);
+      FNext += count;
+      text.remove_prefix(count);
+    }
+  }
+
+  const std::function<void(std::string_view)>& FSink;
+  std::unique_ptr<char[]> FBuffer;
+  char* FNext;  // where the next piece goes
+  char* FEnd;
 };
 
 // Writes the start tag; an element without children closes itself.
@@ -222,8 +239,7 @@ std::string TXmlDocument::ToString() const {
   // Values that need escaping grow the text beyond this; most have none.
   std::string text;
   text.reserve(FTextSize);
-  TChunkBuffer out(text);
-  WriteTree(out, Root());
+  WriteTo([&text](std::string_view chunk) { text.append(chunk); });
   return text;
 }
 

@@ -146,23 +146,24 @@ void WriteStartTag(TChunkBuffer& out, const TXmlElement& element, size_t level) 
   out.Append(element.Children().empty() ? "/>\n" : ">\n");
 }
 
-// Depth-first with an explicit stack of open elements and the index of the
-// next child of each, so the depth of the tree never reaches the call stack.
+// Depth-first with an explicit stack of open elements and the next child of
+// each, so the depth of the tree never reaches the call stack.
 void WriteTree(TChunkBuffer& out, const TXmlElement& root) {
   out.Append(kDeclaration);
   struct TOpen {
     const TXmlElement* Element;
-    size_t NextChild;
+    TXmlItems<TXmlElement>::iterator NextChild;
   };
   std::vector<TOpen> open;
   WriteStartTag(out, root, 0);
-  if (!root.Children().empty()) open.push_back({&root, 0});
+  if (!root.Children().empty()) open.push_back({&root, root.Children().begin()});
   while (!open.empty()) {
     TOpen& top = open.back();
-    if (top.NextChild < top.Element->Children().size()) {
-      const TXmlElement& child = *top.Element->Children()[top.NextChild++];
+    if (top.NextChild != top.Element->Children().end()) {
+      const TXmlElement& child = *top.NextChild;
+      ++top.NextChild;
       WriteStartTag(out, child, open.size());
-      if (!child.Children().empty()) open.push_back({&child, 0});
+      if (!child.Children().empty()) open.push_back({&child, child.Children().begin()});
     } else {
       out.AppendIndent(open.size() - 1);
       out.Append("</");
@@ -177,17 +178,18 @@ void WriteTree(TChunkBuffer& out, const TXmlElement& root) {
 }  // namespace
 
 void TXmlElement::AddAttribute(std::string_view name, std::string_view value) {
-  // Elements that have attributes nearly all have two to four: one block
-  // instead of three growing ones.
-  if (FAttributes.empty()) FAttributes.reserve(4);
-  FAttributes.push_back({FDocument->InternName(name), FDocument->CopyText(value)});
-  FDocument->FTextSize += name.size() + value.size() + 4;  // ` name="value"`
+  AddKeptAttribute(FDocument->InternName(name), value);
 }
 
 void TXmlElement::AddAttribute(TXmlName name, std::string_view value) {
-  if (FAttributes.empty()) FAttributes.reserve(4);
-  FAttributes.push_back({FDocument->KeptName(name), FDocument->CopyText(value)});
-  FDocument->FTextSize += name.Text().size() + value.size() + 4;
+  AddKeptAttribute(FDocument->KeptName(name), value);
+}
+
+void TXmlElement::AddKeptAttribute(std::string_view name, std::string_view value) {
+  auto* attribute = FDocument->New<TXmlAttribute>(name, FDocument->CopyText(value));
+  (FLastAttribute ? FLastAttribute->FNext : FFirstAttribute) = attribute;
+  FLastAttribute = attribute;
+  FDocument->FTextSize += name.size() + value.size() + 4;  // ` name="value"`
 }
 
 TXmlElement& TXmlElement::AddChild(std::string_view name) {
@@ -200,21 +202,22 @@ TXmlElement& TXmlElement::AddChild(TXmlName name) {
 
 TXmlElement& TXmlElement::AddKeptChild(std::string_view name) {
   // The first child turns "/>" into ">" and an end tag on its own line.
-  if (FChildren.empty()) FDocument->FTextSize += 2 * FDepth + FName.size() + 3;
-  TXmlElement& child = FDocument->NewElement(name, FDepth + 1);
-  FChildren.push_back(&child);
-  return child;
+  if (!FFirstChild) FDocument->FTextSize += 2 * FDepth + FName.size() + 3;
+  TXmlElement* child = FDocument->NewElement(name, FDepth + 1);
+  (FLastChild ? FLastChild->FNext : FFirstChild) = child;
+  FLastChild = child;
+  return *child;
 }
 
 TXmlDocument::TXmlDocument(std::string_view rootName) {
   FTextSize = kDeclaration.size();
-  NewElement(InternName(rootName), 0);
+  FRoot = NewElement(InternName(rootName), 0);
 }
 
 // `name` is kept by the document already.
-TXmlElement& TXmlDocument::NewElement(std::string_view name, size_t depth) {
+TXmlElement* TXmlDocument::NewElement(std::string_view name, size_t depth) {
   FTextSize += 2 * depth + name.size() + 4;  // indentation, "<", name, "/>\n"
-  return FElements.emplace_back(TXmlElement::TKey(), *this, name, depth, &FArena);
+  return New<TXmlElement>(*this, name, depth);
 }
 
 std::string_view TXmlDocument::InternName(std::string_view name) {

@@ -9,23 +9,61 @@
 // elements, names and values at once.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory_resource>
-#include <span>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
-#include <vector>
+#include <utility>
 
 namespace ovr {
 
 class TXmlDocument;
+class TXmlElement;
 
 /// One attribute: name and unescaped value, both kept by the document.
 struct TXmlAttribute {
+  TXmlAttribute(std::string_view name, std::string_view value) : Name(name), Value(value) {}
   std::string_view Name;   ///< written as given
   std::string_view Value;  ///< escaped when written
+
+ private:
+  template <class>
+  friend class TXmlItems;
+  friend class TXmlElement;
+  TXmlAttribute* FNext = nullptr;  // not owned: the element's next attribute
+};
+
+/// The attributes or the children of an element, in insertion order; a view
+/// that copies nothing, valid while the document exists.
+template <class T>
+class TXmlItems {
+ public:
+  class iterator {
+   public:
+    const T& operator*() const noexcept { return *FItem; }
+    const T* operator->() const noexcept { return FItem; }
+    iterator& operator++() noexcept {
+      FItem = FItem->FNext;
+      return *this;
+    }
+    bool operator==(const iterator& other) const noexcept { return FItem == other.FItem; }
+
+   private:
+    friend class TXmlItems;
+    explicit iterator(const T* item) noexcept : FItem(item) {}
+    const T* FItem;  // not owned; null past the last
+  };
+  iterator begin() const noexcept { return iterator(FFirst); }
+  iterator end() const noexcept { return iterator(nullptr); }
+  bool empty() const noexcept { return FFirst == nullptr; }
+
+ private:
+  friend class TXmlElement;
+  explicit TXmlItems(const T* first) noexcept : FFirst(first) {}
+  const T* FFirst;  // not owned
 };
 
 /// A name that one document keeps, for naming many elements or attributes
@@ -48,16 +86,7 @@ class TXmlName {
 
 /// One element of a `TXmlDocument`; the document owns it.
 class TXmlElement {
-  // Only the document makes elements; the key lets its container construct them.
-  struct TKey {
-    explicit TKey() = default;
-  };
-  friend class TXmlDocument;
-
  public:
-  TXmlElement(TKey, TXmlDocument& document, std::string_view name, size_t depth,
-              std::pmr::memory_resource* arena)
-      : FDocument(&document), FName(name), FDepth(depth), FAttributes(arena), FChildren(arena) {}
   TXmlElement(const TXmlElement&) = delete;
   TXmlElement& operator=(const TXmlElement&) = delete;
 
@@ -74,19 +103,32 @@ class TXmlElement {
   /// As above, with a name made by this element's document.
   TXmlElement& AddChild(TXmlName name);
   /// The attributes in insertion order.
-  std::span<const TXmlAttribute> Attributes() const noexcept { return FAttributes; }
+  TXmlItems<TXmlAttribute> Attributes() const noexcept {
+    return TXmlItems<TXmlAttribute>(FFirstAttribute);
+  }
   /// The children in insertion order.
-  std::span<TXmlElement* const> Children() const noexcept { return FChildren; }
+  TXmlItems<TXmlElement> Children() const noexcept { return TXmlItems<TXmlElement>(FFirstChild); }
 
  private:
+  friend class TXmlDocument;
+  template <class>
+  friend class TXmlItems;
+  TXmlElement(TXmlDocument& document, std::string_view name, size_t depth)
+      : FDocument(&document), FName(name), FDepth(depth) {}
   /// `name` is kept by the document already.
   TXmlElement& AddKeptChild(std::string_view name);
+  void AddKeptAttribute(std::string_view name, std::string_view value);
 
-  TXmlDocument* FDocument;  // not owned: the document that owns this element
-  std::string_view FName;   // kept by the document
-  size_t FDepth;            // the root's is 0
-  std::pmr::vector<TXmlAttribute> FAttributes;
-  std::pmr::vector<TXmlElement*> FChildren;  // not owned
+  // Everything an element holds is in the document's memory, linked, so that
+  // freeing the document frees no element on its own.
+  TXmlDocument* FDocument;                   // not owned: the document that owns this element
+  std::string_view FName;                    // kept by the document
+  size_t FDepth;                             // the root's is 0
+  TXmlAttribute* FFirstAttribute = nullptr;  // not owned
+  TXmlAttribute* FLastAttribute = nullptr;   // not owned
+  TXmlElement* FFirstChild = nullptr;        // not owned
+  TXmlElement* FLastChild = nullptr;         // not owned
+  TXmlElement* FNext = nullptr;              // not owned: the parent's next child
 };
 
 /// An XML document with one root element; owns every element.
@@ -100,9 +142,9 @@ class TXmlDocument {
   /// The name `text`, kept by this document from now on.
   TXmlName Name(std::string_view text) { return {this, InternName(text)}; }
   /// The root element.
-  TXmlElement& Root() noexcept { return FElements.front(); }
+  TXmlElement& Root() noexcept { return *FRoot; }
   /// The root element.
-  const TXmlElement& Root() const noexcept { return FElements.front(); }
+  const TXmlElement& Root() const noexcept { return *FRoot; }
 
   /// Serializes into `sink`, in order, in chunks of about 64 KiB: the UTF-8
   /// declaration, a line feed, then one element per line indented two spaces
@@ -116,7 +158,13 @@ class TXmlDocument {
 
  private:
   friend class TXmlElement;
-  TXmlElement& NewElement(std::string_view name, size_t depth);
+  /// A `T` in the arena; the arena never runs its destructor.
+  template <class T, class... TArgs>
+  T* New(TArgs&&... args) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    return new (FArena.allocate(sizeof(T), alignof(T))) T(std::forward<TArgs>(args)...);
+  }
+  TXmlElement* NewElement(std::string_view name, size_t depth);
   std::string_view InternName(std::string_view name);
   std::string_view KeptName(TXmlName name) {
     return name.FDocument == this ? name.FText : InternName(name.FText);
@@ -131,16 +179,15 @@ class TXmlDocument {
     }
   };
 
-  // Values, attribute lists and child lists are carved out of one arena and
-  // released with it: a tree of a million elements is built without a million
-  // allocations and freed without a million frees. Declared first, freed last.
+  // Elements, attributes and values are carved out of one arena and released
+  // with it, nothing freed on its own: a tree of a million elements is built
+  // without a million allocations and freed without a million frees, and
+  // with no recursion through the tree. Declared first, freed last.
   std::pmr::monotonic_buffer_resource FArena;
   // Names are few and repeat on every element: each is kept once. A set's
   // elements never move, so views of them stay valid.
   std::unordered_set<std::string, TNameHash, std::equal_to<>> FNames;
-  // Flat ownership in blocks: freeing the document frees each element on its
-  // own, with no recursion through the tree. A deque never moves its elements.
-  std::pmr::deque<TXmlElement> FElements{&FArena};
+  TXmlElement* FRoot;  // not owned
   // The length of the text with every value unescaped, kept as the tree
   // grows, so that the whole text can be made in one block of the right size.
   size_t FTextSize = 0;

@@ -78,12 +78,10 @@ class TChunkBuffer {
         FNext(FBuffer.get()),
         FEnd(FBuffer.get() + kChunkSize) {}
   void Append(std::string_view text) {
-    if (text.size() <= static_cast<size_t>(FEnd - FNext)) {
-      std::memcpy(FNext, text.data(), text.size());
-      FNext += text.size();
-      return;
-    }
-    AppendAcrossChunks(text);
+    if (text.size() > static_cast<size_t>(FEnd - FNext)) return AppendAcrossChunks(text);
+    // An empty view may hold no pointer at all, which memcpy must not see.
+    if (!text.empty()) std::memcpy(FNext, text.data(), text.size());
+    FNext += text.size();
   }
   void AppendIndent(size_t level) {
     static constexpr std::string_view kBlanks =

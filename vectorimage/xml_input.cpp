@@ -559,10 +559,13 @@ bool TXmlInputNode::TryGetAttribute(std::string_view name, std::string_view& val
   const TXmlInputDocument::TValue* attribute = FDocument->FValues.data() + node.First;
   const TXmlInputDocument::TName* names = FDocument->FNames.data();
   for (const auto* end = attribute + node.Count; attribute != end; ++attribute) {
+    // Names are short and asked for many times per element: compared here,
+    // byte by byte, rather than by a call.
     const std::string_view candidate = names[attribute->Name].Qualified;
-    if (candidate.size() != name.size() ||
-        std::memcmp(candidate.data(), name.data(), name.size()) != 0)
-      continue;
+    if (candidate.size() != name.size()) continue;
+    size_t same = 0;
+    while (same < name.size() && candidate[same] == name[same]) ++same;
+    if (same != name.size()) continue;
     value = std::string_view(attribute->Text, attribute->Size);
     return true;
   }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/asserts.h"
-#include "foundation/format.h"
 #include "foundation/numbers.h"
 
 namespace ovr {
@@ -86,8 +85,11 @@ TAlphaColor TovAlphaColorHelper::MultiplyOpacity(TAlphaColor color, float opacit
 }
 
 std::string TovAlphaColorHelper::ToHexString(TAlphaColor color, char prefix) {
-  return Format("%s%.2x%.2x%.2x%.2x", prefix, GetAlpha(color), GetRed(color), GetGreen(color),
-                GetBlue(color));
+  // Format("%s%.2x%.2x%.2x%.2x") by hand: every gradient stop is written so.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(9, prefix);
+  for (size_t i = 8; i > 0; --i, color >>= 4) text[i] = kDigits[color & 15];
+  return text;
 }
 
 TAlphaColor TovAlphaColorHelper::FromPixel(const void* data, TovBitmapPixelFormat format,

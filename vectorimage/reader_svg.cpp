@@ -33,9 +33,9 @@ enum : int {
   kFillRule,
   kColor
 };
-constexpr const char* kPaintProperties[] = {"fill",      "opacity",      "fill-opacity",
-                                            "stroke",    "stroke-width", "stroke-opacity",
-                                            "fill-rule", "color"};
+constexpr std::string_view kPaintProperties[] = {"fill",      "opacity",      "fill-opacity",
+                                                 "stroke",    "stroke-width", "stroke-opacity",
+                                                 "fill-rule", "color"};
 
 // What a paint of currentColor holds until the element's colour is known:
 // no colour text the reader makes looks like it.
@@ -598,7 +598,8 @@ bool TovVectorReaderSVG::ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind) {
   }
   const std::string_view key(lower, name.size());
   for (const TNodeKindName& entry : kNodeKinds) {
-    if (entry.Name == key) {
+    // The first letter tells most names apart without a call to compare.
+    if (entry.Name.size() == key.size() && entry.Name[0] == key[0] && entry.Name == key) {
       kind = entry.Kind;
       return true;
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
@@ -285,28 +287,48 @@ constexpr TNodeKindName kNodeKinds[] = {
 
 // A shape's path text from literal parts and numbers, each number byte for
 // byte as Format's "%g" (TGeneral) or "%f" (TFixed) writes it, without a
-// format to parse or a text per number.
+// format to parse or a text per number. A number that comes again is the
+// same text again (TSame, by its place among the numbers written, 0 for the
+// first): it is copied, not formatted anew.
 struct TGeneral {
   long double Value;
 };
 struct TFixed {
   long double Value;
 };
-void AppendPart(std::string& text, std::string_view literal) {
-  text += literal;
+struct TSame {
+  size_t Number;
+};
+struct TPathText {
+  std::string Text;
+  std::pair<size_t, size_t> Numbers[8];  // where each number written starts and ends
+  size_t Count = 0;
+};
+void AppendPart(TPathText& path, std::string_view literal) {
+  path.Text += literal;
 }
-void AppendPart(std::string& text, TGeneral number) {
-  AppendGeneral(text, number.Value, 15);
+void AppendPart(TPathText& path, TGeneral number) {
+  const size_t start = path.Text.size();
+  AppendGeneral(path.Text, number.Value, 15);
+  path.Numbers[path.Count++] = {start, path.Text.size()};
 }
-void AppendPart(std::string& text, TFixed number) {
-  AppendFixed(text, number.Value, 2);
+void AppendPart(TPathText& path, TFixed number) {
+  const size_t start = path.Text.size();
+  AppendFixed(path.Text, number.Value, 2);
+  path.Numbers[path.Count++] = {start, path.Text.size()};
+}
+void AppendPart(TPathText& path, TSame same) {
+  const auto [start, end] = path.Numbers[same.Number];
+  path.Text.append(path.Text, start, end - start);
 }
 template <class... TParts>
 std::string PathText(const TParts&... parts) {
-  std::string text;
-  text.reserve(96);
-  (AppendPart(text, parts), ...);
-  return text;
+  static_assert(((std::is_same_v<TParts, TGeneral> || std::is_same_v<TParts, TFixed> ? 1 : 0) +
+                 ... + 0) <= std::size(TPathText().Numbers));
+  TPathText path;
+  path.Text.reserve(192);
+  (AppendPart(path, parts), ...);
+  return std::move(path.Text);
 }
 
 // A value that the root's size rules count as zero.
@@ -1749,10 +1771,11 @@ void TovVectorReaderSVG::ReadCircle(TXmlInputNode node) {
   if (r == 0 || !FitsPathText(node, "r", {cx - r, cx + r, cy - r, cy + r, 2 * r})) return;
   const TRectF box{static_cast<float>(cx - r), static_cast<float>(cy - r),
                    static_cast<float>(cx + r), static_cast<float>(cy + r)};
+  // The radius is above zero: -r is written as "-" and the text of r.
   DrawShape(node,
-            PathText("M", TGeneral{cx}, ",", TGeneral{cy}, "m", TGeneral{-r}, ",0a", TGeneral{r},
-                     ",", TGeneral{r}, " 0,1 1,", TGeneral{2 * r}, " 0a", TGeneral{r}, ",",
-                     TGeneral{r}, " 0,1 1,-", TGeneral{2 * r}, " 0"),
+            PathText("M", TGeneral{cx}, ",", TGeneral{cy}, "m-", TGeneral{r}, ",0a", TSame{2}, ",",
+                     TSame{2}, " 0,1 1,", TGeneral{2 * r}, " 0a", TSame{2}, ",", TSame{2},
+                     " 0,1 1,-", TSame{3}, " 0"),
             &box);
 }
 
@@ -1778,8 +1801,8 @@ void TovVectorReaderSVG::ReadEllipse(TXmlInputNode node) {
                    static_cast<float>(cx + rx), static_cast<float>(cy + ry)};
   DrawShape(node,
             PathText("M", TGeneral{cx - rx}, ",", TGeneral{cy}, "a", TGeneral{rx}, ",",
-                     TGeneral{ry}, " 0 1,0 ", TGeneral{2 * rx}, ",0a", TGeneral{rx}, ",",
-                     TGeneral{ry}, " 0 1,0 -", TGeneral{2 * rx}, ",0"),
+                     TGeneral{ry}, " 0 1,0 ", TGeneral{2 * rx}, ",0a", TSame{2}, ",", TSame{3},
+                     " 0 1,0 -", TSame{4}, ",0"),
             &box);
 }
 
@@ -1822,11 +1845,11 @@ void TovVectorReaderSVG::ReadRect(TXmlInputNode node) {
   ry = std::min(ry, height / 2);
   const TRectF box{v[2], v[3], static_cast<float>(x + width), static_cast<float>(y + height)};
   if (rx <= 0 || ry <= 0) {
-    DrawShape(node,
-              PathText("M", TFixed{x}, ", ", TFixed{y}, " L", TFixed{x + width}, ", ", TFixed{y},
-                       " ", TFixed{x + width}, ", ", TFixed{y + height}, " ", TFixed{x}, ", ",
-                       TFixed{y + height}, " Z"),
-              &box);
+    DrawShape(
+        node,
+        PathText("M", TFixed{x}, ", ", TFixed{y}, " L", TFixed{x + width}, ", ", TSame{1}, " ",
+                 TSame{2}, ", ", TFixed{y + height}, " ", TSame{0}, ", ", TSame{3}, " Z"),
+        &box);
     return;
   }
   DrawShape(node, RoundedRectPath(x, y, width, height, rx, ry), &box);

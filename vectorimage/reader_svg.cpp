@@ -286,8 +286,10 @@ constexpr TNodeKindName kNodeKinds[] = {
 };
 
 // A shape's path text from literal parts and numbers, each number byte for
-// byte as Format's "%g" (TGeneral) or "%f" (TFixed) writes it, without a
-// format to parse or a text per number. A number that comes again is the
+// byte as Format's "%g" (TGeneral) or "%f" (TFixed) writes it, or as the
+// shortest text of the single it narrows to (TSingle, as AppendPathNumber
+// writes it), without a format to parse or a text per number. A number that
+// comes again is the
 // same text again (TSame, by its place among the numbers written, 0 for the
 // first): it is copied, not formatted anew.
 struct TGeneral {
@@ -296,12 +298,15 @@ struct TGeneral {
 struct TFixed {
   long double Value;
 };
+struct TSingle {
+  long double Value;
+};
 struct TSame {
   size_t Number;
 };
 struct TPathText {
   std::string Text;
-  std::pair<size_t, size_t> Numbers[8];  // where each number written starts and ends
+  std::pair<size_t, size_t> Numbers[12];  // where each number written starts and ends
   size_t Count = 0;
 };
 void AppendPart(TPathText& path, std::string_view literal) {
@@ -317,13 +322,21 @@ void AppendPart(TPathText& path, TFixed number) {
   AppendFixed(path.Text, number.Value, 2);
   path.Numbers[path.Count++] = {start, path.Text.size()};
 }
+void AppendPart(TPathText& path, TSingle number) {
+  const size_t start = path.Text.size();
+  AppendPathNumber(path.Text, static_cast<float>(number.Value));
+  path.Numbers[path.Count++] = {start, path.Text.size()};
+}
 void AppendPart(TPathText& path, TSame same) {
   const auto [start, end] = path.Numbers[same.Number];
   path.Text.append(path.Text, start, end - start);
 }
 template <class... TParts>
 std::string PathText(const TParts&... parts) {
-  static_assert(((std::is_same_v<TParts, TGeneral> || std::is_same_v<TParts, TFixed> ? 1 : 0) +
+  static_assert(((std::is_same_v<TParts, TGeneral> || std::is_same_v<TParts, TFixed> ||
+                          std::is_same_v<TParts, TSingle>
+                      ? 1
+                      : 0) +
                  ... + 0) <= std::size(TPathText().Numbers));
   TPathText path;
   path.Text.reserve(192);
@@ -336,31 +349,21 @@ bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
 }
 
-// Sides and corner arcs clockwise from the top left corner's end; every
-// value lies within the rectangle, which fits the single range.
+// Sides and corner arcs clockwise from the top left corner's end, as
+// AppendPathSegment writes segments ("M1 2 H3 A4 5 0 0 1 6 7 ... Z"); every
+// value lies within the rectangle, which fits the single range. The radii
+// come four times each, most corner coordinates two or three times.
 std::string RoundedRectPath(long double x, long double y, long double width, long double height,
                             long double rx, long double ry) {
   const long double right = x + width, bottom = y + height;
-  std::string path;
-  auto add = [&path](char command, std::initializer_list<long double> values) {
-    TsvgPathSegment segment;
-    segment.Command = command;
-    for (const long double value : values)
-      segment.Values[segment.Count++] = static_cast<float>(value);
-    AppendPathSegment(path, segment);
-  };
-  auto corner = [&](long double toX, long double toY) { add('A', {rx, ry, 0, 0, 1, toX, toY}); };
-  add('M', {x + rx, y});
-  add('H', {right - rx});
-  corner(right, y + ry);
-  add('V', {bottom - ry});
-  corner(right - rx, bottom);
-  add('H', {x + rx});
-  corner(x, bottom - ry);
-  add('V', {y + ry});
-  corner(x + rx, y);
-  add('Z', {});
-  return path;
+  // Numbers 0 to 9 by their place: x + rx, y, right - rx, rx, ry, right,
+  // y + ry, bottom - ry, bottom, x.
+  return PathText("M", TSingle{x + rx}, " ", TSingle{y}, " H", TSingle{right - rx}, " A",
+                  TSingle{rx}, " ", TSingle{ry}, " 0 0 1 ", TSingle{right}, " ", TSingle{y + ry},
+                  " V", TSingle{bottom - ry}, " A", TSame{3}, " ", TSame{4}, " 0 0 1 ", TSame{2},
+                  " ", TSingle{bottom}, " H", TSame{0}, " A", TSame{3}, " ", TSame{4}, " 0 0 1 ",
+                  TSingle{x}, " ", TSame{7}, " V", TSame{6}, " A", TSame{3}, " ", TSame{4},
+                  " 0 0 1 ", TSame{0}, " ", TSame{1}, " Z");
 }
 
 struct TPoint2D {

@@ -67,6 +67,22 @@ bool MayNeedEscape(const char* p) noexcept {
          0;
 }
 
+// Whether any byte of `value` is one that `Replacement` replaces. Values are
+// mostly path data: eight bytes at a time, the last eight overlapping the
+// ones before, so that no byte is left for a loop of its own.
+bool NeedsEscape(std::string_view value) noexcept {
+  const char* const data = value.data();
+  const size_t size = value.size();
+  if (size < 8) {
+    for (size_t i = 0; i < size; ++i)
+      if (kEscapes.Replaced[static_cast<unsigned char>(data[i])]) return true;
+    return false;
+  }
+  for (size_t i = 0; i + 8 < size; i += 8)
+    if (MayNeedEscape(data + i)) return true;
+  return MayNeedEscape(data + size - 8);
+}
+
 // Collects the text in a buffer of its own and hands it on in chunks of
 // `kChunkSize`, so that a large document is never held twice. Most pieces
 // are a few bytes: each is copied straight to where the last one ended.
@@ -87,18 +103,25 @@ class TChunkBuffer {
     static constexpr std::string_view kBlanks =
         "                                                                "
         "                                                                ";
-    for (size_t blanks = level * 2; blanks > 0;) {
+    size_t blanks = level * 2;
+    // Most lines are indented a few levels: whole blocks of sixteen blanks,
+    // the last one partly overwritten by what follows, where there is room.
+    if (blanks + 16 <= static_cast<size_t>(FEnd - FNext)) {
+      for (size_t done = 0; done < blanks; done += 16)
+        std::memcpy(FNext + done, kBlanks.data(), 16);
+      FNext += blanks;
+      return;
+    }
+    for (; blanks > 0;) {
       const size_t count = std::min(blanks, kBlanks.size());
       Append(kBlanks.substr(0, count));
       blanks -= count;
     }
   }
   void AppendEscaped(std::string_view value) {
+    if (!NeedsEscape(value)) return Append(value);
     size_t start = 0;
     for (size_t i = 0; i < value.size(); ++i) {
-      // Values are mostly path data: skip eight plain bytes at a time.
-      while (value.size() - i >= 8 && !MayNeedEscape(value.data() + i)) i += 8;
-      if (i == value.size()) break;
       if (!kEscapes.Replaced[static_cast<unsigned char>(value[i])]) continue;
       Append(value.substr(start, i - start));
       Append(Replacement(static_cast<unsigned char>(value[i])));

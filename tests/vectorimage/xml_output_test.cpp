@@ -82,6 +82,23 @@ TEST(TXmlDocument, EscapesEveryByteAnywhereInLongValues) {
   }
 }
 
+// Values are checked several bytes at a time, the last bytes overlapping the
+// ones before: one byte to escape, at any place of a value of any length,
+// must still be found.
+TEST(TXmlDocument, EscapesOneByteAtAnyPlaceOfAnyLength) {
+  for (size_t size = 1; size <= 40; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      std::string value(size, 'x');
+      value[at] = '<';
+      TXmlDocument document("r");
+      document.Root().AddAttribute("v", value);
+      const std::string expected = std::string(at, 'x') + "&lt;" + std::string(size - at - 1, 'x');
+      ASSERT_EQ(document.ToString(), std::string(kDeclaration) + "<r v=\"" + expected + "\"/>\n")
+          << "size " << size << ", at " << at;
+    }
+  }
+}
+
 // A name made by one document serves another one as long as both exist.
 TEST(TXmlDocument, TakesNamesMadeByAnotherDocument) {
   TXmlDocument first("a");

@@ -305,8 +305,9 @@ struct TSame {
   size_t Number;
 };
 struct TPathText {
+  static constexpr size_t kMaxNumbers = 12;
   std::string Text;
-  std::pair<size_t, size_t> Numbers[12];  // where each number written starts and ends
+  std::pair<size_t, size_t> Numbers[kMaxNumbers];  // where each number written starts and ends
   size_t Count = 0;
 };
 void AppendPart(TPathText& path, std::string_view literal) {
@@ -337,7 +338,7 @@ std::string PathText(const TParts&... parts) {
                           std::is_same_v<TParts, TSingle>
                       ? 1
                       : 0) +
-                 ... + 0) <= std::size(TPathText().Numbers));
+                 ... + 0) <= TPathText::kMaxNumbers);
   TPathText path;
   path.Text.reserve(192);
   (AppendPart(path, parts), ...);

@@ -84,8 +84,8 @@ bool NeedsEscape(std::string_view value) noexcept {
 }
 
 // Collects the text in a buffer of its own and hands it on in chunks of
-// `kChunkSize`, so that a large document is never held twice. Most pieces
-// are a few bytes: each is copied straight to where the last one ended.
+// `kChunkSize`, so that a large document is never held twice. Most of what
+// is appended is a few bytes, copied straight to where the last bytes ended.
 class TChunkBuffer {
  public:
   explicit TChunkBuffer(const std::function<void(std::string_view)>& sink)
@@ -148,7 +148,7 @@ class TChunkBuffer {
 
   const std::function<void(std::string_view)>& FSink;
   std::unique_ptr<char[]> FBuffer;
-  char* FNext;  // where the next piece goes
+  char* FNext;  // where the next bytes go
   char* FEnd;
 };
 

@@ -143,14 +143,14 @@ TEST(IsPlainAndroidPathData, PassesOnlyWhatTheReaderKeepsUnchanged) {
   };
   // Arcs more often: their flags are where the two parsers differ most.
   const std::string_view commands = "MmLlHhVvCcSsQqTtAaZzAaAaAa";
-  // Mostly plain pieces; now and then one that is not (the last ones).
+  // Mostly plain texts; now and then one that is not (the last ones).
   const std::string_view numbers[] = {"0",   "1",  "25",    "-1", ".5", "-.5",
                                       "1.5", "2.", "-7.25", "+3", "1e2"};
   const std::string_view separators[] = {"", " ", ",", ", ", " ,", ",,", "\t"};
   const std::string_view flags[] = {"0", "1", "2"};
-  auto pick = [&next](const auto& pieces, size_t rare) {
-    const size_t plain = std::size(pieces) - rare;
-    return pieces[next(40) == 0 ? plain + next(rare) : next(plain)];
+  auto pick = [&next](const auto& texts, size_t rare) {
+    const size_t plain = std::size(texts) - rare;
+    return texts[next(40) == 0 ? plain + next(rare) : next(plain)];
   };
   auto argumentCount = [](char command) -> size_t {
     switch (command | 0x20) {

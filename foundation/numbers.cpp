@@ -94,28 +94,26 @@ constexpr double kPowersOf10[kExactPowersOf10] = {1e0,  1e1,  1e2,  1e3,  1e4,  
                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The fixed text of units / 10^decimals.
-std::string FixedFromUnits(uint64_t units, int decimals, bool negative) {
+// Appends the fixed text of units / 10^decimals; no minus sign for zero units.
+void AppendFixedUnits(std::string& out, uint64_t units, int decimals, bool negative) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units);
   (void)ec;
   const size_t count = static_cast<size_t>(end - digits);
   const size_t width = static_cast<size_t>(decimals);
-  std::string text;
-  text.reserve(count + width + 3);
-  if (negative && units != 0) text += '-';
+  if (negative && units != 0) out += '-';
   if (count <= width) {
-    text += "0.";
-    text.append(width - count, '0');
-    text.append(digits, count);
-    return text;
+    out += '0';
+    if (width > 0) out += '.';
+    out.append(width - count, '0');
+    out.append(digits, count);
+    return;
   }
-  text.append(digits, count - width);
+  out.append(digits, count - width);
   if (width > 0) {
-    text += '.';
-    text.append(digits + count - width, width);
+    out += '.';
+    out.append(digits + count - width, width);
   }
-  return text;
 }
 
 // The usual number, up to 15 digits and a small exponent, without the
@@ -197,11 +195,19 @@ struct TBinary {
   int Shift;
 };
 
+// The value as a double when it is one exactly. False beyond the double range,
+// where a conversion would be undefined, and when bits would be lost.
+bool TryExactDouble(long double value, double& result) noexcept {
+  if (!(std::fabs(value) <= std::numeric_limits<double>::max())) return false;
+  result = static_cast<double>(value);
+  return result == value;
+}
+
 TBinary Decompose(long double magnitude) noexcept {
   // Nearly every value is a double (a widened single, mostly), whose bits
   // say it without a call into the C library.
-  const auto asDouble = static_cast<double>(magnitude);
-  if (asDouble == magnitude && std::isnormal(asDouble)) {
+  double asDouble = 0;
+  if (TryExactDouble(magnitude, asDouble) && std::isnormal(asDouble)) {
     const auto bits = std::bit_cast<uint64_t>(asDouble);
     const int biased = static_cast<int>(bits >> 52);
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
@@ -292,22 +298,7 @@ bool TryAppendFixedExactly(std::string& out, long double value, int decimals) {
       return false;
     units = static_cast<uint64_t>(scaled.Rounded);
   }
-  char digits[20];
-  const size_t count = WriteDigits(units, digits);
-  const size_t width = static_cast<size_t>(decimals);
-  if (std::signbit(value) && units != 0) out += '-';
-  if (count <= width) {
-    out += '0';
-    if (width > 0) out += '.';
-    out.append(width - count, '0');
-    out.append(digits, count);
-    return true;
-  }
-  out.append(digits, count - width);
-  if (width > 0) {
-    out += '.';
-    out.append(digits + count - width, width);
-  }
+  AppendFixedUnits(out, units, decimals, std::signbit(value));
   return true;
 }
 
@@ -406,14 +397,17 @@ std::string FormatFixed(long double value, int decimals) {
   decimals = std::clamp(decimals, 0, 60);
   const bool negative = std::signbit(value);
   const long double magnitude = std::fabs(value);
-  const double asDouble = static_cast<double>(magnitude);
   // When the value times 10^decimals is exact in a double (a widened single
   // with few decimals always is) and below 2^53, one exact std::round gives
   // the rounded digits, half away from zero, without any decimal conversion.
-  if (asDouble == magnitude && decimals < kExactPowersOf10) {
+  double asDouble = 0;
+  if (TryExactDouble(magnitude, asDouble) && decimals < kExactPowersOf10) {
     const double scaled = asDouble * kPowersOf10[decimals];
-    if (scaled < 0x1p53 && std::fma(asDouble, kPowersOf10[decimals], -scaled) == 0)
-      return FixedFromUnits(static_cast<uint64_t>(std::round(scaled)), decimals, negative);
+    if (scaled < 0x1p53 && std::fma(asDouble, kPowersOf10[decimals], -scaled) == 0) {
+      std::string text;
+      AppendFixedUnits(text, static_cast<uint64_t>(std::round(scaled)), decimals, negative);
+      return text;
+    }
   }
   std::string exact;
   if (TryAppendFixedExactly(exact, value, decimals)) return exact;
@@ -469,8 +463,8 @@ std::string FormatGeneral(long double value, int precision) {
   // Both overloads give the exact digits, but the long double one goes through
   // the C library's multi-precision printf and is several times slower; the
   // writers format many values that are doubles (widened singles).
-  const double asDouble = static_cast<double>(magnitude);
-  auto [end, ec] = asDouble == magnitude
+  double asDouble = 0;
+  auto [end, ec] = TryExactDouble(magnitude, asDouble)
                        ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
                                        std::chars_format::scientific, precision - 1 + kGuardDigits)
                        : std::to_chars(buffer, buffer + sizeof buffer, magnitude,

@@ -333,6 +333,16 @@ TEST(FormatFixed, WritesEveryDigitOfTheLargestValues) {
   EXPECT_EQ(beyondDouble.substr(401), ".0");
 }
 
+// Extended values beyond the double range must not pass through a double:
+// that conversion is undefined.
+TEST(FormatFixed, HandlesExtendedValuesBeyondTheDoubleRange) {
+  const std::string fixed = FormatFixed(1e400L, 2);
+  EXPECT_EQ(fixed.substr(0, 4), "1000");
+  EXPECT_EQ(fixed.size(), 401u + 3u);
+  EXPECT_EQ(FormatGeneral(-1e400L, 15), "-1E400");
+  EXPECT_EQ(FormatGeneral(2.5e-400L, 15), "2.5E-400");
+}
+
 TEST(Rounding, IsDefinedForEveryInput) {
   EXPECT_EQ(RoundHalfEven(127.5), 128);
   EXPECT_EQ(RoundHalfEven(0.5), 0);

@@ -2,12 +2,16 @@
 """Scores how faithfully an Android VectorDrawable reproduces the SVG it came from.
 
   fidelity.py [check] INPUT.svg OUTPUT.xml [--size PX] [--diff PNG] [-v]
+                    [--judge rsvg|vdpreview]
   fidelity.py batch --converter KESTRIN FOLDER [--jobs N] [--out DIR]
                     [--floor FILE] [--list] [--size PX]
+                    [--judge rsvg|vdpreview|both] [--disagree N]
 
-The VectorDrawable is turned back into an SVG that follows Android's drawing
-rules, both drawings are rendered by rsvg-convert at the same pixel size, and
-the score is the share of drawn pixels (alpha > 8 in either image) whose
+The SVG is rendered by rsvg-convert, and the VectorDrawable at the same pixel
+size by one of two judges: rsvg (the drawable turned back into an SVG that
+follows Android's drawing rules, rendered by rsvg-convert) or vdpreview
+(Android Studio's own preview renderer, run on Java from the vd-tool package).
+The score is the share of drawn pixels (alpha > 8 in either image) whose
 premultiplied RGBA agree within a per-channel tolerance (default 32 of 255),
 either pixel for pixel or as weighted 3x3 means, so that an edge moved by up
 to a quarter of a pixel still agrees while a line moved by a pixel does not.
@@ -25,7 +29,8 @@ Verdicts:
            tripped on the file (the reason says which)
 
 Exit status of check: 0 exact/close, 1 poor/bad/refused/failed, 3 skipped.
-Exit status of batch: 0, or 1 when --floor is given and the floor is not met.
+Exit status of batch: 0, or 1 when --floor is given and the floor is not met,
+or 3 when the vdpreview judge cannot run here (no Java or no vd-tool).
 """
 
 import argparse
@@ -47,12 +52,17 @@ import numpy as np
 from lxml import etree
 from PIL import Image
 
+import vdpreview
+
 ANDROID = "http://schemas.android.com/apk/res/android"
 AAPT = "http://schemas.android.com/aapt"
 SVG = "http://www.w3.org/2000/svg"
 
 THRESHOLDS = (("exact", 0.999), ("close", 0.99), ("poor", 0.80))
 VERDICTS = ("exact", "close", "poor", "bad", "refused", "failed", "skipped")
+# rsvg draws the drawable through our own VD-to-SVG step; vdpreview through
+# Android Studio's preview renderer, which shares no code with it.
+JUDGES = ("rsvg", "vdpreview")
 DEFAULT_SIZE = 200
 DEFAULT_TOLERANCE = 32
 DRAWN_ALPHA = 8
@@ -796,12 +806,26 @@ def write_diff(path, a, b, mismatch):
 # ------------------------------------------------------------------ check
 
 def check(svg_path, xml_path, size=DEFAULT_SIZE, tolerance=DEFAULT_TOLERANCE,
-          timeout=DEFAULT_TIMEOUT, converter_error=None, diff=None):
+          timeout=DEFAULT_TIMEOUT, converter_error=None, diff=None, judge="rsvg"):
     """The verdict for one SVG and the drawable made from it.
 
     converter_error says why the converter failed, when it did; diff is where
-    to write a comparison picture of a scored pair.
+    to write a comparison picture of a scored pair; judge is one of JUDGES.
     """
+    return check_judges(svg_path, xml_path, {judge: diff}, size, tolerance, timeout,
+                        converter_error)[judge]
+
+
+def check_judges(svg_path, xml_path, judges, size=DEFAULT_SIZE, tolerance=DEFAULT_TOLERANCE,
+                 timeout=DEFAULT_TIMEOUT, converter_error=None):
+    """{judge: Result} for judges given as {judge: diff path or None}.
+
+    Everything up to drawing the drawable is shared, so judges only part on a
+    score: the same files are failed, refused or skipped for all of them.
+    """
+    def every(result):
+        return {name: result for name in judges}
+
     try:
         original = render(svg_path, size, size, timeout, keep_aspect=True)
         unrenderable = None
@@ -810,29 +834,30 @@ def check(svg_path, xml_path, size=DEFAULT_SIZE, tolerance=DEFAULT_TOLERANCE,
 
     if converter_error:
         if unrenderable:
-            return Result("skipped", reasons=[unrenderable, converter_error])
-        return Result("failed", reasons=[converter_error])
+            return every(Result("skipped", reasons=[unrenderable, converter_error]))
+        return every(Result("failed", reasons=[converter_error]))
     if not Path(xml_path).is_file():
-        return Result("failed", reasons=[f"no output file {xml_path}"])
+        return every(Result("failed", reasons=[f"no output file {xml_path}"]))
     try:
         parser = etree.XMLParser(resolve_entities=False, no_network=True)
         root = etree.parse(str(xml_path), parser).getroot()
     except etree.XMLSyntaxError as e:
-        return Result("failed", reasons=[f"output is not well-formed XML: {e}"])
+        return every(Result("failed", reasons=[f"output is not well-formed XML: {e}"]))
 
     found = refusals(root)
     if found:
-        return Result("refused", reasons=[str(r) for r in found], refusals=found)
+        return every(Result("refused", reasons=[str(r) for r in found], refusals=found))
     if unrenderable:
-        return Result("skipped", reasons=[unrenderable])
+        return every(Result("skipped", reasons=[unrenderable]))
 
     notes, reasons = [], []
     try:
         w_dp, h_dp = vector_size(root)
         width, height = fit(w_dp, h_dp, size)
+        # Also for vdpreview: it resolves no resource references either.
         document = vector_to_svg(root, width, height, notes)
     except Unresolvable as e:
-        return Result("skipped", reasons=[str(e)], notes=notes)
+        return every(Result("skipped", reasons=[str(e)], notes=notes))
 
     oh, ow = original.shape[:2]
     if (ow, oh) != (width, height):
@@ -841,19 +866,36 @@ def check(svg_path, xml_path, size=DEFAULT_SIZE, tolerance=DEFAULT_TOLERANCE,
             try:
                 original = render(svg_path, width, height, timeout)
             except RenderError as e:
-                return Result("skipped", reasons=[f"original SVG cannot be rendered: {e}"])
+                return every(Result("skipped",
+                                    reasons=[f"original SVG cannot be rendered: {e}"]))
         else:
             reasons.append(f"aspect ratio differs: the SVG renders at {ow}x{oh}, "
                            f"the drawable at {width}x{height}")
-    try:
-        drawn = render(document, width, height, timeout)
-    except RenderError as e:
-        return Result("skipped", reasons=[f"translated drawable cannot be rendered: {e}"],
-                      notes=notes)
-    score, mismatch = compare(original, drawn, tolerance)
-    if diff is not None:
-        write_diff(diff, original, drawn, mismatch)
-    return Result(verdict_for(score), score, reasons=reasons, notes=notes)
+    results = {}
+    for judge, diff in judges.items():
+        try:
+            if judge == "rsvg":
+                drawn = render(document, width, height, timeout)
+            else:
+                drawn = vdpreview.renderer().render(xml_path, width, height, timeout)
+        except RenderError as e:
+            results[judge] = Result("skipped", notes=notes,
+                                    reasons=[f"translated drawable cannot be rendered: {e}"])
+            continue
+        except vdpreview.Unavailable as e:
+            results[judge] = Result("skipped", reasons=[f"no vdpreview judge here: {e}"])
+            continue
+        except vdpreview.RenderError as e:
+            results[judge] = Result("skipped", notes=notes,
+                                    reasons=[f"VdPreview cannot draw the drawable: {e}"])
+            continue
+        score, mismatch = compare(original, drawn, tolerance)
+        if diff is not None:
+            write_diff(diff, original, drawn, mismatch)
+        # The notes tell what our VD-to-SVG step approximated.
+        results[judge] = Result(verdict_for(score), score, reasons=reasons,
+                                notes=notes if judge == "rsvg" else [])
+    return results
 
 
 def _print_result(result, name, verbose=False, file=sys.stdout):
@@ -902,24 +944,57 @@ def read_floor(path):
     return floor, allowed
 
 
-def _batch_one(folder, out, converter, keep, size, tolerance, timeout, svg):
+def _diff_path(xml, judge):
+    return xml.with_suffix(".png" if judge == "rsvg" else f".{judge}.png")
+
+
+def _batch_one(folder, out, converter, keep, size, tolerance, timeout, judges, svg):
     rel = svg.relative_to(folder)
     xml = out / rel.with_suffix(".xml")
     xml.parent.mkdir(parents=True, exist_ok=True)
     # Files from an earlier run must not pass for this run's output.
-    for stale in (xml, xml.with_suffix(".log"), xml.with_suffix(".png")):
+    for stale in [xml, xml.with_suffix(".log")] + [_diff_path(xml, j) for j in JUDGES]:
         stale.unlink(missing_ok=True)
     error, log = run_converter(converter, svg, xml, timeout)
     if keep and log:
         xml.with_suffix(".log").write_text(log)
-    diff = xml.with_suffix(".png") if keep else None
+    diffs = {judge: _diff_path(xml, judge) if keep else None for judge in judges}
     try:
-        result = check(svg, xml, size, tolerance, timeout, error, diff)
+        results = check_judges(svg, xml, diffs, size, tolerance, timeout, error)
     except Exception as e:  # one odd file must not end the run; the floor still sees it
-        result = Result("skipped", reasons=[f"fidelity.py error: {type(e).__name__}: {e}"])
-    if diff is not None and result.verdict == "exact":
-        diff.unlink(missing_ok=True)
-    return rel.as_posix(), result
+        results = {judge: Result("skipped", reasons=[f"fidelity.py error: {type(e).__name__}: {e}"])
+                   for judge in judges}
+    for judge, diff in diffs.items():
+        if diff is not None and results[judge].verdict == "exact":
+            diff.unlink(missing_ok=True)
+    return rel.as_posix(), results
+
+
+def _counts(results):
+    counts = {v: 0 for v in VERDICTS}
+    for result in results:
+        counts[result.verdict] += 1
+    return counts
+
+
+def _print_disagreements(results, count):
+    """The files the two judges score furthest apart: a misreading shared by
+    Kestrin's writer and our VD-to-SVG step shows here, and so does one in the
+    VD-to-SVG step alone."""
+    rsvg, vd = JUDGES
+    scored = [(abs(r[rsvg].score - r[vd].score), name, r) for name, r in results
+              if r[rsvg].score is not None and r[vd].score is not None]
+    scored.sort(key=lambda item: (-item[0], item[1]))
+    print(f"judges disagree most on ({min(count, len(scored))} of {len(scored)} scored by both):")
+    for gap, name, r in scored[:count]:
+        print(f"  {gap:.4f}  {rsvg} {r[rsvg].verdict} {r[rsvg].score:.4f}  "
+              f"{vd} {r[vd].verdict} {r[vd].score:.4f}  {name}")
+    one = [(name, r) for name, r in results if (r[rsvg].score is None) != (r[vd].score is None)]
+    if one:
+        print(f"scored by one judge only: {len(one)}")
+        for name, r in one:
+            for judge in JUDGES:
+                _print_result(r[judge], f"{name} ({judge})")
 
 
 def batch(args):
@@ -929,7 +1004,19 @@ def batch(args):
     converter = str(Path(args.converter).resolve())
     if not os.access(converter, os.X_OK):
         sys.exit(f"fidelity: converter {args.converter} is not executable")
+    judges = JUDGES if args.judge == "both" else (args.judge,)
+    if args.floor and len(judges) > 1:
+        sys.exit("fidelity: --floor holds for one judge; name it with --judge")
     floor = read_floor(args.floor) if args.floor else None
+    if "vdpreview" in judges:
+        try:
+            # Compiled here once, before the jobs would race to do it.
+            vdpreview.classpath()
+        except vdpreview.Unavailable as e:
+            print(f"fidelity: no vdpreview judge here: {e}")
+            return 3
+        except RuntimeError as e:
+            sys.exit(f"fidelity: {e}")
     files = sorted((p for p in folder.rglob("*.svg") if p.is_file()),
                    key=lambda p: p.relative_to(folder).as_posix())
 
@@ -940,32 +1027,40 @@ def batch(args):
     # Processes, not threads: the Python work per file would hold the GIL.
     with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
         job = functools.partial(_batch_one, folder, out, converter, args.out is not None,
-                                args.size, args.tolerance, args.timeout)
+                                args.size, args.tolerance, args.timeout, judges)
         results = list(pool.map(job, files, chunksize=4))
     elapsed = time.monotonic() - started
     if tmp:
         tmp.cleanup()
 
     if args.list:
-        for name, result in results:
-            _print_result(result, name, args.verbose)
-    counts = {v: 0 for v in VERDICTS}
+        for name, by_judge in results:
+            for judge, result in by_judge.items():
+                _print_result(result, name if len(judges) == 1 else f"{name} ({judge})",
+                              args.verbose)
+    print(f"{len(results)} files in {elapsed:.1f} s with {args.jobs} jobs, "
+          f"judged by {' and '.join(judges)}")
+    for judge in judges:
+        counts = _counts(r[judge] for _, r in results)
+        prefix = "" if len(judges) == 1 else f"{judge:<10} "
+        print(prefix + "  ".join(f"{v} {counts[v]}" for v in VERDICTS))
     codes = {}
-    for _, result in results:
-        counts[result.verdict] += 1
-        for code in {r.code for r in result.refusals}:
+    for _, by_judge in results:
+        for code in {r.code for r in by_judge[judges[0]].refusals}:
             codes[code] = codes.get(code, 0) + 1
-    print(f"{len(results)} files in {elapsed:.1f} s with {args.jobs} jobs")
-    print("  ".join(f"{v} {counts[v]}" for v in VERDICTS))
     if codes:
         print("refused for: " + ", ".join(f"{c} {n}" for c, n in sorted(codes.items())))
+    if len(judges) > 1:
+        _print_disagreements(results, args.disagree)
     if floor is None:
         return 0
 
+    judge = judges[0]
     minimum, allowed = floor
+    counts = _counts(r[judge] for _, r in results)
     good = counts["exact"] + counts["close"]
-    ours = [(name, r) for name, r in results
-            if any(x.code not in allowed for x in r.refusals)]
+    ours = [(name, r[judge]) for name, r in results
+            if any(x.code not in allowed for x in r[judge].refusals)]
     ok = good >= minimum and not ours
     print(f"floor: exact or close {good}, floor {minimum}: "
           + ("ok" if good >= minimum else "BELOW THE FLOOR"))
@@ -1004,6 +1099,8 @@ def main(argv=None):
                              "(default %(default)s)")
     common.add_argument("-v", "--verbose", action="store_true",
                         help="also print notes on what was approximated")
+    judge_help = ("what draws the drawable: rsvg, through our own VD-to-SVG step, or "
+                  "vdpreview, Android Studio's preview renderer (default %(default)s)")
     sub = parser.add_subparsers(dest="command", required=True)
     epilog = parser.epilog
     c = sub.add_parser("check", parents=[common], help="score one SVG and its drawable",
@@ -1012,6 +1109,7 @@ def main(argv=None):
     c.add_argument("xml")
     c.add_argument("--diff", metavar="PNG",
                    help="write original | drawable | mismatches side by side")
+    c.add_argument("--judge", choices=JUDGES, default="rsvg", help=judge_help)
     b = sub.add_parser("batch", parents=[common], help="convert and score every *.svg in a folder",
                        epilog=epilog, formatter_class=argparse.RawDescriptionHelpFormatter)
     b.add_argument("folder")
@@ -1025,6 +1123,12 @@ def main(argv=None):
                    help="fail unless exact_or_close=N is met and nothing is refused "
                         "for a code not listed as allow_refused=CODE")
     b.add_argument("--list", action="store_true", help="print a line for every file")
+    b.add_argument("--judge", choices=JUDGES + ("both",), default="rsvg",
+                   help=judge_help + "; both scores every file twice and lists where "
+                                     "the judges disagree")
+    b.add_argument("--disagree", type=_positive_int, default=15, metavar="N",
+                   help="with --judge both, how many disagreements to list "
+                        "(default %(default)s)")
     args = parser.parse_args(argv)
 
     if args.command == "batch":
@@ -1032,7 +1136,8 @@ def main(argv=None):
             return batch(args)
         except ValueError as e:
             sys.exit(f"fidelity: {e}")
-    result = check(args.svg, args.xml, args.size, args.tolerance, args.timeout, diff=args.diff)
+    result = check(args.svg, args.xml, args.size, args.tolerance, args.timeout, diff=args.diff,
+                   judge=args.judge)
     _print_result(result, args.svg, args.verbose)
     return {"exact": 0, "close": 0, "skipped": 3}.get(result.verdict, 1)
 

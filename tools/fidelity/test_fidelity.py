@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """Tests for fidelity.py; run with `/usr/bin/python3 -m unittest` from this folder."""
 
+import contextlib
+import io
+import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
+from unittest import mock
 
 import numpy as np
 
 import fidelity
+import vdpreview
 
 HERE = Path(__file__).resolve().parent
 DATA = HERE / "testdata"
@@ -23,6 +28,17 @@ VECTOR = """<vector xmlns:android="http://schemas.android.com/apk/res/android"
 
 EMPTY_SVG = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" '
              'viewBox="0 0 24 24"/>')
+
+
+def _vdpreview_missing():
+    try:
+        vdpreview.classpath()
+        return None
+    except vdpreview.Unavailable as e:
+        return f"no vdpreview judge here: {e}"
+
+
+VDPREVIEW_MISSING = _vdpreview_missing()
 
 
 class TempDir(unittest.TestCase):
@@ -358,6 +374,23 @@ class BatchTest(TempDir):
         self.assertTrue((out / "sub/wrong.png").is_file())
         self.assertFalse((out / "good.png").exists())
 
+    @unittest.skipIf(VDPREVIEW_MISSING, VDPREVIEW_MISSING)
+    def test_both_judges(self):
+        p = self.batch("--judge", "both", "--list")
+        self.assertEqual(p.returncode, 0, p.stderr)
+        lines = p.stdout.splitlines()
+        for judge in fidelity.JUDGES:
+            with self.subTest(judge):
+                counts = next(line for line in lines if line.startswith(judge + " "))
+                self.assertIn("exact 1  close 0  poor 0  bad 1  refused 1  failed 3  skipped 1",
+                              counts)
+                wrong = next(line for line in lines if line.endswith(f"sub/wrong.svg ({judge})"))
+                self.assertTrue(wrong.startswith("bad "), wrong)
+        self.assertIn("judges disagree most on (2 of 2 scored by both):", lines)
+        p = self.batch("--judge", "both", "--floor", self.write("floor.txt", "exact_or_close=1"))
+        self.assertNotEqual(p.returncode, 0)
+        self.assertIn("--floor holds for one judge", p.stderr)
+
     def test_floor(self):
         for floor, code, says in [
             ("exact_or_close=1\nallow_refused=bad-colour\n", 0, "floor: passed"),
@@ -370,6 +403,110 @@ class BatchTest(TempDir):
                 p = self.batch("--floor", self.write("floor.txt", floor))
                 self.assertEqual(p.returncode, code, p.stdout + p.stderr)
                 self.assertIn(says, p.stdout + p.stderr)
+
+
+@unittest.skipIf(VDPREVIEW_MISSING, VDPREVIEW_MISSING)
+class VdPreviewTest(TempDir):
+    """The second judge: Android Studio's preview renderer run by VdRender.java."""
+
+    def render(self, xml_path, width=200, height=200, timeout=30):
+        return vdpreview.renderer().render(xml_path, width, height, timeout)
+
+    def test_faithful_pairs_are_exact_broken_ones_are_not(self):
+        for name in ("exact", "group", "evenodd", "clip", "wide"):
+            with self.subTest(name):
+                result = fidelity.check(DATA / f"{name}.svg", DATA / f"{name}.xml",
+                                        judge="vdpreview")
+                self.assertEqual((result.verdict, result.score), ("exact", 1.0), result)
+        for name, old, new in [
+            ("exact", '"#3366cc"', '"#cc6633"'),
+            ("evenodd", 'android:fillType="evenOdd"', ""),
+            ("group", 'android:rotation="90"', 'android:rotation="0"'),
+        ]:
+            with self.subTest(f"{name}: {old} -> {new}"):
+                xml_text = (DATA / f"{name}.xml").read_text()
+                self.assertIn(old, xml_text)
+                result = fidelity.check(DATA / f"{name}.svg",
+                                        self.write("out.xml", xml_text.replace(old, new)),
+                                        judge="vdpreview")
+                self.assertEqual(result.verdict, "bad", result)
+
+    def test_picture_size_and_colours(self):
+        # The drawable's own size and aspect ratio give way to the one asked for.
+        for width, height in [(200, 100), (200, 33), (7, 200), (1, 1)]:
+            with self.subTest(f"{width}x{height}"):
+                self.assertEqual(self.render(DATA / "wide.xml", width, height).shape,
+                                 (height, width, 4))
+        img = self.render(DATA / "exact.xml")
+        self.assertEqual(img[100, 100].tolist(), [0x33, 0x66, 0xcc, 255])
+        self.assertEqual(img[0, 199].tolist()[3], 0)
+        # Averaged down premultiplied: a pixel half covered by a translucent
+        # red stays red, only fainter.
+        half = self.write("half.xml", VECTOR.format(
+            '<path android:fillColor="#80ff0000" android:pathData="M0 0h12v24H0z"/>'))
+        img = self.render(half, 23, 23)
+        self.assertEqual(img[12, 5].tolist(), [255, 0, 0, 128])
+        self.assertEqual(img[12, 11, :3].tolist(), [255, 0, 0])
+        self.assertTrue(40 < img[12, 11, 3] < 90, img[12, 11])
+        self.assertEqual(img[12, 12].tolist()[3], 0)
+
+    def test_a_bad_file_costs_only_itself(self):
+        renderer = vdpreview.renderer()
+        for name, text, says in [
+            ("malformed.xml", "<vector", "SAXParseException"),
+            ("doctype.xml", '<!DOCTYPE vector [<!ENTITY e "x">]>' + VECTOR.format(""),
+             "DOCTYPE"),
+            ("not-vector.xml", "<selector/>", ""),
+        ]:
+            with self.subTest(name):
+                with self.assertRaises(vdpreview.RenderError) as caught:
+                    self.render(self.write(name, text))
+                self.assertIn(says, str(caught.exception))
+        with self.assertRaises(vdpreview.RenderError):
+            self.render(self.tmp / "missing.xml")
+        jvm = renderer.proc.pid
+        self.assertEqual(self.render(DATA / "group.xml").shape, (200, 200, 4))
+        self.assertEqual(renderer.proc.pid, jvm)
+
+    def test_a_renderer_past_its_time_is_replaced(self):
+        renderer = vdpreview.Renderer(vdpreview.classpath())
+        self.addCleanup(renderer.close)
+        with self.assertRaisesRegex(vdpreview.RenderError, "took more than"):
+            renderer.render(DATA / "exact.xml", 200, 200, timeout=0.001)
+        self.assertIsNone(renderer.proc)
+        self.assertEqual(renderer.render(DATA / "exact.xml", 200, 200, 30).shape, (200, 200, 4))
+
+    def test_an_edited_renderer_is_compiled_again(self):
+        with mock.patch.object(vdpreview, "CLASSES", self.tmp / "classes"):
+            compiled = self.tmp / "classes" / "VdRender.class"
+            vdpreview.classpath()
+            old = vdpreview.SOURCE.stat().st_mtime - 60
+            os.utime(compiled, (old, old))
+            vdpreview.classpath()
+            self.assertGreater(compiled.stat().st_mtime, old)
+
+
+class VdPreviewMissingTest(TempDir):
+    """Without Java or vd-tool the judge skips; it never fails a run."""
+
+    def test_skips(self):
+        with mock.patch.object(vdpreview, "VD_TOOL", self.tmp / "no-vd-tool"):
+            with self.assertRaisesRegex(vdpreview.Unavailable, "tools/setup installs it"):
+                vdpreview.classpath()
+            self.write("corpus/a.svg", (DATA / "exact.svg").read_text())
+            converter = self.write("kestrin", "#!/bin/sh\n")
+            converter.chmod(0o755)
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                code = fidelity.main(["batch", "--converter", str(converter),
+                                      str(self.tmp / "corpus"), "--judge", "vdpreview"])
+            self.assertEqual(code, 3)
+            self.assertIn("no vdpreview judge here", out.getvalue())
+            with mock.patch.dict(vdpreview._renderers, clear=True):
+                result = fidelity.check(DATA / "exact.svg", DATA / "exact.xml",
+                                        judge="vdpreview")
+            self.assertEqual(result.verdict, "skipped")
+            self.assertIn("no vdpreview judge here", result.reasons[0])
 
 
 if __name__ == "__main__":

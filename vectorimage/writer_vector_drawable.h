@@ -20,8 +20,9 @@ class TsvgExportVectorDrawable : public TObject {
   /// command of another kind and EListError "Unbalanced stack or queue
   /// operation" for a RestoreCanvas without its StoreCanvas.
   explicit TsvgExportVectorDrawable(const TovVectorDocument& document);
-  /// Writes the XML text to `fileName`, replacing an existing file only once
-  /// the whole text is written; raises EFCreateError. May be called again.
+  /// Writes the XML text to `fileName` once it is complete, leaving what
+  /// sits there what it is (see `WriteFileContent`); raises EFCreateError.
+  /// May be called again.
   void SaveToFile(const std::string& fileName) const;
   /// The XML text.
   std::string SaveToString() const;

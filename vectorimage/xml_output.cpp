@@ -268,9 +268,7 @@ std::string TXmlDocument::ToString() const {
 }
 
 void TXmlDocument::SaveToFile(const std::string& path) const {
-  TAtomicFileWriter file(path);
-  WriteTo([&file](std::string_view chunk) { file.Write(chunk); });
-  file.Commit();
+  WriteFileContent(path, ToString());
 }
 
 }  // namespace ovr

@@ -152,8 +152,8 @@ class TXmlDocument {
   void WriteTo(const std::function<void(std::string_view)>& sink) const;
   /// The whole serialized text.
   std::string ToString() const;
-  /// Writes the text to a new file that replaces `path` only when complete;
-  /// raises EFCreateError (and leaves `path` as it was) on any failure.
+  /// Writes the whole text to `path` once it is complete, as
+  /// `WriteFileContent` does; raises EFCreateError.
   void SaveToFile(const std::string& path) const;
 
  private:

@@ -71,7 +71,8 @@ void RunMainProgram(std::span<const std::string> parameters) {
   if (!FileExists(parameters[0]))
     throw EArgumentException(Format(SInputNotFound, parameters[0]));
   const std::string outputDirectory = ExtractFileDir(parameters[1]);
-  if (!DirectoryExists(outputDirectory))
+  // A bare file name lies in the current directory.
+  if (!DirectoryExists(outputDirectory.empty() ? "." : outputDirectory))
     throw EArgumentException(Format(SOutputDirectoryNotFound, outputDirectory));
   ConvertFile(parameters[0], parameters[1]);
 }

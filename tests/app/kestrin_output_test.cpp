@@ -253,8 +253,10 @@ TEST_F(KestrinOutput, TakesAnyLegalFileName) {
     fs::path written;
   };
   const Case cases[] = {
+      {"bare name: the current directory", "bare.xml", dir / "bare.xml"},
       {"longest name, new file", "out/" + longest, dir / "out" / longest},
       {"longest name, replacing", "out/" + longest, dir / "out" / longest},
+      {"longest name in the current directory", longest, dir / longest},
   };
   for (const Case& c : cases) {
     ExpectConverted(RunKestrin({"icon.svg", c.output}, dir), c.name);

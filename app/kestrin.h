@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kestrin {
 
@@ -16,8 +17,16 @@ inline constexpr int kFailureExitCode = -1;
 /// on any failure.
 void RunMainProgram(std::span<const std::string> parameters);
 
-/// The converter road on its own: SVG file → XML facade → reader → vector
-/// document → writer → XML serializer → output file.
+/// The converter road in memory: SVG text → XML facade → reader → vector
+/// document → writer → XML serializer → VectorDrawable text. The converter,
+/// the fuzz target and the benchmarks all take this road. The SVG text is
+/// taken over and freed once read, and the document once the writer's tree
+/// stands, so that no stage's memory outlives its use. Raises on any failure.
+std::string ConvertText(std::string svgText);
+
+/// The road from file to file: the input file's text through `ConvertText`,
+/// then the finished text to the output path (`WriteFileContent`), so a
+/// failed conversion never opens anything there.
 void ConvertFile(const std::string& inputPath, const std::string& outputPath);
 
 /// The whole process: start-up of every unit, the main program inside one

@@ -1,5 +1,7 @@
 #include "app/kestrin.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <ostream>
 
@@ -54,7 +56,15 @@ int Guarded(Action&& action, std::ostream& out) {
 
 }  // namespace
 
+size_t OutputLimit(size_t inputBytes) {
+  constexpr size_t kLeastLimit = size_t{32} << 20;
+  constexpr size_t kBytesPerInputByte = 32;
+  if (inputBytes > SIZE_MAX / kBytesPerInputByte) return SIZE_MAX;
+  return std::max(kLeastLimit, kBytesPerInputByte * inputBytes);
+}
+
 std::string ConvertText(std::string svgText) {
+  const size_t outputLimit = OutputLimit(svgText.size());
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   {
     // The reader is freed before the writer exists: nothing in the document
@@ -63,7 +73,7 @@ std::string ConvertText(std::string svgText) {
     reader->LoadFromMemory(svgText);
   }
   std::string().swap(svgText);
-  Owned<TsvgExportVectorDrawable> writer = Make<TsvgExportVectorDrawable>(*document);
+  Owned<TsvgExportVectorDrawable> writer = Make<TsvgExportVectorDrawable>(*document, outputLimit);
   // The writer's tree holds copies of all it needs: the document's memory
   // is given back before the text is made.
   document.reset();

@@ -4,7 +4,8 @@
 // hang, a runaway allocation or a sanitizer report is a finding. What the
 // writer produced must be well-formed XML, since Android rejects anything
 // else; it may be nested far deeper than its input (each transform step is a
-// group of its own), so the check lifts the parser's default depth limit.
+// group of its own), so the check lifts the parser's default depth limit. It
+// must also stay within the road's bound on output: max(32 MiB, 32 × input).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xml = kestrin::ConvertText(std::string(text));
   } catch (const ovr::Exception&) {
     return 0;
+  }
+  // The road bounds its text; one past the bound means the bound has a hole
+  // and amplification is back.
+  if (xml.size() > kestrin::OutputLimit(size)) {
+    std::fprintf(stderr, "%zu bytes of SVG made %zu bytes of output, past the bound of %zu\n", size,
+                 xml.size(), kestrin::OutputLimit(size));
+    std::abort();
   }
   xmlDocPtr output =
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/types_color.h"
 #include "vectorimage/svg_colors.h"
@@ -316,8 +317,11 @@ class TVectorDrawableBuilder final : public TovVectorCommandVisitor {
 
 }  // namespace
 
-TsvgExportVectorDrawable::TsvgExportVectorDrawable(const TovVectorDocument& document)
+TsvgExportVectorDrawable::TsvgExportVectorDrawable(const TovVectorDocument& document,
+                                                   size_t maxTextBytes)
     : FOutput("vector") {
+  if (maxTextBytes != SIZE_MAX)
+    FOutput.LimitTextSize(maxTextBytes, Format(SOutputLimitExceeded, maxTextBytes));
   TVectorDrawableBuilder(FOutput).Build(document);
 }
 

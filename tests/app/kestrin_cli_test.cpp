@@ -75,6 +75,26 @@ TEST_F(KestrinCommandLine, InputProblemsThatAreOnlyLoggedStillConvert) {
   EXPECT_TRUE(fs::exists(dir / "out" / "unknown.xml"));
 }
 
+// 41 KB whose nested `use`s of groups ask for 41 MB of output, within the
+// reader's budgets: ten paths of 4 KB in g1, g2 uses g1 ten times, g3 uses g2
+// ten times, g4 uses g3 ten times, and the drawing uses g4.
+std::string NestedUses() {
+  std::string path = "<path d=\"M0 0";
+  for (int i = 0; i < 2000; ++i) path += "h1";
+  path += "\"/>";
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "width=\"24\" height=\"24\"><defs><g id=\"g1\">";
+  for (int i = 0; i < 10; ++i) svg += path;
+  svg += "</g>";
+  for (int level = 2; level <= 4; ++level) {
+    svg += "<g id=\"g" + std::to_string(level) + "\">";
+    for (int i = 0; i < 10; ++i) svg += "<use xlink:href=\"#g" + std::to_string(level - 1) + "\"/>";
+    svg += "</g>";
+  }
+  return svg + "</defs><use xlink:href=\"#g4\"/></svg>";
+}
+
 TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
   struct Case {
     const char* name;
@@ -87,6 +107,7 @@ TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
   WriteFile(dir / "nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><unknown/></svg>");
   WriteFile(dir / "negative.svg",
             "<svg width=\"-5\" height=\"10\" viewBox=\"0 0 -5 10\"><path d=\"M0 0h1v1z\"/></svg>");
+  WriteFile(dir / "nested.svg", NestedUses());
   WriteFile(dir / "out" / "kept.xml", "precious");
   fs::create_symlink("kept.xml", dir / "out" / "link.xml");
   fs::create_directories(dir / "out" / "adir.xml");
@@ -97,6 +118,9 @@ TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
        "Exception: The drawing has no size: the SVG root needs a positive width and height or a "
        "viewBox\n"},
       {"negative size", "negative.svg", "out/nosize.xml", "Exception: The drawing has no size"},
+      {"output past its bound", "nested.svg", "out/nested.xml",
+       "Exception: The VectorDrawable would be larger than 33554432 bytes, the limit for this "
+       "SVG file\n"},
       {"output names a directory", "icon.svg", "out/adir.xml", "EFCreateError: "},
       {"output cannot be created", "icon.svg", "/proc/kestrin-test.xml", "EFCreateError: "},
   };

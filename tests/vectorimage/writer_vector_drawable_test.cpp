@@ -561,6 +561,23 @@ TEST(TsvgExportVectorDrawable, UnknownCommandKindRaises) {
   }
 }
 
+TEST(TsvgExportVectorDrawable, ABoundedTextEndsWithTheLimitMessage) {
+  TovVectorDocument document;
+  Init24(document);
+  Shape(document, FillBrush("red"), "M0 0");
+  const std::string text = Write(document);
+  EXPECT_EQ(TsvgExportVectorDrawable(document, text.size()).SaveToString(), text);
+  try {
+    TsvgExportVectorDrawable writer(document, text.size() - 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& error) {
+    EXPECT_STREQ(error.ClassName(), "Exception");
+    EXPECT_EQ(error.Message(), "The VectorDrawable would be larger than " +
+                                   std::to_string(text.size() - 1) +
+                                   " bytes, the limit for this SVG file");
+  }
+}
+
 TEST(TsvgExportVectorDrawable, LeavesOutValuesThatAreNotFinite) {
   // Android refuses a whole file for one number it cannot read.
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -84,6 +84,11 @@ bool NeedsEscape(std::string_view value) noexcept {
   return MayNeedEscape(data + size - 8);
 }
 
+// Out of line, so that raising costs the serializer's inner loops nothing.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseLimit(const std::string& message) {
+  throw Exception(message);
+}
+
 // Collects the text in a buffer of its own and hands it on in chunks of
 // `kChunkSize`, so that a large document is never held twice. Most of what
 // is appended is a few bytes, copied straight to where the last bytes ended.
@@ -138,7 +143,7 @@ class TChunkBuffer {
   void Flush() {
     if (FNext == FBuffer.get()) return;
     const size_t size = static_cast<size_t>(FNext - FBuffer.get());
-    if (size > FRemaining) throw Exception(FLimitMessage);
+    if (size > FRemaining) RaiseLimit(FLimitMessage);
     FRemaining -= size;
     FSink(std::string_view(FBuffer.get(), size));
     FNext = FBuffer.get();

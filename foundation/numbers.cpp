@@ -382,6 +382,13 @@ bool TryNarrowToSingle(double value, float& result) noexcept {
   return true;
 }
 
+float NarrowToSingle(double value) noexcept {
+  float result = 0;
+  if (TryNarrowToSingle(value, result)) return result;
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  return value > 0 ? kInfinity : -kInfinity;
+}
+
 void AppendFixed(std::string& out, long double value, int decimals) {
   decimals = std::clamp(decimals, 0, 60);
   if (!TryAppendFixedExactly(out, value, decimals)) out += FormatFixed(value, decimals);

@@ -30,7 +30,8 @@ TPointF NarrowPoint(double x, double y) noexcept {
 
 double TovPath::AngleBetweenVectors(TPointF u, TPointF v) noexcept {
   const double dot = static_cast<double>(u.X) * v.X + static_cast<double>(u.Y) * v.Y;
-  const double lengths = std::hypot(u.X, u.Y) * std::hypot(v.X, v.Y);
+  const double lengths = std::hypot(static_cast<double>(u.X), static_cast<double>(u.Y)) *
+                         std::hypot(static_cast<double>(v.X), static_cast<double>(v.Y));
   // Rounding may carry the cosine of (anti)parallel vectors just past ±1,
   // where the arccosine has no value.
   double cosine = dot / lengths;

@@ -203,8 +203,10 @@ TEST(AngleBetweenVectors, IsSignedAndDefinedForParallelVectors) {
   EXPECT_DOUBLE_EQ(TovPath::AngleBetweenVectors({1, 0}, {0, 1}), 90);
   EXPECT_DOUBLE_EQ(TovPath::AngleBetweenVectors({1, 0}, {0, -1}), -90);
   EXPECT_DOUBLE_EQ(TovPath::AngleBetweenVectors({1, 0}, {-1, 0}), 180);  // zero cross: +
-  // Rounding pushes this cosine just past 1, where the arccosine has no value.
+  // Rounding pushes these cosines just past 1 and -1, where the arccosine
+  // has no value.
   EXPECT_EQ(TovPath::AngleBetweenVectors({0.1f, 0.7f}, {0.1f, 0.7f}), 0);
+  EXPECT_DOUBLE_EQ(TovPath::AngleBetweenVectors({0.1f, 0.7f}, {-0.1f, -0.7f}), 180);
   EXPECT_TRUE(std::isnan(TovPath::AngleBetweenVectors({0, 0}, {1, 0})));
 }
 

@@ -566,9 +566,13 @@ int64_t SaturateWhole(long double whole) noexcept {
 
 }  // namespace
 
-int64_t RoundHalfEven(long double value) noexcept { return SaturateWhole(std::nearbyint(value)); }
+int64_t RoundHalfEven(long double value) noexcept {
+  return SaturateWhole(std::nearbyint(value));
+}
 
-int64_t Trunc(long double value) noexcept { return SaturateWhole(std::trunc(value)); }
+int64_t Trunc(long double value) noexcept {
+  return SaturateWhole(std::trunc(value));
+}
 
 uint8_t RoundToByte(long double value) noexcept {
   return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfEven(value), 0, 255));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace ovr {
@@ -20,6 +21,9 @@ class TObject {
 
   /// The exact class name, as the framework prints and looks it up.
   virtual const char* ClassName() const noexcept { return "TObject"; }
+  /// The object as text: the class name, and its fields in braces where a
+  /// class says more.
+  virtual std::string ToString() const { return ClassName(); }
   /// Runs once after the most-derived constructor has finished.
   virtual void AfterConstruction() {}
   /// Runs once before the destructors; must not throw.

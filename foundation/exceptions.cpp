@@ -36,4 +36,27 @@ void RaiseVariantTextToDouble(bool overflow) {
       Format(SVarTypeCouldNotConvert, SVarTypeNameString, SVarTypeNameDouble));
 }
 
+void RaiseAssignError(const char* sourceClassName, std::string_view destClassName) {
+  throw EConvertError(
+      Format(SAssignError, sourceClassName ? sourceClassName : "nil", destClassName));
+}
+void RaiseInvalidCast() {
+  throw EInvalidCast(SInvalidCast);
+}
+void RaiseUnknownProperty(std::string_view name) {
+  throw EPropertyError(Format(SUnknownProperty, name));
+}
+void RaiseReadOnlyProperty(std::string_view name) {
+  throw EPropertyError(Format(SReadOnlyProperty, name));
+}
+void RaiseInvalidPropertyType(std::string_view typeName) {
+  throw EPropertyConvertError(Format(SInvalidPropertyType, typeName));
+}
+void RaiseDuplicateClass(std::string_view qualifiedName) {
+  throw EFilerError(Format(SDuplicateClass, qualifiedName));
+}
+void RaiseClassNotFound(std::string_view qualifiedName) {
+  throw EClassNotFound(Format(SClassNotFound, qualifiedName));
+}
+
 }  // namespace ovr::rtl

@@ -39,6 +39,11 @@ OVR_DECLARE_EXCEPTION(EOutOfMemory, Exception);
 OVR_DECLARE_EXCEPTION(EStreamError, Exception);
 OVR_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 OVR_DECLARE_EXCEPTION(EFCreateError, EStreamError);
+OVR_DECLARE_EXCEPTION(EFilerError, EStreamError);
+OVR_DECLARE_EXCEPTION(EClassNotFound, EFilerError);
+OVR_DECLARE_EXCEPTION(EInvalidCast, Exception);
+OVR_DECLARE_EXCEPTION(EPropertyError, Exception);
+OVR_DECLARE_EXCEPTION(EPropertyConvertError, Exception);
 OVR_DECLARE_EXCEPTION(EDOMParseError, Exception);
 OVR_DECLARE_EXCEPTION(EXMLDocError, Exception);
 OVR_DECLARE_EXCEPTION(EVariantTypeCastError, Exception);
@@ -68,6 +73,16 @@ inline constexpr const char* SVarTypeConvertOverflow =
 inline constexpr const char* SVarTypeNameString = "UnicodeString";
 inline constexpr const char* SVarTypeNameDouble = "Double";
 inline constexpr const char* SOutOfMemory = "Out of memory";
+/// One persistent object copied into another of a class that cannot take it:
+/// the source's class name ("nil" for none), then the destination's.
+inline constexpr const char* SAssignError = "Cannot assign a %s to a %s";
+inline constexpr const char* SInvalidCast = "Invalid class typecast";
+inline constexpr const char* SUnknownProperty = "Property %s does not exist";
+inline constexpr const char* SReadOnlyProperty = "Property %s is read-only";
+/// A property value of another kind than the property's, with the property's type name.
+inline constexpr const char* SInvalidPropertyType = "Invalid property type: %s";
+inline constexpr const char* SDuplicateClass = "A class named %s already exists";
+inline constexpr const char* SClassNotFound = "Class %s not found";
 
 [[noreturn]] void RaiseUnbalancedOperation();
 [[noreturn]] void RaiseDuplicateItem();
@@ -79,6 +94,14 @@ inline constexpr const char* SOutOfMemory = "Out of memory";
 [[noreturn]] void RaiseFileCreate(std::string_view fileName, std::string_view reason);
 /// A text that does not convert to a double (`overflow`: it is a number out of range).
 [[noreturn]] void RaiseVariantTextToDouble(bool overflow);
+/// `destClassName` cannot take a copy of an object of `sourceClassName` (null: nil).
+[[noreturn]] void RaiseAssignError(const char* sourceClassName, std::string_view destClassName);
+[[noreturn]] void RaiseInvalidCast();
+[[noreturn]] void RaiseUnknownProperty(std::string_view name);
+[[noreturn]] void RaiseReadOnlyProperty(std::string_view name);
+[[noreturn]] void RaiseInvalidPropertyType(std::string_view typeName);
+[[noreturn]] void RaiseDuplicateClass(std::string_view qualifiedName);
+[[noreturn]] void RaiseClassNotFound(std::string_view qualifiedName);
 
 }  // namespace rtl
 }  // namespace ovr

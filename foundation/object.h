@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace ovr {
@@ -34,6 +35,9 @@ class TObject {
 
   /// The exact class name, as the framework prints and looks it up.
   virtual const char* ClassName() const noexcept { return "TObject"; }
+  /// The object as text: the class name, and its fields in braces where a
+  /// class says more.
+  virtual std::string ToString() const { return ClassName(); }
   /// Runs once after the most-derived constructor has finished.
   virtual void AfterConstruction() {}
   /// Runs once before the destructors; must not throw.

@@ -599,6 +599,16 @@ std::vector<float> ReadPointNumbers(std::string_view text, bool& failed) {
   return numbers;
 }
 
+TNumberScan ScanPathNumber(std::string_view text, float& value) {
+  bool hasDot = false, hasExponent = false;
+  if (text.empty() || NumberEnd(text, 0, hasDot, hasExponent) != text.size())
+    return TNumberScan::NotANumber;
+  float converted = 0;
+  if (!ConvertNumber(text, converted)) return TNumberScan::Overflow;
+  value = converted;
+  return TNumberScan::Ok;
+}
+
 void AppendPathNumber(std::string& path, float value) {
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);

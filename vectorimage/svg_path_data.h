@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/numbers.h"
 #include "foundation/types.h"
 
 namespace ovr {
@@ -86,6 +87,14 @@ std::string AndroidPathData(std::string_view text, bool& failed);
 /// Writes one segment in the form of `AndroidPathData`, a blank before it
 /// unless `path` is empty.
 void AppendPathSegment(std::string& path, const TsvgPathSegment& segment);
+
+/// Reads the whole of `text` as one number of path data, as the reader reads
+/// it: an optional sign, digits with an optional "." and fraction (at least
+/// one digit in all), an optional exponent with digits; narrowed to single,
+/// a value below the single range reading as zero. NotANumber for any other
+/// text, Overflow for a value beyond the single range; `value` is written only
+/// on Ok.
+TNumberScan ScanPathNumber(std::string_view text, float& value);
 
 /// The shortest text that reads back as exactly `value`.
 void AppendPathNumber(std::string& path, float value);

@@ -1,4 +1,4 @@
-#include "foundation/types.h"
+#include "foundation/geometry.h"
 
 #include <cmath>
 

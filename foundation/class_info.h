@@ -1,0 +1,251 @@
+// Class information and published properties: what the framework knows of a
+// class at run time, and the one registry that finds a class by its qualified
+// name ("OVR.Types.TovSingleSize").
+//
+// A class's information is constant data, made when compiling: name, unit,
+// parent, a factory and a table of published properties, each with a typed
+// getter, setter and stored test. Style files, class storage and component
+// streaming read and write objects through it. Registration only makes a
+// class findable by name; the information exists without it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "foundation/exceptions.h"
+#include "foundation/geometry.h"
+#include "foundation/object.h"
+
+namespace ovr {
+
+class TPersistent;
+struct TClassInfo;
+
+/// What a published property holds; the order is that of `TPropertyValue`.
+enum class TPropertyKind : uint8_t { Integer, Single, Boolean, String, PointF, Object };
+
+/// A published property's value as the generic access reads and writes it.
+using TPropertyValue = std::variant<int32_t, float, bool, std::string, TPointF, TObject*>;
+
+/// No default: an ordinal property without one is always written out.
+inline constexpr int32_t kNoDefault = INT32_MIN;
+
+/// One published property. Accessors take the object as its class's base; the
+/// table belongs to a class, so each accessor knows the object's real class.
+struct TPropInfo {
+  const char* Name;
+  TPropertyKind Kind;
+  TPropertyValue (*Get)(const TPersistent& instance);
+  /// Null for a read-only property.
+  void (*Set)(TPersistent& instance, const TPropertyValue& value);
+  /// Null when the property is always stored.
+  bool (*Stored)(const TPersistent& instance);
+  /// The default of an ordinal property, or `kNoDefault`.
+  int32_t Default;
+  /// For `Object` properties of a published class: that class.
+  const TClassInfo* PropertyClass;
+};
+
+/// A class as the framework knows it at run time.
+struct TClassInfo {
+  /// The dotted unit name, as in the qualified name.
+  const char* UnitName;
+  const char* Name;
+  /// Null for the root of the published classes.
+  const TClassInfo* Parent;
+  /// Makes an object of the class with its owner (a collection for items, a
+  /// component for components); null for a class made otherwise. An owner of
+  /// the wrong class raises EInvalidCast.
+  Owned<TPersistent> (*Create)(TPersistent* owner);
+  /// The properties this class adds; its ancestors' are in theirs.
+  std::span<const TPropInfo> Properties;
+
+  /// "Unit.Name".
+  std::string QualifiedName() const;
+  /// This class is `ancestor` or derives from it.
+  bool InheritsFrom(const TClassInfo& ancestor) const noexcept;
+};
+
+namespace class_info_detail {
+
+template <class Member>
+struct TMember;
+template <class C, class R>
+struct TMember<R (C::*)() const> {
+  using Class = C;
+  using Value = std::remove_cvref_t<R>;
+};
+template <class C, class R>
+struct TMember<R (C::*)() const noexcept> : TMember<R (C::*)() const> {};
+template <class C, class A>
+struct TMember<void (C::*)(A)> {
+  using Class = C;
+  using Value = std::remove_cvref_t<A>;
+};
+template <class C, class A>
+struct TMember<void (C::*)(A) noexcept> : TMember<void (C::*)(A)> {};
+
+template <class V>
+constexpr TPropertyKind KindOf() {
+  if constexpr (std::is_same_v<V, int32_t>)
+    return TPropertyKind::Integer;
+  else if constexpr (std::is_same_v<V, float>)
+    return TPropertyKind::Single;
+  else if constexpr (std::is_same_v<V, bool>)
+    return TPropertyKind::Boolean;
+  else if constexpr (std::is_same_v<V, std::string>)
+    return TPropertyKind::String;
+  else if constexpr (std::is_same_v<V, TPointF>)
+    return TPropertyKind::PointF;
+  else {
+    static_assert(std::is_pointer_v<V> && std::is_base_of_v<TObject, std::remove_pointer_t<V>>,
+                  "a published property holds an integer, a single, a boolean, a text, a point "
+                  "or an object");
+    return TPropertyKind::Object;
+  }
+}
+
+/// The type name that a conversion error quotes.
+template <class V>
+const char* TypeName() {
+  if constexpr (std::is_pointer_v<V>)
+    return std::remove_pointer_t<V>::StaticClassName;
+  else {
+    constexpr const char* names[] = {"Integer", "Single", "Boolean", "string", "TPointF"};
+    return names[static_cast<int>(KindOf<V>())];
+  }
+}
+
+template <class V>
+TPropertyValue ToValue(V value) {
+  if constexpr (std::is_pointer_v<V>)
+    return static_cast<TObject*>(value);
+  else
+    return value;
+}
+
+template <class V>
+V FromValue(const TPropertyValue& value) {
+  if constexpr (std::is_pointer_v<V>) {
+    if (const auto* object = std::get_if<TObject*>(&value)) {
+      if (!*object) return nullptr;
+      if (auto* typed = dynamic_cast<V>(*object)) return typed;
+    }
+  } else if (const auto* typed = std::get_if<V>(&value)) {
+    return *typed;
+  }
+  rtl::RaiseInvalidPropertyType(TypeName<V>());
+}
+
+template <class V>
+constexpr const TClassInfo* PropertyClassOf() {
+  if constexpr (std::is_pointer_v<V>) {
+    if constexpr (requires { std::remove_pointer_t<V>::StaticClassInfo; })
+      return &std::remove_pointer_t<V>::StaticClassInfo;
+  }
+  return nullptr;
+}
+
+}  // namespace class_info_detail
+
+/// A published property read by `Getter` (a const member returning the value),
+/// written by `Setter` (a member taking it; nullptr: read-only) and stored when
+/// `Stored` (a const member returning bool; nullptr: always).
+template <auto Getter, auto Setter = nullptr, auto Stored = nullptr>
+constexpr TPropInfo Published(const char* name, int32_t defaultValue = kNoDefault) {
+  using namespace class_info_detail;
+  using TGet = TMember<decltype(Getter)>;
+  using V = typename TGet::Value;
+  TPropInfo info{name, KindOf<V>(), nullptr, nullptr, nullptr, defaultValue, PropertyClassOf<V>()};
+  info.Get = [](const TPersistent& instance) -> TPropertyValue {
+    return ToValue<V>((static_cast<const typename TGet::Class&>(instance).*Getter)());
+  };
+  if constexpr (!std::is_null_pointer_v<decltype(Setter)>) {
+    using TSet = TMember<decltype(Setter)>;
+    static_assert(std::is_same_v<typename TSet::Value, V>, "getter and setter disagree");
+    info.Set = [](TPersistent& instance, const TPropertyValue& value) {
+      (static_cast<typename TSet::Class&>(instance).*Setter)(FromValue<V>(value));
+    };
+  }
+  if constexpr (!std::is_null_pointer_v<decltype(Stored)>) {
+    using TStored = TMember<decltype(Stored)>;
+    info.Stored = [](const TPersistent& instance) {
+      return (static_cast<const typename TStored::Class&>(instance).*Stored)();
+    };
+  }
+  return info;
+}
+
+namespace class_info_detail {
+
+template <class T>
+Owned<TPersistent> CreateInstance(TPersistent* owner) {
+  using TOwner = typename T::TOwnerClass;
+  TOwner* typed = nullptr;
+  if (owner) {
+    typed = dynamic_cast<TOwner*>(owner);
+    if (!typed) rtl::RaiseInvalidCast();
+  }
+  return Make<T>(typed);
+}
+
+}  // namespace class_info_detail
+
+/// The information of class `T` (declared with `OVR_PERSISTENT`), child of
+/// `Parent`, in the unit `unitName`. `T` gets a factory when it can be made
+/// from an owner of its `TOwnerClass`.
+template <class T, class Parent>
+constexpr TClassInfo DescribeClass(const char* unitName,
+                                   std::span<const TPropInfo> properties = {}) {
+  Owned<TPersistent> (*create)(TPersistent*) = nullptr;
+  if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, typename T::TOwnerClass*>)
+    create = &class_info_detail::CreateInstance<T>;
+  return {unitName, T::StaticClassName, &Parent::StaticClassInfo, create, properties};
+}
+
+/// Declares a published class: its name, `StaticClassInfo` (defined with
+/// `DescribeClass` in the class's source) and the virtual `ClassInfo`.
+#define OVR_PERSISTENT(Name)                                     \
+  OVR_CLASS(Name)                                                \
+ public:                                                         \
+  static const ::ovr::TClassInfo StaticClassInfo;                \
+  const ::ovr::TClassInfo* ClassInfo() const noexcept override { \
+    return &StaticClassInfo;                                     \
+  }
+
+/// The property `name` of the class or its ancestors, nearest first; ASCII
+/// letters compare in either case, as the run time compares them. Null when
+/// there is none.
+const TPropInfo* FindProperty(const TClassInfo& info, std::string_view name) noexcept;
+/// Every published property of the class, its ancestors' first.
+std::vector<const TPropInfo*> PublishedProperties(const TClassInfo& info);
+
+/// The value of `property` of `instance`, whose class must own the property.
+TPropertyValue GetPropertyValue(const TPersistent& instance, const TPropInfo& property);
+/// Writes through the property's setter: EPropertyError "Property %s is
+/// read-only" without one, EPropertyConvertError for a value of another kind.
+void SetPropertyValue(TPersistent& instance, const TPropInfo& property,
+                      const TPropertyValue& value);
+/// The property of the instance's class by name; EPropertyError "Property %s
+/// does not exist" when it has none.
+const TPropInfo& GetPropInfo(const TPersistent& instance, std::string_view name);
+/// Whether the property's value is to be written out (its stored test).
+bool IsStoredProperty(const TPersistent& instance, const TPropInfo& property);
+
+/// Makes the class findable by its qualified name; registering it again does
+/// nothing. Another class under the same name raises EFilerError "A class
+/// named %s already exists". Main thread only.
+void RegisterClass(const TClassInfo& info);
+/// Forgets the class; an unregistered class is ignored.
+void UnregisterClass(const TClassInfo& info) noexcept;
+/// The class registered under `qualifiedName` (compared exactly), or null.
+const TClassInfo* GetClass(std::string_view qualifiedName) noexcept;
+/// As `GetClass`, but raises EClassNotFound "Class %s not found" for none.
+const TClassInfo& FindClass(std::string_view qualifiedName);
+
+}  // namespace ovr

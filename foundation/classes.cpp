@@ -1,0 +1,221 @@
+#include "foundation/classes.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ovr {
+
+constinit const TClassInfo TPersistent::StaticClassInfo{
+    "System.Classes", "TPersistent", nullptr, nullptr, {}};
+constinit const TClassInfo TCollectionItem::StaticClassInfo =
+    DescribeClass<TCollectionItem, TPersistent>("System.Classes");
+constinit const TClassInfo TCollection::StaticClassInfo =
+    DescribeClass<TCollection, TPersistent>("System.Classes");
+
+void TPersistent::Assign(const TPersistent* source) {
+  if (!source) AssignError(nullptr);
+  source->AssignTo(this);
+}
+
+void TPersistent::AssignTo(TPersistent* dest) const {
+  dest->AssignError(this);
+}
+
+void TPersistent::AssignError(const TPersistent* source) const {
+  rtl::RaiseAssignError(source ? source->ClassName() : nullptr, ClassName());
+}
+
+// Items
+
+TCollectionItem::~TCollectionItem() {
+  // Freed without `Free`: the collection forgets the item without a report.
+  if (FCollection) FCollection->DetachItem(this);
+}
+
+void TCollectionItem::AfterConstruction() {
+  TPersistent::AfterConstruction();
+  if (TCollection* collection = std::exchange(FJoining, nullptr)) collection->InsertItem(this);
+}
+
+void TCollectionItem::BeforeDestruction() noexcept {
+  TPersistent::BeforeDestruction();
+  if (!FCollection) return;
+  FLeaving = true;
+  try {
+    SetCollection(nullptr);
+  } catch (...) {
+    // An exception never leaves a destructor; a handler that raised on the
+    // extraction still sees the item leave (RemoveItem detaches it).
+  }
+}
+
+void TCollectionItem::SetCollection(TCollection* collection) {
+  if (collection == FCollection) return;
+  TLivenessGuard alive(FLiveness);
+  if (FCollection) FCollection->RemoveItem(this);
+  if (alive.Alive() && collection) collection->InsertItem(this);
+}
+
+int32_t TCollectionItem::Index() const noexcept {
+  if (!FCollection) return -1;
+  const auto& items = FCollection->FItems;
+  const auto found = std::find(items.begin(), items.end(), this);
+  return found == items.end() ? -1 : static_cast<int32_t>(found - items.begin());
+}
+
+void TCollectionItem::SetIndex(int32_t index) {
+  const int32_t current = Index();
+  if (current < 0 || current == index) return;
+  FCollection->MoveItem(current, index);
+  Changed(true);
+}
+
+TPersistent* TCollectionItem::GetOwner() const noexcept {
+  return FCollection;
+}
+
+void TCollectionItem::Changed(bool allItems) {
+  if (FCollection && FCollection->FUpdateCount == 0) FCollection->Update(allItems ? nullptr : this);
+}
+
+// Collections
+
+TCollection::~TCollection() {
+  // Freed without `Free`: the items go without any report.
+  while (!FItems.empty()) {
+    TCollectionItem* item = FItems.back();
+    DetachItem(item);
+    Free(item);
+  }
+}
+
+void TCollection::BeforeDestruction() noexcept {
+  TPersistent::BeforeDestruction();
+  // Held in an update for good: nothing is reported while the items go.
+  ++FUpdateCount;
+  TLivenessGuard alive(FLiveness);
+  while (alive.Alive() && !FItems.empty()) FreeLastItem();
+}
+
+TCollectionItem* TCollection::Add() {
+  if (!FItemClass->Create || !FItemClass->InheritsFrom(TCollectionItem::StaticClassInfo))
+    rtl::RaiseInvalidCast();
+  TLivenessGuard alive(FLiveness);
+  TPersistent* item = FItemClass->Create(this).release();
+  // A handler that freed the collection on the insertion freed the item with it.
+  if (!alive.Alive()) return nullptr;
+  return static_cast<TCollectionItem*>(item);
+}
+
+TCollectionItem* TCollection::Insert(int32_t index) {
+  TCollectionItem* item = Add();
+  if (item) item->SetIndex(index);
+  return item;
+}
+
+void TCollection::Delete(int32_t index) {
+  TLivenessGuard alive(FLiveness);
+  Notify(Items(index), TCollectionNotification::Deleting);
+  // The handler may have changed the list: the item at the index now goes.
+  if (alive.Alive()) Free(Items(index));
+}
+
+void TCollection::Clear() {
+  if (FItems.empty()) return;
+  BeginUpdate();
+  TLivenessGuard alive(FLiveness);
+  while (alive.Alive() && !FItems.empty()) FreeLastItem();
+  if (alive.Alive()) EndUpdate();
+}
+
+void TCollection::Assign(const TPersistent* source) {
+  const auto* other = dynamic_cast<const TCollection*>(source);
+  if (!other) {
+    TPersistent::Assign(source);
+    return;
+  }
+  if (other == this) return;
+  BeginUpdate();
+  try {
+    Clear();
+    for (int32_t i = 0; i < other->Count(); ++i) Add()->Assign(other->Items(i));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TCollection::EndUpdate() {
+  if (FUpdateCount <= 0) return;
+  --FUpdateCount;
+  Changed();
+}
+
+TCollectionItem* TCollection::Items(int32_t index) const {
+  if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
+  return FItems[static_cast<size_t>(index)];
+}
+
+TCollectionItem* TCollection::FindItemID(int32_t id) const noexcept {
+  for (TCollectionItem* item : FItems)
+    if (item->FID == id) return item;
+  return nullptr;
+}
+
+void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
+
+void TCollection::Update(TCollectionItem*) {}
+
+void TCollection::Changed() {
+  if (FUpdateCount == 0) Update(nullptr);
+}
+
+void TCollection::InsertItem(TCollectionItem* item) {
+  FItems.push_back(item);
+  item->FCollection = this;
+  // Numbers wrap after 2^32 items rather than overflow.
+  item->FID = static_cast<int32_t>(static_cast<uint32_t>(FNextID));
+  FNextID = static_cast<int32_t>(static_cast<uint32_t>(FNextID) + 1);
+  TLivenessGuard alive(FLiveness);
+  Notify(item, TCollectionNotification::Added);
+  if (alive.Alive()) Changed();
+}
+
+void TCollection::RemoveItem(TCollectionItem* item) {
+  TLivenessGuard alive(FLiveness);
+  try {
+    Notify(item, TCollectionNotification::Extracting);
+  } catch (...) {
+    if (alive.Alive()) DetachItem(item);
+    throw;
+  }
+  if (!alive.Alive()) return;
+  DetachItem(item);
+  Changed();
+}
+
+void TCollection::MoveItem(int32_t from, int32_t to) {
+  if (to < 0 || to >= Count()) rtl::RaiseListIndexError(to);
+  const auto first = FItems.begin();
+  if (from < to)
+    std::rotate(first + from, first + from + 1, first + to + 1);
+  else
+    std::rotate(first + to, first + from, first + from + 1);
+}
+
+void TCollection::FreeLastItem() noexcept {
+  TCollectionItem* item = FItems.back();
+  if (item->FLeaving)
+    DetachItem(item);
+  else
+    Free(item);
+}
+
+void TCollection::DetachItem(TCollectionItem* item) noexcept {
+  const auto found = std::find(FItems.begin(), FItems.end(), item);
+  if (found != FItems.end()) FItems.erase(found);
+  if (item->FCollection == this) item->FCollection = nullptr;
+}
+
+}  // namespace ovr

@@ -1,0 +1,221 @@
+// The run time's persistent objects, collections and components: the base
+// classes that the framework's settings objects, item collections and
+// controls derive from.
+//
+// `TPersistent` copies one object into another (`Assign` asks the source's
+// `AssignTo`) and has published properties. `TCollection` owns items of one
+// class and reports every insertion, extraction, move and item change through
+// its virtual `Notify` and `Update`. `TComponent` owns the components made
+// with it as their owner and frees them with itself. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/class_info.h"
+#include "foundation/liveness.h"
+#include "foundation/object.h"
+#include "foundation/set.h"
+
+namespace ovr {
+
+class TPersistent : public TObject {
+  OVR_CLASS(TPersistent)
+
+ public:
+  static const TClassInfo StaticClassInfo;
+  /// The class an owner handed to the class's factory must have.
+  using TOwnerClass = TPersistent;
+
+  /// This class's published information.
+  virtual const TClassInfo* ClassInfo() const noexcept { return &StaticClassInfo; }
+  /// Copies `source` into this object by asking `source->AssignTo(this)`. A
+  /// null source, or one that cannot be copied into this class, raises
+  /// EConvertError "Cannot assign a %s to a %s".
+  virtual void Assign(const TPersistent* source);
+  /// The object this one belongs to in a name path; none in the base.
+  virtual TPersistent* GetOwner() const noexcept { return nullptr; }
+
+ protected:
+  /// Copies this object into `dest`; the base cannot and raises the error above.
+  virtual void AssignTo(TPersistent* dest) const;
+  /// Raises "Cannot assign a <source> to a <this class>".
+  [[noreturn]] void AssignError(const TPersistent* source) const;
+
+  /// Marks the guards of methods that call handlers when the object goes.
+  TLiveness FLiveness;
+};
+
+class TCollection;
+
+/// What happened to an item, as `TCollection::Notify` tells it.
+enum class TCollectionNotification : uint8_t { Added, Extracting, Deleting };
+
+/// An item of one collection. The collection owns it: items are made by the
+/// collection's `Add` or `Insert`, or with `Make` and a collection, which then
+/// owns the item (release the `Owned` it returned). An item freed by anyone
+/// takes itself out of its collection first.
+class TCollectionItem : public TPersistent {
+  OVR_PERSISTENT(TCollectionItem)
+
+ public:
+  using TOwnerClass = TCollection;
+  /// The item joins `collection` (may be null) in `AfterConstruction`.
+  explicit TCollectionItem(TCollection* collection) noexcept : FJoining(collection) {}
+  ~TCollectionItem() override;
+  /// Joins the collection given to the constructor: the collection's `Notify`
+  /// (added) and its change report see the whole item.
+  void AfterConstruction() override;
+  /// Leaves the collection, which reports the extraction.
+  void BeforeDestruction() noexcept override;
+
+  TCollection* Collection() const noexcept { return FCollection; }
+  /// Moves the item to another collection (null: none; the caller then owns it).
+  void SetCollection(TCollection* collection);
+  /// The position in the collection; -1 without one.
+  int32_t Index() const noexcept;
+  /// Moves the item to `index` (EListError "List index out of bounds (%d)"
+  /// outside the collection) and reports a change of all items; an item
+  /// already there or without a collection is not moved.
+  virtual void SetIndex(int32_t index);
+  /// The collection's number for the item, unique in it and never reused.
+  int32_t ID() const noexcept { return FID; }
+  TPersistent* GetOwner() const noexcept override;
+
+ protected:
+  /// Reports a change of this item (or, with `allItems`, of all of them) to
+  /// the collection's `Update` unless the collection is updating.
+  virtual void Changed(bool allItems);
+
+ private:
+  friend class TCollection;
+  TCollection* FJoining;
+  TCollection* FCollection = nullptr;
+  int32_t FID = 0;
+  /// Being freed: a collection that goes meanwhile lets it go instead of freeing it.
+  bool FLeaving = false;
+};
+
+/// An owning, indexed list of items of one class.
+class TCollection : public TPersistent {
+  OVR_PERSISTENT(TCollection)
+
+ public:
+  /// `itemClass` makes the items of `Add` and `Insert`: a class of items with
+  /// a factory, or `Add` raises EInvalidCast.
+  explicit TCollection(const TClassInfo& itemClass) noexcept : FItemClass(&itemClass) {}
+  ~TCollection() override;
+  /// Frees the items while the whole collection still sees their extraction;
+  /// nothing is reported.
+  void BeforeDestruction() noexcept override;
+
+  /// A new item at the end; null when a handler freed the collection meanwhile.
+  TCollectionItem* Add();
+  /// A new item at `index` (0..Count-1 once it is added).
+  TCollectionItem* Insert(int32_t index);
+  /// Frees the item at `index`: `Notify` with deleting, then its extraction.
+  void Delete(int32_t index);
+  /// Frees every item inside one update batch.
+  void Clear();
+  /// Copies a collection's items: the own ones are freed and one item is added
+  /// per item of `source` and assigned from it, inside one update batch.
+  void Assign(const TPersistent* source) override;
+
+  /// Batches changes: nothing is reported until the outermost `EndUpdate`,
+  /// which reports one change of all items. An `EndUpdate` without a
+  /// `BeginUpdate` is ignored.
+  void BeginUpdate() noexcept { ++FUpdateCount; }
+  void EndUpdate();
+  int32_t UpdateCount() const noexcept { return FUpdateCount; }
+
+  int32_t Count() const noexcept { return static_cast<int32_t>(FItems.size()); }
+  /// The item at `index`; EListError "List index out of bounds (%d)" outside.
+  TCollectionItem* Items(int32_t index) const;
+  /// The item with the `ID`, or null.
+  TCollectionItem* FindItemID(int32_t id) const noexcept;
+  const TClassInfo& ItemClass() const noexcept { return *FItemClass; }
+
+ protected:
+  friend class TCollectionItem;
+  /// Called after an item was inserted and before one is taken out or deleted.
+  virtual void Notify(TCollectionItem* item, TCollectionNotification action);
+  /// A change of `item`, or of all items when null; nothing in the base.
+  virtual void Update(TCollectionItem* item);
+  /// `Update(nullptr)` unless updating.
+  void Changed();
+
+ private:
+  void InsertItem(TCollectionItem* item);
+  void RemoveItem(TCollectionItem* item);
+  void MoveItem(int32_t from, int32_t to);
+  /// Gives the item up without any report.
+  void DetachItem(TCollectionItem* item) noexcept;
+  /// Frees the last item, or only lets it go when it is being freed already.
+  void FreeLastItem() noexcept;
+
+  std::vector<TCollectionItem*> FItems;  ///< owned
+  const TClassInfo* FItemClass;
+  int32_t FUpdateCount = 0;
+  int32_t FNextID = 0;
+};
+
+/// A component's state flags. More flags join as streaming and design-time
+/// behaviour are built.
+enum class TComponentStateFlag : uint8_t { Loading, Destroying };
+using TComponentState = TSet<TComponentStateFlag>;
+
+/// What `Notification` reports about a component.
+enum class TOperation : uint8_t { Insert, Remove };
+
+/// A persistent object with an owner that frees it. The owner keeps its
+/// components as plain pointers and frees them with itself; a component freed
+/// by anyone else takes itself out of its owner's list first.
+class TComponent : public TPersistent {
+  OVR_PERSISTENT(TComponent)
+
+ public:
+  using TOwnerClass = TComponent;
+  /// The owner (may be null) takes the component in `AfterConstruction`.
+  explicit TComponent(TComponent* owner) noexcept : FJoining(owner) {}
+  ~TComponent() override;
+  void AfterConstruction() override;
+  /// Marks this component and its own as destroying, frees its components and
+  /// leaves its owner.
+  void BeforeDestruction() noexcept override;
+
+  TComponent* Owner() const noexcept { return FOwner; }
+  TPersistent* GetOwner() const noexcept override { return FOwner; }
+  int32_t ComponentCount() const noexcept { return static_cast<int32_t>(FComponents.size()); }
+  /// The owned component at `index`; EListError outside.
+  TComponent* Components(int32_t index) const;
+  TComponentState ComponentState() const noexcept { return FComponentState; }
+
+  /// Takes ownership of `component`, which leaves its previous owner, and
+  /// reports its insertion through `Notification`.
+  void InsertComponent(TComponent* component);
+  /// Gives up ownership of `component` after reporting its removal; the
+  /// caller then frees it.
+  void RemoveComponent(TComponent* component);
+  /// Frees every owned component.
+  void DestroyComponents() noexcept;
+  /// Marks this component and, through them, its own as destroying.
+  void Destroying() noexcept;
+  /// Marks the component as being read; `Loaded` ends it.
+  void BeginLoading() noexcept { FComponentState.Include(TComponentStateFlag::Loading); }
+  /// Called when reading has finished; ends the loading state.
+  virtual void Loaded() { FComponentState.Exclude(TComponentStateFlag::Loading); }
+
+ protected:
+  /// A component was inserted into or removed from this one's list (or an
+  /// owned one's); the base passes it on to every owned component. Must not
+  /// raise: removals are reported while components are freed.
+  virtual void Notification(TComponent* component, TOperation operation) noexcept;
+
+ private:
+  TComponent* FJoining;
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;  ///< owned
+  TComponentState FComponentState;
+};
+
+}  // namespace ovr

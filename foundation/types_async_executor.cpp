@@ -31,9 +31,9 @@ void TovAsyncExecutor::TovTask::Run() {
   TovAsyncExecutor* const owner = FOwner;
   const TGUID id = FId;
   const TProc proc = std::move(FProc);
-  const std::weak_ptr<const bool> ownerAlive = owner->FAlive;
+  const TLivenessGuard ownerAlive(owner->FLiveness);
   const auto remove = [&] {
-    if (!ownerAlive.expired()) owner->RemoveTask(id);
+    if (ownerAlive.Alive()) owner->RemoveTask(id);
   };
   try {
     if (!owner->Terminated()) proc();

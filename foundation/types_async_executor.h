@@ -16,12 +16,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
 #include "foundation/guid.h"
+#include "foundation/liveness.h"
 #include "foundation/object.h"
 
 namespace ovr {
@@ -130,9 +130,8 @@ class TovAsyncExecutor : public TObject {
   TTable FItems;
   TEvent FWait;
   std::atomic<bool> FTerminated{false};
-  /// Expires with the executor: a task's run checks it after its procedure,
-  /// which may have freed the executor.
-  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
+  /// A task's run checks it after its procedure, which may have freed the executor.
+  TLiveness FLiveness;
   std::thread FThread;
 };
 

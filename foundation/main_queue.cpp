@@ -109,10 +109,11 @@ bool TMainQueue::Process() {
   return ran;
 }
 
-bool TMainQueue::WaitForQueued(std::chrono::milliseconds timeout) {
+bool TMainQueue::WaitForQueued(std::chrono::milliseconds timeout, size_t count) {
   TQueueState& state = State();
   std::unique_lock lock(state.Lock);
-  return state.Queued.wait_for(lock, timeout, [&state] { return !state.Items.empty(); });
+  return state.Queued.wait_for(lock, timeout,
+                               [&state, count] { return state.Items.size() >= count; });
 }
 
 size_t TMainQueue::Count() {

@@ -4,6 +4,11 @@
 // worker, deferred frees, coalesced relayouts) waits here until the main
 // thread calls `Process`. There is no message loop: whoever owns the main
 // thread decides when queued work runs.
+//
+// The queue's lock is always the last one taken: it is never held while a
+// procedure runs or is destroyed, so a procedure may queue, withdraw and take
+// other locks, and a caller holding a lock of its own (the executor's task
+// table) may queue and withdraw.
 #pragma once
 
 #include <chrono>
@@ -39,9 +44,9 @@ class TMainQueue {
   /// call. When one raises, the rest stay queued and the exception
   /// propagates. Returns whether anything ran.
   static bool Process();
-  /// Waits until something is queued or `timeout` has passed; returns whether
-  /// something is queued.
-  static bool WaitForQueued(std::chrono::milliseconds timeout);
+  /// Waits until at least `count` procedures are queued or `timeout` has
+  /// passed; returns whether they are.
+  static bool WaitForQueued(std::chrono::milliseconds timeout, size_t count = 1);
   /// How many procedures are queued.
   static size_t Count();
 };

@@ -4,17 +4,31 @@
 // whole object exists, and freed with `Free(p)` or an `Owned<T>`, which run
 // `BeforeDestruction` while the whole object still exists. Notifications that
 // must see the complete object belong in these hooks, never in a destructor.
+//
+// Any object may be handed to the autorelease pool (types_autorelease_pool.h);
+// however it is freed, it takes itself out of the pool first, so the pool's
+// deferred free never reaches an object that is already gone.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace ovr {
 
+class TObject;
+
+namespace object_detail {
+/// Takes a pending object out of the autorelease pool; defined there.
+void ForgetAutoreleased(TObject* object) noexcept;
+}  // namespace object_detail
+
 class TObject {
  public:
-  virtual ~TObject() = default;
+  virtual ~TObject() {
+    if (FAutoreleaseTicket != 0) object_detail::ForgetAutoreleased(this);
+  }
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
@@ -28,6 +42,13 @@ class TObject {
   virtual void AfterConstruction() {}
   /// Runs once before the destructors; must not throw.
   virtual void BeforeDestruction() noexcept {}
+
+ private:
+  friend class TovAutoreleasePool;
+  /// Nonzero while the object is pending in the autorelease pool: which
+  /// storing made it pending, so that a deferred free queued by an earlier
+  /// one finds nothing to do.
+  uint32_t FAutoreleaseTicket = 0;
 };
 
 /// Declares `ClassName` for a framework class; the name is the class's own.

@@ -53,10 +53,16 @@ enum class TovLogLevel : uint8_t {
 // The service interfaces. Operations are declared as the features that call
 // them are built.
 
+struct TovScreenInfo;  // screen.h, which callers of the screen service include
+
 class IOVRScreenService : public virtual IInterface {
  public:
   static constexpr TGUID IID = TGUID::Parse("{E7880EBF-D0FE-4D05-8727-B3F901398B7B}");
   static constexpr const char* Name = "IOVRScreenService";
+  /// The screen with this index, as the service numbers them.
+  virtual TovScreenInfo GetScreen(int32_t index) = 0;
+  virtual TovScreenInfo GetMainScreen() = 0;
+  virtual bool IsMainScreenDefined() = 0;
 };
 
 class IOVRLogService : public virtual IInterface {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "foundation/exceptions.h"
+#include "tests/support/watchdog.h"
 
 namespace ovr {
 namespace {
@@ -61,6 +63,66 @@ TEST_F(TMainQueueTest, WaitForQueuedTimesOutWhenNothingComes) {
   EXPECT_FALSE(TMainQueue::WaitForQueued(1ms));
   TMainQueue::ForceQueue(Note("x"));
   EXPECT_TRUE(TMainQueue::WaitForQueued(0ms));
+}
+
+TEST_F(TMainQueueTest, WaitForQueuedWaitsForTheCountAskedFor) {
+  std::thread worker([this] {
+    for (const char* text : {"1", "2", "3"}) TMainQueue::Queue(Note(text));
+  });
+  EXPECT_TRUE(TMainQueue::WaitForQueued(10s, 3));
+  worker.join();
+  EXPECT_EQ(TMainQueue::Count(), 3u);
+  EXPECT_FALSE(TMainQueue::WaitForQueued(0ms, 4));
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "123");
+}
+
+// A thread that queues while holding a lock of its own, and procedures that
+// take that lock: the queue never holds its lock around a procedure, so the
+// caller's lock always comes first and nothing deadlocks.
+TEST_F(TMainQueueTest, ProcedureMayTakeALockThatQueuingCallersHold) {
+  test::TWatchdog watchdog("procedures taking a queuing thread's lock");
+  std::mutex tableLock;
+  int ran = 0;
+  constexpr int kCount = 500;
+  std::thread worker([&] {
+    for (int i = 0; i < kCount; ++i) {
+      std::lock_guard lock(tableLock);
+      TMainQueue::Queue([&] {
+        std::lock_guard inner(tableLock);
+        ++ran;
+      });
+    }
+  });
+  while (ran < kCount)
+    if (TMainQueue::WaitForQueued(10s)) TMainQueue::Process();
+  worker.join();
+  EXPECT_EQ(ran, kCount);
+}
+
+// Queues again from its destructor, as a freed object's captured owner might.
+struct TRequeueOnDestruction {
+  std::string* Journal;
+  ~TRequeueOnDestruction() {
+    TMainQueue::ForceQueue([journal = Journal] { *journal += "requeued"; });
+  }
+};
+
+TEST_F(TMainQueueTest, WithdrawnOrDiscardedProcedureMayQueueAsItIsDestroyed) {
+  test::TWatchdog watchdog("procedures queuing as they are destroyed");
+  int tag = 0;
+  auto make = [this] {
+    auto capture = std::make_shared<TRequeueOnDestruction>(&FJournal);
+    return [capture] {};
+  };
+  TMainQueue::ForceQueue(make(), &tag);
+  TMainQueue::RemoveQueued(&tag);
+  EXPECT_EQ(TMainQueue::Count(), 1u);
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "requeued");
+  TMainQueue::ForceQueue(make());
+  MainQueueUnit.Finalization();
+  EXPECT_EQ(TMainQueue::Count(), 1u);
 }
 
 TEST_F(TMainQueueTest, WorkQueuedDuringProcessWaitsForTheNextCall) {

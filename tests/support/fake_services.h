@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/platform.h"
+#include "foundation/screen.h"
 
 namespace ovr::fakes {
 
@@ -41,6 +42,27 @@ class TFakeSystemAppearanceService : public TInterfacedObject<IOVRSystemAppearan
   TovSystemThemeKind ThemeKind = TovSystemThemeKind::Dark;
   TAlphaColor AccentColor = 0xFF2196F3;
   std::vector<int32_t> AccentIndexes;
+};
+
+/// Describes the screens it is given; the main screen starts as a default
+/// 1080 x 1920 phone screen at scale 3. Records the indexes asked for.
+class TFakeScreenService : public TInterfacedObject<IOVRScreenService> {
+ public:
+  using TInterface = IOVRScreenService;
+
+  /// `Screens[index]`, or an empty description for an index it does not have.
+  TovScreenInfo GetScreen(int32_t index) override;
+  TovScreenInfo GetMainScreen() override { return MainScreen; }
+  bool IsMainScreenDefined() override { return MainScreenDefined; }
+
+  /// Sets the main screen's scale and the logical size that goes with its pixels.
+  void SetScale(float scale);
+  static TovScreenInfo DefaultMainScreen();
+
+  TovScreenInfo MainScreen = DefaultMainScreen();
+  bool MainScreenDefined = true;
+  std::vector<TovScreenInfo> Screens;
+  std::vector<int32_t> ScreenIndexes;
 };
 
 /// Makes a `Fake`, registers it under `Fake::TInterface` for the life of the

@@ -1,0 +1,197 @@
+#include "foundation/types_async_executor.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "foundation/main_queue.h"
+
+namespace ovr {
+
+// --- Tasks -------------------------------------------------------------------
+
+TovAsyncExecutor::TovTask::TovTask(TovAsyncExecutor* owner, const TGUID& id, TProc proc,
+                                   uint64_t executeTime)
+    : FOwner(owner), FId(id), FProc(std::move(proc)), FExecuteTime(executeTime) {}
+
+TovAsyncExecutor::TovTask::~TovTask() {
+  // The tag is this task's own: withdrawing it leaves every other task's run queued.
+  if (IsStarted()) TMainQueue::RemoveQueued(this);
+}
+
+void TovAsyncExecutor::TovTask::Start() {
+  if (FIsStarted.exchange(true)) return;
+  TMainQueue::ForceQueue([this] { Run(); }, this);
+}
+
+void TovAsyncExecutor::TovTask::Run() {
+  // The procedure may cancel this very task (an animation stopped inside its
+  // own start), which frees this object, or may even free the executor. So
+  // everything needed afterwards is taken out first, and the executor is
+  // reached afterwards only while it is alive.
+  TovAsyncExecutor* const owner = FOwner;
+  const TGUID id = FId;
+  const TProc proc = std::move(FProc);
+  const TLivenessGuard ownerAlive(owner->FLiveness);
+  const auto remove = [&] {
+    if (ownerAlive.Alive()) owner->RemoveTask(id);
+  };
+  try {
+    if (!owner->Terminated()) proc();
+  } catch (...) {
+    remove();
+    throw;
+  }
+  remove();
+}
+
+// --- The wake-up event -------------------------------------------------------
+
+void TovAsyncExecutor::TEvent::Set() {
+  {
+    std::lock_guard lock(FLock);
+    FSignalled = true;
+  }
+  FChanged.notify_all();
+}
+
+void TovAsyncExecutor::TEvent::Reset() {
+  std::lock_guard lock(FLock);
+  FSignalled = false;
+}
+
+void TovAsyncExecutor::TEvent::WaitFor(uint32_t milliseconds) {
+  std::unique_lock lock(FLock);
+  const auto signalled = [this] { return FSignalled; };
+  if (milliseconds == INFINITE)
+    FChanged.wait(lock, signalled);
+  else
+    FChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), signalled);
+}
+
+// --- The executor ------------------------------------------------------------
+
+TovAsyncExecutor::TovAsyncExecutor() = default;
+
+TovAsyncExecutor::~TovAsyncExecutor() {
+  StopWorker();
+}
+
+void TovAsyncExecutor::AfterConstruction() {
+  TObject::AfterConstruction();
+  // Started only now, so that the worker never calls a virtual of a class
+  // that is still being constructed.
+  FThread = std::thread([this] { WorkerBody(); });
+}
+
+void TovAsyncExecutor::BeforeDestruction() noexcept {
+  // Stopped while the whole object still exists: the worker calls virtuals.
+  StopWorker();
+  TObject::BeforeDestruction();
+}
+
+void TovAsyncExecutor::StopWorker() noexcept {
+  if (!FThread.joinable()) return;
+  Terminate();
+  FThread.join();
+}
+
+TGUID TovAsyncExecutor::Execute(uint32_t delay, TProc proc) {
+  if (!proc) return {};
+  const uint64_t executeTime = TickCount64() + delay;
+  TGUID id;
+  {
+    std::lock_guard lock(FLock);
+    do id = TGUID::NewGuid();
+    while (FItems.contains(id));
+    FItems.emplace(id, Make<TovTask>(this, id, std::move(proc), executeTime));
+  }
+  FWait.Set();
+  return id;
+}
+
+TGUID TovAsyncExecutor::Execute(TProc proc) {
+  return Execute(0, std::move(proc));
+}
+
+bool TovAsyncExecutor::Cancel(const TGUID& id) {
+  if (!RemoveTask(id)) return false;
+  FWait.Set();
+  return true;
+}
+
+void TovAsyncExecutor::CancelAll() {
+  TTable cancelled;
+  {
+    std::lock_guard lock(FLock);
+    cancelled.swap(FItems);
+  }
+  FWait.Set();
+  // `cancelled` frees the tasks here, outside the lock: a procedure's
+  // captures may call back into the executor as they are destroyed.
+}
+
+bool TovAsyncExecutor::Contain(const TGUID& id) {
+  if (id.IsEmpty()) return false;
+  std::lock_guard lock(FLock);
+  return FItems.contains(id);
+}
+
+bool TovAsyncExecutor::RemoveTask(const TGUID& id) {
+  Owned<TovTask> removed;
+  {
+    std::lock_guard lock(FLock);
+    const auto entry = FItems.find(id);
+    if (entry == FItems.end()) return false;
+    removed = std::move(entry->second);
+    FItems.erase(entry);
+  }
+  // Freed outside the lock, as in `CancelAll`. Out of the table, the task can
+  // no longer be started, so withdrawing its run now is enough.
+  return true;
+}
+
+void TovAsyncExecutor::Terminate() {
+  if (FTerminated.exchange(true)) return;
+  TerminatedSet();
+}
+
+uint64_t TovAsyncExecutor::TickCount64() const {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TovAsyncExecutor::TerminatedSet() {
+  CancelAll();
+}
+
+uint32_t TovAsyncExecutor::ProcessTasks() {
+  std::lock_guard lock(FLock);
+  // The longest finite wait is one below `INFINITE`, which would never end.
+  int64_t wait = INFINITE;
+  const int64_t now = static_cast<int64_t>(TickCount64());
+  for (const auto& [id, task] : FItems) {
+    const int64_t remaining = static_cast<int64_t>(task->FExecuteTime) - now;
+    if (remaining <= 0)
+      task->Start();  // one already started stays as it is and does not shorten the wait
+    else
+      wait = std::min<int64_t>(wait, std::min<int64_t>(remaining, INFINITE - 1));
+  }
+  FWait.Reset();
+  // A termination requested after the worker last looked has already set the
+  // event, and the reset above has just lost it: the worker must not sleep.
+  if (Terminated()) return 0;
+  return static_cast<uint32_t>(wait);
+}
+
+void TovAsyncExecutor::WorkerBody() noexcept {
+  try {
+    while (!Terminated()) FWait.WaitFor(ProcessTasks());
+  } catch (...) {
+    // An exception must not leave a thread: the process would end. Only
+    // running out of memory while queuing can raise here; the worker then
+    // ends, as the run time's threads do, and the pending tasks stay pending.
+  }
+}
+
+}  // namespace ovr

@@ -1,0 +1,299 @@
+#include "foundation/types_async_executor.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <memory>
+#include <string>
+
+#include "foundation/exceptions.h"
+#include "foundation/main_queue.h"
+#include "tests/support/main_queue_pump.h"
+#include "tests/support/watchdog.h"
+
+namespace ovr {
+namespace {
+
+using namespace std::chrono_literals;
+using test::PumpUntil;
+using test::TWatchdog;
+
+constexpr uint32_t kHour = 3600000;
+
+// Its clock stands still until a test moves it, so that due times are
+// decided by the test, never by the machine's speed; a test may also run the
+// worker's pass itself.
+class TFrozenClockExecutor : public TovAsyncExecutor {
+ public:
+  using TovAsyncExecutor::ProcessTasks;
+  std::atomic<uint64_t> Clock{1000};
+
+ protected:
+  uint64_t TickCount64() const override { return Clock.load(); }
+};
+
+// Every test starts and ends with an empty main queue.
+class TovAsyncExecutorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MainQueueUnit.Finalization(); }
+  void TearDown() override { MainQueueUnit.Finalization(); }
+
+  // A procedure that notes `text` and whether it ran on the main thread.
+  TovAsyncExecutor::TProc Note(std::string text) {
+    return [this, text] {
+      FJournal += text;
+      if (!TMainQueue::IsMainThread()) FJournal += "(off the main thread)";
+    };
+  }
+  bool Noted(const std::string& text) const { return FJournal.find(text) != std::string::npos; }
+
+  std::string FJournal;
+};
+
+TEST_F(TovAsyncExecutorTest, ProcedureWithoutDelayRunsAtTheNextProcessing) {
+  const Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  const TGUID id = executor->Execute(Note("ran"));
+  EXPECT_FALSE(id.IsEmpty());
+  EXPECT_TRUE(executor->Contain(id));
+  EXPECT_EQ(FJournal, "");
+  ASSERT_TRUE(PumpUntil([&] { return Noted("ran"); }));
+  EXPECT_EQ(FJournal, "ran");
+  EXPECT_FALSE(executor->Contain(id));
+  EXPECT_NE(executor->Execute(Note("")), id);
+}
+
+TEST_F(TovAsyncExecutorTest, NullProcedureSchedulesNothing) {
+  const Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  EXPECT_TRUE(executor->Execute(nullptr).IsEmpty());
+  EXPECT_TRUE(executor->Execute(5, nullptr).IsEmpty());
+  EXPECT_FALSE(executor->Contain(TGUID()));
+  EXPECT_FALSE(executor->Cancel(TGUID()));
+  EXPECT_FALSE(executor->Cancel(TGUID::NewGuid()));
+}
+
+TEST_F(TovAsyncExecutorTest, CancelledTaskNeverRuns) {
+  const Owned<TFrozenClockExecutor> executor = Make<TFrozenClockExecutor>();
+  const TGUID cancelled = executor->Execute(500, Note("cancelled"));
+  EXPECT_TRUE(executor->Cancel(cancelled));
+  EXPECT_FALSE(executor->Cancel(cancelled));
+  EXPECT_FALSE(executor->Contain(cancelled));
+  executor->Clock += 1000;
+  executor->Execute(Note("after"));
+  ASSERT_TRUE(PumpUntil([&] { return Noted("after"); }));
+  EXPECT_EQ(FJournal, "after");
+}
+
+TEST_F(TovAsyncExecutorTest, CancelOfAStartedTaskWithdrawsItsRun) {
+  const Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  const TGUID id = executor->Execute(Note("ran"));
+  ASSERT_TRUE(TMainQueue::WaitForQueued(30s));
+  EXPECT_TRUE(executor->Contain(id));
+  EXPECT_TRUE(executor->Cancel(id));
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+  EXPECT_FALSE(TMainQueue::Process());
+  EXPECT_EQ(FJournal, "");
+}
+
+// A task's tag is its own: withdrawing one started task leaves the others
+// queued, instead of stranding them in the table, never run.
+TEST_F(TovAsyncExecutorTest, CancelWithdrawsOnlyItsOwnTasksRun) {
+  const Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  const TGUID first = executor->Execute(Note("first"));
+  const TGUID second = executor->Execute(Note("second"));
+  const TGUID third = executor->Execute(Note("third"));
+  ASSERT_TRUE(TMainQueue::WaitForQueued(30s, 3));
+  EXPECT_TRUE(executor->Cancel(second));
+  EXPECT_EQ(TMainQueue::Count(), 2u);
+  TMainQueue::Process();
+  EXPECT_TRUE(Noted("first"));
+  EXPECT_TRUE(Noted("third"));
+  EXPECT_FALSE(Noted("second"));
+  EXPECT_FALSE(executor->Contain(first));
+  EXPECT_FALSE(executor->Contain(third));
+}
+
+TEST_F(TovAsyncExecutorTest, RaisingProcedureLeavesThePumpAndItsTask) {
+  const Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  const TGUID raising = executor->Execute([] { throw EArgumentException("task failed"); });
+  ASSERT_TRUE(TMainQueue::WaitForQueued(30s));
+  const TGUID later = executor->Execute(Note("later"));
+  ASSERT_TRUE(TMainQueue::WaitForQueued(30s, 2));
+  try {
+    TMainQueue::Process();
+    ADD_FAILURE() << "the procedure's exception must reach the pump";
+  } catch (const EArgumentException& e) {
+    EXPECT_EQ(e.Message(), "task failed");
+  }
+  EXPECT_FALSE(executor->Contain(raising));
+  EXPECT_TRUE(executor->Contain(later));
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "later");
+  EXPECT_FALSE(executor->Contain(later));
+}
+
+TEST_F(TovAsyncExecutorTest, EarliestDueTaskDecidesTheWait) {
+  const Owned<TFrozenClockExecutor> executor = Make<TFrozenClockExecutor>();
+  EXPECT_EQ(executor->ProcessTasks(), TovAsyncExecutor::INFINITE);
+  const TGUID late = executor->Execute(1000, Note("late"));
+  const TGUID soon = executor->Execute(10, Note("soon"));
+  EXPECT_EQ(executor->ProcessTasks(), 10u);
+  executor->Clock += 10;
+  EXPECT_EQ(executor->ProcessTasks(), 990u);
+  // A started task no longer shortens the wait.
+  EXPECT_EQ(executor->ProcessTasks(), 990u);
+  ASSERT_TRUE(PumpUntil([&] { return Noted("soon"); }));
+  EXPECT_EQ(FJournal, "soon");
+  EXPECT_FALSE(executor->Contain(soon));
+  EXPECT_TRUE(executor->Contain(late));
+  executor->Clock += 989;
+  EXPECT_EQ(executor->ProcessTasks(), 1u);
+  executor->Clock += 1;
+  EXPECT_EQ(executor->ProcessTasks(), TovAsyncExecutor::INFINITE);
+  ASSERT_TRUE(PumpUntil([&] { return Noted("late"); }));
+  EXPECT_FALSE(executor->Contain(late));
+}
+
+TEST_F(TovAsyncExecutorTest, LongestDelayIsAFiniteWait) {
+  const Owned<TFrozenClockExecutor> executor = Make<TFrozenClockExecutor>();
+  executor->Execute(0xFFFFFFFF, Note("x"));
+  EXPECT_EQ(executor->ProcessTasks(), 0xFFFFFFFEu);
+}
+
+// Due times are 64-bit: a task due just after the 32-bit tick count wraps is
+// not taken for one due long ago.
+TEST_F(TovAsyncExecutorTest, NothingFiresEarlyWhenTheTickCountWraps) {
+  const Owned<TFrozenClockExecutor> executor = Make<TFrozenClockExecutor>();
+  executor->Clock = 0xFFFFFFFFull - 4;
+  const TGUID id = executor->Execute(10, Note("due"));
+  EXPECT_EQ(executor->ProcessTasks(), 10u);
+  executor->Clock += 5;  // the low 32 bits are now 0
+  EXPECT_EQ(executor->ProcessTasks(), 5u);
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+  executor->Clock += 5;
+  EXPECT_EQ(executor->ProcessTasks(), TovAsyncExecutor::INFINITE);
+  ASSERT_TRUE(PumpUntil([&] { return Noted("due"); }));
+  EXPECT_FALSE(executor->Contain(id));
+}
+
+// The procedure frees its own task and, in the task, the closure that is
+// running; the run must touch neither afterwards.
+TEST_F(TovAsyncExecutorTest, ProcedureMayCancelItsOwnTask) {
+  const Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  auto id = std::make_shared<TGUID>();
+  auto captured = std::make_shared<std::string>("still here");
+  bool cancelled = false;
+  *id = executor->Execute([&, id, captured] {
+    cancelled = executor->Cancel(*id);
+    FJournal += *captured;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Noted("still here"); }));
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(executor->Contain(*id));
+  EXPECT_EQ(captured.use_count(), 1);
+}
+
+TEST_F(TovAsyncExecutorTest, ProcedureMayFreeTheExecutor) {
+  Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  executor->Execute([&] {
+    executor.reset();
+    FJournal += "freed";
+  });
+  ASSERT_TRUE(PumpUntil([&] { return Noted("freed"); }));
+  EXPECT_EQ(executor, nullptr);
+}
+
+TEST_F(TovAsyncExecutorTest, FreeingWithPendingTasksFreesThemWithoutRunning) {
+  Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  auto captured = std::make_shared<int>(0);
+  executor->Execute(kHour, [this, captured] { FJournal += "pending"; });
+  executor->Execute([this, captured] { FJournal += "started"; });
+  ASSERT_TRUE(TMainQueue::WaitForQueued(30s));
+  {
+    TWatchdog watchdog("freeing an executor with pending tasks");
+    executor.reset();
+  }
+  EXPECT_EQ(captured.use_count(), 1);
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+  EXPECT_FALSE(TMainQueue::Process());
+  EXPECT_EQ(FJournal, "");
+}
+
+TEST_F(TovAsyncExecutorTest, TerminationCancelsAndLaterRunsSkipTheirProcedures) {
+  const Owned<TFrozenClockExecutor> executor = Make<TFrozenClockExecutor>();
+  const TGUID before = executor->Execute(Note("before"));
+  executor->Terminate();
+  EXPECT_TRUE(executor->Terminated());
+  EXPECT_FALSE(executor->Contain(before));
+  // A task added afterwards and handed over is removed without running.
+  const TGUID after = executor->Execute(Note("after"));
+  EXPECT_EQ(executor->ProcessTasks(), 0u);
+  ASSERT_TRUE(TMainQueue::WaitForQueued(30s));
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "");
+  EXPECT_FALSE(executor->Contain(after));
+}
+
+// Termination requested after the worker has looked at the flag but before
+// its pass takes the lock: the pass resets the event that termination set,
+// and must not then send the worker to sleep without limit.
+class TLateTerminationExecutor : public TovAsyncExecutor {
+ public:
+  std::latch InPass{1};
+  std::latch TerminationRequested{1};
+
+ protected:
+  uint32_t ProcessTasks() override {
+    if (!FHeld.exchange(true)) {
+      InPass.count_down();
+      TerminationRequested.wait();
+    }
+    return TovAsyncExecutor::ProcessTasks();
+  }
+  void TerminatedSet() override {
+    TovAsyncExecutor::TerminatedSet();
+    TerminationRequested.count_down();
+  }
+
+ private:
+  std::atomic<bool> FHeld{false};
+};
+
+TEST_F(TovAsyncExecutorTest, TerminationBetweenTheFlagAndThePassIsNotLost) {
+  Owned<TLateTerminationExecutor> executor = Make<TLateTerminationExecutor>();
+  executor->InPass.wait();
+  TWatchdog watchdog("freeing an executor terminated before its worker's pass");
+  executor.reset();
+}
+
+TEST_F(TovAsyncExecutorTest, CreatingAndFreeingInALoopNeverHangs) {
+  TWatchdog watchdog("creating and freeing executors");
+  for (int i = 0; i < 300; ++i) {
+    Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+    if (i % 3 == 1) executor->Execute(kHour, Note("pending"));
+    if (i % 3 == 2) executor->Execute(Note("due"));
+  }
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+}
+
+// Procedures schedule and cancel while the worker hands tasks over: the
+// queue's lock is never held around a procedure, so the executor's lock is
+// always taken first.
+TEST_F(TovAsyncExecutorTest, ProceduresMayScheduleAndCancelWhileTheWorkerQueues) {
+  TWatchdog watchdog("scheduling from procedures");
+  const Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  int rounds = 0;
+  std::function<void()> round = [&] {
+    if (++rounds == 200) return;
+    const TGUID spare = executor->Execute(Note(""));
+    executor->Execute(round);
+    executor->Execute(Note(""));
+    executor->Cancel(spare);
+  };
+  executor->Execute(round);
+  ASSERT_TRUE(PumpUntil([&] { return rounds >= 200; }));
+  executor->CancelAll();
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+}
+
+}  // namespace
+}  // namespace ovr

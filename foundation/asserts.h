@@ -21,6 +21,10 @@
 namespace ovr {
 
 OVR_DECLARE_EXCEPTION(EovAssertError, EAccessViolation);
+/// Raised by the flex manager, which lays controls out over Yoga.
+OVR_DECLARE_EXCEPTION(EovFlexManager, Exception);
+/// Raised by the native-control factory when a control cannot get its presentation.
+OVR_DECLARE_EXCEPTION(EovPresentation, Exception);
 
 /// "Unknown value", formatted with the name of the enumeration type.
 inline constexpr const char* SUnknownValue = "Неизвестное значение: type=\"%s\"";

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,9 +91,14 @@ struct TMember<void (C::*)(A)> {
 template <class C, class A>
 struct TMember<void (C::*)(A) noexcept> : TMember<void (C::*)(A)> {};
 
+/// Enumerations and colours (32-bit unsigned) are published as integers: the
+/// enumeration's ordinal, the colour's bits.
+template <class V>
+inline constexpr bool kIsOrdinal = std::is_enum_v<V> || std::is_same_v<V, uint32_t>;
+
 template <class V>
 constexpr TPropertyKind KindOf() {
-  if constexpr (std::is_same_v<V, int32_t>)
+  if constexpr (std::is_same_v<V, int32_t> || kIsOrdinal<V>)
     return TPropertyKind::Integer;
   else if constexpr (std::is_same_v<V, float>)
     return TPropertyKind::Single;
@@ -125,13 +131,27 @@ template <class V>
 TPropertyValue ToValue(V value) {
   if constexpr (std::is_pointer_v<V>)
     return static_cast<TObject*>(value);
+  else if constexpr (kIsOrdinal<V>)
+    return static_cast<int32_t>(value);
   else
     return value;
 }
 
 template <class V>
 V FromValue(const TPropertyValue& value) {
-  if constexpr (std::is_pointer_v<V>) {
+  if constexpr (kIsOrdinal<V>) {
+    if (const auto* ordinal = std::get_if<int32_t>(&value)) {
+      if constexpr (std::is_enum_v<V>) {
+        // An ordinal the enumeration's storage cannot hold is no value of it.
+        using U = std::underlying_type_t<V>;
+        const auto low = static_cast<int64_t>(std::numeric_limits<U>::min());
+        const auto high = static_cast<int64_t>(std::numeric_limits<U>::max());
+        if (*ordinal >= low && *ordinal <= high) return static_cast<V>(*ordinal);
+      } else {
+        return static_cast<V>(*ordinal);
+      }
+    }
+  } else if constexpr (std::is_pointer_v<V>) {
     if (const auto* object = std::get_if<TObject*>(&value)) {
       if (!*object) return nullptr;
       if (auto* typed = dynamic_cast<V>(*object)) return typed;

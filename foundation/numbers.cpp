@@ -304,6 +304,28 @@ bool TryAppendFixedExactly(std::string& out, long double value, int decimals) {
 
 }  // namespace
 
+bool ScanInteger32(std::string_view text, int32_t& value) noexcept {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return false;
+  // The magnitude of INT32_MIN is one more than INT32_MAX; anything larger
+  // stops the loop before it could overflow 64 bits.
+  constexpr int64_t kLimit = int64_t{1} << 31;
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return false;
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > kLimit) return false;
+  }
+  if (!negative && magnitude == kLimit) return false;
+  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+  return true;
+}
+
 TNumberScan ScanNumber(std::string_view text, double& value) noexcept {
   size_t i = 0;
   const size_t n = text.size();
@@ -585,6 +607,14 @@ bool SameSingle(float a, float b) noexcept {
 bool SameValue(float a, float b) noexcept {
   const float tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 0.0001f, 0.0001f);
   return a == b || std::fabs(a - b) <= tolerance;
+}
+
+bool SameRelative(float a, float b) noexcept {
+  if (a == b) return true;
+  // An infinity would make the tolerance infinite and equal to everything.
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  const double x = a, y = b;
+  return std::fabs(x - y) <= 1.25e-6 * std::max(std::fabs(x), std::fabs(y));
 }
 
 }  // namespace ovr

@@ -22,6 +22,11 @@ enum class TNumberScan {
 /// A value below the double range reads as zero.
 TNumberScan ScanNumber(std::string_view text, double& value) noexcept;
 
+/// Strict 32-bit integer scanner: an optional sign and decimal digits, nothing
+/// else (no blanks, no hex prefix), with a value inside the 32-bit range.
+/// False, and `value` untouched, for any other text.
+bool ScanInteger32(std::string_view text, int32_t& value) noexcept;
+
 /// Narrows a double to single precision; false for a finite value beyond the
 /// single range (such a conversion is undefined in C++). NaN and infinities pass.
 bool TryNarrowToSingle(double value, float& result) noexcept;
@@ -70,5 +75,10 @@ bool SameSingle(float a, float b) noexcept;
 
 /// The run time's default tolerance: |a - b| <= max(min(|a|, |b|) * 0.0001, 0.0001).
 bool SameValue(float a, float b) noexcept;
+
+/// Relative equality of computed sizes: |a - b| <= 1.25E-6 * max(|a|, |b|),
+/// worked out in double so that no product underflows. Two zeros (and two
+/// infinities of one sign) are equal; a NaN equals nothing.
+bool SameRelative(float a, float b) noexcept;
 
 }  // namespace ovr

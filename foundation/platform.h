@@ -94,17 +94,19 @@ class IOVRBitmapService : public virtual IInterface {
   static constexpr const char* Name = "IOVRBitmapService";
 };
 
+/// The direction the user interface reads in (the layout direction service
+/// answers with it; the interface takes it, so it lives here).
+enum class TovLayoutDirection : uint8_t { LeftToRight = 0, RightToLeft = 1 };
+
 class IOVRLayoutDirectionService : public virtual IInterface {
  public:
   static constexpr TGUID IID = TGUID::Parse("{CE4C4C6F-ED02-4E06-9196-9CC22C765F30}");
   static constexpr const char* Name = "IOVRLayoutDirectionService";
+  /// The current direction. Callers raise for an answer outside the enumeration.
+  virtual TovLayoutDirection GetLayoutDirection() = 0;
 };
 
-class IOVRDialogService : public virtual IInterface {
- public:
-  static constexpr TGUID IID = TGUID::Parse("{B3AFD6F8-9A8A-4A09-A549-0FFAF3C9C94C}");
-  static constexpr const char* Name = "IOVRDialogService";
-};
+// IOVRDialogService takes and makes dialogs, so it is declared with them (ui/dialogs_types.h).
 
 class IOVRAnimationService : public virtual IInterface {
  public:

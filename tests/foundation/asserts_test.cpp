@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "foundation/types.h"
 
 namespace ovr {
@@ -80,11 +82,17 @@ TEST(EovAssertError, FailureCarriesItsDetail) {
   }
 }
 
-TEST(EovException, DerivesDirectlyFromTheRoot) {
+TEST(FrameworkExceptions, DeriveDirectlyFromTheRootAndPrintTheirNames) {
   const EovException error("Too many buttons");
-  const Exception& root = error;
-  EXPECT_STREQ(root.ClassName(), "EovException");
-  EXPECT_EQ(root.Message(), "Too many buttons");
+  const EovFlexManager flex("No node");
+  const EovPresentation presentation("No allocator");
+  const std::pair<const Exception*, const char*> cases[] = {
+      {&error, "EovException"}, {&flex, "EovFlexManager"}, {&presentation, "EovPresentation"}};
+  for (const auto& [root, name] : cases) {
+    EXPECT_STREQ(root->ClassName(), name);
+    EXPECT_EQ(dynamic_cast<const EExternal*>(root), nullptr) << name;
+  }
+  EXPECT_EQ(presentation.Message(), "No allocator");
 }
 
 }  // namespace

@@ -167,6 +167,55 @@ TEST(TPropInfo, WrongNamesKindsAndReadOnlyPropertiesRaise) {
   EXPECT_EQ(point->X(), 0.0f);
 }
 
+// Enumerations and colours are published as integers.
+enum class TShade : uint8_t { Light = 0, Dark = 1 };
+
+class TPainted : public TovPersistent {
+  OVR_PERSISTENT(TPainted)
+
+ public:
+  using TovPersistent::TovPersistent;
+  TShade Shade() const { return FShade; }
+  void SetShade(TShade shade) { FShade = shade; }
+  uint32_t Color() const { return FColor; }
+  void SetColor(uint32_t color) { FColor = color; }
+  static const TPropInfo PublishedProperties[];
+
+ private:
+  TShade FShade = TShade::Light;
+  uint32_t FColor = 0;
+};
+
+const TPropInfo TPainted::PublishedProperties[] = {
+    Published<&TPainted::Shade, &TPainted::SetShade>("Shade", 0),
+    Published<&TPainted::Color, &TPainted::SetColor>("Color", 0),
+};
+constinit const TClassInfo TPainted::StaticClassInfo =
+    DescribeClass<TPainted, TovPersistent>("Tests", PublishedProperties);
+
+TEST(TPropInfo, EnumerationsAndColoursAreIntegers) {
+  Owned<TPainted> object = Make<TPainted>();
+  const TPropInfo& shade = GetPropInfo(*object, "Shade");
+  const TPropInfo& color = GetPropInfo(*object, "Color");
+  EXPECT_EQ(shade.Kind, TPropertyKind::Integer);
+  EXPECT_EQ(color.Kind, TPropertyKind::Integer);
+
+  SetPropertyValue(*object, shade, int32_t{1});
+  EXPECT_EQ(object->Shade(), TShade::Dark);
+  EXPECT_EQ(std::get<int32_t>(GetPropertyValue(*object, shade)), 1);
+  // The bits of an opaque colour survive the trip through a signed integer.
+  SetPropertyValue(*object, color, static_cast<int32_t>(0xFF102030u));
+  EXPECT_EQ(object->Color(), 0xFF102030u);
+  EXPECT_EQ(std::get<int32_t>(GetPropertyValue(*object, color)), static_cast<int32_t>(0xFF102030u));
+
+  // An ordinal that a one-byte enumeration cannot hold is refused, not wrapped.
+  EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetPropertyValue(*object, shade, 257); }),
+            "Invalid property type: Integer");
+  EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetPropertyValue(*object, shade, 1.0f); }),
+            "Invalid property type: Integer");
+  EXPECT_EQ(object->Shade(), TShade::Dark);
+}
+
 // Every test leaves the registry as it found it.
 class TClassRegistryTest : public ::testing::Test {
  protected:

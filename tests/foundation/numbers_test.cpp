@@ -383,5 +383,66 @@ TEST(FloatEquality, UsesTheNamedTolerances) {
   EXPECT_FALSE(SameValue(std::nanf(""), std::nanf("")));
 }
 
+TEST(FloatEquality, RelativeToleranceScalesWithTheLargerMagnitude) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    float a, b;
+    bool same;
+  } cases[] = {
+      {0.0f, 0.0f, true},
+      {0.0f, -0.0f, true},
+      {1e6f, 1e6f + 1.0f, true},  // 1.25 apart is allowed at a million
+      {1e6f, 1e6f + 2.0f, false},
+      {100.0f, 100.0001f, true},
+      {100.0f, 100.001f, false},
+      {1e-30f, 1.0000005e-30f, true},  // relative, not absolute: tiny values still compare
+      {1e-30f, 2e-30f, false},
+      {1e-40f, 0.0f, false},  // a denormal is not zero
+      {kInf, kInf, true},
+      {kInf, 1e30f, false},
+      {kInf, -kInf, false},
+      {std::nanf(""), std::nanf(""), false},
+      {std::nanf(""), 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameRelative(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    EXPECT_EQ(SameRelative(c.b, c.a), c.same) << c.b << " vs " << c.a;
+  }
+}
+
+TEST(IntegerScan, AcceptsOnlyASignAndDecimalDigitsInThe32BitRange) {
+  const struct {
+    const char* text;
+    bool ok;
+    int32_t value;
+  } cases[] = {
+      {"16", true, 16},
+      {"-4", true, -4},
+      {"+7", true, 7},
+      {"007", true, 7},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999999", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"+", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"1.0", false, 0},
+      {"1e3", false, 0},
+      {"0x10", false, 0},
+      {"$10", false, 0},
+      {"--1", false, 0},
+      {"a", false, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t value = 12345;
+    EXPECT_EQ(ScanInteger32(c.text, value), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.ok ? c.value : 12345) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
 }  // namespace ovr

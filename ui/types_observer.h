@@ -1,0 +1,104 @@
+// The notification observable (unit OVR.Types.Observer): objects subscribe per
+// notification type to another object's structural notifications (a control's
+// destruction, children inserted, removed or moved).
+//
+// Observers are not owned: a subscription does not keep an observer alive,
+// and an observer that goes away unsubscribes first. A notification runs user
+// code, so it walks a snapshot of the subscribers and calls only those still
+// subscribed when their turn comes: one that unsubscribes (or is freed and so
+// unsubscribes) meanwhile is skipped; one that subscribes meanwhile gets the
+// next notification, not this one. If the observable itself is freed by an
+// observer, the notification ends there. Main thread only; no lock.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "foundation/liveness.h"
+#include "foundation/object.h"
+
+namespace ovr {
+
+/// Receives notifications of type T.
+template <class T>
+class IOVRNotificationObserver {
+ public:
+  virtual ~IOVRNotificationObserver() = default;
+  /// `sender` is the object the notification is about.
+  virtual void OnNotification(TObject* sender, T notificationType) = 0;
+};
+
+/// Sends notifications of type T to its subscribers.
+template <class T>
+class IOVRNotificationObservable {
+ public:
+  virtual ~IOVRNotificationObservable() = default;
+  virtual void SubscribeOnNotification(IOVRNotificationObserver<T>* observer,
+                                       T notificationType) = 0;
+  virtual void UnsubscribeOnNotification(IOVRNotificationObserver<T>* observer,
+                                         T notificationType) = 0;
+  virtual void Notify(TObject* sender, T notificationType) = 0;
+};
+
+/// The subscribers of one object, per notification type, in subscription order.
+template <class T>
+class TovObservable : public TObject, public IOVRNotificationObservable<T> {
+ public:
+  static constexpr const char* StaticClassName = "TovObservable";
+  const char* ClassName() const noexcept override { return StaticClassName; }
+
+  /// `owner` (not owned) is the sender of notifications sent without one.
+  explicit TovObservable(TObject* owner) noexcept : FOwner(owner) {}
+
+  TObject* Owner() const noexcept { return FOwner; }
+
+  /// Adds the observer to the type's list unless it is there already. Null is ignored.
+  void SubscribeOnNotification(IOVRNotificationObserver<T>* observer, T notificationType) override {
+    if (!observer) return;
+    std::vector<IOVRNotificationObserver<T>*>& list = FObservers[notificationType];
+    if (std::find(list.begin(), list.end(), observer) == list.end()) list.push_back(observer);
+  }
+
+  /// Removes the observer from the type's list; a type left without observers is dropped.
+  void UnsubscribeOnNotification(IOVRNotificationObserver<T>* observer,
+                                 T notificationType) override {
+    const auto found = FObservers.find(notificationType);
+    if (found == FObservers.end()) return;
+    std::vector<IOVRNotificationObserver<T>*>& list = found->second;
+    const auto position = std::find(list.begin(), list.end(), observer);
+    if (position != list.end()) list.erase(position);
+    if (list.empty()) FObservers.erase(found);
+  }
+
+  /// Calls every observer of the type with `sender`, or the owner when it is null.
+  void Notify(TObject* sender, T notificationType) override {
+    const auto found = FObservers.find(notificationType);
+    if (found == FObservers.end()) return;
+    const std::vector<IOVRNotificationObserver<T>*> snapshot = found->second;
+    TObject* const from = sender ? sender : FOwner;
+    TLivenessGuard alive(FLiveness);
+    for (IOVRNotificationObserver<T>* observer : snapshot) {
+      if (!IsSubscribed(observer, notificationType)) continue;
+      observer->OnNotification(from, notificationType);
+      if (!alive.Alive()) return;
+    }
+  }
+
+  /// `Notify` with the owner as sender.
+  void Notify(T notificationType) { Notify(nullptr, notificationType); }
+
+  /// The observer is subscribed to the type.
+  bool IsSubscribed(IOVRNotificationObserver<T>* observer, T notificationType) const {
+    const auto found = FObservers.find(notificationType);
+    if (found == FObservers.end()) return false;
+    return std::find(found->second.begin(), found->second.end(), observer) != found->second.end();
+  }
+
+ private:
+  TObject* FOwner;
+  std::map<T, std::vector<IOVRNotificationObserver<T>*>> FObservers;
+  TLiveness FLiveness;
+};
+
+}  // namespace ovr

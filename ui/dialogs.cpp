@@ -1,0 +1,104 @@
+#include "ui/dialogs.h"
+
+#include <memory>
+
+#include "foundation/platform.h"
+#include "foundation/types_autorelease_pool.h"
+
+namespace ovr {
+
+namespace {
+
+// What the release callback of an auto-released dialog may still do: nothing
+// once it ran, or once the dialog was freed because it failed before showing.
+struct TReleaseState {
+  bool Done = false;
+};
+
+// Hands the dialog to the autorelease pool when the service calls back, once:
+// a service that calls back twice must not reach a dialog the pool freed.
+TovDialogReleaseCallback AutoRelease(std::shared_ptr<TReleaseState> state) {
+  return [state = std::move(state)](TovDialog* dialog) {
+    if (state->Done) return;
+    state->Done = true;
+    TovAutoreleasePool::Release(dialog);
+  };
+}
+
+}  // namespace
+
+TovDialog* TovDialogs::CreateDialog(TObject* owner, bool autoRelease) {
+  const auto service = RequireService<IOVRDialogService>();
+  if (!autoRelease) return service->CreateDialog(owner, nullptr).release();
+  return service->CreateDialog(owner, AutoRelease(std::make_shared<TReleaseState>())).release();
+}
+
+void TovDialogs::InputQuery(const std::string& message, const std::vector<std::string>& captions,
+                            const std::vector<std::string>& defaults,
+                            TovInputQueryResultCallback resultCallback) {
+  TovAssert::IsTrue(defaults.size() >= captions.size(), "a default per caption");
+  RequireService<IOVRDialogService>()->InputQuery(message, captions, defaults,
+                                                  std::move(resultCallback));
+}
+
+void TovDialogs::InputBox(const std::string& message, const std::string& caption,
+                          const std::string& defaultValue,
+                          TovInputBoxResultCallback resultCallback) {
+  constexpr TModalResult kOK = 1;
+  RequireService<IOVRDialogService>()->InputQuery(
+      message, {caption}, {defaultValue},
+      [resultCallback = std::move(resultCallback)](TModalResult result,
+                                                   const std::vector<std::string>& values) {
+        if (!resultCallback) return;
+        // A service may answer OK without values: that is an empty text too.
+        resultCallback(result, result == kOK && !values.empty() ? values[0] : std::string());
+      });
+}
+
+void TovDialogs::ShowAutoReleased(const std::function<void(TovDialog&)>& setup) {
+  const auto service = RequireService<IOVRDialogService>();
+  auto state = std::make_shared<TReleaseState>();
+  Owned<TovDialog> dialog = service->CreateDialog(nullptr, AutoRelease(state));
+  if (!dialog) return;
+  try {
+    setup(*dialog);
+  } catch (...) {
+    // Never shown, so the service will not finish with it: it is ours to free,
+    // and a late call back must not reach it.
+    state->Done = true;
+    throw;
+  }
+  // From here the service owns the dialog until it calls back.
+  dialog.release()->Show();
+}
+
+void TovDialogs::MessageDialog(const std::string& message, TMsgDlgButtons buttons,
+                               TovDialogCloseCallback resultCallback) {
+  ShowAutoReleased([&](TovDialog& dialog) {
+    dialog.SetMessage(message);
+    dialog.SetMsgDlgButtons(buttons);
+    dialog.SetOnCloseCallback(std::move(resultCallback));
+  });
+}
+
+void TovDialogs::ShowMessage(const std::string& message) {
+  ShowMessage(message, TovCallback());
+}
+
+void TovDialogs::ShowMessage(const std::string& message, TNotifyEvent closeEvent) {
+  ShowAutoReleased([&](TovDialog& dialog) {
+    dialog.SetMessage(message);
+    dialog.SetMsgDlgButtons({TMsgDlgBtn::OK});
+    dialog.SetOnHide(closeEvent);
+  });
+}
+
+void TovDialogs::ShowMessage(const std::string& message, TovCallback closeCallback) {
+  ShowAutoReleased([&](TovDialog& dialog) {
+    dialog.SetMessage(message);
+    dialog.SetMsgDlgButtons({TMsgDlgBtn::OK});
+    dialog.SetOnHideCallback(std::move(closeCallback));
+  });
+}
+
+}  // namespace ovr

@@ -1,0 +1,60 @@
+// Dialog shortcuts (unit OVR.Dialogs): show a message, ask a question, ask
+// for input, through the platform's dialog service.
+//
+// Each shortcut asks for the dialog service and raises EovPlatformService
+// ("Сервис не поддерживается. id=\"IOVRDialogService\"") when there is none,
+// as on this platform, before anything is shown. The shortcuts' dialogs are
+// auto-released: the autorelease pool frees each once the service is
+// finished with it; one that fails before it is shown is freed at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/format.h"
+#include "ui/dialogs_types.h"
+
+namespace ovr {
+
+/// Answers an input box: the modal result and the value entered ("" unless OK).
+using TovInputBoxResultCallback =
+    std::function<void(TModalResult result, const std::string& value)>;
+
+class TovDialogs {
+ public:
+  TovDialogs() = delete;
+
+  /// A new dialog of the service. With `autoRelease` the autorelease pool
+  /// frees it once the service calls back; without, the caller frees it.
+  static TovDialog* CreateDialog(TObject* owner, bool autoRelease);
+  /// The service's input query, unchanged; there should be a default per caption.
+  static void InputQuery(const std::string& message, const std::vector<std::string>& captions,
+                         const std::vector<std::string>& defaults,
+                         TovInputQueryResultCallback resultCallback);
+  /// An input query with one field: the callback gets the first value when the
+  /// result is OK (1) and the service gave one, else "".
+  static void InputBox(const std::string& message, const std::string& caption,
+                       const std::string& defaultValue, TovInputBoxResultCallback resultCallback);
+  /// A dialog with `message` and the chosen buttons; the callback gets the result.
+  static void MessageDialog(const std::string& message, TMsgDlgButtons buttons,
+                            TovDialogCloseCallback resultCallback);
+  /// A dialog with `message` (taken as it is, never as a format) and an OK button.
+  static void ShowMessage(const std::string& message);
+  /// The same; `closeEvent` becomes the dialog's `OnHide`.
+  static void ShowMessage(const std::string& message, TNotifyEvent closeEvent);
+  /// The same; `closeCallback` becomes the dialog's `OnHideCallback`.
+  static void ShowMessage(const std::string& message, TovCallback closeCallback);
+  /// `ShowMessage` of `format` formatted with `args`.
+  template <class... Args>
+  static void ShowMessageFormat(std::string_view format, const Args&... args) {
+    ShowMessage(Format(format, args...));
+  }
+
+ private:
+  /// Makes an auto-released dialog without owner, lets `setup` fill it, and
+  /// shows it; a dialog that fails before it is shown is freed.
+  static void ShowAutoReleased(const std::function<void(TovDialog&)>& setup);
+};
+
+}  // namespace ovr

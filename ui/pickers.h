@@ -1,0 +1,90 @@
+// Pickers (unit OVR.Pickers): the base of everything that pops up over a form
+// (dialogs, input queries): title, message, whether the user may cancel it,
+// and the show, hide and cancel notifications.
+//
+// A notification runs user code, which may free the picker: it copies what it
+// needs before each call and touches nothing of the picker afterwards unless
+// the picker is still alive. Exceptions raised inside go to the application's
+// exception handling and never reach the caller.
+#pragma once
+
+#include <string>
+
+#include "foundation/delegate.h"
+#include "foundation/liveness.h"
+#include "foundation/object.h"
+#include "foundation/types.h"
+
+namespace ovr {
+
+class TovBasePicker : public TObject {
+  OVR_CLASS(TovBasePicker)
+
+ public:
+  /// `owner` (not owned; may be null) is the sender of the events.
+  explicit TovBasePicker(TObject* owner) noexcept : FOwner(owner) {}
+
+  TObject* Owner() const noexcept { return FOwner; }
+  const std::string& Title() const noexcept { return FTitle; }
+  void SetTitle(const std::string& value);
+  const std::string& Message() const noexcept { return FMessage; }
+  void SetMessage(const std::string& value);
+  /// True from construction.
+  bool IsCancellable() const noexcept { return FIsCancellable; }
+  void SetIsCancellable(bool value);
+  /// Whether the picker is on screen; never in the base.
+  bool IsShown() const { return GetIsShown(); }
+
+  const TovCallback& OnShowCallback() const noexcept { return FOnShowCallback; }
+  void SetOnShowCallback(TovCallback callback) { FOnShowCallback = std::move(callback); }
+  const TovCallback& OnHideCallback() const noexcept { return FOnHideCallback; }
+  void SetOnHideCallback(TovCallback callback) { FOnHideCallback = std::move(callback); }
+  const TovCallback& OnCancelCallback() const noexcept { return FOnCancelCallback; }
+  void SetOnCancelCallback(TovCallback callback) { FOnCancelCallback = std::move(callback); }
+  const TNotifyEvent& OnShow() const noexcept { return FOnShow; }
+  void SetOnShow(TNotifyEvent event) noexcept { FOnShow = event; }
+  const TNotifyEvent& OnHide() const noexcept { return FOnHide; }
+  void SetOnHide(TNotifyEvent event) noexcept { FOnHide = event; }
+  const TNotifyEvent& OnCancel() const noexcept { return FOnCancel; }
+  void SetOnCancel(TNotifyEvent event) noexcept { FOnCancel = event; }
+
+  /// Puts the picker on screen; the platform's subclass does it.
+  virtual void Show() = 0;
+  /// Takes it off screen.
+  virtual void Hide() = 0;
+
+  // Called by the platform's subclass. Each calls its callback, then (if the
+  // picker survived) its event with the owner as sender.
+  virtual void DoShow() noexcept;
+  virtual void DoHide() noexcept;
+  virtual void DoCancel() noexcept;
+
+ protected:
+  /// Hooks for the platform's subclass; empty in the base.
+  virtual void DoIsCancellableChanged() {}
+  virtual void DoMessageChanged() {}
+  virtual void DoTitleChanged() {}
+  virtual bool GetIsShown() const { return false; }
+
+  /// Calls `callback`, then the event `*event` (read afterwards, as the
+  /// callback may change it) while the picker is alive; exceptions go to the
+  /// application's handling.
+  void Notify(const TovCallback& callback, const TNotifyEvent* event) noexcept;
+
+  /// Marks the guards of calls into user code when the picker goes.
+  TLiveness FLiveness;
+
+ private:
+  TObject* FOwner;
+  std::string FTitle;
+  std::string FMessage;
+  bool FIsCancellable = true;
+  TovCallback FOnShowCallback;
+  TovCallback FOnHideCallback;
+  TovCallback FOnCancelCallback;
+  TNotifyEvent FOnShow;
+  TNotifyEvent FOnHide;
+  TNotifyEvent FOnCancel;
+};
+
+}  // namespace ovr

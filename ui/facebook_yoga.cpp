@@ -1,0 +1,136 @@
+// The node's life, its place in the tree, and layout.
+#include <algorithm>
+
+#include "foundation/exceptions.h"
+#include "ui/facebook_yoga.h"
+
+namespace ovr {
+
+namespace {
+
+YGNodeRef NewNode(YGConfigRef config) {
+  // Yoga dereferences the configuration of every node it makes.
+  const YGNodeRef node = config ? YGNodeNewWithConfig(config) : YGNodeNew();
+  if (!node) throw Exception(SYogaNodeNotAllocated);
+  return node;
+}
+
+// `ancestor` is `node` or lies on its way to the root, by Yoga's own links,
+// which are the ones Yoga's recursions follow.
+bool IsSelfOrAncestor(YGNodeRef ancestor, YGNodeRef node) noexcept {
+  for (YGNodeRef current = node; current; current = YGNodeGetOwner(current))
+    if (current == ancestor) return true;
+  return false;
+}
+
+void CheckIndex(int32_t index, int32_t count) {
+  if (index < 0 || index >= count) rtl::RaiseListIndexError(index);
+}
+
+}  // namespace
+
+TYogaNode::TYogaNode() : TYogaNode(nullptr) {}
+
+TYogaNode::TYogaNode(YGConfigRef config) : FNativePointer(NewNode(config)) {
+  ForgetStyle();
+}
+
+TYogaNode::~TYogaNode() {
+  RemoveFromParent();
+  // The children stay, as roots: nothing may point at this node afterwards.
+  for (TYogaNode* child : FChildren) child->FParent = nullptr;
+  // Yoga clears its children's owner links and frees only this node.
+  YGNodeFree(FNativePointer);
+}
+
+void TYogaNode::ForgetStyle() noexcept {
+  FEdgeSetFlag = 0;
+  FHasSetPosition = false;
+  FHasNewLayout = true;
+  FWidth = kYGValueUndefined;
+  FHeight = kYGValueUndefined;
+  FPosition.fill(kYGValueUndefined);
+}
+
+void TYogaNode::Reset() {
+  if (FParent || !FChildren.empty() || YGNodeGetOwner(FNativePointer) ||
+      YGNodeGetChildCount(FNativePointer) != 0)
+    throw Exception(SYogaResetInTree);
+  YGNodeReset(FNativePointer);
+  ForgetStyle();
+}
+
+void TYogaNode::AddChildAt(TYogaNode* child, int32_t index) {
+  if (!child) throw EArgumentException("Child is nil.");
+  // Every check comes before the first change, so a refusal changes nothing.
+  if (child->FParent || YGNodeGetOwner(child->FNativePointer)) throw Exception(SYogaChildHasParent);
+  if (IsSelfOrAncestor(child->FNativePointer, FNativePointer))
+    throw Exception(SYogaChildIsAncestor);
+  if (YGNodeHasMeasureFunc(FNativePointer)) throw Exception(SYogaNodeMeasured);
+  if (index < 0 || index > GetChildCount()) rtl::RaiseListIndexError(index);
+  FChildren.insert(FChildren.begin() + index, child);
+  child->FParent = this;
+  YGNodeInsertChild(FNativePointer, child->FNativePointer, static_cast<uint32_t>(index));
+}
+
+void TYogaNode::RemoveChild(TYogaNode* child) noexcept {
+  const auto found = std::find(FChildren.begin(), FChildren.end(), child);
+  // Anything else is not ours to detach: its parent link stays as it is.
+  if (found == FChildren.end()) return;
+  FChildren.erase(found);
+  child->FParent = nullptr;
+  YGNodeRemoveChild(FNativePointer, child->FNativePointer);
+}
+
+TYogaNode* TYogaNode::RemoveChildAt(int32_t index) {
+  CheckIndex(index, GetChildCount());
+  TYogaNode* const child = FChildren[static_cast<size_t>(index)];
+  RemoveChild(child);
+  return child;
+}
+
+void TYogaNode::RemoveFromParent() noexcept {
+  if (FParent) FParent->RemoveChild(this);
+}
+
+TYogaNode* TYogaNode::GetChildAt(int32_t index) const {
+  CheckIndex(index, GetChildCount());
+  return FChildren[static_cast<size_t>(index)];
+}
+
+int32_t TYogaNode::IndexOf(const TYogaNode* child) const noexcept {
+  const auto found = std::find(FChildren.begin(), FChildren.end(), child);
+  return found == FChildren.end() ? -1 : static_cast<int32_t>(found - FChildren.begin());
+}
+
+void TYogaNode::CalculateLayout(float width, float height) {
+  YGNodeCalculateLayout(FNativePointer, width, height, YGDirectionLTR);
+}
+
+void TYogaNode::CopyStyle(const TYogaNode* source) {
+  if (source) YGNodeCopyStyle(FNativePointer, source->FNativePointer);
+}
+
+void TYogaNode::Dirty() {
+  if (YGNodeHasMeasureFunc(FNativePointer)) YGNodeMarkDirty(FNativePointer);
+}
+
+bool TYogaNode::IsDirty() const noexcept {
+  return YGNodeIsDirty(FNativePointer);
+}
+
+void TYogaNode::Print() {
+  YGNodePrint(FNativePointer,
+              static_cast<YGPrintOptions>(YGPrintOptionsLayout | YGPrintOptionsStyle |
+                                          YGPrintOptionsChildren));
+}
+
+TPointF TYogaNode::Position() const noexcept {
+  return {YGNodeLayoutGetLeft(FNativePointer), YGNodeLayoutGetTop(FNativePointer)};
+}
+
+TSizeF TYogaNode::Size() const noexcept {
+  return {YGNodeLayoutGetWidth(FNativePointer), YGNodeLayoutGetHeight(FNativePointer)};
+}
+
+}  // namespace ovr

@@ -1,0 +1,258 @@
+// The node's style: each setter and getter passes to Yoga's function of the
+// same name, after the checks that keep Yoga's arrays and bit fields in range.
+#include "foundation/asserts.h"
+#include "ui/facebook_yoga.h"
+
+namespace ovr {
+
+namespace {
+
+// Yoga indexes arrays and packs bit fields with these values unchecked.
+template <class E>
+E Checked(E value, const char* typeName) {
+  const int ordinal = static_cast<int>(value);
+  if (ordinal < 0 || ordinal >= facebook::yoga::enums::count<E>()) RaiseUnknownValue(typeName);
+  return value;
+}
+
+YGEdge CheckedEdge(YGEdge edge) {
+  return Checked(edge, "YGEdge");
+}
+
+}  // namespace
+
+// Properties
+
+YGDirection TYogaNode::GetDirection() const noexcept {
+  return YGNodeStyleGetDirection(FNativePointer);
+}
+void TYogaNode::SetDirection(YGDirection value) {
+  YGNodeStyleSetDirection(FNativePointer, Checked(value, "YGDirection"));
+}
+YGFlexDirection TYogaNode::GetFlexDirection() const noexcept {
+  return YGNodeStyleGetFlexDirection(FNativePointer);
+}
+void TYogaNode::SetFlexDirection(YGFlexDirection value) {
+  YGNodeStyleSetFlexDirection(FNativePointer, Checked(value, "YGFlexDirection"));
+}
+YGJustify TYogaNode::GetJustifyContent() const noexcept {
+  return YGNodeStyleGetJustifyContent(FNativePointer);
+}
+void TYogaNode::SetJustifyContent(YGJustify value) {
+  YGNodeStyleSetJustifyContent(FNativePointer, Checked(value, "YGJustify"));
+}
+YGAlign TYogaNode::GetAlignItems() const noexcept {
+  return YGNodeStyleGetAlignItems(FNativePointer);
+}
+void TYogaNode::SetAlignItems(YGAlign value) {
+  YGNodeStyleSetAlignItems(FNativePointer, Checked(value, "YGAlign"));
+}
+YGAlign TYogaNode::GetAlignSelf() const noexcept {
+  return YGNodeStyleGetAlignSelf(FNativePointer);
+}
+void TYogaNode::SetAlignSelf(YGAlign value) {
+  YGNodeStyleSetAlignSelf(FNativePointer, Checked(value, "YGAlign"));
+}
+YGAlign TYogaNode::GetAlignContent() const noexcept {
+  return YGNodeStyleGetAlignContent(FNativePointer);
+}
+void TYogaNode::SetAlignContent(YGAlign value) {
+  YGNodeStyleSetAlignContent(FNativePointer, Checked(value, "YGAlign"));
+}
+YGPositionType TYogaNode::GetPositionType() const noexcept {
+  return YGNodeStyleGetPositionType(FNativePointer);
+}
+void TYogaNode::SetPositionType(YGPositionType value) {
+  YGNodeStyleSetPositionType(FNativePointer, Checked(value, "YGPositionType"));
+}
+YGWrap TYogaNode::GetWrap() const noexcept {
+  return YGNodeStyleGetFlexWrap(FNativePointer);
+}
+void TYogaNode::SetWrap(YGWrap value) {
+  YGNodeStyleSetFlexWrap(FNativePointer, Checked(value, "YGWrap"));
+}
+YGOverflow TYogaNode::GetOverflow() const noexcept {
+  return YGNodeStyleGetOverflow(FNativePointer);
+}
+void TYogaNode::SetOverflow(YGOverflow value) {
+  YGNodeStyleSetOverflow(FNativePointer, Checked(value, "YGOverflow"));
+}
+YGDisplay TYogaNode::GetDisplay() const noexcept {
+  return YGNodeStyleGetDisplay(FNativePointer);
+}
+void TYogaNode::SetDisplay(YGDisplay value) {
+  YGNodeStyleSetDisplay(FNativePointer, Checked(value, "YGDisplay"));
+}
+float TYogaNode::GetFlex() const noexcept {
+  return YGNodeStyleGetFlex(FNativePointer);
+}
+void TYogaNode::SetFlex(float value) {
+  YGNodeStyleSetFlex(FNativePointer, value);
+}
+float TYogaNode::GetFlexGrow() const noexcept {
+  return YGNodeStyleGetFlexGrow(FNativePointer);
+}
+void TYogaNode::SetFlexGrow(float value) {
+  YGNodeStyleSetFlexGrow(FNativePointer, value);
+}
+float TYogaNode::GetFlexShrink() const noexcept {
+  return YGNodeStyleGetFlexShrink(FNativePointer);
+}
+void TYogaNode::SetFlexShrink(float value) {
+  YGNodeStyleSetFlexShrink(FNativePointer, value);
+}
+
+// Flex basis
+
+void TYogaNode::SetFlexBasis(float value) {
+  YGNodeStyleSetFlexBasis(FNativePointer, value);
+}
+void TYogaNode::SetFlexBasisAuto() {
+  YGNodeStyleSetFlexBasisAuto(FNativePointer);
+}
+void TYogaNode::SetFlexBasisPercent(float percent) {
+  YGNodeStyleSetFlexBasisPercent(FNativePointer, percent);
+}
+
+// Edges
+
+void TYogaNode::SetMargin(YGEdge edge, float margin) {
+  YGNodeStyleSetMargin(FNativePointer, CheckedEdge(edge), margin);
+  FEdgeSetFlag |= kMarginSet;
+}
+void TYogaNode::SetMarginAuto(YGEdge edge) {
+  YGNodeStyleSetMarginAuto(FNativePointer, CheckedEdge(edge));
+  FEdgeSetFlag |= kMarginSet;
+}
+void TYogaNode::SetMarginPercent(YGEdge edge, float percent) {
+  YGNodeStyleSetMarginPercent(FNativePointer, CheckedEdge(edge), percent);
+  FEdgeSetFlag |= kMarginSet;
+}
+YGValue TYogaNode::GetMargin(YGEdge edge) const {
+  CheckedEdge(edge);
+  if (!(FEdgeSetFlag & kMarginSet)) return kYGValueUndefined;
+  return YGNodeStyleGetMargin(FNativePointer, edge);
+}
+
+void TYogaNode::SetPadding(YGEdge edge, float padding) {
+  YGNodeStyleSetPadding(FNativePointer, CheckedEdge(edge), padding);
+  FEdgeSetFlag |= kPaddingSet;
+}
+void TYogaNode::SetPaddingPercent(YGEdge edge, float percent) {
+  YGNodeStyleSetPaddingPercent(FNativePointer, CheckedEdge(edge), percent);
+  FEdgeSetFlag |= kPaddingSet;
+}
+void TYogaNode::SetPaddingAuto(YGEdge edge) {
+  CheckedEdge(edge);
+  FEdgeSetFlag |= kPaddingSet;
+}
+YGValue TYogaNode::GetPadding(YGEdge edge) const {
+  CheckedEdge(edge);
+  if (!(FEdgeSetFlag & kPaddingSet)) return kYGValueUndefined;
+  return YGNodeStyleGetPadding(FNativePointer, edge);
+}
+
+void TYogaNode::SetBorder(YGEdge edge, float border) {
+  YGNodeStyleSetBorder(FNativePointer, CheckedEdge(edge), border);
+  FEdgeSetFlag |= kBorderSet;
+}
+float TYogaNode::GetBorder(YGEdge edge) const {
+  CheckedEdge(edge);
+  if (!(FEdgeSetFlag & kBorderSet)) return -1;
+  return YGNodeStyleGetBorder(FNativePointer, edge);
+}
+
+void TYogaNode::SetPosition(YGEdge edge, float value) {
+  YGNodeStyleSetPosition(FNativePointer, CheckedEdge(edge), value);
+  FHasSetPosition = true;
+  FPosition[edge] = YGValueCreate(value, YGUnitPoint);
+}
+void TYogaNode::SetPositionPercent(YGEdge edge, float percent) {
+  YGNodeStyleSetPositionPercent(FNativePointer, CheckedEdge(edge), percent);
+  FHasSetPosition = true;
+  FPosition[edge] = YGValueCreate(percent, YGUnitPercent);
+}
+YGValue TYogaNode::GetPosition(YGEdge edge) const {
+  CheckedEdge(edge);
+  if (!FHasSetPosition) return kYGValueUndefined;
+  return YGNodeStyleGetPosition(FNativePointer, edge);
+}
+
+// Dimensions
+
+void TYogaNode::SetWidth(float value) {
+  YGNodeStyleSetWidth(FNativePointer, value);
+  FWidth = YGValueCreate(value, YGUnitPoint);
+}
+void TYogaNode::SetWidthAuto() {
+  YGNodeStyleSetWidthAuto(FNativePointer);
+  FWidth = YGValueCreate(0, YGUnitAuto);
+}
+void TYogaNode::SetWidthPercent(float percent) {
+  YGNodeStyleSetWidthPercent(FNativePointer, percent);
+  FWidth = YGValueCreate(percent, YGUnitPercent);
+}
+YGValue TYogaNode::GetWidth() const noexcept {
+  return YGNodeStyleGetWidth(FNativePointer);
+}
+void TYogaNode::SetHeight(float value) {
+  YGNodeStyleSetHeight(FNativePointer, value);
+  FHeight = YGValueCreate(value, YGUnitPoint);
+}
+void TYogaNode::SetHeightAuto() {
+  YGNodeStyleSetHeightAuto(FNativePointer);
+  FHeight = YGValueCreate(0, YGUnitAuto);
+}
+void TYogaNode::SetHeightPercent(float percent) {
+  YGNodeStyleSetHeightPercent(FNativePointer, percent);
+  FHeight = YGValueCreate(percent, YGUnitPercent);
+}
+YGValue TYogaNode::GetHeigth() const noexcept {
+  return YGNodeStyleGetHeight(FNativePointer);
+}
+
+void TYogaNode::SetMinWidth(float value) {
+  YGNodeStyleSetMinWidth(FNativePointer, value);
+}
+void TYogaNode::SetMinWidthPercent(float percent) {
+  YGNodeStyleSetMinWidthPercent(FNativePointer, percent);
+}
+YGValue TYogaNode::GetMinWidth() const noexcept {
+  return YGNodeStyleGetMinWidth(FNativePointer);
+}
+void TYogaNode::SetMaxWidth(float value) {
+  YGNodeStyleSetMaxWidth(FNativePointer, value);
+}
+void TYogaNode::SetMaxWidthPercent(float percent) {
+  YGNodeStyleSetMaxWidthPercent(FNativePointer, percent);
+}
+YGValue TYogaNode::GetMaxWidth() const noexcept {
+  return YGNodeStyleGetMaxWidth(FNativePointer);
+}
+void TYogaNode::SetMinHeigth(float value) {
+  YGNodeStyleSetMinHeight(FNativePointer, value);
+}
+void TYogaNode::SetMinHeigthPercent(float percent) {
+  YGNodeStyleSetMinHeightPercent(FNativePointer, percent);
+}
+YGValue TYogaNode::GetMinHeigth() const noexcept {
+  return YGNodeStyleGetMinHeight(FNativePointer);
+}
+void TYogaNode::SetMaxHeight(float value) {
+  YGNodeStyleSetMaxHeight(FNativePointer, value);
+}
+void TYogaNode::SetMaxHeightPercent(float percent) {
+  YGNodeStyleSetMaxHeightPercent(FNativePointer, percent);
+}
+YGValue TYogaNode::GetMaxHeight() const noexcept {
+  return YGNodeStyleGetMaxHeight(FNativePointer);
+}
+
+float TYogaNode::GetAspectRatio() const noexcept {
+  return YGNodeStyleGetAspectRatio(FNativePointer);
+}
+void TYogaNode::SetAspectRatio(float value) {
+  YGNodeStyleSetAspectRatio(FNativePointer, value);
+}
+
+}  // namespace ovr

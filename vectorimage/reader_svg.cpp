@@ -540,8 +540,6 @@ void TovVectorReaderSVG::Reset() {
   FCurrentColor = kBlack;
   FCommandCount = 0;
   FDataBytes = 0;
-  FIndentLevels = 0;
-  FOutputDepth.Reset();
 }
 
 bool TovVectorReaderSVG::Parse() {
@@ -798,72 +796,21 @@ size_t TovVectorReaderSVG::ReceiverCount() const noexcept {
   return (FIsParsingDefs ? 0 : 1) + FCreatingSnippets.size();
 }
 
-int64_t TovVectorReaderSVG::TOutputDepth::Add(TovVectorCommandKind kind, int64_t transformSteps) {
-  switch (kind) {
-    case TovVectorCommandKind::StoreCanvas:
-      FScopeGroups.push_back(1);
-      return 2 * FDepth++;
-    case TovVectorCommandKind::RestoreCanvas:
-      // The writer refuses an end without its start; it closes nothing here.
-      if (FScopeGroups.size() > 1) {
-        FDepth -= FScopeGroups.back();
-        FScopeGroups.pop_back();
-      }
-      return 0;
-    case TovVectorCommandKind::SetTransform: {
-      // Groups at depths d, d + 1, ..., d + steps - 1, two tags each.
-      const int64_t levels =
-          2 * (transformSteps * FDepth + transformSteps * (transformSteps - 1) / 2);
-      FDepth += transformSteps;
-      FScopeGroups.back() += transformSteps;
-      return levels;
-    }
-    case TovVectorCommandKind::DrawPath:
-      return FDepth;
-    default:
-      return 0;
-  }
-}
-
-int64_t TovVectorReaderSVG::TOutputDepth::Add(const TovVectorCommand& command) {
-  int64_t steps = 0;
-  if (command.Kind() == TovVectorCommandKind::SetTransform) {
-    const TovVectorTransform& transform =
-        static_cast<const TovVectorSetTransformationCommand&>(command).Transform();
-    // The writer takes the letters where a record has no steps.
-    steps = static_cast<int64_t>(transform.Steps.empty() ? transform.Order.size()
-                                                         : transform.Steps.size());
-  }
-  return Add(command.Kind(), steps);
-}
-
-void TovVectorReaderSVG::TOutputDepth::Reset() {
-  FScopeGroups.assign(1, 1);
-  FDepth = 1;
-}
-
-void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes, int64_t indentLevels) {
-  // Indentation counts in whole commands, from the total so far, so that
-  // many shallow elements add up as one deep one does.
-  const int64_t levels = FIndentLevels + indentLevels;
-  const int64_t indentCommands = levels / kIndentLevelsPerCommand;
-  if (indentCommands > kMaxCommands || commands > kMaxCommands - FCommandCount - indentCommands)
+void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes) {
+  if (commands > kMaxCommands - FCommandCount)
     throw Exception(Format(SCommandLimitExceeded, kMaxCommands));
   if (dataBytes > FDataLimit - FDataBytes) throw Exception(Format(SDataLimitExceeded, FDataLimit));
   FCommandCount += commands;
   FDataBytes += dataBytes;
-  FIndentLevels = levels;
 }
 
 void TovVectorReaderSVG::DoBeginGroup() {
-  const int64_t levels = FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::StoreCanvas);
-  Spend(static_cast<int64_t>(ReceiverCount()), 0, levels);
+  Spend(static_cast<int64_t>(ReceiverCount()), 0);
   if (!FIsParsingDefs) FVectorDocument.BeginGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
 }
 
 void TovVectorReaderSVG::DoEndGroup() {
-  if (!FIsParsingDefs) FOutputDepth.Add(TovVectorCommandKind::RestoreCanvas);
   Spend(static_cast<int64_t>(ReceiverCount()), 0);
   if (!FIsParsingDefs) FVectorDocument.EndGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->EndGroup();
@@ -872,8 +819,7 @@ void TovVectorReaderSVG::DoEndGroup() {
 void TovVectorReaderSVG::DoDrawPath(std::string path) {
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto bytes = static_cast<int64_t>(path.size());
-  const int64_t levels = FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::DrawPath);
-  Spend(receivers, receivers * bytes, levels);
+  Spend(receivers, receivers * bytes);
   for (TovSnippet* snippet : FCreatingSnippets) {
     snippet->DrawPath(path);
     snippet->DataBytes += bytes;
@@ -910,11 +856,7 @@ void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool i
 }
 
 void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
-  const auto steps = static_cast<int64_t>(transform.Steps.empty() ? transform.Order.size()
-                                                                  : transform.Steps.size());
-  const int64_t levels =
-      FIsParsingDefs ? 0 : FOutputDepth.Add(TovVectorCommandKind::SetTransform, steps);
-  Spend(static_cast<int64_t>(ReceiverCount()), 0, levels);
+  Spend(static_cast<int64_t>(ReceiverCount()), 0);
   if (!FIsParsingDefs) FVectorDocument.SetTransform(transform);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->SetTransform(transform);
 }
@@ -959,21 +901,6 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   const auto count = static_cast<int64_t>(source.Commands().size());
   const int64_t bytes = source.DataBytes;
   Spend(receivers * count, receivers * bytes);
-  // The copies' depths in the document: a copy of a snippet still being
-  // recorded keeps its start's group open, and the copies after it nest
-  // inside. The commands are paid for already, so following them is too.
-  if (!FIsParsingDefs) {
-    // Paid as they add up, so that the sum stays far within its range.
-    int64_t levels = 0;
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-      levels += FOutputDepth.Add(*source.Commands()[i]);
-      if (levels >= kIndentLevelsPerCommand * kMaxCommands) {
-        Spend(0, 0, levels);
-        levels = 0;
-      }
-    }
-    Spend(0, 0, levels);
-  }
   if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
   for (TovSnippet* snippet : FCreatingSnippets) {
     snippet->AddCopiesFrom(source.Commands());

@@ -139,12 +139,6 @@ class TovVectorReaderSVG : public TObject {
   /// far above any real drawing, low enough that a file whose `use`s copy
   /// each other exponentially ends before memory runs out.
   static constexpr int64_t kMaxCommands = 4'000'000;
-  /// The writer indents every element by its depth, and a `use` of an
-  /// element still being recorded nests each copy inside the ones before it,
-  /// so the output can grow with the square of the commands. The budget
-  /// counts that too: each element the document will have written costs one
-  /// command more per this many levels of indentation it is written at.
-  static constexpr int64_t kIndentLevelsPerCommand = 64;
   /// Bytes of path text and gradient stops one load may emit, for the same
   /// reason (a `use` of a large path copies its text): this base plus a
   /// multiple of the input's size, since recording for `use` repeats data.
@@ -228,27 +222,8 @@ class TovVectorReaderSVG : public TObject {
   void DoSetGradient(Owned<TovVectorGradient> gradient, bool isFill);
   void DoSetTransform(const TovVectorTransform& transform);
   size_t ReceiverCount() const noexcept;
-  /// Charges the budget; `indentLevels` are the levels of indentation that
-  /// the elements of the document's new commands will be written with.
-  void Spend(int64_t commands, int64_t dataBytes, int64_t indentLevels = 0);
-
-  /// The depth at which the writer will write the document's next element,
-  /// followed command by command as the writer nests its output: a
-  /// StoreCanvas opens a scope, and each transform step a group that ends
-  /// with its scope.
-  class TOutputDepth {
-   public:
-    /// The levels of indentation the command's elements are written with
-    /// (a group's two tags each count); the depth then moves past it.
-    int64_t Add(TovVectorCommandKind kind, int64_t transformSteps = 0);
-    int64_t Add(const TovVectorCommand& command);
-    void Reset();
-
-   private:
-    /// The groups each open scope added, innermost last; the root's first.
-    std::vector<int64_t> FScopeGroups{1};
-    int64_t FDepth = 1;
-  };
+  /// Charges the load's budget; raises past it.
+  void Spend(int64_t commands, int64_t dataBytes);
 
   // Painting parameters, CSS classes, brushes.
   void ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params);
@@ -360,8 +335,6 @@ class TovVectorReaderSVG : public TObject {
   std::string FCurrentColor = "#FF000000";
   int64_t FCommandCount = 0;
   int64_t FDataBytes = 0;
-  int64_t FIndentLevels = 0;
-  TOutputDepth FOutputDepth;
   int64_t FDataLimit = kBaseDataBytes;
 };
 

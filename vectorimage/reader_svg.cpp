@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "foundation/exceptions.h"
@@ -15,6 +14,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "vectorimage/svg_numbers.h"
+#include "vectorimage/svg_transform.h"
 
 namespace ovr {
 namespace {
@@ -49,46 +49,6 @@ bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
 }
 
-// A double as a single; beyond the single range an infinity, which the
-// transform reader refuses like any value that is not finite.
-float Single(double value) {
-  float result = 0;
-  if (TryNarrowToSingle(value, result)) return result;
-  return value < 0 ? -std::numeric_limits<float>::infinity()
-                   : std::numeric_limits<float>::infinity();
-}
-
-// An affine map as the steps a group can hold: translate, rotate, scale,
-// rotate, which applied right to left (the last first) give the map. Every
-// 2 x 2 linear map is a rotation, a scale and a rotation (its singular
-// value decomposition); a reflection comes out as a negative scale. Steps
-// that change nothing are left out.
-std::vector<TovVectorTransformStep> AffineSteps(const TMatrix& m) {
-  using TKind = TovVectorTransformStep::TKind;
-  // x' = a x + c y + e, y' = b x + d y + f.
-  const double a = m.m11, b = m.m12, c = m.m21, d = m.m22;
-  const double e = (a + d) / 2, f = (a - d) / 2, g = (b + c) / 2, h = (b - c) / 2;
-  const double q = std::hypot(e, h), r = std::hypot(f, g);
-  const double a2 = std::atan2(h, e);
-  // Without a stretch the scale is uniform and one rotation does.
-  const double a1 = r == 0 ? a2 : std::atan2(g, f);
-  constexpr double kDegrees = 57.29577951308232;
-  const float first = Single((a2 - a1) / 2 * kDegrees), last = Single((a2 + a1) / 2 * kDegrees);
-  const float sx = Single(q + r), sy = Single(q - r);
-  std::vector<TovVectorTransformStep> steps;
-  if (m.m31 != 0 || m.m32 != 0) steps.push_back({TKind::Translate, m.m31, m.m32});
-  if (last != 0) steps.push_back({TKind::Rotate, last, 0});
-  if (sx != 1 || sy != 1) steps.push_back({TKind::Scale, sx, sy});
-  if (first != 0) steps.push_back({TKind::Rotate, first, 0});
-  return steps;
-}
-
-bool IsFiniteMatrix(const TMatrix& m) {
-  for (const float value : {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33})
-    if (!std::isfinite(value)) return false;
-  return true;
-}
-
 bool IsUsableSize(float value) {
   return std::isfinite(value) && value > 0;
 }
@@ -99,20 +59,6 @@ bool IsUsableViewBox(const TRectF& box) {
   return std::isfinite(box.Left) && std::isfinite(box.Top) && std::isfinite(box.Right) &&
          std::isfinite(box.Bottom) && std::isfinite(box.Width()) && std::isfinite(box.Height()) &&
          box.Width() >= 0 && box.Height() >= 0;
-}
-
-// Six matrix numbers (blanks and commas between them) into m11, m12, m21,
-// m22, m31, m32; raises EConvertError for a missing or bad number.
-void ParseMatrix(std::string_view text, TMatrix& matrix) {
-  const std::vector<std::string_view> pieces = SplitNonEmpty(text, " ,\t\r\n");
-  // A missing number reads as the empty text, which is no number.
-  auto piece = [&pieces](size_t i) { return i < pieces.size() ? pieces[i] : std::string_view(); };
-  matrix.m11 = ParseFloat(piece(0));
-  matrix.m12 = ParseFloat(piece(1));
-  matrix.m21 = ParseFloat(piece(2));
-  matrix.m22 = ParseFloat(piece(3));
-  matrix.m31 = ParseFloat(piece(4));
-  matrix.m32 = ParseFloat(piece(5));
 }
 
 }  // namespace
@@ -531,122 +477,10 @@ void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
 
 bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& transform) {
   std::string_view text;
-  return node.TryGetAttribute("transform", text) &&
-         ReadTransformList(node, "transform", text, transform);
-}
-
-bool TovVectorReaderSVG::ReadTransformList(TXmlInputNode node, std::string_view attribute,
-                                           std::string_view text, TovVectorTransform& transform) {
-  transform = TovVectorTransform();
-  TMatrix matrix;
-  using TKind = TovVectorTransformStep::TKind;
-  auto note = [&](const TovVectorTransformStep& step) {
-    switch (step.Kind) {
-      case TKind::Translate:
-        transform.Translate = {step.X, step.Y};
-        transform.Order += 'T';
-        break;
-      case TKind::Rotate:
-        transform.Rotate = step.X;
-        transform.Order += 'R';
-        break;
-      case TKind::Scale:
-        transform.Scale = {step.X, step.Y};
-        transform.Order += 'S';
-        break;
-    }
-    transform.Steps.push_back(step);
-  };
-  auto apply = [&](TKind kind, float x, float y) {
-    note({kind, x, y});
-    switch (kind) {
-      case TKind::Translate:
-        matrix = TMatrix::CreateTranslation(x, y) * matrix;
-        break;
-      case TKind::Rotate:
-        matrix = TMatrix::CreateRotation(static_cast<float>(x * 0.017453292519943295)) * matrix;
-        break;
-      case TKind::Scale:
-        matrix = TMatrix::CreateScaling(x, y) * matrix;
-        break;
-    }
-  };
-  // Any other map: its own matrix, and as steps a group can hold.
-  auto applyMatrix = [&](const TMatrix& step) {
-    for (const TovVectorTransformStep& part : AffineSteps(step)) note(part);
-    matrix = step * matrix;
-  };
-  auto skew = [&](std::string_view angleText, bool alongX) {
-    float angle = 0;
-    if (!TryParseAngle(Trim(angleText), angle)) return;
-    TMatrix step;
-    const float slope = Single(std::tan(angle * 0.017453292519943295));
-    (alongX ? step.m21 : step.m12) = slope;
-    applyMatrix(step);
-  };
-
-  for (const std::string_view cut : SplitNonEmpty(Trim(text), ")")) {
-    std::string piece(cut);
-    for (char& c : piece)
-      if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
-    piece = LowerCase(Trim(piece));
-    const std::string_view p(piece);
-    if (p.starts_with("translate(")) {
-      const auto args = SplitNonEmpty(p.substr(10), " ");
-      const float tx = ParseFloat(args.empty() ? std::string_view() : args[0]);
-      const float ty = args.size() > 1 ? ParseFloat(args[1]) : 0;
-      apply(TKind::Translate, tx, ty);
-    } else if (p.starts_with("translatex(")) {
-      apply(TKind::Translate, ParseFloat(p.substr(11)), 0);
-    } else if (p.starts_with("translatey(")) {
-      apply(TKind::Translate, 0, ParseFloat(p.substr(11)));
-    } else if (p.starts_with("rotate(")) {
-      const std::string_view rest = p.substr(7);
-      const auto args = SplitNonEmpty(rest, " ");
-      float angle = 0, cx = 0, cy = 0;
-      if (args.size() == 3) {
-        // About a point: there, turn, and back.
-        if (TryParseAngle(args[0], angle) && TryReadNumber(args[1], cx) &&
-            TryReadNumber(args[2], cy)) {
-          apply(TKind::Translate, cx, cy);
-          apply(TKind::Rotate, angle, 0);
-          apply(TKind::Translate, -cx, -cy);
-        }
-      } else if (TryParseAngle(rest, angle)) {
-        apply(TKind::Rotate, angle, 0);
-      }
-    } else if (p.starts_with("scale(")) {
-      const auto args = SplitNonEmpty(p.substr(6), " ");
-      const float sx = ParseFloat(args.empty() ? std::string_view() : args[0]);
-      const float sy = args.size() > 1 ? ParseFloat(args[1]) : sx;
-      apply(TKind::Scale, sx, sy);
-    } else if (p.starts_with("scalex(")) {
-      apply(TKind::Scale, ParseFloat(p.substr(7)), 1);
-    } else if (p.starts_with("scaley(")) {
-      apply(TKind::Scale, 1, ParseFloat(p.substr(7)));
-    } else if (p.starts_with("matrix(")) {
-      TMatrix step;
-      ParseMatrix(p.substr(7), step);
-      applyMatrix(step);
-    } else if (p.starts_with("skewx(")) {
-      skew(p.substr(6), true);
-    } else if (p.starts_with("skewy(")) {
-      skew(p.substr(6), false);
-    }
-  }
-  transform.Matrix = matrix;
-  // One value that is not finite, or a product that left the range, makes
-  // the whole list unusable: SVG ignores a transform in error.
-  const bool finite = std::all_of(transform.Steps.begin(), transform.Steps.end(),
-                                  [](const TovVectorTransformStep& step) {
-                                    return std::isfinite(step.X) && std::isfinite(step.Y);
-                                  }) &&
-                      IsFiniteMatrix(matrix);
-  if (!finite) {
-    LogBadAttribute(node, attribute, text);
-    return false;
-  }
-  return true;
+  if (!node.TryGetAttribute("transform", text)) return false;
+  if (TryReadTransformList(text, transform)) return true;
+  LogBadAttribute(node, "transform", text);
+  return false;
 }
 
 void TovVectorReaderSVG::ApplyTransform(TXmlInputNode node) {

@@ -7,10 +7,11 @@
 // out through the broadcast operations (`Do...`), which hand it to the
 // document and to each snippet being recorded for a later `use`.
 //
-// Problems in the input are logged (warnings, errors) and the load goes on;
-// malformed XML, duplicate ids, unknown gradient references, unreadable
-// numbers where a number is required and a drawing beyond the command budget
-// raise and end the load.
+// Problems in the input are logged (warnings, errors) and the load goes on:
+// a presentation value in error is ignored with the unit's warning. Malformed
+// XML, duplicate ids, unknown gradient references, unreadable opacity
+// attributes, "#" stop colours that are no hex and a drawing beyond the
+// command budget raise and end the load.
 //
 // The unit's sources, one per concern: reader_svg.cpp the frame (loading,
 // the passes, the log, the broadcast), reader_svg_shapes.cpp,
@@ -202,10 +203,6 @@ class TovVectorReaderSVG : public TObject {
   /// Fills `transform` from the element's "transform"; false when it has
   /// none, or when the list is in error (logged: SVG ignores it).
   bool ReadTransform(TXmlInputNode node, TovVectorTransform& transform);
-  /// Fills `transform` from a transform list; false (logged for `node` and
-  /// `attribute`) when a value is not finite.
-  bool ReadTransformList(TXmlInputNode node, std::string_view attribute, std::string_view text,
-                         TovVectorTransform& transform);
   void ApplyTransform(TXmlInputNode node);
 
   // Shapes (reader_svg_shapes.cpp).

@@ -13,6 +13,7 @@
 #include "vectorimage/svg_color_text.h"
 #include "vectorimage/svg_numbers.h"
 #include "vectorimage/svg_style_text.h"
+#include "vectorimage/svg_transform.h"
 
 namespace ovr {
 namespace {
@@ -122,7 +123,10 @@ void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matr
   std::string_view text;
   if (!node.TryGetAttribute("gradientTransform", text)) return;
   TovVectorTransform transform;
-  if (ReadTransformList(node, "gradientTransform", text, transform)) matrix = transform.Matrix;
+  if (TryReadTransformList(text, transform))
+    matrix = transform.Matrix;
+  else
+    LogBadAttribute(node, "gradientTransform", text);
 }
 
 void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, const TRectF* box,

@@ -33,14 +33,11 @@ enum class TRead : uint8_t {
   Unreadable,  // not of the property's form: as the row says
 };
 
-// What an unreadable value does.
-enum class TOnUnreadable : uint8_t {
-  Warn,
-  Ignore,
-  // The variant conversion error that ends the load, for the opacity
-  // attributes, which are converted as variants; anywhere else the warning.
-  RaiseVariant,
-};
+// What an unreadable value does. A value in error is ignored with the
+// unit's warning, the same in attributes, "style" and CSS; only the opacity
+// attributes, which are converted as variants, keep the variant conversion
+// error that ends the load for a text that is no number.
+enum class TOnUnreadable : uint8_t { Warn, RaiseVariantInAttribute };
 
 // Where a property may come from.
 constexpr uint8_t kFromAttribute = 1, kFromStyle = 2, kFromCss = 4;
@@ -119,7 +116,7 @@ TRead ReadFillRule(std::string_view text, TsvgPaintingParams& params) {
   else if (SameText(text, "nonzero"))
     params.FillRule = TovFillRule::NonZero;
   else
-    return TRead::Unreadable;
+    return SameText(text, "inherit") ? TRead::Inherit : TRead::Unreadable;
   return TRead::Set;
 }
 
@@ -146,12 +143,12 @@ struct TPropertyRow {
 // "opacity").
 constexpr TPropertyRow kProperties[] = {
     {"fill", ReadFill, kFromAnywhere, TOnUnreadable::Warn},
-    {"opacity", ReadOpacity, kFromAnywhere, TOnUnreadable::Ignore},
-    {"fill-opacity", ReadFillOpacity, kFromAnywhere, TOnUnreadable::RaiseVariant},
+    {"opacity", ReadOpacity, kFromAnywhere, TOnUnreadable::Warn},
+    {"fill-opacity", ReadFillOpacity, kFromAnywhere, TOnUnreadable::RaiseVariantInAttribute},
     {"stroke", ReadStroke, kFromAnywhere, TOnUnreadable::Warn},
-    {"stroke-width", ReadStrokeWidth, kFromAnywhere, TOnUnreadable::Ignore},
-    {"stroke-opacity", ReadStrokeOpacity, kFromAnywhere, TOnUnreadable::RaiseVariant},
-    {"fill-rule", ReadFillRule, kFromAnywhere, TOnUnreadable::Ignore},
+    {"stroke-width", ReadStrokeWidth, kFromAnywhere, TOnUnreadable::Warn},
+    {"stroke-opacity", ReadStrokeOpacity, kFromAnywhere, TOnUnreadable::RaiseVariantInAttribute},
+    {"fill-rule", ReadFillRule, kFromAnywhere, TOnUnreadable::Warn},
     {"color", ReadColor, kFromAnywhere, TOnUnreadable::Warn},
 };
 constexpr size_t kColorProperty = 7;
@@ -197,8 +194,8 @@ void TovVectorReaderSVG::ReadProperty(TXmlInputNode node, size_t property, std::
     case TRead::Invalid:
       break;
     case TRead::Unreadable:
-      if (row.OnUnreadable == TOnUnreadable::Ignore) return;
-      if (row.OnUnreadable == TOnUnreadable::RaiseVariant && source != TValueSource::Css) {
+      if (row.OnUnreadable == TOnUnreadable::RaiseVariantInAttribute &&
+          source == TValueSource::Attribute) {
         double number = 0;
         rtl::RaiseVariantTextToDouble(ScanNumber(text, number) == TNumberScan::Overflow);
       }

@@ -38,7 +38,6 @@ TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
       {"<path d='M0 0' style=' fill: red ; stroke :blue; fill-opacity: .25; stroke-opacity:1e-1'/>",
        "{ B:fill=#FFFF0000,fo=0.25,stroke=#FF0000FF,so=0.1 P:M0 0 }"},
       {"<path d='M0 0' style='stroke-width:2' stroke-width='3'/>", "{ B:sw=3 P:M0 0 }"},
-      {"<path d='M0 0' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M0 0 }"},
       {"<path d='M0 0' style='fill:red' fill='blue'/>", "{ B:fill=#FF0000FF P:M0 0 }"},
       {"<path d='M0 0' style='fill:red;fill:blue'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
       {"<path d='M0 0' style='fill:red !important'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
@@ -180,7 +179,10 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
       {"<path d='M0 0' stroke-opacity='0,5'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
-      {"<path d='M0 0' style='fill-opacity:50%'/>",
+      {"<path d='M0 0' fill-opacity='inherit'/>",
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
+      {"<path d='M0 0' stroke-opacity='5%%'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
       {"<path d='M0 0' fill-opacity='1e400'/>",
@@ -191,6 +193,35 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
        "(Double)"},
   };
   for (const auto& [body, failure] : cases) EXPECT_EQ(ReadBodyFailure(body), failure) << body;
+}
+
+TEST(ReaderPaint, IgnoresAValueInErrorWithAWarningInAttributesStyleAndCss) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+    const char* node;
+    const char* attribute;
+    const char* value;
+  };
+  const TCase cases[] = {
+      {"<path d='M0 0' style='stroke-opacity:inherit'/>", "{ P:M0 0 }", "path", "stroke-opacity",
+       "inherit"},
+      {"<path d='M0 0' style='fill-opacity:abc' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }",
+       "path", "fill-opacity", "abc"},
+      {"<style>.a{stroke-opacity:inherit}</style><path d='M0 0' class='a'/>", "{ P:M0 0 }", "style",
+       "stroke-opacity", "inherit"},
+      {"<path d='M0 0' opacity='abc'/>", "{ P:M0 0 }", "path", "opacity", "abc"},
+      {"<path d='M0 0' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M0 0 }", "path",
+       "stroke-width", "3em"},
+      {"<path d='M0 0' fill-rule='odd'/>", "{ P:M0 0 }", "path", "fill-rule", "odd"},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.body);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.body;
+    EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue,
+                                                                   c.node, c.attribute, c.value)})
+        << c.body;
+  }
 }
 
 TEST(ReaderPaint, SetsAFillRuleOnlyWhereOneIsNamed) {

@@ -76,21 +76,23 @@ TRead UsableOpacity(float opacity, TovNullable<float>& into, TovNullable<float>*
   return TRead::Set;
 }
 
+// Every opacity may be a percentage, as in SVG 2 and CSS: 50% is 0.5.
 TRead ReadOpacity(std::string_view text, TsvgPaintingParams& params) {
   float opacity = 0;
-  if (!TryParseLength(Trim(text), opacity)) return TRead::Unreadable;
+  if (!TryParseLength(Trim(text), opacity) && !TryReadPercent(text, opacity))
+    return TRead::Unreadable;
   return UsableOpacity(opacity, params.FillOpacity, &params.StrokeOpacity);
 }
 
 TRead ReadFillOpacity(std::string_view text, TsvgPaintingParams& params) {
   float opacity = 0;
-  if (!TryReadNumber(text, opacity)) return TRead::Unreadable;
+  if (!TryReadNumber(text, opacity) && !TryReadPercent(text, opacity)) return TRead::Unreadable;
   return UsableOpacity(opacity, params.FillOpacity);
 }
 
 TRead ReadStrokeOpacity(std::string_view text, TsvgPaintingParams& params) {
   float opacity = 0;
-  if (!TryReadNumber(text, opacity)) return TRead::Unreadable;
+  if (!TryReadNumber(text, opacity) && !TryReadPercent(text, opacity)) return TRead::Unreadable;
   return UsableOpacity(opacity, params.StrokeOpacity);
 }
 
@@ -196,8 +198,12 @@ void TovVectorReaderSVG::ReadProperty(TXmlInputNode node, size_t property, std::
     case TRead::Unreadable:
       if (row.OnUnreadable == TOnUnreadable::RaiseVariantInAttribute &&
           source == TValueSource::Attribute) {
-        double number = 0;
-        rtl::RaiseVariantTextToDouble(ScanNumber(text, number) == TNumberScan::Overflow);
+        // A percentage of a number beyond the range overflows like the number.
+        const std::string_view trimmed = Trim(text);
+        const std::string_view number =
+            trimmed.ends_with('%') ? Trim(trimmed.substr(0, trimmed.size() - 1)) : text;
+        double value = 0;
+        rtl::RaiseVariantTextToDouble(ScanNumber(number, value) == TNumberScan::Overflow);
       }
       break;
   }

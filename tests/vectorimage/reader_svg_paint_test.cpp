@@ -188,11 +188,27 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
       {"<path d='M0 0' fill-opacity='1e400'/>",
        "EVariantOverflowError: Overflow while converting variant of type (UnicodeString) into type "
        "(Double)"},
+      {"<path d='M0 0' stroke-opacity='1e400%'/>",
+       "EVariantOverflowError: Overflow while converting variant of type (UnicodeString) into type "
+       "(Double)"},
       {"<g id='a'/><use xlink:href='#a' fill-opacity=''/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
   };
   for (const auto& [body, failure] : cases) EXPECT_EQ(ReadBodyFailure(body), failure) << body;
+}
+
+TEST(ReaderPaint, ReadsAnOpacityPercentageAsItsFraction) {
+  const TPaintCase cases[] = {
+      {"<path d='M0 0' fill-opacity='50%'/>", "{ B:fo=0.5 P:M0 0 }"},
+      {"<path d='M0 0' stroke-opacity=' 25% '/>", "{ B:so=0.25 P:M0 0 }"},
+      {"<path d='M0 0' opacity='50%'/>", "{ B:fo=0.5,so=0.5 P:M0 0 }"},
+      {"<path d='M0 0' fill-opacity='150%' stroke-opacity='-1e1%'/>", "{ B:fo=1,so=0 P:M0 0 }"},
+      {"<path d='M0 0' style='fill-opacity:50%;stroke-opacity: 10% '/>",
+       "{ B:fo=0.5,so=0.1 P:M0 0 }"},
+      {"<style>.a{stroke-opacity:75%}</style><path d='M0 0' class='a'/>", "{ B:so=0.75 P:M0 0 }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
 }
 
 TEST(ReaderPaint, IgnoresAValueInErrorWithAWarningInAttributesStyleAndCss) {

@@ -47,9 +47,11 @@ TRead ReadPaintValue(std::string_view text, TovNullable<TsvgPaint>& into) {
   TsvgPaint paint;
   switch (ReadPaint(text, paint)) {
     case TsvgPaintRead::Read:
-    case TsvgPaintRead::ReadWithoutFallback:
       into = std::move(paint);
       return TRead::Set;
+    case TsvgPaintRead::ReadWithoutFallback:
+      into = std::move(paint);
+      return TRead::Corrected;
     case TsvgPaintRead::Inherit:
       return TRead::Inherit;
     case TsvgPaintRead::Invalid:
@@ -315,11 +317,15 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(
   paint.Brush.StrokeOpacity = params.StrokeOpacity;
   paints[0] = params.Fill;
   paints[1] = params.Stroke;
-  // An unknown gradient ends the load.
-  for (const TovNullable<TsvgPaint>& own : paints) {
-    if (own.HasValue() && own.Get().Kind == TsvgPaint::TKind::Reference &&
-        !FindGradient(own.Get().Id))
-      rtl::RaiseItemNotFound();
+  // A reference to a gradient that is not there paints its fallback; one
+  // without a fallback ends the load.
+  for (TovNullable<TsvgPaint>& own : paints) {
+    if (!own.HasValue() || own.Get().Kind != TsvgPaint::TKind::Reference ||
+        FindGradient(own.Get().Id))
+      continue;
+    const TsvgPaint& reference = own.Get();
+    if (!reference.Fallback.HasValue()) rtl::RaiseItemNotFound();
+    own = TsvgPaint{reference.Fallback.Get(), reference.Color, {}, {}};
   }
   return paint;
 }

@@ -240,6 +240,32 @@ TEST(ReaderPaint, IgnoresAValueInErrorWithAWarningInAttributesStyleAndCss) {
   }
 }
 
+TEST(ReaderPaint, AMissingReferenceTakesItsFallback) {
+  const TPaintCase cases[] = {
+      {"<path d='M0 0' fill='url(#missing) red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='url(#missing) none'/>", "{ B:fill=#00000000 P:M0 0 }"},
+      {"<path d='M0 0' stroke=\"url('#missing') #0f0\"/>", "{ B:stroke=#0f0 P:M0 0 }"},
+      {"<path d='M0 0' fill='url(#missing) currentColor' color='red'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='url(#missing) green icc-color(acme, 0.1, 0.5)'/>",
+       "{ B:fill=#FF008000 P:M0 0 }"},
+      {"<style>.a{fill:url(#missing) blue}</style><path d='M0 0' class='a'/>",
+       "{ B:fill=#FF0000FF P:M0 0 }"},
+      {"<g stroke='url(#missing) red'><path d='M0 0'/></g>", "{ B:stroke=#FFFF0000 { P:M0 0 } }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+  // A fallback that is no colour is dropped with a warning: a missing
+  // gradient then ends the load, as without one.
+  const auto outcome = ReadBody(
+      "<linearGradient id='g'><stop/><stop offset='1'/></linearGradient>"
+      "<path d='M0 0H10V10H0Z' fill='url(#g) bleu'/>");
+  EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,10,0) 0:FF000000 1:FF000000 P:M0 0H10V10H0Z }");
+  EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue, "path",
+                                                                 "fill", "url(#g) bleu")});
+  EXPECT_EQ(ReadBodyFailure("<path d='M0 0' fill='url(#missing) bleu'/>"),
+            "EListError: Item not found");
+}
+
 TEST(ReaderPaint, SetsAFillRuleOnlyWhereOneIsNamed) {
   const TPaintCase cases[] = {
       {"<path d='M0 0'/>", "{ P:M0 0 }"},

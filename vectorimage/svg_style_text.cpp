@@ -3,6 +3,18 @@
 #include "foundation/strings.h"
 
 namespace ovr {
+namespace {
+
+// What ends a compound selector: blanks and the other combinators.
+constexpr std::string_view kCombinators = " \t\r\n>+~";
+// What no name of a type or class holds: the marks of other selectors.
+constexpr std::string_view kNotInNames = " \t\r\n.#:[]>+~*(),{}\"'\\";
+
+bool IsName(std::string_view text) {
+  return !text.empty() && text.find_first_of(kNotInNames) == std::string_view::npos;
+}
+
+}  // namespace
 
 bool NextStyleItem(std::string_view style, size_t& position, TsvgStyleItem& item) {
   while (position <= style.size()) {
@@ -79,9 +91,14 @@ std::vector<TsvgCssRule> ReadCssRules(std::string_view css) {
 
 bool TryGetSelectorClass(std::string_view selector, std::string_view& name) {
   selector = Trim(selector);
-  if (selector.size() < 2 || selector[0] != '.') return false;
-  const std::string_view cls = selector.substr(1);
-  if (cls.find_first_of(" \t\r\n.#:[]>+~*()") != std::string_view::npos) return false;
+  const size_t start = selector.find_last_of(kCombinators);
+  const std::string_view compound =
+      start == std::string_view::npos ? selector : selector.substr(start + 1);
+  const size_t dot = compound.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view type = compound.substr(0, dot);
+  const std::string_view cls = compound.substr(dot + 1);
+  if (!(type.empty() || type == "*" || IsName(type)) || !IsName(cls)) return false;
   name = cls;
   return true;
 }

@@ -44,8 +44,11 @@ struct TsvgCssRule {
 /// to nothing.
 std::vector<TsvgCssRule> ReadCssRules(std::string_view css);
 
-/// The class that one selector defines: a simple class selector (".a")
-/// defines its class; false for any other selector.
+/// The class that one selector defines: the class named by its last
+/// compound, which is one class selector, alone or after a type selector or
+/// "*" (".a", "svg .a", "rect.a", "g > *.a"). False for any other selector:
+/// a last compound with an id, an attribute, a pseudo-class, two classes or
+/// no class at all.
 bool TryGetSelectorClass(std::string_view selector, std::string_view& name);
 
 /// The classes that a comma list of selectors defines, in order.

@@ -307,7 +307,7 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style>.a{fill:red}.a{stroke-width:2}</style><path d='M0 0' class='a'/>",
        "{ B:fill=#FFFF0000,sw=2 P:M0 0 }"},
       // Other selectors are skipped, and so is what is malformed.
-      {"<style>path{fill:red} #i{fill:red} .a .b{fill:red} g.a{fill:red} .a:hover{fill:red}"
+      {"<style>path{fill:red} #i{fill:red} .b .a.c{fill:red} .a:hover{fill:red} .a[x]{fill:red}"
        "}{ } .c{fill:blue</style><path d='M0 0' class='a'/><path d='M0 0' class='c'/>",
        "{ P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
       {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M0 0' class='a'/><path d='M0 "
@@ -319,6 +319,20 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style/><path d='M0 0' class='a'/>", "{ P:M0 0 }"},
       // The definitions pass reads a later style of the same level first.
       {"<path d='M0 0' class='a'/><style>.a{fill:red}</style>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderCss, ASelectorWhoseLastCompoundNamesAClassDefinesIt) {
+  const TPaintCase cases[] = {
+      {"<style>svg .a{fill:red}</style><path d='M0 0' class='a'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<style>rect.b{fill:blue}</style><path d='M0 0' class='b'/>", "{ B:fill=#FF0000FF P:M0 0 }"},
+      {"<style>g > path.c, #x .d, .e{stroke-width:2}</style><path d='M0 0' class='c'/>"
+       "<path d='M0 0' class='d'/><path d='M0 0' class='e'/>",
+       "{ B:sw=2 P:M0 0 } { B:sw=2 P:M0 0 } { B:sw=2 P:M0 0 }"},
+      {"<style>.x+.f{fill:red} .x~*.g{fill:blue}</style><path d='M0 0' class='f'/>"
+       "<path d='M0 0' class='g'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
 }

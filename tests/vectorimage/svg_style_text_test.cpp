@@ -60,9 +60,11 @@ TEST(StyleText, CutsASheetIntoRules) {
   EXPECT_EQ(rules("no rules"), "");
 }
 
-TEST(StyleText, ASimpleClassSelectorDefinesItsClass) {
-  EXPECT_EQ(SelectorClasses(".a, .b ,.c"), (std::vector<std::string_view>{"a", "b", "c"}));
-  for (const char* selector : {"path", "#i", ".", ".a:hover", ".a.b", ".a[x]", "*"}) {
+TEST(StyleText, ASelectorDefinesTheClassItsLastCompoundNames) {
+  EXPECT_EQ(SelectorClasses(".a, svg .b ,rect.c, g>*.d, #x~.e, .x + .f,.g"),
+            (std::vector<std::string_view>{"a", "b", "c", "d", "e", "f", "g"}));
+  for (const char* selector : {"path", "#i", ".", ".a:hover", ".a.b", ".a[x]", "*", ".a .b#c",
+                               ".a >", "g.a:first-child", ".a::before", "#i.a"}) {
     std::string_view name = "kept";
     EXPECT_FALSE(TryGetSelectorClass(selector, name)) << selector;
     EXPECT_EQ(name, "kept") << selector;

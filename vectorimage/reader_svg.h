@@ -289,6 +289,8 @@ class TovVectorReaderSVG : public TObject {
   TovSnippet* CreateSnippet(TXmlInputNode node);
   void StopRecording(TovSnippet* snippet) noexcept;
   void ReadUse(TXmlInputNode node);
+  /// The translation by the use's "x" and "y"; false when both are 0.
+  bool ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform);
 
   TovVectorDocument& FVectorDocument;
   Owned<TXmlInputDocument> FInput;

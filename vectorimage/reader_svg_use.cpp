@@ -2,10 +2,12 @@
 // emits into a snippet of its own, through the broadcast; a `use` copies a
 // snippet's commands.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "foundation/exceptions.h"
 #include "vectorimage/reader_svg.h"
+#include "vectorimage/svg_numbers.h"
 
 namespace ovr {
 
@@ -38,8 +40,13 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
 
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
+  TovVectorTransform position;
+  const bool placed = ReadUsePosition(node, position);
 
+  // The use's own transform is the wrapping group's, around this one: the
+  // copy moves by x and y first, as SVG's transform then translate(x, y).
   DoBeginGroup();
+  if (placed) DoSetTransform(position);
   // Copies are counted before they are made: a `use` of its own ancestor
   // doubles the commands each time.
   const auto receivers = static_cast<int64_t>(ReceiverCount());
@@ -52,6 +59,33 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
     snippet->DataBytes += bytes;
   }
   DoEndGroup();
+}
+
+bool TovVectorReaderSVG::ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform) {
+  // A length, or a percentage of the viewport's width or height; a value
+  // in error is 0, with the warning.
+  auto read = [&](const char* name, float extent) {
+    std::string_view text;
+    if (!node.TryGetAttribute(name, text)) return 0.0f;
+    float value = 0;
+    bool ok = TryParseLength(text, value);
+    if (!ok && TryReadPercent(text, value)) {
+      value *= extent;
+      ok = true;
+    }
+    if (ok && std::isfinite(value)) return value;
+    LogBadAttribute(node, name, text);
+    return 0.0f;
+  };
+  const float x = read("x", FViewportRect.Width());
+  const float y = read("y", FViewportRect.Height());
+  if (x == 0 && y == 0) return false;
+  transform = TovVectorTransform();
+  transform.Translate = {x, y};
+  transform.Order = "T";
+  transform.Steps.push_back({TovVectorTransformStep::TKind::Translate, x, y});
+  transform.Matrix = TMatrix::CreateTranslation(x, y);
+  return true;
 }
 
 }  // namespace ovr

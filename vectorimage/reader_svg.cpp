@@ -44,6 +44,11 @@ constexpr TNodeKindName kNodeKinds[] = {
     {"desc", TsvgNodeKind::Ignored},
 };
 
+// The shapes come first among the kinds.
+bool IsShape(TsvgNodeKind kind) {
+  return kind <= TsvgNodeKind::Rect;
+}
+
 // A value that the root's size rules count as zero.
 bool IsZeroSize(float value) {
   return std::fabs(value) <= 0.0001f;
@@ -294,7 +299,9 @@ void TovVectorReaderSVG::DrawChildren(TXmlInputNode parent) {
       default:
         break;
     }
-    if (kind != TsvgNodeKind::Group && child.HasAttribute("transform")) {
+    // A group holds its transform itself, and a shape wraps itself so
+    // that its snippet records the wrapper.
+    if (kind != TsvgNodeKind::Group && !IsShape(kind) && child.HasAttribute("transform")) {
       DoBeginGroup();
       ApplyTransform(child);
       ReadElement(child, kind);

@@ -13,10 +13,21 @@
 namespace ovr {
 
 void TovVectorReaderSVG::ReadShape(TXmlInputNode node, TsvgNodeKind kind) {
+  // The shape's own transform is a group around it, which its snippet
+  // records too, so that a copy is drawn where and as large as the shape.
+  // The group stays when the shape draws nothing (and records nothing).
+  TovVectorTransform transform;
+  const bool wrapped = node.HasAttribute("transform");
+  const bool transformed = wrapped && ReadTransform(node, transform);
   TShapePath shape;
-  if (!ReadShapePath(node, kind, shape)) return;
-  TovSnippet* snippet = CreateSnippet(node);
-  DrawShape(node, shape);
+  const bool draws = ReadShapePath(node, kind, shape);
+  TovSnippet* snippet = draws ? CreateSnippet(node) : nullptr;
+  if (wrapped) {
+    DoBeginGroup();
+    if (transformed) DoSetTransform(transform);
+  }
+  if (draws) DrawShape(node, shape);
+  if (wrapped) DoEndGroup();
   StopRecording(snippet);
 }
 

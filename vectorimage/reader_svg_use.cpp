@@ -38,6 +38,8 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   if (found == FSnippets.end()) return;
   TovSnippet& source = *found->second;
 
+  // The use's own paint is read for its errors only (an opacity attribute
+  // that is no number ends the load anywhere); the copy keeps its paint.
   TsvgPaintingParams params;
   ReadPaintingParams(node, params);
   TovVectorTransform position;

@@ -69,7 +69,7 @@ class TXmlInputDocument::TBuilder {
   TBuilder(TXmlInputDocument& document, size_t inputSize)
       : FDocument(document),
         FLimit(std::max<int64_t>(kLeastLimit, kAmplification * static_cast<int64_t>(inputSize))),
-        FFirstBlockSize(std::max<size_t>(kBlockSize, inputSize)),
+        FFirstBlockSize(std::max<size_t>(kFirstBlockSize, inputSize)),
         // Names are hashed with a seed that differs from run to run, so that
         // no text can be made to put them all in one chain.
         FSeed(0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(this) ^
@@ -150,6 +150,9 @@ class TXmlInputDocument::TBuilder {
 
  private:
   static constexpr size_t kBlockSize = size_t{64} << 10;
+  // A small icon's tree fits in a page or two; memory that a start touches
+  // is time in a short process.
+  static constexpr size_t kFirstBlockSize = size_t{4} << 10;
   struct TOpen {
     uint32_t Index;
     size_t BoundBefore;  ///< the bound prefixes outside the element
@@ -224,7 +227,8 @@ class TXmlInputDocument::TBuilder {
   }
 
   // A copy of `size` bytes in the blocks; the first block holds as much as
-  // the input, which is all its texts and values need without entities.
+  // the input, which is all its texts, values and names need without
+  // entities.
   const char* Store(const char* text, size_t size) {
     if (size > FFree) {
       const size_t blockSize =

@@ -31,6 +31,8 @@ constexpr int64_t kLeastLimit = 10'000'000;
 constexpr float kParserAmplification = 100.0f;
 constexpr unsigned long long kParserAmplificationStart = 8ull << 20;
 
+constexpr size_t kParseChunk = size_t{64} << 10;
+
 // The reader walks the tree recursively: at most this many elements open
 // below the root.
 constexpr size_t kMaxDepth = 256;
@@ -586,8 +588,21 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
       !XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(),
                                                                kParserAmplificationStart))
     throw EDOMParseError("The XML parser could not be set up");
-  const XML_Status status =
-      XML_Parse(parser.get(), content.data(), static_cast<int>(content.size()), XML_TRUE);
+  // Fed in pieces: expat copies what it is given into a buffer of its own,
+  // and a small buffer used again and again costs less than a fresh one as
+  // large as the input.
+  XML_Status status = content.empty() ? XML_Parse(parser.get(), "", 0, XML_TRUE) : XML_STATUS_OK;
+  for (size_t offset = 0; status == XML_STATUS_OK && offset < content.size();) {
+    const size_t size = std::min(kParseChunk, content.size() - offset);
+    void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(size));
+    if (!buffer) {
+      status = XML_STATUS_ERROR;
+      break;
+    }
+    std::memcpy(buffer, content.data() + offset, size);
+    offset += size;
+    status = XML_ParseBuffer(parser.get(), static_cast<int>(size), offset == content.size());
+  }
   if (state.Failure) {
     Clear();
     std::rethrow_exception(state.Failure);

@@ -77,6 +77,10 @@ class TXmlInputDocument::TBuilder {
         FSeed(0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(this) ^
               (reinterpret_cast<uintptr_t>(&IsXmlWhitespace) << 16)) {
     FSlots.resize(256);
+    // Room for what a drawing of this size usually holds, so that the
+    // vectors seldom grow: growing copies them into fresh memory.
+    FDocument.FNodes.reserve(inputSize / kInputBytesPerNode + 16);
+    FDocument.FValues.reserve(inputSize / kInputBytesPerValue + 16);
   }
 
   /// Whether the tree has grown beyond what the input can give without
@@ -152,6 +156,10 @@ class TXmlInputDocument::TBuilder {
 
  private:
   static constexpr size_t kBlockSize = size_t{64} << 10;
+  // Real drawings hold a node for every 70 bytes or so, and an attribute or
+  // a node's text for every 20.
+  static constexpr size_t kInputBytesPerNode = 64;
+  static constexpr size_t kInputBytesPerValue = 16;
   // A small icon's tree fits in a page or two; memory that a start touches
   // is time in a short process.
   static constexpr size_t kFirstBlockSize = size_t{4} << 10;

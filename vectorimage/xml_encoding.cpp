@@ -29,8 +29,7 @@ bool IsEncodingName(std::string_view name) {
 }
 
 // Sequences of more than one byte are found by trying the bytes that may
-// follow; an encoding that leaves many prefixes incomplete (one that is not
-// made of characters at all) stops being tried here.
+// follow; of many incomplete prefixes, this many are tried further.
 constexpr size_t kMaxPrefixes = 64;
 constexpr int kMaxSequence = 4;
 
@@ -66,7 +65,7 @@ std::unique_ptr<TXmlByteEncoding> TXmlByteEncoding::Open(std::string_view name) 
     if (MustBeAscii(byte) && code != byte) return nullptr;
     if (code == kIncomplete) {
       const int length = encoding->SequenceLength(first);
-      if (length == kShift) return nullptr;
+      if (length == kUndescribed) return nullptr;
       encoding->FLead[first] = length > 0 ? -length : kMalformed;
     } else {
       encoding->FLead[first] = code;  // a code point or kMalformed
@@ -162,7 +161,7 @@ int TXmlByteEncoding::Decode(const unsigned char* bytes, size_t size) const noex
   if (iconv(FConverter, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1))
     return kMalformed;
   if (inLeft != 0) return kMalformed;
-  if (outLeft == sizeof output) return kShift;
+  if (outLeft == sizeof output) return kUndescribed;
   if (sizeof output - outLeft != 4) return kMalformed;
   const auto* unit = reinterpret_cast<const unsigned char*>(output);
   const uint32_t code =
@@ -171,9 +170,11 @@ int TXmlByteEncoding::Decode(const unsigned char* bytes, size_t size) const noex
 }
 
 int TXmlByteEncoding::SequenceLength(unsigned char first) const {
-  // Breadth first: the shortest length at which some sequence after this
-  // byte is one character.
+  // Breadth first, every length up to four: the parser tells where a
+  // sequence ends from its first byte alone, so one length must serve all
+  // the characters that start with it (GB18030 has two and four).
   std::vector<std::array<unsigned char, kMaxSequence>> prefixes{{first}};
+  int found = 0;
   for (size_t length = 2; length <= kMaxSequence && !prefixes.empty(); ++length) {
     std::vector<std::array<unsigned char, kMaxSequence>> longer;
     for (const auto& prefix : prefixes) {
@@ -181,16 +182,28 @@ int TXmlByteEncoding::SequenceLength(unsigned char first) const {
       for (int next = 0; next < 256; ++next) {
         sequence[length - 1] = static_cast<unsigned char>(next);
         const int code = Decode(sequence.data(), length);
-        if (code >= 0) return static_cast<int>(length);
         // Bytes that only switch the encoding's state: it cannot be told
-        // byte by byte.
-        if (code == kShift) return kShift;
-        if (code == kIncomplete && longer.size() < kMaxPrefixes) longer.push_back(sequence);
+        // byte by byte either.
+        if (code == kUndescribed) return kUndescribed;
+        if (code >= 0) {
+          if (found != 0 && found != static_cast<int>(length)) return kUndescribed;
+          found = static_cast<int>(length);
+        } else if (code == kIncomplete) {
+          longer.push_back(sequence);
+        }
       }
+    }
+    // Some converters leave a prefix incomplete whatever its next byte is,
+    // and see what is wrong only when a sequence is whole: a sample spread
+    // over all the prefixes reaches the whole sequences of each range.
+    if (longer.size() > kMaxPrefixes) {
+      for (size_t i = 0; i < kMaxPrefixes; ++i)
+        longer[i] = longer[i * longer.size() / kMaxPrefixes];
+      longer.resize(kMaxPrefixes);
     }
     prefixes = std::move(longer);
   }
-  return 0;
+  return found;
 }
 
 }  // namespace ovr

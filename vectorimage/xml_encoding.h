@@ -5,8 +5,9 @@
 //
 // The parser's own limits hold: every character is at most four bytes, its
 // length is known from its first byte, and it lies in the Basic Multilingual
-// Plane. Stateful encodings (ISO-2022-JP, UTF-7) have no such description;
-// a text in one of them is converted to UTF-8 as a whole instead.
+// Plane. Stateful encodings (ISO-2022-JP, UTF-7) and GB18030 (two- and
+// four-byte characters after the same first bytes) have no such
+// description; a text in one of them is converted to UTF-8 as a whole.
 #pragma once
 
 #include <iconv.h>
@@ -26,8 +27,9 @@ class TXmlByteEncoding {
   static constexpr int kMalformed = -1;
 
   /// The encoding of this name; null when iconv does not know it, when it
-  /// writes the characters of XML markup otherwise than ASCII does, or when
-  /// it shifts state.
+  /// writes the characters of XML markup otherwise than ASCII does, when it
+  /// shifts state, or when the length of a character does not follow from
+  /// its first byte.
   static std::unique_ptr<TXmlByteEncoding> Open(std::string_view name);
   /// Whether iconv converts from this encoding name.
   static bool IsKnown(std::string_view name);
@@ -54,15 +56,16 @@ class TXmlByteEncoding {
  private:
   explicit TXmlByteEncoding(iconv_t converter) noexcept : FConverter(converter) {}
   /// The one character that `size` bytes encode: its code point; or
-  /// kMalformed, kIncomplete when more bytes could make one, or kShift when
-  /// they make none but change the state.
+  /// kMalformed, kIncomplete when more bytes could make one, or kUndescribed
+  /// when they make none but change the state.
   int Decode(const unsigned char* bytes, size_t size) const noexcept;
-  /// How many bytes the sequences after this first byte take: 0 for none,
-  /// kShift when it starts a change of state.
+  /// How many bytes the sequences after this first byte take: 0 for none;
+  /// kUndescribed when it starts a change of state or sequences of
+  /// different lengths.
   int SequenceLength(unsigned char first) const;
 
   static constexpr int kIncomplete = -2;
-  static constexpr int kShift = -3;
+  static constexpr int kUndescribed = -3;
   iconv_t FConverter;  ///< owned
   std::array<int, 256> FLead{};
 };

@@ -23,9 +23,7 @@ TEST(TXmlByteEncoding, DescribesEachFirstByte) {
       {"Shift_JIS", 0xB1, 0xFF71},  // half-width katakana, one byte
       {"EUC-JP", 0xA4, -2},
       {"EUC-JP", 0x8F, -3},  // JIS X 0212
-      // Four-byte sequences of GB18030 share their first bytes with
-      // two-byte ones; only the two-byte ones can be described.
-      {"GB18030", 0x81, -2},
+      {"GBK", 0x81, -2},
   };
   for (const TCase& c : cases) {
     const auto encoding = TXmlByteEncoding::Open(c.Encoding);
@@ -62,6 +60,7 @@ TEST(TXmlByteEncoding, OpensOnlyWhatThePerByteDescriptionCanHold) {
       "IBM037",       // EBCDIC: markup characters are not ASCII bytes
       "ISO-2022-JP",  // stateful: escape sequences change the meaning of bytes
       "UTF-7",
+      "GB18030",  // two- and four-byte characters start with the same bytes
   };
   for (const char* name : refused) EXPECT_FALSE(TXmlByteEncoding::Open(name)) << name;
   EXPECT_TRUE(TXmlByteEncoding::IsKnown("ISO-2022-JP"));
@@ -75,6 +74,8 @@ TEST(TXmlByteEncoding, ConvertsWholeTextsOfStatefulEncodings) {
   EXPECT_EQ(utf8, "a日本b");
   EXPECT_TRUE(TXmlByteEncoding::ToUtf8("UTF-7", "+ZeVnLA-", utf8, valid));
   EXPECT_EQ(utf8, "日本");
+  EXPECT_TRUE(TXmlByteEncoding::ToUtf8("GB18030", "\xD6\xD0\x81\x30\x8B\x38", utf8, valid));
+  EXPECT_EQ(utf8, "中Ā");
   // A broken text stops where it breaks, with what came before it.
   EXPECT_FALSE(TXmlByteEncoding::ToUtf8("ISO-2022-JP", "a\nb\x1B$B\xFF\xFF", utf8, valid));
   EXPECT_EQ(utf8, "a\nb");

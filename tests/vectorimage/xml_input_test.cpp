@@ -175,6 +175,8 @@ TEST(TXmlInputDocument, ReadsTheEncodingsOfRealFiles) {
       // A three-byte character of JIS X 0212 among two-byte ones.
       {"EUC-JP", Declared("EUC-JP", "\xC6\xFC\xCB\xDC\x8F\xB0\xA1"), "日本丂"},
       {"GBK", Declared("GBK", "\xD6\xD0\xCE\xC4"), "中文"},
+      // Two-byte characters and a four-byte one after the same first byte.
+      {"GB18030", Declared("GB18030", "\xD6\xD0\x81\x30\x8B\x38"), "中Ā"},
       {"Big5", Declared("Big5", "\xA4\xA4\xA4\xE5"), "中文"},
       // Stateful: escape sequences switch between ASCII and JIS X 0208.
       {"ISO-2022-JP", Declared("ISO-2022-JP", "\x1B$BF|K\\\x1B(B"), "日本"},

@@ -1,5 +1,7 @@
 #include "app/kestrin.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <ostream>
 
@@ -54,24 +56,41 @@ int Guarded(Action&& action, std::ostream& out) {
 
 }  // namespace
 
-void ConvertFile(const std::string& inputPath, const std::string& outputPath) {
+size_t OutputLimit(size_t inputBytes) {
+  constexpr size_t kLeastLimit = size_t{32} << 20;
+  constexpr size_t kBytesPerInputByte = 32;
+  if (inputBytes > SIZE_MAX / kBytesPerInputByte) return SIZE_MAX;
+  return std::max(kLeastLimit, kBytesPerInputByte * inputBytes);
+}
+
+std::string ConvertText(std::string svgText) {
+  const size_t outputLimit = OutputLimit(svgText.size());
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   {
     // The reader is freed before the writer exists: nothing in the document
     // may depend on what the reader owns.
     Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
-    reader->LoadFromFile(inputPath);
+    reader->LoadFromMemory(svgText);
   }
-  Owned<TsvgExportVectorDrawable> writer = Make<TsvgExportVectorDrawable>(*document);
-  writer->SaveToFile(outputPath);
+  std::string().swap(svgText);
+  Owned<TsvgExportVectorDrawable> writer = Make<TsvgExportVectorDrawable>(*document, outputLimit);
+  // The writer's tree holds copies of all it needs: the document's memory
+  // is given back before the text is made.
+  document.reset();
+  return writer->SaveToString();
+}
+
+void ConvertFile(const std::string& inputPath, const std::string& outputPath) {
+  const std::string drawing = ConvertText(ReadFileContent(inputPath));
+  WriteFileContent(outputPath, drawing);
 }
 
 void RunMainProgram(std::span<const std::string> parameters) {
   if (parameters.size() != 2) throw EArgumentException(SParameterCount);
-  if (!FileExists(parameters[0]))
-    throw EArgumentException(Format(SInputNotFound, parameters[0]));
+  if (!FileExists(parameters[0])) throw EArgumentException(Format(SInputNotFound, parameters[0]));
   const std::string outputDirectory = ExtractFileDir(parameters[1]);
-  if (!DirectoryExists(outputDirectory))
+  // A bare file name lies in the current directory.
+  if (!DirectoryExists(outputDirectory.empty() ? "." : outputDirectory))
     throw EArgumentException(Format(SOutputDirectoryNotFound, outputDirectory));
   ConvertFile(parameters[0], parameters[1]);
 }

@@ -2,9 +2,11 @@
 // that tests, benchmarks and fuzzers run the same road in process.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kestrin {
 
@@ -16,8 +18,24 @@ inline constexpr int kFailureExitCode = -1;
 /// on any failure.
 void RunMainProgram(std::span<const std::string> parameters);
 
-/// The converter road on its own: SVG file → XML facade → reader → vector
-/// document → writer → XML serializer → output file.
+/// The largest VectorDrawable text that an SVG text of `inputBytes` may
+/// become: 32 MiB, or 32 bytes per input byte where that is more. No device
+/// loads a larger drawable, and a run over untrusted files must not fill a
+/// disk: a few kilobytes of nested `use` can ask for gigabytes.
+size_t OutputLimit(size_t inputBytes);
+
+/// The converter road in memory: SVG text → XML facade → reader → vector
+/// document → writer → XML serializer → VectorDrawable text. The converter,
+/// the fuzz target and the benchmarks all take this road. The SVG text is
+/// taken over and freed once read, and the document once the writer's tree
+/// stands, so that no stage's memory outlives its use. Raises on any failure;
+/// past `OutputLimit`, Exception `SOutputLimitExceeded` before the text is
+/// made.
+std::string ConvertText(std::string svgText);
+
+/// The road from file to file: the input file's text through `ConvertText`,
+/// then the finished text to the output path (`WriteFileContent`), so a
+/// failed conversion never opens anything there.
 void ConvertFile(const std::string& inputPath, const std::string& outputPath);
 
 /// The whole process: start-up of every unit, the main program inside one

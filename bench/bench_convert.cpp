@@ -1,34 +1,24 @@
-// The whole conversion road in process: SVG text in memory → reader → vector
-// document → writer → XML text, on generated drawings of 1,000 to 100,000
-// shapes, and on a 10 MiB drawing, whose rate must reach 50 MB/s. Bytes per
-// second count the SVG text read.
+// The whole conversion road in process (`ConvertText`): SVG text in memory →
+// reader → vector document → writer → XML text, on generated drawings of
+// 1,000 to 100,000 shapes, and on a 10 MiB drawing, whose rate must reach
+// 50 MB/s. Bytes per second count the SVG text read.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <string>
 
+#include "app/kestrin.h"
 #include "bench/support/bench_main.h"
 #include "bench/support/generated_drawing.h"
-#include "vectorimage/reader_svg.h"
-#include "vectorimage/writer_vector_drawable.h"
 
 namespace {
 
 constexpr size_t kGoalInputBytes = size_t{10} << 20;
 
-std::string Convert(const std::string& svg) {
-  auto document = ovr::Make<ovr::TovVectorDocument>();
-  {
-    auto reader = ovr::Make<ovr::TovVectorReaderSVG>(*document);
-    reader->LoadFromMemory(svg);
-  }
-  return ovr::Make<ovr::TsvgExportVectorDrawable>(*document)->SaveToString();
-}
-
 void Measure(benchmark::State& state, const std::string& svg) {
   size_t outputBytes = 0;
   for (auto _ : state) {
-    std::string xml = Convert(svg);
+    std::string xml = kestrin::ConvertText(svg);
     outputBytes = xml.size();
     benchmark::DoNotOptimize(xml);
   }

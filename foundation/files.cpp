@@ -7,14 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "foundation/exceptions.h"
 
 namespace ovr {
 namespace {
-
-constexpr size_t kWriteBuffer = 1 << 16;
 
 std::string ErrorText(int error) {
   return std::strerror(error);
@@ -86,68 +83,130 @@ std::string ReadFileContent(const std::string& path) {
   return content;
 }
 
-TAtomicFileWriter::TAtomicFileWriter(std::string path) : FPath(std::move(path)) {
-  if (FPath.empty()) rtl::RaiseFileCreate(FPath, ErrorText(ENOENT));
-  struct stat info {};
-  if (::stat(FPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    rtl::RaiseFileCreate(FPath, ErrorText(EISDIR));
-  std::vector<char> name(FPath.begin(), FPath.end());
-  const char suffix[] = ".kestrin-XXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);
-  FDescriptor = ::mkostemp(name.data(), O_CLOEXEC);
-  if (FDescriptor < 0) rtl::RaiseFileCreate(FPath, ErrorText(errno));
-  FTempPath.assign(name.data());
-  ::fchmod(FDescriptor, CreationMode());
-  FBuffer.reserve(kWriteBuffer);
+namespace {
+
+[[noreturn]] void FailToCreate(const std::string& path, int error) {
+  rtl::RaiseFileCreate(path, ErrorText(error));
 }
 
-TAtomicFileWriter::~TAtomicFileWriter() {
-  if (FDescriptor >= 0) ::close(FDescriptor);
-  if (!FTempPath.empty()) ::unlink(FTempPath.c_str());
+// Refusals that another road around the same file may not meet: a directory
+// this user may not write to, or a sticky one holding another user's file.
+bool IsRefusal(int error) {
+  return error == EACCES || error == EPERM;
 }
 
-void TAtomicFileWriter::Fail(int error) {
-  if (FDescriptor >= 0) ::close(FDescriptor);
-  FDescriptor = -1;
-  ::unlink(FTempPath.c_str());
-  FTempPath.clear();
-  rtl::RaiseFileCreate(FPath, ErrorText(error));
-}
-
-void TAtomicFileWriter::Flush() {
-  size_t done = 0;
-  while (done < FBuffer.size()) {
-    const ssize_t wrote = ::write(FDescriptor, FBuffer.data() + done, FBuffer.size() - done);
+// All of `content` to `fd`, across short writes and interruptions; 0 or the
+// error number.
+int WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t wrote = ::write(fd, content.data(), content.size());
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      return errno;
     }
-    done += static_cast<size_t>(wrote);
+    // A write that takes nothing would loop forever.
+    if (wrote == 0) return EIO;
+    content.remove_prefix(static_cast<size_t>(wrote));
   }
-  FBuffer.clear();
+  return 0;
 }
 
-void TAtomicFileWriter::Write(std::string_view bytes) {
-  if (FDescriptor < 0) rtl::RaiseFileCreate(FPath, ErrorText(EBADF));
-  if (FBuffer.size() + bytes.size() > kWriteBuffer) Flush();
-  if (bytes.size() >= kWriteBuffer) {
-    FBuffer.assign(bytes);
-    Flush();
-  } else {
-    FBuffer.append(bytes);
-  }
+// A failed close can be the only report of a failed write (network file
+// systems report there), so its result counts like a write's. Not retried:
+// Linux frees the descriptor even when close is interrupted.
+int Close(int fd) {
+  return ::close(fd) == 0 ? 0 : errno;
 }
 
-void TAtomicFileWriter::Commit() {
-  if (FDescriptor < 0) rtl::RaiseFileCreate(FPath, ErrorText(EBADF));
-  Flush();
-  const int fd = FDescriptor;
-  FDescriptor = -1;
-  if (::close(fd) != 0) {
-    Fail(errno);
+// The temporary file beside the destination; removed unless renamed.
+class TTemporaryFile {
+ public:
+  explicit TTemporaryFile(std::string path) : FPath(std::move(path)) {}
+  ~TTemporaryFile() {
+    if (!FPath.empty()) ::unlink(FPath.c_str());
   }
-  if (::rename(FTempPath.c_str(), FPath.c_str()) != 0) Fail(errno);
-  FTempPath.clear();
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+  const std::string& Path() const { return FPath; }
+  void Renamed() { FPath.clear(); }
+
+ private:
+  std::string FPath;
+};
+
+// Opened and written where `path` leads: a link's target, a pipe, a device.
+void WriteInPlace(const std::string& path, std::string_view content) {
+  // O_TRUNC leaves pipes and devices alone; O_NOCTTY keeps a terminal from
+  // becoming the process's controlling terminal.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) FailToCreate(path, errno);
+  const int error = WriteAll(fd, content);
+  const int closeError = Close(fd);
+  if (error != 0 || closeError != 0) FailToCreate(path, error != 0 ? error : closeError);
+}
+
+// Through a temporary file renamed over `path`, which holds `existing` (a
+// regular file with one name) or nothing. False, having changed nothing,
+// when this road is out of reach for an existing file: no file can be made
+// beside it, or given its owner, or renamed over it.
+bool WriteBeside(const std::string& path, const struct stat* existing, std::string_view content) {
+  std::string name = ExtractFileDir(path);
+  if (!name.empty() && name.back() != '/') name += '/';
+  // Short, so that a destination with the longest legal name still works.
+  name += ".kestrin-XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (existing && IsRefusal(errno)) return false;
+    FailToCreate(path, errno);
+  }
+  TTemporaryFile temporary(name);
+  auto fail = [&](int error) {
+    ::close(fd);
+    FailToCreate(path, error);
+  };
+  mode_t mode = CreationMode();
+  if (existing) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) fail(errno);
+    // Owner first: changing it clears the set-user-ID and set-group-ID bits.
+    if ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
+        ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+      const int error = errno;
+      if (!IsRefusal(error)) fail(error);
+      ::close(fd);
+      return false;
+    }
+    mode = existing->st_mode & 07777;
+  }
+  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (const int error = WriteAll(fd, content); error != 0) fail(error);
+  if (const int error = Close(fd); error != 0) FailToCreate(path, error);
+  if (::rename(temporary.Path().c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    if (existing && IsRefusal(error)) return false;
+    FailToCreate(path, error);
+  }
+  temporary.Renamed();
+  return true;
+}
+
+}  // namespace
+
+void WriteFileContent(const std::string& path, std::string_view content) {
+  if (path.empty()) FailToCreate(path, ENOENT);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) FailToCreate(path, errno);
+    WriteBeside(path, nullptr, content);
+    return;
+  }
+  if (S_ISDIR(info.st_mode)) FailToCreate(path, EISDIR);
+  // A file with other names keeps them only when written in place.
+  if (S_ISREG(info.st_mode) && info.st_nlink == 1 && WriteBeside(path, &info, content)) return;
+  WriteInPlace(path, content);
 }
 
 }  // namespace ovr

@@ -1,6 +1,4 @@
-// Files and paths as the converter needs them. Outputs are written beside
-// their destination and renamed over it, so a failure never leaves a truncated
-// file nor destroys the file that was there before.
+// Files and paths as the converter needs them.
 #pragma once
 
 #include <cstdint>
@@ -24,30 +22,20 @@ inline constexpr uint64_t kMaxInputFileSize = (uint64_t{1} << 31) - 1;
 /// read, or is larger than `kMaxInputFileSize`.
 std::string ReadFileContent(const std::string& path);
 
-/// Writes a new file through a temporary file in the same directory; `Commit`
-/// renames it over the destination. Without `Commit` (a failure on the way),
-/// the temporary file is removed and the destination is untouched.
-class TAtomicFileWriter {
- public:
-  /// Raises EFCreateError when the temporary file cannot be created.
-  explicit TAtomicFileWriter(std::string path);
-  ~TAtomicFileWriter();
-  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
-  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
-
-  /// Appends bytes (buffered). Raises EFCreateError on a write error.
-  void Write(std::string_view bytes);
-  /// Flushes, closes and renames over the destination. Raises EFCreateError.
-  void Commit();
-
- private:
-  void Flush();
-  [[noreturn]] void Fail(int error);
-
-  std::string FPath;
-  std::string FTempPath;
-  int FDescriptor = -1;
-  std::string FBuffer;
-};
+/// Writes `content` to `path`, leaving whatever sits there what it is.
+///
+/// Where nothing sits, or a regular file with no other name, and a file can
+/// be made beside it with the same owner: the text goes to a temporary file
+/// `.kestrin-XXXXXX` in the same directory, with the old file's mode (a new
+/// file's: 0666 less the umask), and is renamed over `path` once complete, so
+/// a failure half-way leaves `path` as it was.
+///
+/// Anything else is written in place: a link's target (made when missing), a
+/// pipe, a device, a file with several names, and a file in a directory where
+/// this user may not create one, or may not replace it.
+///
+/// Raises EFCreateError with the system's reason on any failure, a directory
+/// at `path` included.
+void WriteFileContent(const std::string& path, std::string_view content);
 
 }  // namespace ovr

@@ -1,10 +1,11 @@
-// The whole conversion road in memory: the fuzz bytes as an SVG text → reader
-// → vector document → writer → XML text. Every input must end normally or with
-// an ovr::Exception; any other exception, a crash, a hang, a runaway
-// allocation or a sanitizer report is a finding. What the writer produced must
-// be well-formed XML, since Android rejects anything else; it may be nested
-// far deeper than its input (each transform step is a group of its own), so
-// the check lifts the parser's default depth limit.
+// The whole conversion road in memory (`ConvertText`): the fuzz bytes as an
+// SVG text → reader → vector document → writer → XML text. Every input must
+// end normally or with an ovr::Exception; any other exception, a crash, a
+// hang, a runaway allocation or a sanitizer report is a finding. What the
+// writer produced must be well-formed XML, since Android rejects anything
+// else; it may be nested far deeper than its input (each transform step is a
+// group of its own), so the check lifts the parser's default depth limit. It
+// must also stay within the road's bound on output: max(32 MiB, 32 × input).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,24 +15,23 @@
 
 #include <libxml/parser.h>
 
+#include "app/kestrin.h"
 #include "foundation/exceptions.h"
-#include "vectorimage/reader_svg.h"
-#include "vectorimage/vector_image.h"
-#include "vectorimage/writer_vector_drawable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string xml;
   try {
-    auto document = ovr::Make<ovr::TovVectorDocument>();
-    {
-      // As in the converter: the reader is gone before the writer starts.
-      auto reader = ovr::Make<ovr::TovVectorReaderSVG>(*document);
-      reader->LoadFromMemory(text);
-    }
-    xml = ovr::Make<ovr::TsvgExportVectorDrawable>(*document)->SaveToString();
+    xml = kestrin::ConvertText(std::string(text));
   } catch (const ovr::Exception&) {
     return 0;
+  }
+  // The road bounds its text; one past the bound means the bound has a hole
+  // and amplification is back.
+  if (xml.size() > kestrin::OutputLimit(size)) {
+    std::fprintf(stderr, "%zu bytes of SVG made %zu bytes of output, past the bound of %zu\n", size,
+                 xml.size(), kestrin::OutputLimit(size));
+    std::abort();
   }
   xmlDocPtr output =
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",

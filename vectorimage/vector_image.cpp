@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/exceptions.h"
 #include "foundation/numbers.h"
 
 namespace ovr {
 namespace {
+
+constexpr const char* SUnknownCommandKind = "Unknown svg command kind";
 
 // A total order on offsets, so that a NaN offset cannot make the sort
 // undefined: NaN sorts after every number.
@@ -148,6 +151,40 @@ void TovVectorDocument::Clear() {
   FCommandMemory.release();
   ViewportRect = {};
   Size = {};
+}
+
+void Replay(const TovVectorCommandList& commands, TovVectorCommandVisitor& visitor) {
+  for (const Owned<TovVectorCommand>& command : commands) {
+    switch (command->Kind()) {
+      case TovVectorCommandKind::DrawPath:
+        visitor.DrawPath(static_cast<const TovVectorDrawPathCommand&>(*command).Data());
+        break;
+      case TovVectorCommandKind::StoreCanvas:
+        visitor.StoreCanvas();
+        break;
+      case TovVectorCommandKind::RestoreCanvas:
+        visitor.RestoreCanvas();
+        break;
+      case TovVectorCommandKind::SetTransform:
+        visitor.SetTransform(
+            static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
+        break;
+      case TovVectorCommandKind::SetGradient: {
+        const auto& gradient = static_cast<const TovVectorSetGradientCommand&>(*command);
+        visitor.SetGradient(gradient.Gradient(), gradient.IsFill());
+        break;
+      }
+      case TovVectorCommandKind::SetBrush:
+        visitor.SetBrush(static_cast<const TovVectorSetBrushCommand&>(*command).Brush());
+        break;
+      default:
+        throw Exception(SUnknownCommandKind);
+    }
+  }
+}
+
+void Replay(const TovVectorDocument& document, TovVectorCommandVisitor& visitor) {
+  Replay(document.Commands(), visitor);
 }
 
 }  // namespace ovr

@@ -184,6 +184,24 @@ class TovVectorSetBrushCommand : public TovVectorCommand {
 
 using TovVectorCommandList = std::vector<Owned<TovVectorCommand>>;
 
+/// What a replay of commands calls: one method per command kind, in the
+/// commands' order. Every consumer of a document (the writers, test dumps)
+/// reads the commands through it and never switches over their kinds.
+class TovVectorCommandVisitor {
+ public:
+  virtual ~TovVectorCommandVisitor() = default;
+  /// A path with the command's text unchanged.
+  virtual void DrawPath(const std::string& data) = 0;
+  /// Opens a group that saves the paint until its RestoreCanvas.
+  virtual void StoreCanvas() = 0;
+  /// Closes the innermost group opened by StoreCanvas.
+  virtual void RestoreCanvas() = 0;
+  virtual void SetTransform(const TovVectorTransform& transform) = 0;
+  /// `gradient` lives as long as the commands do, so a visitor may keep it.
+  virtual void SetGradient(const TovVectorGradient& gradient, bool isFill) = 0;
+  virtual void SetBrush(const TovVectorBrush& brush) = 0;
+};
+
 class TovVectorDocument : public TObject {
   OVR_CLASS(TovVectorDocument)
  public:
@@ -225,5 +243,11 @@ class TovVectorDocument : public TObject {
   std::pmr::monotonic_buffer_resource FCommandMemory{240};
   TovVectorCommandList FCommands;
 };
+
+/// Calls `visitor` once for each of `commands`, in order. Raises Exception
+/// "Unknown svg command kind" for a command of another kind.
+void Replay(const TovVectorCommandList& commands, TovVectorCommandVisitor& visitor);
+/// The same over the document's commands.
+void Replay(const TovVectorDocument& document, TovVectorCommandVisitor& visitor);
 
 }  // namespace ovr

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/types_color.h"
 #include "vectorimage/svg_colors.h"
@@ -12,7 +13,6 @@
 namespace ovr {
 namespace {
 
-constexpr const char* SUnknownCommandKind = "Unknown svg command kind";
 constexpr const char* SNoDrawableSize =
     "The drawing has no size: the SVG root needs a positive width and height or a viewBox";
 constexpr const char* kAndroidNamespace = "http://schemas.android.com/apk/res/android";
@@ -88,8 +88,8 @@ std::string ResolveColorName(const std::string& text) {
 // exclude each other: whichever came later in the scope wins.
 struct TPaint {
   TovVectorBrush Brush;
-  const TovVectorSetGradientCommand* FillGradient = nullptr;    // not owned
-  const TovVectorSetGradientCommand* StrokeGradient = nullptr;  // not owned
+  const TovVectorGradient* FillGradient = nullptr;    // not owned
+  const TovVectorGradient* StrokeGradient = nullptr;  // not owned
 };
 
 // The names of the elements and attributes written once per shape, kept by
@@ -123,38 +123,14 @@ struct TScope {
 // The state of one replay of the commands, in the manner of a canvas: the
 // output node is where new elements go (a path never becomes it), and each
 // StoreCanvas saves the paint and the output node for its RestoreCanvas.
-class TVectorDrawableBuilder {
+class TVectorDrawableBuilder final : public TovVectorCommandVisitor {
  public:
   explicit TVectorDrawableBuilder(TXmlDocument& output)
       : FNames(output), FRoot(output.Root()), FOutputNode(&FRoot) {}
 
   void Build(const TovVectorDocument& document) {
     WriteRoot(document);
-    for (const Owned<TovVectorCommand>& command : document.Commands()) {
-      switch (command->Kind()) {
-        case TovVectorCommandKind::DrawPath:
-          WritePath(static_cast<const TovVectorDrawPathCommand&>(*command));
-          break;
-        case TovVectorCommandKind::StoreCanvas:
-          StoreCanvas();
-          break;
-        case TovVectorCommandKind::RestoreCanvas:
-          RestoreCanvas();
-          break;
-        case TovVectorCommandKind::SetTransform:
-          WriteTransformGroups(
-              static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
-          break;
-        case TovVectorCommandKind::SetGradient:
-          SetGradient(static_cast<const TovVectorSetGradientCommand&>(*command));
-          break;
-        case TovVectorCommandKind::SetBrush:
-          ApplyBrush(static_cast<const TovVectorSetBrushCommand&>(*command).Brush());
-          break;
-        default:
-          throw Exception(SUnknownCommandKind);
-      }
-    }
+    Replay(document, *this);
   }
 
  private:
@@ -177,31 +153,33 @@ class TVectorDrawableBuilder {
     AddTranslateGroup(-viewport.Left, -viewport.Top);
   }
 
-  void StoreCanvas() {
+  // The commands, as Replay hands them over.
+
+  void StoreCanvas() override {
     TXmlElement& group = FOutputNode->AddChild(FNames.Group);
     FScopes.push_back({FPaint, FOutputNode});
     FOutputNode = &group;
   }
 
-  void RestoreCanvas() {
+  void RestoreCanvas() override {
     if (FScopes.empty()) rtl::RaiseUnbalancedOperation();
     FPaint = std::move(FScopes.back().Paint);
     FOutputNode = FScopes.back().OutputNode;
     FScopes.pop_back();
   }
 
-  void SetGradient(const TovVectorSetGradientCommand& command) {
-    if (command.IsFill()) {
-      FPaint.FillGradient = &command;
+  void SetGradient(const TovVectorGradient& gradient, bool isFill) override {
+    if (isFill) {
+      FPaint.FillGradient = &gradient;
       FPaint.Brush.FillColor = {};
     } else {
-      FPaint.StrokeGradient = &command;
+      FPaint.StrokeGradient = &gradient;
       FPaint.Brush.StrokeColor = {};
     }
   }
 
   // Fields the command's brush has win; the others keep their running values.
-  void ApplyBrush(const TovVectorBrush& brush) {
+  void SetBrush(const TovVectorBrush& brush) override {
     TovVectorBrush& current = FPaint.Brush;
     if (brush.FillColor.HasValue()) {
       current.FillColor = brush.FillColor;
@@ -217,9 +195,9 @@ class TVectorDrawableBuilder {
     if (brush.FillRule.HasValue()) current.FillRule = brush.FillRule;
   }
 
-  void WritePath(const TovVectorDrawPathCommand& command) {
+  void DrawPath(const std::string& data) override {
     TXmlElement& path = FOutputNode->AddChild(FNames.Path);
-    path.AddAttribute(FNames.PathData, command.Data());
+    path.AddAttribute(FNames.PathData, data);
     const TovVectorBrush& brush = FPaint.Brush;
     if (brush.FillColor.HasValue())
       path.AddAttribute(FNames.FillColor, ResolveColorName(brush.FillColor.Get()));
@@ -242,8 +220,7 @@ class TVectorDrawableBuilder {
   }
 
   static void WriteGradient(TXmlElement& path, const char* name,
-                            const TovVectorSetGradientCommand& command) {
-    const TovVectorGradient& gradient = command.Gradient();
+                            const TovVectorGradient& gradient) {
     if (!IsDrawable(gradient)) return;
     TXmlElement& attr = path.AddChild("aapt:attr");
     attr.AddAttribute("name", name);
@@ -276,7 +253,7 @@ class TVectorDrawableBuilder {
   // One group per step, outermost first, each with that step's own values.
   // A record without steps (made by another reader) only has the letters
   // and the last value of each kind.
-  void WriteTransformGroups(const TovVectorTransform& transform) {
+  void SetTransform(const TovVectorTransform& transform) override {
     using TKind = TovVectorTransformStep::TKind;
     if (!IsFinite(transform)) return;
     if (!transform.Steps.empty()) {
@@ -340,8 +317,11 @@ class TVectorDrawableBuilder {
 
 }  // namespace
 
-TsvgExportVectorDrawable::TsvgExportVectorDrawable(const TovVectorDocument& document)
+TsvgExportVectorDrawable::TsvgExportVectorDrawable(const TovVectorDocument& document,
+                                                   size_t maxTextBytes)
     : FOutput("vector") {
+  if (maxTextBytes != SIZE_MAX)
+    FOutput.LimitTextSize(maxTextBytes, Format(SOutputLimitExceeded, maxTextBytes));
   TVectorDrawableBuilder(FOutput).Build(document);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/exceptions.h"
 #include "foundation/files.h"
 
 namespace ovr {
@@ -88,8 +89,13 @@ bool NeedsEscape(std::string_view value) noexcept {
 // is appended is a few bytes, copied straight to where the last bytes ended.
 class TChunkBuffer {
  public:
-  explicit TChunkBuffer(const std::function<void(std::string_view)>& sink)
+  // Raises Exception with `limitMessage` rather than hand the sink a byte
+  // past `maxBytes`.
+  TChunkBuffer(const std::function<void(std::string_view)>& sink, size_t maxBytes,
+               const std::string& limitMessage)
       : FSink(sink),
+        FRemaining(maxBytes),
+        FLimitMessage(limitMessage),
         FBuffer(std::make_unique_for_overwrite<char[]>(kChunkSize)),
         FNext(FBuffer.get()),
         FEnd(FBuffer.get() + kChunkSize) {}
@@ -131,7 +137,10 @@ class TChunkBuffer {
   }
   void Flush() {
     if (FNext == FBuffer.get()) return;
-    FSink(std::string_view(FBuffer.get(), static_cast<size_t>(FNext - FBuffer.get())));
+    const size_t size = static_cast<size_t>(FNext - FBuffer.get());
+    if (size > FRemaining) throw Exception(FLimitMessage);
+    FRemaining -= size;
+    FSink(std::string_view(FBuffer.get(), size));
     FNext = FBuffer.get();
   }
 
@@ -147,6 +156,8 @@ class TChunkBuffer {
   }
 
   const std::function<void(std::string_view)>& FSink;
+  size_t FRemaining;  // bytes the sink may still take
+  const std::string& FLimitMessage;
   std::unique_ptr<char[]> FBuffer;
   char* FNext;  // where the next bytes go
   char* FEnd;
@@ -207,10 +218,10 @@ void TXmlElement::AddAttribute(TXmlName name, std::string_view value) {
 }
 
 void TXmlElement::AddKeptAttribute(std::string_view name, std::string_view value) {
+  FDocument->Grow(name.size() + value.size() + 4);  // ` name="value"`
   auto* attribute = FDocument->New<TXmlAttribute>(name, FDocument->CopyText(value));
   (FLastAttribute ? FLastAttribute->FNext : FFirstAttribute) = attribute;
   FLastAttribute = attribute;
-  FDocument->FTextSize += name.size() + value.size() + 4;  // ` name="value"`
 }
 
 TXmlElement& TXmlElement::AddChild(std::string_view name) {
@@ -223,7 +234,8 @@ TXmlElement& TXmlElement::AddChild(TXmlName name) {
 
 TXmlElement& TXmlElement::AddKeptChild(std::string_view name) {
   // The first child turns "/>" into ">" and an end tag on its own line.
-  if (!FFirstChild) FDocument->FTextSize += 2 * FDepth + FName.size() + 3;
+  const size_t endTag = FFirstChild ? 0 : 2 * FDepth + FName.size() + 3;
+  FDocument->Grow(endTag + TXmlDocument::ElementTextSize(name, FDepth + 1));
   TXmlElement* child = FDocument->NewElement(name, FDepth + 1);
   (FLastChild ? FLastChild->FNext : FFirstChild) = child;
   FLastChild = child;
@@ -231,14 +243,32 @@ TXmlElement& TXmlElement::AddKeptChild(std::string_view name) {
 }
 
 TXmlDocument::TXmlDocument(std::string_view rootName) {
-  FTextSize = kDeclaration.size();
   FRoot = NewElement(InternName(rootName), 0);
+  FTextSize = kDeclaration.size() + ElementTextSize(rootName, 0);
 }
 
-// `name` is kept by the document already.
+// `name` is kept by the document already; the caller has counted its text.
 TXmlElement* TXmlDocument::NewElement(std::string_view name, size_t depth) {
-  FTextSize += 2 * depth + name.size() + 4;  // indentation, "<", name, "/>\n"
   return New<TXmlElement>(*this, name, depth);
+}
+
+void TXmlDocument::LimitTextSize(size_t maxBytes, std::string message) {
+  FTextLimit = maxBytes;
+  FTextLimitMessage = std::move(message);
+  if (FTextSize > FTextLimit) RaiseTextLimit();
+}
+
+void TXmlDocument::Grow(size_t bytes) {
+  if (bytes > FTextLimit - FTextSize) RaiseTextLimit();
+  FTextSize += bytes;
+}
+
+void TXmlDocument::RaiseTextLimit() const {
+  throw Exception(FTextLimitMessage);
+}
+
+size_t TXmlDocument::ElementTextSize(std::string_view name, size_t depth) {
+  return 2 * depth + name.size() + 4;  // indentation, "<", name, "/>\n"
 }
 
 std::string_view TXmlDocument::InternName(std::string_view name) {
@@ -255,7 +285,7 @@ std::string_view TXmlDocument::CopyText(std::string_view text) {
 }
 
 void TXmlDocument::WriteTo(const std::function<void(std::string_view)>& sink) const {
-  TChunkBuffer out(sink);
+  TChunkBuffer out(sink, FTextLimit, FTextLimitMessage);
   WriteTree(out, Root());
 }
 
@@ -268,9 +298,7 @@ std::string TXmlDocument::ToString() const {
 }
 
 void TXmlDocument::SaveToFile(const std::string& path) const {
-  TAtomicFileWriter file(path);
-  WriteTo([&file](std::string_view chunk) { file.Write(chunk); });
-  file.Commit();
+  WriteFileContent(path, ToString());
 }
 
 }  // namespace ovr

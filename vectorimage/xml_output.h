@@ -9,6 +9,7 @@
 // elements, names and values at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory_resource>
 #include <new>
@@ -146,14 +147,22 @@ class TXmlDocument {
   /// The root element.
   const TXmlElement& Root() const noexcept { return *FRoot; }
 
+  /// Bounds the serialized text to `maxBytes`: growing the tree or
+  /// serializing past it raises Exception with `message`. The tree is
+  /// measured as it grows, with values unescaped, before anything of an
+  /// addition is copied, so a tree whose text would be too large is never
+  /// built; escapes are counted while serializing, and no byte past the
+  /// bound reaches a sink.
+  void LimitTextSize(size_t maxBytes, std::string message);
+
   /// Serializes into `sink`, in order, in chunks of about 64 KiB: the UTF-8
   /// declaration, a line feed, then one element per line indented two spaces
   /// per level; the text ends with a line feed.
   void WriteTo(const std::function<void(std::string_view)>& sink) const;
   /// The whole serialized text.
   std::string ToString() const;
-  /// Writes the text to a new file that replaces `path` only when complete;
-  /// raises EFCreateError (and leaves `path` as it was) on any failure.
+  /// Writes the whole text to `path` once it is complete, as
+  /// `WriteFileContent` does; raises EFCreateError.
   void SaveToFile(const std::string& path) const;
 
  private:
@@ -165,6 +174,11 @@ class TXmlDocument {
     return new (FArena.allocate(sizeof(T), alignof(T))) T(std::forward<TArgs>(args)...);
   }
   TXmlElement* NewElement(std::string_view name, size_t depth);
+  /// The text of an element without attributes or children.
+  static size_t ElementTextSize(std::string_view name, size_t depth);
+  /// Counts `bytes` more of text; raises past the bound.
+  void Grow(size_t bytes);
+  [[noreturn]] void RaiseTextLimit() const;
   std::string_view InternName(std::string_view name);
   std::string_view KeptName(TXmlName name) {
     return name.FDocument == this ? name.FText : InternName(name.FText);
@@ -191,6 +205,8 @@ class TXmlDocument {
   // The length of the text with every value unescaped, kept as the tree
   // grows, so that the whole text can be made in one block of the right size.
   size_t FTextSize = 0;
+  size_t FTextLimit = SIZE_MAX;
+  std::string FTextLimitMessage;
 };
 
 }  // namespace ovr

@@ -1,96 +1,19 @@
 // Runs the built Kestrin as users do and checks standard output, standard
 // error, the exit code and the files it leaves.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/paths.h"
+#include "tests/app/kestrin_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace kestrin::test;
 
-struct TRun {
-  std::string out;
-  std::string err;
-  int exitCode = -1;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, got);
-  return text;
-}
-
-fs::path KestrinPath() { return ovr::test::BinaryDir() / "app" / "Kestrin"; }
-
-// Runs Kestrin with `args` in `cwd`; output and error are read from files so
-// that neither pipe can fill up.
-TRun RunKestrin(const std::vector<std::string>& args, const fs::path& cwd) {
-  const fs::path outFile = cwd / ".stdout", errFile = cwd / ".stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(err, 2);
-    const std::string program = KestrinPath().string();
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  TRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  const int out = open(outFile.c_str(), O_RDONLY), err = open(errFile.c_str(), O_RDONLY);
-  run.out = ReadAll(out);
-  run.err = ReadAll(err);
-  close(out);
-  close(err);
-  fs::remove(outFile);
-  fs::remove(errFile);
-  return run;
-}
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class KestrinCommandLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kestrin-cli-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "out");
-    WriteFile(dir / "icon.svg",
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">"
-              "<path d=\"M0 0h24v24z\" fill=\"red\"/></svg>");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+class KestrinCommandLine : public KestrinTest {};
 
 constexpr const char* kCountLine =
     "EArgumentException: Two parameters are expected. The first is the path to the svg file. "
@@ -106,15 +29,17 @@ TEST_F(KestrinCommandLine, RefusesWhatItCannotConvert) {
       {"no parameter", {}, kCountLine},
       {"one parameter", {"icon.svg"}, kCountLine},
       {"three parameters", {"icon.svg", "out/a.xml", "extra"}, kCountLine},
-      {"missing input", {"missing.svg", "out/a.xml"},
+      {"missing input",
+       {"missing.svg", "out/a.xml"},
        "EArgumentException: Input file \"missing.svg\" not found\n"},
-      {"input is a directory", {"out", "out/a.xml"},
+      {"input is a directory",
+       {"out", "out/a.xml"},
        "EArgumentException: Input file \"out\" not found\n"},
-      {"checks input before output", {"missing.svg", "nowhere/a.xml"},
+      {"checks input before output",
+       {"missing.svg", "nowhere/a.xml"},
        "EArgumentException: Input file \"missing.svg\" not found\n"},
-      {"bare output name", {"icon.svg", "a.xml"},
-       "EArgumentException: Output directory \"\" not found\n"},
-      {"missing output directory", {"icon.svg", "nowhere/deeper/a.xml"},
+      {"missing output directory",
+       {"icon.svg", "nowhere/deeper/a.xml"},
        "EArgumentException: Output directory \"nowhere/deeper\" not found\n"},
   };
   for (const Case& c : cases) {
@@ -150,6 +75,26 @@ TEST_F(KestrinCommandLine, InputProblemsThatAreOnlyLoggedStillConvert) {
   EXPECT_TRUE(fs::exists(dir / "out" / "unknown.xml"));
 }
 
+// 41 KB whose nested `use`s of groups ask for 41 MB of output, within the
+// reader's budgets: ten paths of 4 KB in g1, g2 uses g1 ten times, g3 uses g2
+// ten times, g4 uses g3 ten times, and the drawing uses g4.
+std::string NestedUses() {
+  std::string path = "<path d=\"M0 0";
+  for (int i = 0; i < 2000; ++i) path += "h1";
+  path += "\"/>";
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "width=\"24\" height=\"24\"><defs><g id=\"g1\">";
+  for (int i = 0; i < 10; ++i) svg += path;
+  svg += "</g>";
+  for (int level = 2; level <= 4; ++level) {
+    svg += "<g id=\"g" + std::to_string(level) + "\">";
+    for (int i = 0; i < 10; ++i) svg += "<use xlink:href=\"#g" + std::to_string(level - 1) + "\"/>";
+    svg += "</g>";
+  }
+  return svg + "</defs><use xlink:href=\"#g4\"/></svg>";
+}
+
 TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
   struct Case {
     const char* name;
@@ -162,14 +107,20 @@ TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
   WriteFile(dir / "nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><unknown/></svg>");
   WriteFile(dir / "negative.svg",
             "<svg width=\"-5\" height=\"10\" viewBox=\"0 0 -5 10\"><path d=\"M0 0h1v1z\"/></svg>");
+  WriteFile(dir / "nested.svg", NestedUses());
   WriteFile(dir / "out" / "kept.xml", "precious");
+  fs::create_symlink("kept.xml", dir / "out" / "link.xml");
   fs::create_directories(dir / "out" / "adir.xml");
   const Case cases[] = {
       {"malformed XML", "broken.svg", "out/kept.xml", "EDOMParseError: "},
+      {"malformed XML through a link", "broken.svg", "out/link.xml", "EDOMParseError: "},
       {"no size", "nosize.svg", "out/kept.xml",
        "Exception: The drawing has no size: the SVG root needs a positive width and height or a "
        "viewBox\n"},
       {"negative size", "negative.svg", "out/nosize.xml", "Exception: The drawing has no size"},
+      {"output past its bound", "nested.svg", "out/nested.xml",
+       "Exception: The VectorDrawable would be larger than 33554432 bytes, the limit for this "
+       "SVG file\n"},
       {"output names a directory", "icon.svg", "out/adir.xml", "EFCreateError: "},
       {"output cannot be created", "icon.svg", "/proc/kestrin-test.xml", "EFCreateError: "},
   };
@@ -182,8 +133,9 @@ TEST_F(KestrinCommandLine, AFailedConversionLeavesTheOldOutputAlone) {
     EXPECT_EQ(run.exitCode, 255) << c.name;
   }
   EXPECT_EQ(ReadFile(dir / "out" / "kept.xml"), "precious");
+  EXPECT_TRUE(fs::is_symlink(dir / "out" / "link.xml"));
   EXPECT_TRUE(fs::is_directory(dir / "out" / "adir.xml"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 3);
 }
 
 TEST_F(KestrinCommandLine, AnErrorLineStaysOneLineWhateverThePathHolds) {

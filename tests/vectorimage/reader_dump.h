@@ -72,36 +72,32 @@ inline std::string DumpTransform(const TovVectorTransform& transform) {
   return text;
 }
 
-inline std::string DumpCommands(const TovVectorCommandList& commands) {
-  std::string text;
-  for (const auto& command : commands) {
-    if (!text.empty()) text += ' ';
-    switch (command->Kind()) {
-      case TovVectorCommandKind::StoreCanvas:
-        text += '{';
-        break;
-      case TovVectorCommandKind::RestoreCanvas:
-        text += '}';
-        break;
-      case TovVectorCommandKind::DrawPath:
-        text += "P:" + static_cast<const TovVectorDrawPathCommand&>(*command).Data();
-        break;
-      case TovVectorCommandKind::SetBrush:
-        text += "B:" + DumpBrush(static_cast<const TovVectorSetBrushCommand&>(*command).Brush());
-        break;
-      case TovVectorCommandKind::SetGradient: {
-        const auto& gradient = static_cast<const TovVectorSetGradientCommand&>(*command);
-        text += std::string(gradient.IsFill() ? "GF:" : "GS:") + DumpGradient(gradient.Gradient());
-        break;
-      }
-      case TovVectorCommandKind::SetTransform:
-        text +=
-            "T:" + DumpTransform(
-                       static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
-        break;
-    }
+// One entry per command, as Replay hands them over.
+class TDumpVisitor final : public TovVectorCommandVisitor {
+ public:
+  std::string Text;
+
+ private:
+  void Add(const std::string& entry) {
+    if (!Text.empty()) Text += ' ';
+    Text += entry;
   }
-  return text;
+  void DrawPath(const std::string& data) override { Add("P:" + data); }
+  void StoreCanvas() override { Add("{"); }
+  void RestoreCanvas() override { Add("}"); }
+  void SetTransform(const TovVectorTransform& transform) override {
+    Add("T:" + DumpTransform(transform));
+  }
+  void SetGradient(const TovVectorGradient& gradient, bool isFill) override {
+    Add((isFill ? "GF:" : "GS:") + DumpGradient(gradient));
+  }
+  void SetBrush(const TovVectorBrush& brush) override { Add("B:" + DumpBrush(brush)); }
+};
+
+inline std::string DumpCommands(const TovVectorCommandList& commands) {
+  TDumpVisitor dump;
+  Replay(commands, dump);
+  return std::move(dump.Text);
 }
 
 inline std::string Dump(const TovVectorDocument& document) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tests/vectorimage/reader_dump.h"
+
 namespace ovr {
 namespace {
 
@@ -140,6 +142,30 @@ TEST(TovVectorDocument, ClearResetsEverything) {
   EXPECT_TRUE(document.Commands().empty());
   EXPECT_EQ(document.Size, TSizeF{});
   EXPECT_EQ(document.ViewportRect, TRectF{});
+}
+
+TEST(Replay, HandsOverEveryCommandInOrderWithItsData) {
+  TovVectorDocument document;
+  document.BeginGroup();
+  TovVectorTransform transform;
+  transform.Order = "T";
+  transform.Steps = {{TovVectorTransformStep::TKind::Translate, 1, 2}};
+  document.SetTransform(transform);
+  TovVectorBrush brush;
+  brush.StrokeWidth = 2.0f;
+  document.SetBrush(brush);
+  auto gradient = Make<TovVectorRadialGradient>();
+  gradient->Radius = 3;
+  gradient->Points = {{0, kRed}, {1, kBlue}};
+  document.SetGradient(std::move(gradient), false);
+  document.DrawPath("M0 0");
+  document.EndGroup();
+  EXPECT_EQ(testing::Dump(document),
+            "{ T:T t(1,2) B:sw=2 GS:radial(0,0,3) 0:FFFF0000 1:FF0000FF P:M0 0 }");
+  // A copy of the commands replays the same.
+  TovVectorDocument copy;
+  copy.AddCopiesFrom(document.Commands());
+  EXPECT_EQ(testing::Dump(copy), testing::Dump(document));
 }
 
 TEST(TovNullable, ReadingAnEmptyValueRaises) {

@@ -1,10 +1,9 @@
 #include "vectorimage/writer_vector_drawable.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -561,6 +560,23 @@ TEST(TsvgExportVectorDrawable, UnknownCommandKindRaises) {
   }
 }
 
+TEST(TsvgExportVectorDrawable, ABoundedTextEndsWithTheLimitMessage) {
+  TovVectorDocument document;
+  Init24(document);
+  Shape(document, FillBrush("red"), "M0 0");
+  const std::string text = Write(document);
+  EXPECT_EQ(TsvgExportVectorDrawable(document, text.size()).SaveToString(), text);
+  try {
+    TsvgExportVectorDrawable writer(document, text.size() - 1);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& error) {
+    EXPECT_STREQ(error.ClassName(), "Exception");
+    EXPECT_EQ(error.Message(), "The VectorDrawable would be larger than " +
+                                   std::to_string(text.size() - 1) +
+                                   " bytes, the limit for this SVG file");
+  }
+}
+
 TEST(TsvgExportVectorDrawable, LeavesOutValuesThatAreNotFinite) {
   // Android refuses a whole file for one number it cannot read.
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -611,126 +627,22 @@ TEST(TsvgExportVectorDrawable, LeavesOutValuesThatAreNotFinite) {
                      "  </group>\n"));
 }
 
-// A directory of its own per test, removed with everything in it.
-class TScratchDirectory {
- public:
-  TScratchDirectory() {
-    std::string pattern = fs::path(testing::TempDir()) / "kestrin-writer-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-    FPath = pattern;
-  }
-  ~TScratchDirectory() {
-    std::error_code ignored;
-    fs::remove_all(FPath, ignored);
-  }
-  std::string Path(const char* name) const { return (FPath / name).string(); }
-  // The names in the directory, sorted: a failed save leaves no stray file.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(FPath))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path FPath;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string CreateErrorText(const std::string& path, const char* reason) {
-  return "Cannot create file \"" + path + "\". " + reason;
-}
-
-TEST(TsvgExportVectorDrawable, SaveReplacesAnExistingFileWithTheWholeText) {
-  TScratchDirectory directory;
-  const std::string path = directory.Path("out.xml");
-  WriteFile(path, "old content that is longer than nothing");
+// Saving itself (links, pipes, modes, failures) is WriteFileContent's, tested
+// with it: here only that the file gets the whole text, each time.
+TEST(TsvgExportVectorDrawable, SaveWritesTheWholeTextEachTime) {
+  const fs::path path =
+      fs::path(testing::TempDir()) / ("kestrin-writer-" + std::to_string(getpid()) + ".xml");
+  std::ofstream(path) << "old content that is longer than nothing";
   TovVectorDocument document;
   Init24(document);
   Shape(document, FillBrush("red"), "M0 0");
   const TsvgExportVectorDrawable writer(document);
-  writer.SaveToFile(path);
-  EXPECT_EQ(ReadFile(path), writer.SaveToString());
-  writer.SaveToFile(path);
-  EXPECT_EQ(ReadFile(path), writer.SaveToString());
-  EXPECT_EQ(directory.Names(), std::vector<std::string>{"out.xml"});
-}
-
-TEST(TsvgExportVectorDrawable, SaveToADirectoryOrAMissingPlaceRaises) {
-  TScratchDirectory directory;
-  const std::string folder = directory.Path("folder");
-  fs::create_directory(folder);
-  WriteFile(folder + "/keep", "kept");
-  const std::string missing = directory.Path("missing/out.xml");
-  TovVectorDocument document;
-  Init24(document);
-  const TsvgExportVectorDrawable writer(document);
-  const std::pair<std::string, std::string> cases[] = {
-      {folder, CreateErrorText(folder, "Is a directory")},
-      {missing, CreateErrorText(missing, "No such file or directory")},
-      {"", CreateErrorText("", "No such file or directory")},
-  };
-  for (const auto& [path, message] : cases) {
-    try {
-      writer.SaveToFile(path);
-      ADD_FAILURE() << "no exception for " << path;
-    } catch (const EFCreateError& error) {
-      EXPECT_EQ(error.Message(), message);
-    }
+  for (int i = 0; i < 2; ++i) {
+    writer.SaveToFile(path);
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), writer.SaveToString());
   }
-  EXPECT_EQ(directory.Names(), std::vector<std::string>{"folder"});
-  EXPECT_EQ(ReadFile(folder + "/keep"), "kept");
-}
-
-// Lowers the largest file this process may write, so a write fails half-way
-// as on a full disk; restores the limit and the signal's disposition after.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FSaved);
-    FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = FSaved;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FSaved);
-    std::signal(SIGXFSZ, FSavedHandler);
-  }
-
- private:
-  rlimit FSaved{};
-  void (*FSavedHandler)(int);
-};
-
-TEST(TsvgExportVectorDrawable, FailedSaveKeepsTheOldFileAndLeavesNoPartialOne) {
-  TScratchDirectory directory;
-  const std::string path = directory.Path("out.xml");
-  WriteFile(path, "previous");
-  TovVectorDocument document;
-  Init24(document);
-  document.DrawPath(std::string(200000, 'L'));
-  const TsvgExportVectorDrawable writer(document);
-  {
-    TFileSizeLimit limit(4096);
-    try {
-      writer.SaveToFile(path);
-      ADD_FAILURE() << "no exception";
-    } catch (const EFCreateError& error) {
-      EXPECT_EQ(error.Message(), CreateErrorText(path, "File too large"));
-    }
-  }
-  EXPECT_EQ(ReadFile(path), "previous");
-  EXPECT_EQ(directory.Names(), std::vector<std::string>{"out.xml"});
+  fs::remove(path);
 }
 
 }  // namespace

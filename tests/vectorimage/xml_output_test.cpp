@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+
+#include "foundation/exceptions.h"
+
 namespace ovr {
 namespace {
 
@@ -56,13 +62,20 @@ TEST(TXmlDocument, EscapesAttributeValues) {
 TEST(TXmlDocument, EscapesEveryByteAnywhereInLongValues) {
   auto escaped = [](unsigned char c) -> std::string {
     switch (c) {
-      case '&': return "&amp;";
-      case '<': return "&lt;";
-      case '>': return "&gt;";
-      case '"': return "&quot;";
-      case '\t': return "&#9;";
-      case '\n': return "&#10;";
-      case '\r': return "&#13;";
+      case '&':
+        return "&amp;";
+      case '<':
+        return "&lt;";
+      case '>':
+        return "&gt;";
+      case '"':
+        return "&quot;";
+      case '\t':
+        return "&#9;";
+      case '\n':
+        return "&#10;";
+      case '\r':
+        return "&#13;";
     }
     return c < 0x20 ? "\xEF\xBF\xBD" : std::string(1, static_cast<char>(c));
   };
@@ -73,10 +86,9 @@ TEST(TXmlDocument, EscapesEveryByteAnywhereInLongValues) {
       value[at] = static_cast<char>(c);
       TXmlDocument document("r");
       document.Root().AddAttribute("v", value);
-      const std::string expected = plain.substr(0, at) + escaped(static_cast<unsigned char>(c)) +
-                                   plain.substr(at + 1);
-      ASSERT_EQ(document.ToString(),
-                std::string(kDeclaration) + "<r v=\"" + expected + "\"/>\n")
+      const std::string expected =
+          plain.substr(0, at) + escaped(static_cast<unsigned char>(c)) + plain.substr(at + 1);
+      ASSERT_EQ(document.ToString(), std::string(kDeclaration) + "<r v=\"" + expected + "\"/>\n")
           << "byte " << c << " at " << at;
     }
   }
@@ -130,6 +142,59 @@ TEST(TXmlDocument, StreamsLargeDocumentsInChunksThatAddUp) {
     expected += "\"/>\n";
   }
   EXPECT_EQ(joined, expected + "</r>\n");
+}
+
+// A tree without escapes; its last addition is a child.
+void BuildSample(TXmlDocument& document) {
+  TXmlElement& group = document.Root().AddChild("group");
+  group.AddAttribute("name", "a");
+  group.AddChild("path").AddAttribute("d", "M0 0");
+  document.Root().AddChild("path");
+}
+
+std::string LimitFailure(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& error) {
+    return std::string(error.ClassName()) + ": " + error.Message();
+  }
+  return "";
+}
+
+TEST(TXmlDocument, ABoundedTreeStopsAtTheFirstByteTooMany) {
+  TXmlDocument unbounded("r");
+  BuildSample(unbounded);
+  const std::string text = unbounded.ToString();
+  for (const size_t limit : {text.size(), text.size() + 1}) {
+    TXmlDocument document("r");
+    document.LimitTextSize(limit, "too large");
+    BuildSample(document);
+    EXPECT_EQ(document.ToString(), text) << limit;
+  }
+  TXmlDocument tight("r");
+  tight.LimitTextSize(text.size() - 1, "too large");
+  EXPECT_EQ(LimitFailure([&] { BuildSample(tight); }), "Exception: too large");
+  TXmlDocument tiny("r");
+  EXPECT_EQ(LimitFailure([&] { tiny.LimitTextSize(10, "too large"); }), "Exception: too large");
+}
+
+// The tree counts values unescaped; what escapes add is counted as the text
+// is made, and no byte past the bound reaches the sink or a file.
+TEST(TXmlDocument, EscapesCountAgainstTheBoundWhileSerializing) {
+  TXmlDocument document("r");
+  document.LimitTextSize(300000, "too large");
+  document.Root().AddAttribute("v", std::string(100000, '&'));  // 500,000 bytes written
+  size_t received = 0;
+  EXPECT_EQ(LimitFailure([&] {
+              document.WriteTo([&](std::string_view chunk) { received += chunk.size(); });
+            }),
+            "Exception: too large");
+  EXPECT_LE(received, 300000u);
+  EXPECT_EQ(LimitFailure([&] { document.ToString(); }), "Exception: too large");
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                     ("kestrin-bounded-" + std::to_string(getpid()) + ".xml");
+  EXPECT_EQ(LimitFailure([&] { document.SaveToFile(file); }), "Exception: too large");
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(TXmlDocument, FreesVeryDeepTreesWithoutRecursion) {

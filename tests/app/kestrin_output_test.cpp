@@ -1,0 +1,268 @@
+// Where the built Kestrin's output goes: whatever sits at the output path
+// stays what it is (a link, a pipe, a device, a file with its mode, owner and
+// other names) and gets the drawing; any legal file name is taken.
+//
+// The cases that name the system's own /dev/null and /dev/stdout run only
+// after a stand-in of our own came through, or where this user cannot write
+// to /dev: a regression must never replace the machine's device nodes.
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/kestrin_run.h"
+
+namespace {
+
+using namespace kestrin::test;
+
+class KestrinOutput : public KestrinTest {
+ protected:
+  // What Kestrin writes for icon.svg into a new plain file.
+  std::string Drawing() {
+    const TRun run = RunKestrin({"icon.svg", "./reference.xml"}, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const std::string text = ReadFile(dir / "reference.xml");
+    EXPECT_NE(text.find("<vector"), std::string::npos);
+    fs::remove(dir / "reference.xml");
+    return text;
+  }
+  void ExpectConverted(const TRun& run, const std::string& name) {
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err, "") << name;
+    EXPECT_EQ(run.exitCode, 0) << name;
+  }
+  std::vector<std::string> OutNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+struct stat Lstat(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path << ": " << std::strerror(errno);
+  return info;
+}
+
+TRunOptions UnderUmask(mode_t mask) {
+  TRunOptions options;
+  options.umask = mask;
+  return options;
+}
+
+// This user may create entries in /dev, so a fault could replace its nodes.
+bool MayWriteToDev() {
+  return access("/dev", W_OK) == 0;
+}
+
+TEST_F(KestrinOutput, ALinkStaysALinkAndItsTargetGetsTheDrawing) {
+  const std::string drawing = Drawing();
+  WriteFile(dir / "out" / "target.xml", "old");
+  fs::create_symlink("target.xml", dir / "out" / "link.xml");
+  fs::create_symlink("created.xml", dir / "out" / "dangling.xml");
+  for (const char* name : {"out/link.xml", "out/dangling.xml"})
+    ExpectConverted(RunKestrin({"icon.svg", name}, dir), name);
+  EXPECT_TRUE(fs::is_symlink(dir / "out" / "link.xml"));
+  EXPECT_TRUE(fs::is_symlink(dir / "out" / "dangling.xml"));
+  EXPECT_EQ(ReadFile(dir / "out" / "target.xml"), drawing);
+  EXPECT_EQ(ReadFile(dir / "out" / "created.xml"), drawing);
+  EXPECT_EQ(OutNames(),
+            (std::vector<std::string>{"created.xml", "dangling.xml", "link.xml", "target.xml"}));
+}
+
+TEST_F(KestrinOutput, APipeGetsTheDrawing) {
+  const std::string drawing = Drawing();
+  const fs::path fifo = dir / "out" / "pipe.xml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  // Opened before the run, without waiting for a writer: the pipe is read
+  // even if a fault replaces its name with something else.
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  std::atomic<bool> finished = false;
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (;;) {
+      pollfd wait{fd, POLLIN, 0};
+      poll(&wait, 1, 20);
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got > 0) {
+        received.append(buffer, static_cast<size_t>(got));
+        continue;
+      }
+      // No writer yet, or the writer is gone: only the end of the run ends it.
+      if (finished) break;
+      if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  const TRun run = RunKestrin({"icon.svg", "out/pipe.xml"}, dir);
+  finished = true;
+  reader.join();
+  close(fd);
+  ExpectConverted(run, "pipe");
+  EXPECT_EQ(received, drawing);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(KestrinOutput, ADeviceStaysADevice) {
+  // A null device of our own first.
+  const fs::path device = dir / "out" / "null.xml";
+  bool ownDeviceKept = false;
+  const int made = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3));
+  const int mknodError = errno;
+  if (made == 0) {
+    ExpectConverted(RunKestrin({"icon.svg", "out/null.xml"}, dir), "own null device");
+    ownDeviceKept = fs::is_character_file(device);
+    EXPECT_TRUE(ownDeviceKept);
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"null.xml"});
+  }
+  if (!ownDeviceKept && MayWriteToDev())
+    GTEST_SKIP() << "cannot make a device node here (" << std::strerror(mknodError)
+                 << "), and a fault could replace /dev/null";
+  ExpectConverted(RunKestrin({"icon.svg", "/dev/null"}, dir), "/dev/null");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The usual way to pipe a result on: `Kestrin in.svg /dev/stdout | ...`.
+TEST_F(KestrinOutput, StandardOutputTakesTheDrawing) {
+  const std::string drawing = Drawing();
+  // A link of our own to the same place as /dev/stdout first.
+  fs::create_symlink("/proc/self/fd/1", dir / "out" / "stdout.xml");
+  const TRun own = RunKestrin({"icon.svg", "out/stdout.xml"}, dir);
+  EXPECT_EQ(own.out, drawing);
+  EXPECT_EQ(own.exitCode, 0);
+  const bool ownLinkKept = fs::is_symlink(dir / "out" / "stdout.xml");
+  EXPECT_TRUE(ownLinkKept);
+  if (!ownLinkKept && MayWriteToDev()) return;
+  const struct stat before = Lstat("/dev/stdout");
+  const TRun run = RunKestrin({"icon.svg", "/dev/stdout"}, dir);
+  EXPECT_EQ(run.out, drawing);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exitCode, 0);
+  const struct stat after = Lstat("/dev/stdout");
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+TEST_F(KestrinOutput, KeepsTheModeOfTheFileItReplaces) {
+  const std::string drawing = Drawing();
+  struct Case {
+    const char* name;
+    std::optional<fs::perms> before;  // none: no file there yet
+    mode_t umask;
+    fs::perms after;
+  };
+  using enum fs::perms;
+  const Case cases[] = {
+      {"private file", owner_read | owner_write, 022, owner_read | owner_write},
+      {"group-readable file", owner_read | owner_write | group_read, 077,
+       owner_read | owner_write | group_read},
+      {"read-only file", owner_read | group_read | others_read, 022,
+       owner_read | group_read | others_read},
+      {"new file, umask 022", std::nullopt, 022,
+       owner_read | owner_write | group_read | others_read},
+      {"new file, umask 027", std::nullopt, 027, owner_read | owner_write | group_read},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir / "out" / "icon.xml";
+    fs::remove(file);
+    if (c.before) {
+      WriteFile(file, "old");
+      fs::permissions(file, *c.before);
+    }
+    ExpectConverted(RunKestrin({"icon.svg", "out/icon.xml"}, dir, UnderUmask(c.umask)), c.name);
+    EXPECT_EQ(fs::status(file).permissions(), c.after) << c.name;
+    EXPECT_EQ(ReadFile(file), drawing) << c.name;
+  }
+}
+
+TEST_F(KestrinOutput, KeepsTheOwnerOfTheFileItReplaces) {
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || !nobody) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string drawing = Drawing();
+  const fs::path file = dir / "out" / "theirs.xml";
+  WriteFile(file, "old");
+  ASSERT_EQ(chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << std::strerror(errno);
+  ExpectConverted(RunKestrin({"icon.svg", "out/theirs.xml"}, dir), "theirs");
+  const struct stat info = Lstat(file);
+  EXPECT_EQ(info.st_uid, nobody->pw_uid);
+  EXPECT_EQ(info.st_gid, nobody->pw_gid);
+  EXPECT_EQ(ReadFile(file), drawing);
+}
+
+// A file the user may write, in a directory where the user may not create
+// the file that would be renamed over it. Root may create files anywhere, so
+// as root the run drops to the user "nobody".
+TEST_F(KestrinOutput, WritesInPlaceWhereNoFileCanBeCreatedBeside) {
+  const std::string drawing = Drawing();
+  TRunOptions options;
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "running as root, and there is no user \"nobody\" to run as";
+    options.user = nobody->pw_uid;
+    options.group = nobody->pw_gid;
+  }
+  const fs::path file = dir / "out" / "shared.xml";
+  WriteFile(file, "old");
+  fs::permissions(file, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                           fs::perms::others_exec));
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const ino_t inode = Lstat(file).st_ino;
+  ExpectConverted(RunKestrin({"icon.svg", "out/shared.xml"}, dir, options), "read-only directory");
+  EXPECT_EQ(ReadFile(file), drawing);
+  EXPECT_EQ(Lstat(file).st_ino, inode);
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"shared.xml"});
+}
+
+TEST_F(KestrinOutput, EveryNameOfAFileSeesTheDrawing) {
+  const std::string drawing = Drawing();
+  WriteFile(dir / "out" / "a.xml", "old");
+  fs::create_hard_link(dir / "out" / "a.xml", dir / "out" / "b.xml");
+  ExpectConverted(RunKestrin({"icon.svg", "out/a.xml"}, dir), "hard link");
+  EXPECT_EQ(ReadFile(dir / "out" / "a.xml"), drawing);
+  EXPECT_EQ(ReadFile(dir / "out" / "b.xml"), drawing);
+  EXPECT_EQ(fs::hard_link_count(dir / "out" / "a.xml"), 2u);
+}
+
+TEST_F(KestrinOutput, TakesAnyLegalFileName) {
+  const std::string drawing = Drawing();
+  // 255 bytes, the longest name a Linux file system takes.
+  const std::string longest = std::string(251, 'n') + ".xml";
+  struct Case {
+    const char* name;
+    std::string output;
+    fs::path written;
+  };
+  const Case cases[] = {
+      {"bare name: the current directory", "bare.xml", dir / "bare.xml"},
+      {"longest name, new file", "out/" + longest, dir / "out" / longest},
+      {"longest name, replacing", "out/" + longest, dir / "out" / longest},
+      {"longest name in the current directory", longest, dir / longest},
+  };
+  for (const Case& c : cases) {
+    ExpectConverted(RunKestrin({"icon.svg", c.output}, dir), c.name);
+    EXPECT_EQ(ReadFile(c.written), drawing) << c.name;
+  }
+  EXPECT_EQ(OutNames(), std::vector<std::string>{longest});
+}
+
+}  // namespace

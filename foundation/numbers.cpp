@@ -382,6 +382,13 @@ bool TryNarrowToSingle(double value, float& result) noexcept {
   return true;
 }
 
+float NarrowToSingle(double value) noexcept {
+  float result = 0;
+  if (TryNarrowToSingle(value, result)) return result;
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  return value > 0 ? kInfinity : -kInfinity;
+}
+
 void AppendFixed(std::string& out, long double value, int decimals) {
   decimals = std::clamp(decimals, 0, 60);
   if (!TryAppendFixedExactly(out, value, decimals)) out += FormatFixed(value, decimals);
@@ -559,9 +566,13 @@ int64_t SaturateWhole(long double whole) noexcept {
 
 }  // namespace
 
-int64_t RoundHalfEven(long double value) noexcept { return SaturateWhole(std::nearbyint(value)); }
+int64_t RoundHalfEven(long double value) noexcept {
+  return SaturateWhole(std::nearbyint(value));
+}
 
-int64_t Trunc(long double value) noexcept { return SaturateWhole(std::trunc(value)); }
+int64_t Trunc(long double value) noexcept {
+  return SaturateWhole(std::trunc(value));
+}
 
 uint8_t RoundToByte(long double value) noexcept {
   return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfEven(value), 0, 255));

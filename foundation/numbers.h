@@ -26,6 +26,10 @@ TNumberScan ScanNumber(std::string_view text, double& value) noexcept;
 /// single range (such a conversion is undefined in C++). NaN and infinities pass.
 bool TryNarrowToSingle(double value, float& result) noexcept;
 
+/// Narrows a double to single as the hardware's conversion would, defined for
+/// every value: beyond the single range the infinity of its sign.
+float NarrowToSingle(double value) noexcept;
+
 /// Fixed notation with exactly `decimals` decimals, "." as separator; exact
 /// ties round away from zero. "NaN", "INF" and "-INF" for the special values.
 std::string FormatFixed(long double value, int decimals);

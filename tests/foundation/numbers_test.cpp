@@ -116,6 +116,16 @@ TEST(TryNarrowToSingle, RefusesOnlyFiniteValuesBeyondTheSingleRange) {
   EXPECT_TRUE(std::isnan(f));
 }
 
+TEST(NarrowToSingle, GivesTheInfinityOfItsSignBeyondTheSingleRange) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(NarrowToSingle(1e39), kInfinity);
+  EXPECT_EQ(NarrowToSingle(-1e39), -kInfinity);
+  EXPECT_EQ(NarrowToSingle(-std::numeric_limits<double>::infinity()), -kInfinity);
+  EXPECT_EQ(NarrowToSingle(0.1), 0.1f);
+  EXPECT_EQ(NarrowToSingle(-1e-50), 0);
+  EXPECT_TRUE(std::isnan(NarrowToSingle(std::nan(""))));
+}
+
 TEST(FormatPattern3, WritesAtMostThreeDecimals) {
   const std::pair<float, const char*> cases[] = {
       {24.0f, "24"},        {0.3f, "0.3"},           {12.34567f, "12.346"},

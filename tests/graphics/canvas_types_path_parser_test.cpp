@@ -1,0 +1,139 @@
+// The path-data parser: what it reads, with its narrow separators, and the
+// exact failure of everything else.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/asserts.h"
+#include "graphics/canvas_types.h"
+#include "tests/graphics/path_print.h"
+
+namespace ovr {
+namespace {
+
+using C = TovPathCommand;
+
+std::vector<C> Parsed(const std::string& data) {
+  Owned<TovPath> path = TovPathParser::Parse(data);
+  return {path->begin(), path->end()};
+}
+
+TEST(TovPathParser, ReadsCommandsWithTheirRepetitions) {
+  struct TCase {
+    const char* Data;
+    std::vector<C> Commands;
+  };
+  const TCase cases[] = {
+      {"", {}},
+      {" \t\r\n ", {}},
+      {"z", {}},  // closing an empty path adds nothing
+      {"M10 20L30 40", {C::CreateMoveTo({10, 20}), C::CreateLineTo({30, 40})}},
+      {"M10,20 30,40 50,60",
+       {C::CreateMoveTo({10, 20}), C::CreateLineTo({30, 40}), C::CreateLineTo({50, 60})}},
+      {"m10 20 5 5", {C::CreateMoveTo({10, 20}), C::CreateLineTo({15, 25})}},
+      {"M10-20", {C::CreateMoveTo({10, -20})}},
+      {"M.5.5", {C::CreateMoveTo({0.5f, 0.5f})}},
+      {"M1e2 1E-1", {C::CreateMoveTo({100, 0.1f})}},
+      // A leading "+" is read; below the single range a number is zero.
+      {"M+1+2.5e+1", {C::CreateMoveTo({1, 25})}},
+      {"M1e-50 -1e-99999", {C::CreateMoveTo({0, -0.0f})}},
+      // Blanks of any kind and one comma right after a number, within a group.
+      {"  M 1, 2\tL\n3,\t 4 ", {C::CreateMoveTo({1, 2}), C::CreateLineTo({3, 4})}},
+      {"M1 2 3 4,5 6", {C::CreateMoveTo({1, 2}), C::CreateLineTo({3, 4}), C::CreateLineTo({5, 6})}},
+      {"M1 2Z", {C::CreateMoveTo({1, 2}), C::CreateClosePath({1, 2})}},
+      {"M0 0H5V6h-1v-1",
+       {C::CreateMoveTo({0, 0}), C::CreateLineTo({5, 0}), C::CreateLineTo({5, 6}),
+        C::CreateLineTo({4, 6}), C::CreateLineTo({4, 5})}},
+      {"M1 1C2 2 3 3 4 4 5 5 6 6 7 7c1 0 1 1 0 1",
+       {C::CreateMoveTo({1, 1}), C::CreateCurveTo({2, 2}, {3, 3}, {4, 4}),
+        C::CreateCurveTo({5, 5}, {6, 6}, {7, 7}), C::CreateCurveTo({8, 7}, {8, 8}, {7, 8})}},
+      {"M0 0C0 1 1 2 2 2S4 3 4 4s1 1 2 0",
+       {C::CreateMoveTo({0, 0}), C::CreateCurveTo({0, 1}, {1, 2}, {2, 2}), C::CreateLineTo({2, 2}),
+        C::CreateCurveTo({3, 2}, {4, 3}, {4, 4}), C::CreateLineTo({4, 4}),
+        C::CreateCurveTo({4, 5}, {5, 5}, {6, 4})}},
+      {"M0 0Q1 2 2 2T4 2t2 0q1 1 2 0",
+       {C::CreateMoveTo({0, 0}), C::CreateQuadraticCurve({1, 2}, {2, 2}),
+        C::CreateQuadraticCurve({3, 2}, {4, 2}), C::CreateQuadraticCurve({5, 2}, {6, 2}),
+        C::CreateQuadraticCurve({7, 3}, {8, 2})}},
+      {"L5 5", {C::CreateMoveTo({0, 0}), C::CreateLineTo({5, 5})}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Parsed(c.Data), c.Commands) << c.Data;
+}
+
+TEST(TovPathParser, ReadsArcsWithTheirFlagsAsWholeNumbers) {
+  Owned<TovPath> expected = Make<TovPath>();
+  expected->MoveTo(0, 0).AddEllipticalArc({10, 10}, 0, false, true, {20, 0});
+  EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0"), std::vector<C>(expected->begin(), expected->end()));
+  // A flag is set only by exactly 1; relative ends start from the current point.
+  expected->AddEllipticalArc({5, 5}, 0, false, false, {30, 0});
+  expected->AddEllipticalArc({5, 5}, 0, true, false, {20, 0});
+  EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0 5 5 0 0.5 2 30 0a5,5,0,1,0-10,0"),
+            std::vector<C>(expected->begin(), expected->end()));
+}
+
+std::string FailureOf(const std::string& data) {
+  try {
+    TovPathParser::Parse(data);
+  } catch (const EovAssertError& e) {
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+TEST(TovPathParser, RaisesTheAssertErrorForEverythingElse) {
+  struct TCase {
+    const char* Data;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      // An implicit repetition follows one blank or one comma only.
+      {"M10 20  30 40", "Парсер не умеет разбирать команду: [3]"},
+      {"M10 20\n30 40", "Парсер не умеет разбирать команду: [3]"},
+      {"M10 20 ,30 40", "Парсер не умеет разбирать команду: [,]"},
+      {"M10 , 20", "Cannot read number: number=\"\""},
+      {"M,10 20", "Cannot read number: number=\"\""},
+      {"H10 20", "Парсер не умеет разбирать команду: [2]"},
+      {"X", "Парсер не умеет разбирать команду: [X]"},
+      {"M1 2 Z 3", "Парсер не умеет разбирать команду: [3]"},
+      {"\xC3\xA9", "Парсер не умеет разбирать команду: [é]"},
+      {"\xFF", "Парсер не умеет разбирать команду: [\xEF\xBF\xBD]"},  // a stray byte
+      {"\xE2\x80", "Парсер не умеет разбирать команду: [\xEF\xBF\xBD]"},
+      // A decimal point needs a digit after it unless it ends the text.
+      {"M1. 2", "Invalid number format"},
+      {"M1.x 2", "Invalid number format"},
+      {"M1e 2", "Invalid number format with exponent"},
+      {"M1e", "Invalid number format with exponent"},
+      // The collected text must convert whole.
+      {"M1e+-5 0", "Cannot read number: number=\"1e+-5\""},
+      {"M- 1", "Cannot read number: number=\"-\""},
+      {"M. 1", "Invalid number format"},
+      {"M.", "Cannot read number: number=\".\""},
+      {"M1", "Cannot read number: number=\"\""},
+      {"A10 10 0 01 20 0", "Cannot read number: number=\"\""},
+      // Digits of another script pass the digit tests but do not convert.
+      {"M\xD9\xA1\xD9\xA2 3", "Cannot read number: number=\"\xD9\xA1\xD9\xA2\""},
+      {"M1\xE0\xA5\xA8 3", "Cannot read number: number=\"1\xE0\xA5\xA8\""},
+      // No single holds these.
+      {"M1e39 0", "Invalid number format"},
+      {"M0 -3.5e38", "Invalid number format"},
+      {"M0 1e99999999999999999999", "Invalid number format"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FailureOf(c.Data), c.Message) << c.Data;
+}
+
+TEST(TovPathParser, DecimalPointMayEndTheText) {
+  EXPECT_EQ(Parsed("M1 2."), std::vector<C>{C::CreateMoveTo({1, 2})});
+}
+
+TEST(TovPathParser, EachParseStartsAnewAndHandsThePathOver) {
+  TovPathParser parser("M1 2");
+  Owned<TovPath> first = parser.Parse();
+  Owned<TovPath> second = parser.Parse();
+  ASSERT_NE(first, second);
+  EXPECT_EQ(first->Count(), 1);
+  EXPECT_EQ(second->Count(), 1);
+}
+
+}  // namespace
+}  // namespace ovr

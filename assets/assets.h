@@ -31,6 +31,7 @@ namespace ovr {
 
 class TovAssetsManager;
 class TovAssetLink;
+class TovAssetsFactory;
 
 /// The base of every asset kind: a named resource for one platform and device class.
 class TovAsset : public TObject {
@@ -286,6 +287,7 @@ class TovAssetsManager : public TObject {
 
  private:
   friend class TovAsset;
+  friend class TovAssetsFactory;
 
   /// Takes the entry out of the dictionary and the order without freeing it.
   TovAsset* TakeEntry(const std::string& id) noexcept;

@@ -50,32 +50,6 @@ void LoadItem(TovAssetsManager& manager, const std::string& path, const TovJson&
   manager.Add(std::move(asset));
 }
 
-void Load(TovAssetsManager& manager, const std::string& fileName, bool replace) {
-  const std::shared_ptr<IOVRFileReaderService> service =
-      TovPlatformServicesManager::RequestService<IOVRFileReaderService>();
-  if (!service) throw EovAssetException(SFileReaderServiceMissing);
-
-  std::string text;
-  Protected(
-      [&] { text = service->ReadTextFile(fileName); },
-      [&](std::string_view message) { TovLog::Error(SCannotReadConfigFile, fileName, message); });
-
-  Protected(
-      [&] {
-        TovJson root = TovJson::parse(text, nullptr, false);
-        if (root.is_discarded() || !root.is_object()) throw EovAssetException(SConfigInvalidJson);
-        // Only a configuration that parsed replaces what the manager holds.
-        if (replace) manager.Clear();
-        const auto assets = root.find("assets");
-        if (assets == root.end() || !assets->is_array()) return;
-        const std::string path = ExtractFilePath(fileName);
-        for (const TovJson& element : *assets)
-          Protected([&] { LoadItem(manager, path, element); },
-                    [](std::string_view message) { TovLog::Error(SCannotLoadAsset, message); });
-      },
-      [](std::string_view message) { TovLog::Error(SConfigFileFailed, message); });
-}
-
 }  // namespace
 
 const TUnitEntry AssetsFactoryUnit = {"OVR.Assets.Factory", Initialize, Finalize};
@@ -165,6 +139,37 @@ std::shared_ptr<IOVRAssetReaderWriter> TovAssetsFactory::GetReaderWriter(
 
 bool TovAssetsFactory::HasReaderAndWriter(const TovAssetType& assetType) {
   return gRegistry && gRegistry->contains(assetType);
+}
+
+void TovAssetsFactory::Load(TovAssetsManager& manager, const std::string& fileName, bool replace) {
+  const std::shared_ptr<IOVRFileReaderService> service =
+      TovPlatformServicesManager::RequestService<IOVRFileReaderService>();
+  if (!service) throw EovAssetException(SFileReaderServiceMissing);
+
+  std::string text;
+  Protected(
+      [&] { text = service->ReadTextFile(fileName); },
+      [&](std::string_view message) { TovLog::Error(SCannotReadConfigFile, fileName, message); });
+
+  Protected(
+      [&] {
+        TovJson root = TovJson::parse(text, nullptr, false);
+        if (root.is_discarded() || !root.is_object()) throw EovAssetException(SConfigInvalidJson);
+        // Link handlers run on every change and may free the manager.
+        TLivenessGuard guard(manager.FLiveness);
+        // Only a configuration that parsed replaces what the manager holds.
+        if (replace) manager.Clear();
+        if (!guard.Alive()) return;
+        const auto assets = root.find("assets");
+        if (assets == root.end() || !assets->is_array()) return;
+        const std::string path = ExtractFilePath(fileName);
+        for (const TovJson& element : *assets) {
+          Protected([&] { LoadItem(manager, path, element); },
+                    [](std::string_view message) { TovLog::Error(SCannotLoadAsset, message); });
+          if (!guard.Alive()) return;
+        }
+      },
+      [](std::string_view message) { TovLog::Error(SConfigFileFailed, message); });
 }
 
 void TovAssetsFactory::LoadFromFile(TovAssetsManager& manager, const std::string& fileName) {

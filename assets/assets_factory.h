@@ -143,6 +143,9 @@ class TovAssetsFactory {
   /// EovAssetException `SNoWriterForType` for a kind without a writer.
   static std::string ConfigText(TovAssetsManager& manager, const TovAssetFilterCallback& filter,
                                 const TovWritingOptions& options);
+
+ private:
+  static void Load(TovAssetsManager& manager, const std::string& fileName, bool replace);
 };
 
 /// Start-up makes the registry; shut-down frees it with its reader/writers.

@@ -261,6 +261,24 @@ TEST_F(AssetsFactoryTest, AddingKeepsWhatIsThereAndFreesRefusedAssets) {
   EXPECT_EQ(Errors().size(), 1u);
 }
 
+TEST_F(AssetsFactoryTest, AHandlerThatFreesTheManagerEndsTheLoad) {
+  TovAssetsManager* manager = Make<TovAssetsManager>().release();
+  test::TLinkRecorder recorder;
+  recorder.Action = [&](TovAsset* asset) {
+    if (asset) Free(manager);
+  };
+  Owned<TovAssetLink> link = Make<TovAssetLink>(manager, recorder.Event());
+  link->SetName("A");
+  Files().Files["a.json"] =
+      R"({"assets": [{"type": "color", "name": "A"}, {"type": "color", "name": "B"}]})";
+  TovAssetsFactory::LoadFromFile(*manager, "a.json");
+  // The empty start, the clearing, then A: A goes with the manager while the
+  // link is still inside its change, so it lets go without another report.
+  EXPECT_EQ(recorder.Assets.size(), 3u);
+  EXPECT_EQ(link->Asset(), nullptr);
+  EXPECT_EQ(link->AssetsManager(), nullptr);
+}
+
 TEST_F(AssetsFactoryTest, SavingWithoutAWriterRaisesAndWritesNothing) {
   const std::string path = FHome / "new/assets.json";
   FManager->Add(Make<test::TTestAsset>("T"));

@@ -69,8 +69,12 @@ void BM_WriterToFile(benchmark::State& state) {
   Report(state, shapes);
 }
 
-#define KESTRIN_SIZES(name)                                                                   \
-  BENCHMARK(name)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)       \
+#define KESTRIN_SIZES(name)           \
+  BENCHMARK(name)                     \
+      ->Arg(1'000)                    \
+      ->Arg(10'000)                   \
+      ->Arg(100'000)                  \
+      ->Unit(benchmark::kMillisecond) \
       ->Complexity(benchmark::oN)
 
 KESTRIN_SIZES(BM_WriterBuildTree);

@@ -30,10 +30,7 @@ void BM_XmlInputLoadFromMemory(benchmark::State& state) {
     document->LoadFromMemory(svg);
     children = document->DocumentElement().Children().Count();
   }
-  state.SetComplexityN(static_cast<int64_t>(shapes));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * shapes));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * svg.size()));
-  state.counters["input_bytes"] = static_cast<double>(svg.size());
+  kestrin::bench::ReportShapes(state, shapes, svg.size(), "input_bytes");
   state.counters["root_children"] = static_cast<double>(children);
 }
 BENCHMARK(BM_XmlInputLoadFromMemory)

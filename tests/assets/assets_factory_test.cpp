@@ -13,6 +13,7 @@
 #include "assets/assets_lottie_animation.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/test_asset.h"
+#include "tests/support/file_size_limit.h"
 
 namespace ovr {
 namespace {
@@ -293,32 +294,12 @@ TEST_F(AssetsFactoryTest, SavingWithoutAWriterRaisesAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(FHome / "new"));
 }
 
-// The process may write no file larger than `bytes` while it lives.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FSaved);
-    FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = FSaved;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FSaved);
-    std::signal(SIGXFSZ, FSavedHandler);
-  }
-
- private:
-  rlimit FSaved{};
-  void (*FSavedHandler)(int);
-};
-
 TEST_F(AssetsFactoryTest, AFailedSaveKeepsTheOldConfiguration) {
   const std::string path = FHome / "assets.json";
   test::WriteWholeFile(path, kGolden);
   for (int i = 0; i < 200; ++i) FManager->Add(Make<TovAssetColor>("Color" + std::to_string(i)));
   {
-    TFileSizeLimit limit(1024);
+    test::TFileSizeLimit limit(1024);
     EXPECT_THROW(TovAssetsFactory::SaveConfigToFile(*FManager, path, {}), EFCreateError);
   }
   EXPECT_EQ(test::ReadWholeFile(path), kGolden);

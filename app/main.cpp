@@ -1,14 +1,57 @@
 // Kestrin <input.svg> <output.xml>
-#include <iostream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "app/kestrin.h"
 
+namespace {
+
+// Standard output straight to its file descriptor. The standard streams are
+// left out on purpose: setting them up costs a short process a noticeable
+// part of its start, and the converter writes at most one line.
+class TStandardOutputBuffer : public std::streambuf {
+ public:
+  TStandardOutputBuffer() { setp(FBuffer, FBuffer + sizeof FBuffer); }
+  TStandardOutputBuffer(const TStandardOutputBuffer&) = delete;
+  TStandardOutputBuffer& operator=(const TStandardOutputBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+
+  int sync() override {
+    const char* next = pbase();
+    while (next < pptr()) {
+      const ssize_t written = ::write(STDOUT_FILENO, next, static_cast<size_t>(pptr() - next));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return -1;
+      next += written;
+    }
+    setp(FBuffer, FBuffer + sizeof FBuffer);
+    return 0;
+  }
+
+ private:
+  char FBuffer[512];
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+  TStandardOutputBuffer buffer;
+  std::ostream out(&buffer);
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int code = kestrin::RunProcess(parameters, std::cout);
-  std::cout.flush();
+  const int code = kestrin::RunProcess(parameters, out);
+  out.flush();
   return code;
 }

@@ -31,10 +31,7 @@ void BM_ReaderLoadFromMemory(benchmark::State& state) {
     reader->LoadFromMemory(svg);
     commands = document->Commands().size();
   }
-  state.SetComplexityN(static_cast<int64_t>(shapes));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * shapes));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * svg.size()));
-  state.counters["input_bytes"] = static_cast<double>(svg.size());
+  kestrin::bench::ReportShapes(state, shapes, svg.size(), "input_bytes");
   state.counters["commands"] = static_cast<double>(commands);
 }
 BENCHMARK(BM_ReaderLoadFromMemory)

@@ -31,10 +31,7 @@ size_t OutputSize(size_t shapes) {
 }
 
 void Report(benchmark::State& state, size_t shapes) {
-  state.SetComplexityN(static_cast<int64_t>(shapes));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * shapes));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * OutputSize(shapes)));
-  state.counters["output_bytes"] = static_cast<double>(OutputSize(shapes));
+  kestrin::bench::ReportShapes(state, shapes, OutputSize(shapes), "output_bytes");
 }
 
 void BM_WriterBuildTree(benchmark::State& state) {
@@ -69,8 +66,12 @@ void BM_WriterToFile(benchmark::State& state) {
   Report(state, shapes);
 }
 
-#define KESTRIN_SIZES(name)                                                                   \
-  BENCHMARK(name)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)       \
+#define KESTRIN_SIZES(name)           \
+  BENCHMARK(name)                     \
+      ->Arg(1'000)                    \
+      ->Arg(10'000)                   \
+      ->Arg(100'000)                  \
+      ->Unit(benchmark::kMillisecond) \
       ->Complexity(benchmark::oN)
 
 KESTRIN_SIZES(BM_WriterBuildTree);

@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {1, 10, 50};
 
-  const fs::path dir = keep.empty() ? fs::temp_directory_path() /
-                                          ("kestrin-peak-memory-" + std::to_string(getpid()))
-                                    : fs::path(keep);
+  const fs::path dir =
+      keep.empty() ? fs::temp_directory_path() / ("kestrin-peak-memory-" + std::to_string(getpid()))
+                   : fs::path(keep);
   fs::create_directories(dir);
 
   // The smallest process: one shape. Its peak is the fixed cost (program,

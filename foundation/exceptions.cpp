@@ -28,6 +28,15 @@ void RaiseFileOpen(std::string_view fileName, std::string_view reason) {
 void RaiseFileCreate(std::string_view fileName, std::string_view reason) {
   throw EFCreateError(Format(SFCreateError, fileName, reason));
 }
+void RaiseJSONValueNotFound(std::string_view name) {
+  throw EJSONException(Format(SJSONValueNotFound, name));
+}
+void RaiseJSONValueWrongType(std::string_view name, std::string_view typeName) {
+  throw EJSONException(Format(SJSONValueWrongType, name, typeName));
+}
+void RaiseJSONInvalidText(std::string_view reason) {
+  throw EJSONException(Format(SJSONInvalidText, reason));
+}
 void RaiseVariantTextToDouble(bool overflow) {
   if (overflow)
     throw EVariantOverflowError(

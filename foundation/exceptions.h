@@ -46,6 +46,7 @@ OVR_DECLARE_EXCEPTION(EPropertyError, Exception);
 OVR_DECLARE_EXCEPTION(EPropertyConvertError, Exception);
 OVR_DECLARE_EXCEPTION(EDOMParseError, Exception);
 OVR_DECLARE_EXCEPTION(EXMLDocError, Exception);
+OVR_DECLARE_EXCEPTION(EJSONException, Exception);
 OVR_DECLARE_EXCEPTION(EVariantTypeCastError, Exception);
 OVR_DECLARE_EXCEPTION(EVariantOverflowError, Exception);
 OVR_DECLARE_EXCEPTION(EExternal, Exception);
@@ -65,6 +66,12 @@ inline constexpr const char* SInvalidFormat = "Format '%s' invalid or incompatib
 inline constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
 inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* SFileTooLarge = "The file is 2 GiB or larger";
+/// A JSON object without the named value.
+inline constexpr const char* SJSONValueNotFound = "Value '%s' not found";
+/// A JSON value of another type than asked for: its name, then the type asked for.
+inline constexpr const char* SJSONValueWrongType = "Value '%s' is not a %s";
+/// A JSON text built from a string that is not UTF-8.
+inline constexpr const char* SJSONInvalidText = "JSON text cannot be written: %s";
 inline constexpr const char* SVarTypeCouldNotConvert =
     "Could not convert variant of type (%s) into type (%s)";
 inline constexpr const char* SVarTypeConvertOverflow =
@@ -92,6 +99,10 @@ inline constexpr const char* SClassNotFound = "Class %s not found";
 [[noreturn]] void RaiseInvalidInteger(std::string_view text);
 [[noreturn]] void RaiseFileOpen(std::string_view fileName, std::string_view reason);
 [[noreturn]] void RaiseFileCreate(std::string_view fileName, std::string_view reason);
+[[noreturn]] void RaiseJSONValueNotFound(std::string_view name);
+/// `typeName` is what was asked for: "string", "number", "object", ...
+[[noreturn]] void RaiseJSONValueWrongType(std::string_view name, std::string_view typeName);
+[[noreturn]] void RaiseJSONInvalidText(std::string_view reason);
 /// A text that does not convert to a double (`overflow`: it is a number out of range).
 [[noreturn]] void RaiseVariantTextToDouble(bool overflow);
 /// `destClassName` cannot take a copy of an object of `sourceClassName` (null: nil).

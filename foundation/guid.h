@@ -122,7 +122,9 @@ class TInterfacedObject : public virtual IInterface, public Interfaces... {
  public:
   void* QueryInterface(const TGUID& iid) noexcept override {
     void* result = nullptr;
-    ((iid == Interfaces::IID ? (result = static_cast<Interfaces*>(this), true) : false) || ...);
+    // The cast keeps clang from calling a fold of one interface an unused value.
+    (void)((iid == Interfaces::IID ? (result = static_cast<Interfaces*>(this), true) : false) ||
+           ...);
     if (!result && iid == IInterface::IID) result = static_cast<IInterface*>(this);
     return result;
   }

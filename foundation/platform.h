@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "foundation/exceptions.h"
@@ -82,10 +83,28 @@ class IOVRSystemAppearanceService : public virtual IInterface {
   virtual TAlphaColor GetAccentColor(int32_t index) = 0;
 };
 
+/// What `IOVRFileReaderService::ExtractFile` does when the target file exists
+/// (the assets name it; the interface takes it, so it lives here).
+enum class TovExtractionRule : uint8_t {
+  Overwrite = 0,
+  SkipIfFileExists = 1,
+  RaiseIfFileExists = 2
+};
+
+/// Reaches the files packaged with an application: the assets configuration
+/// and the files that assets copy to local folders. The system implements
+/// none; how a uri is resolved is the implementation's business.
 class IOVRFileReaderService : public virtual IInterface {
  public:
   static constexpr TGUID IID = TGUID::Parse("{00F52CF9-5914-45C9-AE42-7707595B68C4}");
   static constexpr const char* Name = "IOVRFileReaderService";
+  /// The whole text of the named configuration file.
+  virtual std::string ReadTextFile(const std::string& fileName) = 0;
+  /// Makes a local copy of the packaged file `uri` at `targetFileName`,
+  /// following `rule` when a file is there already. Afterwards the callers
+  /// rely on a readable file at the target with the content of the uri.
+  virtual void ExtractFile(const std::string& uri, const std::string& targetFileName,
+                           TovExtractionRule rule) = 0;
 };
 
 class IOVRBitmapService : public virtual IInterface {

@@ -7,10 +7,16 @@
 // out through the broadcast operations (`Do...`), which hand it to the
 // document and to each snippet being recorded for a later `use`.
 //
-// Problems in the input are logged (warnings, errors) and the load goes on;
-// malformed XML, duplicate ids, unknown gradient references, unreadable
-// numbers where a number is required and a drawing beyond the command budget
-// raise and end the load.
+// Problems in the input are logged (warnings, errors) and the load goes on:
+// a presentation value in error is ignored with the unit's warning. Malformed
+// XML, duplicate ids, unknown gradient references, unreadable opacity
+// attributes, "#" stop colours that are no hex and a drawing beyond the
+// command budget raise and end the load.
+//
+// The unit's sources, one per concern: reader_svg.cpp the frame (loading,
+// the passes, the log, the broadcast), reader_svg_shapes.cpp,
+// reader_svg_paint.cpp (painting parameters, CSS classes, brushes),
+// reader_svg_gradients.cpp and reader_svg_use.cpp (snippets and use).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,7 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "vectorimage/svg_color_text.h"
 #include "vectorimage/vector_image.h"
 #include "vectorimage/xml_input.h"
 
@@ -66,23 +73,22 @@ enum class TsvgNodeKind : uint8_t {
   Ignored,
 };
 
-/// The painting parameters of one element, from its style and attributes.
+/// The presentation properties of one element, of one CSS class, or of an
+/// element and its classes together; every field is set only where its
+/// property is named.
 struct TsvgPaintingParams {
-  TovNullable<std::string> FillColor;  ///< colour text, or the gradient id when IsCustomFillColor
-  TovNullable<float> FillOpacity;
-  TovNullable<std::string>
-      StrokeColor;  ///< colour text, or the gradient id when IsCustomStrokeColor
+  TovNullable<TsvgPaint> Fill;
+  TovNullable<float> FillOpacity;  ///< 0 to 1; "opacity" sets it too
+  TovNullable<TsvgPaint> Stroke;
   TovNullable<float> StrokeWidth;
-  TovNullable<float> StrokeOpacity;
-  bool IsCustomFillColor = false;    ///< the fill is a url(...) reference
-  bool IsCustomStrokeColor = false;  ///< the stroke is a url(...) reference
+  TovNullable<float> StrokeOpacity;  ///< 0 to 1; "opacity" sets it too
   /// Only where the element names one: SVG inherits the fill rule, so a
   /// default here would override the rule of an enclosing group.
   TovNullable<TovFillRule> FillRule;
   /// The "color" property, resolved; currentColor paints take it.
   TovNullable<std::string> Color;
 
-  /// Every field empty, both flags false.
+  /// Every field empty.
   void ResetToDefault();
 };
 
@@ -90,17 +96,8 @@ struct TsvgPaintingParams {
 class TsvgCssClass : public TObject {
   OVR_CLASS(TsvgCssClass)
  public:
-  std::string Name;               ///< as written after the "." (trimmed)
-  TovNullable<std::string> Fill;  ///< colour text, or the gradient id when IsCustomFill
-  bool IsCustomFill = false;
-  TovNullable<std::string> Stroke;  ///< colour text, or the gradient id when IsCustomStroke
-  bool IsCustomStroke = false;
-  TovNullable<float> Opacity;  ///< applies to fill and stroke
-  TovNullable<float> FillOpacity;
-  TovNullable<float> StrokeOpacity;
-  TovNullable<float> StrokeWidth;
-  TovNullable<TovFillRule> FillRule;
-  TovNullable<std::string> Color;  ///< the "color" property, resolved
+  std::string Name;           ///< as the selector names it
+  TsvgPaintingParams Params;  ///< later rules over earlier ones
 };
 
 /// A gradient coordinate or radius as written: a number, or a percentage
@@ -139,12 +136,6 @@ class TovVectorReaderSVG : public TObject {
   /// far above any real drawing, low enough that a file whose `use`s copy
   /// each other exponentially ends before memory runs out.
   static constexpr int64_t kMaxCommands = 4'000'000;
-  /// The writer indents every element by its depth, and a `use` of an
-  /// element still being recorded nests each copy inside the ones before it,
-  /// so the output can grow with the square of the commands. The budget
-  /// counts that too: each element the document will have written costs one
-  /// command more per this many levels of indentation it is written at.
-  static constexpr int64_t kIndentLevelsPerCommand = 64;
   /// Bytes of path text and gradient stops one load may emit, for the same
   /// reason (a `use` of a large path copies its text): this base plus a
   /// multiple of the input's size, since recording for `use` repeats data.
@@ -179,29 +170,9 @@ class TovVectorReaderSVG : public TObject {
   /// The kind of an element name (lower-cased and compared exactly); false
   /// for a name the reader does not know.
   static bool ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind);
-  /// The value of `name` in a style text ("a:b;c:d"), trimmed; empty when absent.
-  static std::string_view GetStyleValue(std::string_view style, std::string_view name);
-  /// The colour text of a paint or stop colour that VectorDrawable reads:
-  /// keywords through the colour table, currentColor (as SVG's initial black:
-  /// a load resolves it with the inherited colour before), transparent, rgb()
-  /// and rgba() as "#AARRGGBB", "#RGB"/"#RRGGBB" as written,
-  /// "#RGBA"/"#RRGGBBAA" reordered to "#AARRGGBB". False for any other text.
-  static bool TryReadColor(std::string_view text, std::string& color);
-  /// `TryReadColor`'s text for a text without "#", else `text` unchanged.
-  static std::string ResolveColorName(std::string_view text);
-  /// Reads six matrix numbers (blanks and commas between them) into m11, m12,
-  /// m21, m22, m31, m32. Raises EConvertError for a missing or bad number.
-  static void ParseMatrix(std::string_view text, TMatrix& matrix);
-  /// Fills `transform` from the element's "transform"; false when it has none
-  /// or when it is unusable (logged).
-  bool ReadTransform(TXmlInputNode node, TovVectorTransform& transform);
-  /// Fills `transform` from a transform list; false (logged for `node` and
-  /// `attribute`) when a value is not finite.
-  bool ReadTransformList(TXmlInputNode node, std::string_view attribute, std::string_view text,
-                         TovVectorTransform& transform);
 
  private:
-  // Loading and the frame.
+  // The frame (reader_svg.cpp): loading, the passes, the log, the broadcast.
   void Reset();
   bool Parse();
   bool ReadRoot(TXmlInputNode root);
@@ -212,7 +183,6 @@ class TovVectorReaderSVG : public TObject {
   void ReadGroup(TXmlInputNode node);
   void ReadDefs(TXmlInputNode node);
 
-  // The log.
   void Log(const std::string& message, TovLogType type);
   void LogWarning(const std::string& message);
   void LogError(const std::string& message);
@@ -220,7 +190,6 @@ class TovVectorReaderSVG : public TObject {
   void LogMissingAttribute(TXmlInputNode node, std::string_view attribute);
   void LogBadAttribute(TXmlInputNode node, std::string_view attribute, std::string_view value);
 
-  // The broadcast to the document and the recording snippets.
   void DoBeginGroup();
   void DoEndGroup();
   void DoDrawPath(std::string path);
@@ -228,95 +197,32 @@ class TovVectorReaderSVG : public TObject {
   void DoSetGradient(Owned<TovVectorGradient> gradient, bool isFill);
   void DoSetTransform(const TovVectorTransform& transform);
   size_t ReceiverCount() const noexcept;
-  /// Charges the budget; `indentLevels` are the levels of indentation that
-  /// the elements of the document's new commands will be written with.
-  void Spend(int64_t commands, int64_t dataBytes, int64_t indentLevels = 0);
+  /// Charges the load's budget; raises past it.
+  void Spend(int64_t commands, int64_t dataBytes);
 
-  /// The depth at which the writer will write the document's next element,
-  /// followed command by command as the writer nests its output: a
-  /// StoreCanvas opens a scope, and each transform step a group that ends
-  /// with its scope.
-  class TOutputDepth {
-   public:
-    /// The levels of indentation the command's elements are written with
-    /// (a group's two tags each count); the depth then moves past it.
-    int64_t Add(TovVectorCommandKind kind, int64_t transformSteps = 0);
-    int64_t Add(const TovVectorCommand& command);
-    void Reset();
-
-   private:
-    /// The groups each open scope added, innermost last; the root's first.
-    std::vector<int64_t> FScopeGroups{1};
-    int64_t FDepth = 1;
-  };
-
-  // Painting parameters, CSS classes, brushes.
-  void ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params);
-  void ReadPaintProperty(TXmlInputNode node, int property, std::string_view value,
-                         TsvgPaintingParams& params);
-  void ReadPaintText(TXmlInputNode node, std::string_view attribute, std::string_view text,
-                     TovNullable<std::string>& color, bool& isReference);
-  void ReadColorProperty(TXmlInputNode node, std::string_view text,
-                         TovNullable<std::string>& color);
-  /// The "color" that an element without painting parameters (a gradient,
-  /// a stop) names in its style or attribute.
-  TovNullable<std::string> OwnColor(TXmlInputNode node);
-  /// The element's "color": its own, else its classes', else inherited.
-  std::string ElementColor(TXmlInputNode node, const TsvgPaintingParams& params) const;
-  bool UsableOpacity(TXmlInputNode node, int property, std::string_view text, float& opacity);
-  bool UsableStrokeWidth(TXmlInputNode node, std::string_view text, float& width);
-  void ReadCssClasses(TXmlInputNode node);
-  void ReadCssRule(TXmlInputNode node, std::string_view selectors, std::string_view body);
-  /// The brush of the element's own paint; a gradient reference leaves the
-  /// colour unset and gives the gradient's id instead.
-  TovVectorBrush BuildBrush(TXmlInputNode node, const TsvgPaintingParams& params,
-                            std::string& fillGradient, std::string& strokeGradient);
-  /// What an element paints with: its brush and its gradients laid out.
-  struct TResolvedPaint {
-    TovVectorBrush Brush;
-    Owned<TovVectorGradient> FillGradient;
-    Owned<TovVectorGradient> StrokeGradient;
-  };
-  /// What a group or the root paints with, its gradients in user space; one
-  /// laid onto bounding boxes is left to each shape, as is currentColor.
-  TResolvedPaint ResolveGroupPaint(TXmlInputNode node, const TsvgPaintingParams& params);
-  /// What a shape paints with; `box` is its exact bounding box, or null to
-  /// take it from `path` when a gradient needs it.
-  TResolvedPaint ResolveShapePaint(TXmlInputNode node, const TsvgPaintingParams& params,
-                                   const TRectF* box, std::string_view path);
-  void EmitPaint(TResolvedPaint& paint);
-  const TsvgGradientDefinition& FindGradient(const std::string& id) const;
-  /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
-  /// the paint's colour where SVG paints one colour or nothing.
-  void LayGradient(const TsvgGradientDefinition& definition, const TRectF* box, bool isFill,
-                   TResolvedPaint& paint) const;
-
-  // Gradients.
-  void ReadLinearGradient(TXmlInputNode node);
-  void ReadRadialGradient(TXmlInputNode node);
-  void ReadGradientUnits(TXmlInputNode node, TsvgGradientDefinition& definition);
-  void ReadGradientLength(TXmlInputNode node, const char* name, TsvgGradientLength& length);
-  void ReadGradientTransform(TXmlInputNode node, TMatrix& matrix);
-  void ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient);
-  void AddGradient(TsvgGradientDefinition definition);
-
-  // Transforms.
+  /// Fills `transform` from the element's "transform"; false when it has
+  /// none, or when the list is in error (logged: SVG ignores it).
+  bool ReadTransform(TXmlInputNode node, TovVectorTransform& transform);
   void ApplyTransform(TXmlInputNode node);
 
-  // Snippets and use.
-  TovSnippet* CreateSnippet(TXmlInputNode node);
-  void StopRecording(TovSnippet* snippet) noexcept;
-  void ReadUse(TXmlInputNode node);
-
-  // Shapes.
-  void ReadCircle(TXmlInputNode node);
-  void ReadEllipse(TXmlInputNode node);
-  void ReadLine(TXmlInputNode node);
-  void ReadRect(TXmlInputNode node);
-  void ReadPath(TXmlInputNode node);
-  void ReadPolygon(TXmlInputNode node);
-  void ReadPolyline(TXmlInputNode node);
-  void ReadPoints(TXmlInputNode node, bool close);
+  // Shapes (reader_svg_shapes.cpp).
+  /// What a shape draws: its path text and, where known without parsing
+  /// the text, its exact bounding box.
+  struct TShapePath {
+    std::string Path;
+    TRectF Box;
+    bool HasBox = false;
+  };
+  /// A shape with its own transform and its snippet, which records both.
+  void ReadShape(TXmlInputNode node, TsvgNodeKind kind);
+  /// False (with at most one warning) when the shape draws nothing.
+  bool ReadShapePath(TXmlInputNode node, TsvgNodeKind kind, TShapePath& shape);
+  bool ReadCircle(TXmlInputNode node, TShapePath& shape);
+  bool ReadEllipse(TXmlInputNode node, TShapePath& shape);
+  bool ReadLine(TXmlInputNode node, TShapePath& shape);
+  bool ReadRect(TXmlInputNode node, TShapePath& shape);
+  bool ReadPath(TXmlInputNode node, TShapePath& shape);
+  bool ReadPoints(TXmlInputNode node, bool close, TShapePath& shape);
   struct TShapeLength {
     const char* Name;
     bool Required = false;  ///< else SVG's default, 0
@@ -326,8 +232,65 @@ class TovVectorReaderSVG : public TObject {
                         float* values);
   bool FitsPathText(TXmlInputNode node, const char* attribute,
                     std::initializer_list<long double> values);
-  /// `box`: the shape's exact bounding box, or null to take it from `path`.
-  void DrawShape(TXmlInputNode node, std::string path, const TRectF* box);
+  /// The shape's group: its paint and its path.
+  void DrawShape(TXmlInputNode node, TShapePath& shape);
+
+  // Painting parameters, CSS classes and brushes (reader_svg_paint.cpp).
+  /// Where a property's value comes from.
+  enum class TValueSource : uint8_t { Attribute, Style, Css };
+  /// The element's own parameters, from its "style" and its attributes.
+  void ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params);
+  /// Reads the value of the table's `property` into `params`, or logs (or
+  /// raises) its error.
+  void ReadProperty(TXmlInputNode node, size_t property, std::string_view text, TValueSource source,
+                    TsvgPaintingParams& params);
+  /// `own` with what the element's classes give.
+  TsvgPaintingParams WithCssClasses(TXmlInputNode node, const TsvgPaintingParams& own) const;
+  /// The "color" that an element without painting parameters (a gradient,
+  /// a stop) names in its style or attribute.
+  TovNullable<std::string> OwnColor(TXmlInputNode node);
+  /// The element's "color" (its classes' counted): its own, else inherited.
+  std::string ElementColor(const TsvgPaintingParams& params) const;
+  void ReadCssClasses(TXmlInputNode node);
+  /// What an element paints with: its brush and its gradients laid out.
+  struct TResolvedPaint {
+    TovVectorBrush Brush;
+    Owned<TovVectorGradient> FillGradient;
+    Owned<TovVectorGradient> StrokeGradient;
+  };
+  /// The brush's widths, opacities and fill rule, and the element's fill
+  /// and stroke, with a missing gradient replaced by its fallback.
+  TResolvedPaint BrushOf(const TsvgPaintingParams& params, TovNullable<TsvgPaint> (&paints)[2]);
+  /// What a group or the root paints with, its gradients in user space; one
+  /// laid onto bounding boxes is left to each shape, as is currentColor.
+  TResolvedPaint ResolveGroupPaint(const TsvgPaintingParams& params);
+  /// What a shape paints with; `box` is its exact bounding box, or null to
+  /// take it from `path` when a gradient needs it.
+  TResolvedPaint ResolveShapePaint(const TsvgPaintingParams& params, const TRectF* box,
+                                   std::string_view path);
+  void EmitPaint(TResolvedPaint& paint);
+
+  // Gradients (reader_svg_gradients.cpp).
+  void ReadLinearGradient(TXmlInputNode node);
+  void ReadRadialGradient(TXmlInputNode node);
+  void ReadGradientUnits(TXmlInputNode node, TsvgGradientDefinition& definition);
+  void ReadGradientLength(TXmlInputNode node, const char* name, TsvgGradientLength& length);
+  void ReadGradientTransform(TXmlInputNode node, TMatrix& matrix);
+  void ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient);
+  void AddGradient(TsvgGradientDefinition definition);
+  /// The gradient with `id`, or null.
+  const TsvgGradientDefinition* FindGradient(const std::string& id) const;
+  /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
+  /// the paint's colour where SVG paints one colour or nothing.
+  void LayGradient(const TsvgGradientDefinition& definition, const TRectF* box, bool isFill,
+                   TResolvedPaint& paint) const;
+
+  // Snippets and use (reader_svg_use.cpp).
+  TovSnippet* CreateSnippet(TXmlInputNode node);
+  void StopRecording(TovSnippet* snippet) noexcept;
+  void ReadUse(TXmlInputNode node);
+  /// The translation by the use's "x" and "y"; false when both are 0.
+  bool ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform);
 
   TovVectorDocument& FVectorDocument;
   Owned<TXmlInputDocument> FInput;
@@ -357,11 +320,9 @@ class TovVectorReaderSVG : public TObject {
   TInheritedPaint FInheritedStroke;
   /// The inherited "color" property of the element being read, which
   /// currentColor paints and stop colours take; SVG's initial one is black.
-  std::string FCurrentColor = "#FF000000";
+  std::string FCurrentColor = kInitialColor;
   int64_t FCommandCount = 0;
   int64_t FDataBytes = 0;
-  int64_t FIndentLevels = 0;
-  TOutputDepth FOutputDepth;
   int64_t FDataLimit = kBaseDataBytes;
 };
 

@@ -1,5 +1,6 @@
 #include "vectorimage/svg_numbers.h"
 
+#include <limits>
 #include <string>
 
 #include "foundation/numbers.h"
@@ -40,6 +41,25 @@ float ParseFloat(std::string_view text) {
   float value = 0;
   if (!TryNumber(text, value)) rtl::RaiseInvalidFloat(text);
   return value;
+}
+
+bool TryReadNumber(std::string_view text, float& value) {
+  double wide = 0;
+  if (ScanNumber(text, wide) != TNumberScan::Ok) return false;
+  float narrow = 0;
+  if (!TryNarrowToSingle(wide, narrow))
+    narrow = wide < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+  value = narrow;
+  return true;
+}
+
+bool TryReadPercent(std::string_view text, float& value) {
+  text = Trim(text);
+  float percent = 0;
+  if (!text.ends_with('%') || !TryReadNumber(Trim(text.substr(0, text.size() - 1)), percent))
+    return false;
+  value = static_cast<float>(static_cast<double>(percent) / 100);
+  return true;
 }
 
 bool TryParseLength(std::string_view text, float& value) {

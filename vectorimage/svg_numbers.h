@@ -14,6 +14,14 @@ namespace ovr {
 /// value beyond the single range.
 float ParseFloat(std::string_view text);
 
+/// A plain number that never fails on its range: beyond the single range it
+/// is clamped to the largest single of its sign. False for any other text.
+bool TryReadNumber(std::string_view text, float& value);
+
+/// A number followed by "%" (blanks around it trimmed), as its fraction:
+/// 50% gives 0.5. Clamped beyond the single range as `TryReadNumber`.
+bool TryReadPercent(std::string_view text, float& value);
+
 /// A number, or a number followed by "px" or "cm" (taken unchanged), or a
 /// number written with its leading zero left out (".5", "-.5").
 bool TryParseLength(std::string_view text, float& value);

@@ -1,62 +1,42 @@
 #include "vectorimage/xml_input.h"
 
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
+// The library is built with DTD support, which declares the limits on entity
+// amplification.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
+#include <expat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <mutex>
-#include <new>
+#include <memory>
+#include <type_traits>
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "vectorimage/xml_encoding.h"
 
 namespace ovr {
 namespace {
 
-// Offline and quiet. NOENT expands internal entities (editor exports write
-// xmlns="&ns_svg;"); external ones reach the denying loader below. Without
-// DTDLOAD the external subset of a DOCTYPE is never asked for, and without
-// HUGE libxml2 keeps its limits on entity amplification and depth.
-constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS |
-                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-// libxml2 checks the amplification of entities for the tree it builds
-// itself, not for what it hands to SAX callbacks: a text that references a
-// large entity many times would fill memory. The tree stops, with libxml2's
-// message for it, where libxml2's own check would: beyond its largest text
-// and ten times the input.
+// Entities may make text without end. The tree stops growing beyond 10 MB
+// and ten times the input, and expat's own check on the amplification of
+// what it reads stays on as well; both end with the same message.
 constexpr const char* kEntityLoop = "Detected an entity reference loop";
 constexpr int64_t kAmplification = 10;
+constexpr int64_t kLeastLimit = 10'000'000;
+constexpr float kParserAmplification = 100.0f;
+constexpr unsigned long long kParserAmplificationStart = 8ull << 20;
 
-xmlParserInputPtr DenyExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-  return nullptr;
-}
+constexpr size_t kParseChunk = size_t{64} << 10;
 
-void IgnoreGenericError(void*, const char*, ...) {}
-void IgnoreStructuredError(void*, xmlErrorPtr) {}
-
-void PrepareLibxml() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(DenyExternalEntity);
-  });
-  // libxml2 keeps these per thread; errors that it raises without a parser
-  // context would otherwise go to standard error.
-  xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
-  xmlSetStructuredErrorFunc(nullptr, IgnoreStructuredError);
-}
-
-const char* Chars(const xmlChar* text) {
-  return reinterpret_cast<const char*>(text);
-}
+// The reader walks the tree recursively: at most this many elements open
+// below the root.
+constexpr size_t kMaxDepth = 256;
+constexpr const char* kTooDeep = "Excessive depth in document: 256";
 
 bool IsXmlWhitespace(std::string_view text) {
   for (const char c : text)
@@ -64,202 +44,158 @@ bool IsXmlWhitespace(std::string_view text) {
   return true;
 }
 
-std::string OneLine(std::string message, int line) {
-  for (char& c : message)
+std::string OneLine(std::string_view message, XML_Size line) {
+  std::string text(message);
+  for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
-  while (!message.empty() && message.back() == ' ') message.pop_back();
-  return Format("XML parse error at line %d: %s", line, message);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return Format("XML parse error at line %u: %s", line, text);
 }
 
-// One line: the parser's message without its line break, and where it stood.
-std::string OneLine(const xmlError& error) {
-  return OneLine(error.message ? error.message : "", error.line);
+// Namespace declarations are no attributes in the tree.
+bool IsNamespaceDeclaration(std::string_view name) {
+  return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
 }
-
-// The parser goes on after its first fatal error and reports what follows
-// from it ("Premature end of data" after a tag mismatch); the first one is
-// the one that names the fault.
-struct TFirstFatalError {
-  bool Seen = false;
-  std::string Message;
-};
-
-// What libxml2 knows of a run of character data when it hands it over,
-// for the question its tree asks: is this whitespace to ignore?
-struct TCharacterRun {
-  bool FromCharData = false;   ///< read as character data (not a character reference)
-  bool EndsAtCursor = false;   ///< the run ends where the parser stands
-  bool PreserveSpace = false;  ///< under xml:space="preserve", or with no space state
-  char Next = 0;               ///< the text's next two characters after the run
-  char AfterNext = 0;
-  const xmlDoc* Document = nullptr;  ///< the holder of the DTD
-};
 
 }  // namespace
 
-// Fills the document's tree from libxml2's SAX2 callbacks, node by node as
-// libxml2's own tree would hold them. A run of whitespace that libxml2's
-// tree ignores (its rules, without XML_PARSE_NOBLANKS's effect on a tree it
-// does not build, are followed below) leaves no trace; adjacent texts join
-// into one node (a text around an entity reference arrives in parts), and
-// so does a CDATA section with the one right before it, as libxml2 joins
-// them, unless an entity's text copied in the earlier one. What remains of
-// whitespace-only texts is dropped when a node ends them.
+// Fills the document's tree from expat's callbacks. Expat reads without
+// namespace processing, so names come as written ("svg:rect"); the builder
+// follows the prefixes that namespace declarations bind, which decides
+// whether an element has a local name of its own. Adjacent texts join into
+// one node (a text around an entity reference arrives in parts), and so do
+// CDATA sections with nothing but white space between them; a text that is
+// only white space is dropped when a node or the element's end ends it.
 class TXmlInputDocument::TBuilder {
  public:
   TBuilder(TXmlInputDocument& document, size_t inputSize)
       : FDocument(document),
-        FLimit(std::max<int64_t>(XML_MAX_TEXT_LENGTH,
-                                 kAmplification * static_cast<int64_t>(inputSize))),
-        FFirstBlockSize(std::max<size_t>(kBlockSize, inputSize)) {
+        FLimit(std::max<int64_t>(kLeastLimit, kAmplification * static_cast<int64_t>(inputSize))),
+        FFirstBlockSize(std::max<size_t>(kFirstBlockSize, inputSize)),
+        // Names are hashed with a seed that differs from run to run, so that
+        // no text can be made to put them all in one chain.
+        FSeed(0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(this) ^
+              (reinterpret_cast<uintptr_t>(&IsXmlWhitespace) << 16)) {
     FSlots.resize(256);
+    // Room for what a drawing of this size usually holds, so that the
+    // vectors seldom grow: growing copies them into fresh memory.
+    FDocument.FNodes.reserve(inputSize / kInputBytesPerNode + 16);
+    FDocument.FValues.reserve(inputSize / kInputBytesPerValue + 16);
   }
 
   /// Whether the tree has grown beyond what the input can give without
   /// amplifying entities.
   bool Overgrown() const noexcept { return FStored > FLimit; }
+  /// The number of open elements.
+  size_t Depth() const noexcept { return FOpen.size(); }
+  /// Whether the document ended with its root closed.
+  bool Complete() const noexcept { return FHasRoot && FOpen.empty(); }
 
-  void StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
-                    int attributeCount, int defaultedCount, const xmlChar** attributes) {
+  /// `attributes` holds names and values in turn, `specified` of them
+  /// written in the element; those after come from the DTD's defaults.
+  void StartElement(const char* name, const char** attributes, int specified) {
     Flush();
-    const uint32_t index = NewNode(TNodeKind::Element, Intern(prefix, localName, uri != nullptr));
+    const size_t boundBefore = FBound.size();
+    for (int i = 0; i + 1 < specified; i += 2) Declare(attributes[i], attributes[i + 1]);
+    const std::string_view qualified(name);
+    const uint32_t index = NewNode(TNodeKind::Element, Intern(qualified, LocalStart(qualified)));
     if (FOpen.empty() && !FHasRoot) {
       FDocument.FRoot = index;
       FHasRoot = true;
     }
-    // Attributes that only the DTD gives are left out, as libxml2's tree
-    // leaves them without XML_PARSE_DTDATTR.
-    const int count = attributeCount - defaultedCount;
-    TNode& node = FDocument.FNodes[index];
-    node.First = static_cast<uint32_t>(FDocument.FValues.size());
-    node.Count = static_cast<uint32_t>(std::max(count, 0));
-    for (int i = 0; i < count; ++i) {
-      const xmlChar* const* attribute = attributes + 5 * i;
-      const uint32_t name = Intern(attribute[1], attribute[0], false);
-      const auto size = static_cast<size_t>(attribute[4] - attribute[3]);
-      FStored += static_cast<int64_t>(size);
-      AddValue(Store(Chars(attribute[3]), size), size, name);
+    // Attributes that only the DTD gives are left out.
+    const auto first = static_cast<uint32_t>(FDocument.FValues.size());
+    for (int i = 0; i + 1 < specified; i += 2) {
+      const std::string_view attribute(attributes[i]);
+      if (IsNamespaceDeclaration(attribute)) continue;
+      const std::string_view value(attributes[i + 1]);
+      FStored += static_cast<int64_t>(value.size());
+      const uint32_t attributeName = Intern(attribute, 0);
+      AddValue(Store(value.data(), value.size()), value.size(), attributeName);
     }
-    FOpen.push_back({index, FReading, {}});
+    TNode& node = FDocument.FNodes[index];
+    node.First = first;
+    node.Count = static_cast<uint32_t>(FDocument.FValues.size()) - first;
+    FOpen.push_back({index, boundBefore});
   }
 
   void EndElement() {
     Flush();
     if (FOpen.empty()) return;
     FDocument.FNodes[FOpen.back().Index].End = static_cast<uint32_t>(FDocument.FNodes.size());
+    FBound.resize(FOpen.back().BoundBefore);
     FOpen.pop_back();
   }
 
-  // Texts count as they arrive: entities may make one without end.
-  void Characters(const xmlChar* text, int length, const TCharacterRun& run) {
+  // Texts count as they arrive, blanks too: entities may make them.
+  void Characters(const char* text, int length) {
     if (FOpen.empty() || length <= 0) return;
-    const std::string_view chars(Chars(text), static_cast<size_t>(length));
-    if (IgnoresBlank(chars, run)) return;
-    // libxml2 keeps every later blank of the element once it kept a text
-    // run of character data (its xml:space state -2, which it sets on every
-    // run when it builds no tree).
-    if (run.FromCharData || run.EndsAtCursor) Scope().KeepsBlanks = true;
-    if (FPending != TNodeKind::Text) {
-      Flush();
-      NoteChild(TNodeKind::Text);
-      FPending = TNodeKind::Text;
-    }
-    FPendingTextReading = FReading;
-    FPendingText.append(chars);
     FStored += length;
+    (FInCData ? FCData : FText).append(text, static_cast<size_t>(length));
   }
 
-  void CData(const xmlChar* text, int length) {
-    if (FOpen.empty() || length < 0) return;
-    if (FPending != TNodeKind::CData || (FReading != 0 && FReading != FPendingReading)) {
-      Flush();
-      NoteChild(TNodeKind::CData);
-      FPending = TNodeKind::CData;
-    }
-    FPendingReading = FReading;
-    FPendingText.append(Chars(text), static_cast<size_t>(length));
-    FStored += length;
-  }
-
-  void Comment(const xmlChar* text) { AddLeaf(TNodeKind::Comment, 0, text); }
-
-  void Instruction(const xmlChar* target, const xmlChar* data) {
+  void StartCData() {
     if (FOpen.empty()) return;
-    AddLeaf(TNodeKind::Instruction, Intern(nullptr, target, false), data);
+    if (!IsXmlWhitespace(FText)) Flush();
+    FText.clear();
+    FHasCData = true;
+    FInCData = true;
   }
 
-  /// Where the next callbacks read: 0 for the document's own text, else one
-  /// reading of an entity's text.
-  void SetReading(uint64_t reading) noexcept { FReading = reading; }
+  void EndCData() noexcept { FInCData = false; }
 
-  /// Whether the document ended with its root closed.
-  bool Complete() const noexcept { return FHasRoot && FOpen.empty(); }
+  void Comment(const char* text) {
+    if (FOpen.empty()) return;
+    AddLeaf(TNodeKind::Comment, 0, text);
+  }
+
+  void Instruction(const char* target, const char* data) {
+    if (FOpen.empty()) return;
+    AddLeaf(TNodeKind::Instruction, Intern(target, 0), data);
+  }
 
  private:
   static constexpr size_t kBlockSize = size_t{64} << 10;
-  /// What libxml2's tree would know of a parent's children.
-  struct TScope {
-    bool HasChild = false;     ///< a node, kept or not, has been made under it
-    bool FirstIsText = false;  ///< the first of them was a text
-    bool KeepsBlanks = false;  ///< libxml2 ignores no more whitespace in it
-  };
+  // Real drawings hold a node for every 70 bytes or so, and an attribute or
+  // a node's text for every 20.
+  static constexpr size_t kInputBytesPerNode = 64;
+  static constexpr size_t kInputBytesPerValue = 16;
+  // A small icon's tree fits in a page or two; memory that a start touches
+  // is time in a short process.
+  static constexpr size_t kFirstBlockSize = size_t{4} << 10;
   struct TOpen {
     uint32_t Index;
-    uint64_t Reading;  ///< where the element started
-    TScope Scope;
+    size_t BoundBefore;  ///< the bound prefixes outside the element
   };
   struct TSlot {
-    const xmlChar* Prefix = nullptr;
-    const xmlChar* Local = nullptr;
-    uint32_t Name = 0;
-    bool Bound = false;
+    uint64_t Hash = 0;
+    uint32_t Name = UINT32_MAX;  ///< UINT32_MAX: empty
   };
 
-  // libxml2's rules for whitespace that its tree leaves out, in their order.
-  bool IgnoresBlank(std::string_view chars, const TCharacterRun& run) {
-    const TScope& scope = Scope();
-    if (!run.FromCharData || run.PreserveSpace || scope.KeepsBlanks) return false;
-    for (const char c : chars)
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
-    // What the DTD says of the element's content decides first. An entity's
-    // text is read into a stand-in parent of that name.
-    if (run.Document && run.Document->intSubset) {
-      const xmlChar* parent = reinterpret_cast<const xmlChar*>("pseudoroot");
-      if (!InEntityTop()) {
-        const TName& name = FDocument.FNames[FDocument.FNodes[FOpen.back().Index].Name];
-        parent = reinterpret_cast<const xmlChar*>(name.Qualified.data() + name.LocalStart);
-      }
-      const int mixed = xmlIsMixedElement(const_cast<xmlDoc*>(run.Document), parent);
-      if (mixed == 0) return true;
-      if (mixed == 1) return false;
-    }
-    if (run.Next != '<' && run.Next != '\r') return false;
-    if (!scope.HasChild && run.Next == '<' && run.AfterNext == '/') return false;
-    // The texts of an entity join the parent's only when copied in.
-    if (FPending == TNodeKind::Text && (!InEntityTop() || FPendingTextReading == FReading))
-      return false;
-    return !scope.HasChild || !scope.FirstIsText;
+  // A namespace declaration binds its prefix from its element on. A prefix
+  // that a declaration may not bind (empty, "xml", "xmlns", or to the
+  // namespaces of those two) stays as it was.
+  void Declare(std::string_view attribute, std::string_view uri) {
+    if (!attribute.starts_with("xmlns:") || uri.empty()) return;
+    const std::string_view prefix = attribute.substr(6);
+    if (prefix.empty() || prefix == "xml" || prefix == "xmlns") return;
+    if (uri == "http://www.w3.org/XML/1998/namespace" || uri == "http://www.w3.org/2000/xmlns/")
+      return;
+    FBound.emplace_back(prefix);
   }
 
-  // Reading an entity's text outside any element that it started.
-  bool InEntityTop() const noexcept { return FReading != 0 && FOpen.back().Reading != FReading; }
-
-  // What libxml2's tree knows of the children of the parent being read.
-  TScope& Scope() {
-    if (!InEntityTop()) return FOpen.back().Scope;
-    if (FEntityTops.size() < FReading) FEntityTops.resize(FReading);
-    return FEntityTops[FReading - 1];
-  }
-
-  void NoteChild(TNodeKind kind) {
-    TScope& scope = Scope();
-    if (scope.HasChild) return;
-    scope.HasChild = true;
-    scope.FirstIsText = kind == TNodeKind::Text;
+  // Where an element's local name starts: after a bound prefix, else 0 (an
+  // undeclared prefix stays part of the name).
+  uint32_t LocalStart(std::string_view qualified) const {
+    const size_t colon = qualified.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == qualified.size()) return 0;
+    const std::string_view prefix = qualified.substr(0, colon);
+    bool bound = prefix == "xml";
+    for (auto it = FBound.rbegin(); !bound && it != FBound.rend(); ++it) bound = *it == prefix;
+    return bound ? static_cast<uint32_t>(colon + 1) : 0;
   }
 
   uint32_t NewNode(TNodeKind kind, uint32_t name) {
-    if (!FOpen.empty()) NoteChild(kind);
     const auto index = static_cast<uint32_t>(FDocument.FNodes.size());
     FDocument.FNodes.push_back({index + 1, name, 0, 0, kind});
     FStored += sizeof(TNode);
@@ -271,36 +207,38 @@ class TXmlInputDocument::TBuilder {
     FStored += sizeof(TValue);
   }
 
-  void AddLeaf(TNodeKind kind, uint32_t name, const xmlChar* text) {
-    if (FOpen.empty()) return;
+  void AddLeaf(TNodeKind kind, uint32_t name, const char* text) {
     Flush();
     const uint32_t index = NewNode(kind, name);
-    TNode& node = FDocument.FNodes[index];
-    node.First = static_cast<uint32_t>(FDocument.FValues.size());
-    const size_t size = text ? std::strlen(Chars(text)) : 0;
+    FDocument.FNodes[index].First = static_cast<uint32_t>(FDocument.FValues.size());
+    const size_t size = text ? std::strlen(text) : 0;
     FStored += static_cast<int64_t>(size);
-    AddValue(Store(text ? Chars(text) : "", size), size, 0);
+    AddValue(Store(text ? text : "", size), size, 0);
   }
 
-  // Ends the text or section waiting for more; whitespace alone is dropped.
+  void AddContent(TNodeKind kind, const std::string& text) {
+    const uint32_t index = NewNode(kind, 0);
+    FDocument.FNodes[index].First = static_cast<uint32_t>(FDocument.FValues.size());
+    AddValue(Store(text.data(), text.size()), text.size(), 0);
+  }
+
+  // Ends the CDATA section and the text after it that more may join; a
+  // text of white space alone is dropped.
   void Flush() {
-    if (FPending == TNodeKind::Element) return;
-    const TNodeKind kind = FPending;
-    FPending = TNodeKind::Element;
-    if (kind == TNodeKind::Text && IsXmlWhitespace(FPendingText)) {
-      FPendingText.clear();
-      return;
+    if (FHasCData) {
+      AddContent(TNodeKind::CData, FCData);
+      FCData.clear();
+      FHasCData = false;
     }
-    const auto index = static_cast<uint32_t>(FDocument.FNodes.size());
-    FDocument.FNodes.push_back(
-        {index + 1, 0, static_cast<uint32_t>(FDocument.FValues.size()), 0, kind});
-    FStored += sizeof(TNode);
-    AddValue(Store(FPendingText.data(), FPendingText.size()), FPendingText.size(), 0);
-    FPendingText.clear();
+    if (!FText.empty()) {
+      if (!IsXmlWhitespace(FText)) AddContent(TNodeKind::Text, FText);
+      FText.clear();
+    }
   }
 
   // A copy of `size` bytes in the blocks; the first block holds as much as
-  // the input, which is all its texts and values need without entities.
+  // the input, which is all its texts, values and names need without
+  // entities.
   const char* Store(const char* text, size_t size) {
     if (size > FFree) {
       const size_t blockSize =
@@ -316,31 +254,35 @@ class TXmlInputDocument::TBuilder {
     return copy;
   }
 
-  // libxml2 hands every name out of its dictionary, one pointer per text,
-  // so that a name is known again by its pointers.
-  uint32_t Intern(const xmlChar* prefix, const xmlChar* local, bool bound) {
-    const auto hash = (reinterpret_cast<uintptr_t>(local) >> 3) * 31 +
-                      (reinterpret_cast<uintptr_t>(prefix) >> 3) + (bound ? 1 : 0);
+  uint64_t Hash(std::string_view text, uint32_t localStart) const noexcept {
+    uint64_t hash = FSeed ^ localStart;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    // The high bits mixed into the low ones, which pick the slot.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    return hash ^ (hash >> 33);
+  }
+
+  // Each name once in the document's name table.
+  uint32_t Intern(std::string_view qualified, uint32_t localStart) {
+    const uint64_t hash = Hash(qualified, localStart);
     const size_t mask = FSlots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       TSlot& slot = FSlots[i];
-      if (!slot.Local) {
-        slot = {prefix, local, AddName(prefix, local, bound), bound};
+      if (slot.Name == UINT32_MAX) {
+        slot = {hash, AddName(qualified, localStart)};
+        const uint32_t name = slot.Name;
         if (++FUsedSlots * 2 > FSlots.size()) Grow();
-        return slot.Name;
+        return name;
       }
-      if (slot.Local == local && slot.Prefix == prefix && slot.Bound == bound) return slot.Name;
+      if (slot.Hash != hash) continue;
+      const TName& entry = FDocument.FNames[slot.Name];
+      if (entry.LocalStart == localStart && entry.Qualified == qualified) return slot.Name;
     }
   }
 
-  uint32_t AddName(const xmlChar* prefix, const xmlChar* local, bool bound) {
-    const std::string_view localText(Chars(local));
-    std::string qualified;
-    if (prefix) qualified.append(Chars(prefix)).append(1, ':');
-    const auto localStart = static_cast<uint32_t>(bound ? qualified.size() : 0);
-    qualified.append(localText);
-    // With its terminator: libxml2 may be asked about the local name.
-    const char* text = Store(qualified.c_str(), qualified.size() + 1);
+  uint32_t AddName(std::string_view qualified, uint32_t localStart) {
+    const char* text = Store(qualified.data(), qualified.size());
     FDocument.FNames.push_back({std::string_view(text, qualified.size()), localStart});
     return static_cast<uint32_t>(FDocument.FNames.size() - 1);
   }
@@ -350,11 +292,9 @@ class TXmlInputDocument::TBuilder {
     old.swap(FSlots);
     const size_t mask = FSlots.size() - 1;
     for (const TSlot& slot : old) {
-      if (!slot.Local) continue;
-      const auto hash = (reinterpret_cast<uintptr_t>(slot.Local) >> 3) * 31 +
-                        (reinterpret_cast<uintptr_t>(slot.Prefix) >> 3) + (slot.Bound ? 1 : 0);
-      size_t i = hash & mask;
-      while (FSlots[i].Local) i = (i + 1) & mask;
+      if (slot.Name == UINT32_MAX) continue;
+      size_t i = slot.Hash & mask;
+      while (FSlots[i].Name != UINT32_MAX) i = (i + 1) & mask;
       FSlots[i] = slot;
     }
   }
@@ -362,153 +302,137 @@ class TXmlInputDocument::TBuilder {
   TXmlInputDocument& FDocument;
   const int64_t FLimit;
   const size_t FFirstBlockSize;
+  const uint64_t FSeed;
   int64_t FStored = 0;
   char* FNext = nullptr;
   size_t FFree = 0;
   std::vector<TOpen> FOpen;  ///< the open elements, innermost last
+  /// The prefixes bound by the open elements' declarations, innermost last.
+  std::vector<std::string> FBound;
   bool FHasRoot = false;
-  /// The text or CDATA section that more may join; Element: none.
-  TNodeKind FPending = TNodeKind::Element;
-  std::string FPendingText;
-  uint64_t FPendingReading = 0;      ///< where the pending section began
-  uint64_t FPendingTextReading = 0;  ///< where the pending text last grew
-  uint64_t FReading = 0;
-  /// The children of each reading of an entity's text, outside its elements.
-  std::vector<TScope> FEntityTops;
+  /// A CDATA section that more may join, and the text after it.
+  bool FHasCData = false;
+  bool FInCData = false;
+  std::string FCData;
+  std::string FText;
   std::vector<TSlot> FSlots;
   size_t FUsedSlots = 0;
 };
 
-// The callbacks: libxml2 is C, so nothing may leave them as an exception.
-struct TXmlSaxCallbacks {
-  struct TParseState;
-  // What a parser context's `_private` points to. libxml2 reads each
-  // reference to an entity with a new parser context, which starts with its
-  // parent's `_private`; a context met for the first time gets its own tag.
-  struct TContextTag {
-    TParseState* State;
-    const void* Context;
-    uint64_t Reading;  ///< 0 for the document's context
-  };
+// The callbacks: expat is C, so nothing may leave them as an exception.
+struct TXmlParseHandlers {
+  using TBuilder = TXmlInputDocument::TBuilder;
   // What the callbacks share.
-  struct TParseState {
-    xmlParserCtxtPtr Main = nullptr;
-    TXmlInputDocument::TBuilder* Builder = nullptr;  // not owned
-    TFirstFatalError First;
+  struct TState {
+    XML_Parser Parser = nullptr;
+    TBuilder* Builder = nullptr;  // not owned
+    /// Why the builder stopped the parse, with the line.
+    std::string Refusal;
     std::exception_ptr Failure;
     bool Stopped = false;
-    std::deque<TContextTag> Tags;
+    /// An encoding that iconv reads but that has no per-byte description.
+    std::string Undescribed;
   };
 
-  static TParseState* State(void* context) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    auto* tag = parser ? static_cast<TContextTag*>(parser->_private) : nullptr;
-    return tag ? tag->State : nullptr;
-  }
-
-  // The context's own tag, made when it is met for the first time.
-  static const TContextTag& Tag(void* context, TParseState& state) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    auto* tag = static_cast<TContextTag*>(parser->_private);
-    if (tag->Context != parser) {
-      state.Tags.push_back({&state, parser, state.Tags.size() + 1});
-      tag = &state.Tags.back();
-      parser->_private = tag;
-    }
-    return *tag;
-  }
-
-  // Ends the parse from inside a callback: this context stops at once, and
-  // the document's context, when this one parses an entity, expands no
-  // more entities and calls nothing more.
-  static void Stop(void* context, TParseState& state) {
+  static void Stop(TState& state) noexcept {
     state.Stopped = true;
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    xmlStopParser(parser);
-    parser->wellFormed = 0;
-    state.Main->wellFormed = 0;
-    state.Main->disableSAX = 1;
+    XML_StopParser(state.Parser, XML_FALSE);
   }
 
+  static void Refuse(TState& state, std::string_view reason) {
+    state.Refusal = OneLine(reason, XML_GetCurrentLineNumber(state.Parser));
+    Stop(state);
+  }
+
+  // Expat may still call after it was stopped; those calls do nothing.
   template <class TAction>
-  static void Run(void* context, TAction&& action) {
-    TParseState* state = State(context);
-    if (!state || state->Stopped) return;
+  static void Run(void* data, TAction&& action) noexcept {
+    TState& state = *static_cast<TState*>(data);
+    if (state.Stopped) return;
     try {
-      state->Builder->SetReading(Tag(context, *state).Reading);
-      action(*state->Builder);
-      if (state->Builder->Overgrown()) {
-        if (!state->First.Seen) {
-          state->First.Seen = true;
-          state->First.Message =
-              OneLine(kEntityLoop, state->Main->input ? state->Main->input->line : 0);
-        }
-        Stop(context, *state);
-      }
+      action(state, *state.Builder);
+      if (!state.Stopped && state.Builder->Overgrown()) Refuse(state, kEntityLoop);
     } catch (...) {
-      state->Failure = std::current_exception();
-      Stop(context, *state);
+      state.Failure = std::current_exception();
+      Stop(state);
     }
   }
 
-  static void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                           const xmlChar* uri, int, const xmlChar**, int attributeCount,
-                           int defaultedCount, const xmlChar** attributes) {
-    Run(context, [&](TXmlInputDocument::TBuilder& builder) {
-      builder.StartElement(localName, prefix, uri, attributeCount, defaultedCount, attributes);
+  static void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+    Run(data, [&](TState& state, TBuilder& builder) {
+      if (builder.Depth() > kMaxDepth) return Refuse(state, kTooDeep);
+      builder.StartElement(name, attributes, XML_GetSpecifiedAttributeCount(state.Parser));
     });
   }
 
-  static void EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-    Run(context, [](TXmlInputDocument::TBuilder& builder) { builder.EndElement(); });
+  static void XMLCALL EndElement(void* data, const XML_Char*) {
+    Run(data, [](TState&, TBuilder& builder) { builder.EndElement(); });
   }
 
-  static void Characters(void* context, const xmlChar* text, int length) {
-    const auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    TCharacterRun run;
-    if (parser && parser->input && parser->input->cur) {
-      // Character data ends where the parser stands; a reference ends in ";".
-      const xmlChar* cur = parser->input->cur;
-      run.FromCharData = cur > parser->input->base &&
-                         (cur[-1] == ' ' || cur[-1] == '\t' || cur[-1] == '\n' || cur[-1] == '\r');
-      run.Next = static_cast<char>(cur[0]);
-      run.AfterNext = cur[0] ? static_cast<char>(cur[1]) : 0;
-      run.EndsAtCursor = text + length == cur;
-      run.PreserveSpace = !parser->space || *parser->space == 1;
-      run.Document = parser->myDoc;
+  static void XMLCALL Characters(void* data, const XML_Char* text, int length) {
+    Run(data, [&](TState&, TBuilder& builder) { builder.Characters(text, length); });
+  }
+
+  static void XMLCALL StartCData(void* data) {
+    Run(data, [](TState&, TBuilder& builder) { builder.StartCData(); });
+  }
+
+  static void XMLCALL EndCData(void* data) {
+    Run(data, [](TState&, TBuilder& builder) { builder.EndCData(); });
+  }
+
+  static void XMLCALL Comment(void* data, const XML_Char* text) {
+    Run(data, [&](TState&, TBuilder& builder) { builder.Comment(text); });
+  }
+
+  static void XMLCALL Instruction(void* data, const XML_Char* target, const XML_Char* text) {
+    Run(data, [&](TState&, TBuilder& builder) { builder.Instruction(target, text); });
+  }
+
+  // Encodings that expat does not know are read through iconv.
+  static int XMLCALL UnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
+    TState& state = *static_cast<TState*>(data);
+    try {
+      std::unique_ptr<TXmlByteEncoding> encoding = TXmlByteEncoding::Open(name);
+      if (!encoding) {
+        if (TXmlByteEncoding::IsKnown(name)) state.Undescribed = name;
+        return XML_STATUS_ERROR;
+      }
+      std::copy(encoding->Lead().begin(), encoding->Lead().end(), info->map);
+      info->convert = encoding->IsMultiByte() ? ConvertSequence : nullptr;
+      info->release = ReleaseEncoding;
+      info->data = encoding.release();
+      return XML_STATUS_OK;
+    } catch (...) {
+      state.Failure = std::current_exception();
+      return XML_STATUS_ERROR;
     }
-    Run(context,
-        [&](TXmlInputDocument::TBuilder& builder) { builder.Characters(text, length, run); });
   }
 
-  static void CData(void* context, const xmlChar* text, int length) {
-    Run(context, [&](TXmlInputDocument::TBuilder& builder) { builder.CData(text, length); });
+  static int XMLCALL ConvertSequence(void* data, const char* bytes) {
+    return static_cast<const TXmlByteEncoding*>(data)->Convert(bytes);
   }
 
-  static void Comment(void* context, const xmlChar* text) {
-    Run(context, [&](TXmlInputDocument::TBuilder& builder) { builder.Comment(text); });
-  }
-
-  static void Instruction(void* context, const xmlChar* target, const xmlChar* data) {
-    Run(context, [&](TXmlInputDocument::TBuilder& builder) { builder.Instruction(target, data); });
-  }
-
-  static void CaptureFirstFatal(void* context, xmlErrorPtr error) {
-    TParseState* state = State(context);
-    if (!state || !error || error->level != XML_ERR_FATAL || state->First.Seen) return;
-    state->First.Seen = true;
-    state->First.Message = OneLine(*error);
-  }
+  static void XMLCALL ReleaseEncoding(void* data) { delete static_cast<TXmlByteEncoding*>(data); }
 };
 
 namespace {
 
-std::string ParseErrorMessage(xmlParserCtxtPtr context, const TFirstFatalError& first) {
-  if (first.Seen) return first.Message;
-  const xmlError* error = xmlCtxtGetLastError(context);
-  if (!error || !error->message) return "The XML document could not be parsed";
-  return OneLine(*error);
+// The one line for expat's own error; loops and amplification read as the
+// builder's stop does.
+std::string ParseErrorMessage(XML_Parser parser) {
+  const XML_Error code = XML_GetErrorCode(parser);
+  if (code == XML_ERROR_NO_MEMORY) throw EOutOfMemory(rtl::SOutOfMemory);
+  const XML_Size line = XML_GetCurrentLineNumber(parser);
+  if (code == XML_ERROR_RECURSIVE_ENTITY_REF || code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH)
+    return OneLine(kEntityLoop, line);
+  const XML_LChar* text = XML_ErrorString(code);
+  return OneLine(text ? text : "The XML document could not be parsed", line);
 }
+
+struct TParserFree {
+  void operator()(XML_Parser parser) const noexcept { XML_ParserFree(parser); }
+};
 
 }  // namespace
 
@@ -626,53 +550,84 @@ void TXmlInputDocument::Clear() noexcept {
 void TXmlInputDocument::LoadFromMemory(std::string_view content) {
   Clear();
   // Files are refused from 2 GiB on (ReadFileContent); this guards callers
-  // that hand over memory, since libxml2 takes the size as an int.
+  // that hand over memory, since expat takes the size as an int.
   if (content.size() > static_cast<size_t>(INT_MAX)) throw EDOMParseError(rtl::SFileTooLarge);
-  PrepareLibxml();
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  if (!context) throw EOutOfMemory(rtl::SOutOfMemory);
-  TBuilder builder(*this, content.size());
-  TXmlSaxCallbacks::TParseState state;
-  state.Main = context;
+  // A UTF-16 byte order mark decides, whatever the declaration says (files
+  // saved as UTF-16 that still declare "UTF-8" read).
+  const bool utf16 = content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
+  const std::string encoding = Parse(content, utf16 ? "UTF-16" : nullptr, content.size());
+  if (encoding.empty()) return;
+  // A stateful encoding, read as a whole in UTF-8.
+  std::string utf8;
+  size_t valid = 0;
+  if (!TXmlByteEncoding::ToUtf8(encoding, content, utf8, valid)) {
+    const auto line = static_cast<XML_Size>(1 + std::count(utf8.begin(), utf8.end(), '\n'));
+    throw EDOMParseError(OneLine(Format("text not valid in encoding %s", encoding), line));
+  }
+  if (utf8.size() > static_cast<size_t>(INT_MAX)) throw EDOMParseError(rtl::SFileTooLarge);
+  Parse(utf8, "UTF-8", content.size());
+}
+
+std::string TXmlInputDocument::Parse(std::string_view content, const char* encoding,
+                                     size_t inputSize) {
+  const std::unique_ptr<std::remove_pointer_t<XML_Parser>, TParserFree> parser(
+      XML_ParserCreate(encoding));
+  if (!parser) throw EOutOfMemory(rtl::SOutOfMemory);
+  TBuilder builder(*this, inputSize);
+  TXmlParseHandlers::TState state;
+  state.Parser = parser.get();
   state.Builder = &builder;
-  TXmlSaxCallbacks::TContextTag tag{&state, context, 0};
-  context->_private = &tag;
-  context->userData = context;
-  // The document's start, its DTD and its entities keep libxml2's own
-  // handlers, which keep the entities where the parser finds them.
-  xmlSAXHandlerPtr sax = context->sax;
-  sax->startElementNs = TXmlSaxCallbacks::StartElement;
-  sax->endElementNs = TXmlSaxCallbacks::EndElement;
-  sax->startElement = nullptr;
-  sax->endElement = nullptr;
-  sax->characters = TXmlSaxCallbacks::Characters;
-  sax->cdataBlock = TXmlSaxCallbacks::CData;
-  sax->comment = TXmlSaxCallbacks::Comment;
-  sax->processingInstruction = TXmlSaxCallbacks::Instruction;
-  sax->reference = nullptr;
-  sax->serror = TXmlSaxCallbacks::CaptureFirstFatal;
-  // What libxml2 returns is only the DTD's holder: the elements are ours.
-  xmlDocPtr holder = xmlCtxtReadMemory(context, content.data(), static_cast<int>(content.size()),
-                                       nullptr, nullptr, kParseOptions);
-  const bool parsed = holder && context->wellFormed && !state.Stopped;
-  if (holder) xmlFreeDoc(holder);
+  XML_SetUserData(parser.get(), &state);
+  XML_SetElementHandler(parser.get(), TXmlParseHandlers::StartElement,
+                        TXmlParseHandlers::EndElement);
+  XML_SetCharacterDataHandler(parser.get(), TXmlParseHandlers::Characters);
+  XML_SetCdataSectionHandler(parser.get(), TXmlParseHandlers::StartCData,
+                             TXmlParseHandlers::EndCData);
+  XML_SetCommentHandler(parser.get(), TXmlParseHandlers::Comment);
+  XML_SetProcessingInstructionHandler(parser.get(), TXmlParseHandlers::Instruction);
+  XML_SetUnknownEncodingHandler(parser.get(), TXmlParseHandlers::UnknownEncoding, &state);
+  // Offline: no external entity handler is set, so an external entity in
+  // content expands to nothing and one in an attribute is an error; neither
+  // the DTD's external subset nor parameter entities are ever read.
+  // Internal entities expand (editor exports write xmlns="&ns_svg;").
+  if (!XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER) ||
+      !XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(),
+                                                                kParserAmplification) ||
+      !XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(),
+                                                               kParserAmplificationStart))
+    throw EDOMParseError("The XML parser could not be set up");
+  // Fed in pieces: expat copies what it is given into a buffer of its own,
+  // and a small buffer used again and again costs less than a fresh one as
+  // large as the input.
+  XML_Status status = content.empty() ? XML_Parse(parser.get(), "", 0, XML_TRUE) : XML_STATUS_OK;
+  for (size_t offset = 0; status == XML_STATUS_OK && offset < content.size();) {
+    const size_t size = std::min(kParseChunk, content.size() - offset);
+    void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(size));
+    if (!buffer) {
+      status = XML_STATUS_ERROR;
+      break;
+    }
+    std::memcpy(buffer, content.data() + offset, size);
+    offset += size;
+    status = XML_ParseBuffer(parser.get(), static_cast<int>(size), offset == content.size());
+  }
   if (state.Failure) {
-    xmlFreeParserCtxt(context);
     Clear();
     std::rethrow_exception(state.Failure);
   }
-  if (!parsed) {
-    const std::string message = ParseErrorMessage(context, state.First);
-    xmlFreeParserCtxt(context);
+  if (status != XML_STATUS_OK || state.Stopped) {
     Clear();
-    throw EDOMParseError(message);
+    if (!state.Stopped && !state.Undescribed.empty() &&
+        XML_GetErrorCode(parser.get()) == XML_ERROR_UNKNOWN_ENCODING)
+      return state.Undescribed;
+    throw EDOMParseError(state.Stopped ? state.Refusal : ParseErrorMessage(parser.get()));
   }
-  xmlFreeParserCtxt(context);
   if (!builder.Complete()) {
     Clear();
     throw EDOMParseError("The XML document has no root element");
   }
   FLoaded = true;
+  return {};
 }
 
 void TXmlInputDocument::LoadFromFile(const std::string& fileName) {

@@ -1,18 +1,17 @@
-// The XML input layer of the SVG reader: a small read-only DOM over libxml2.
+// The XML input layer of the SVG reader: a small read-only DOM over expat.
 //
 // Documents are parsed offline: a DOCTYPE is allowed but its external subset
-// is never fetched, external entities are refused, internal entities expand,
-// and libxml2's own limits on entity amplification and nesting depth stay on
-// (with a check of our own where libxml2 checks only the tree it builds).
-// Text nodes made only of XML whitespace are dropped, so the reader sees the
-// children that a DOM that does not keep whitespace would show. Nothing is
-// ever printed: a document that does not parse raises EDOMParseError with
-// the parser's message.
+// is never fetched, external entities are never read, internal entities
+// expand, and both entity amplification and nesting depth are bounded. Text
+// nodes made only of XML whitespace are dropped, so the reader sees the
+// children that a DOM that does not keep whitespace would show. Encodings
+// that expat does not know itself are read through iconv. Nothing is ever
+// printed: a document that does not parse raises EDOMParseError with the
+// parser's message and line.
 //
-// libxml2 parses through its SAX2 callbacks into a compact tree of our own:
-// nodes in document order, each knowing where its subtree ends; element and
-// attribute names interned; attribute values and texts in one arena. It takes
-// about twice the input, a fraction of libxml2's own tree.
+// Expat's callbacks fill a compact tree of our own: nodes in document order,
+// each knowing where its subtree ends; element and attribute names interned;
+// attribute values and texts in one arena. It takes about twice the input.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +26,7 @@ namespace ovr {
 
 class TXmlInputChildren;
 class TXmlInputDocument;
-struct TXmlSaxCallbacks;
+struct TXmlParseHandlers;
 
 /// A node of a parsed document: a cheap handle, valid while its document
 /// lives. Texts are UTF-8 views into the document.
@@ -114,6 +113,10 @@ class TXmlInputDocument : public TObject {
 
  private:
   class TBuilder;
+  /// Parses `content` with expat, the encoding given or detected. Returns
+  /// the name of an encoding that iconv reads but expat cannot be told
+  /// byte by byte, when the text declares one; else empty.
+  std::string Parse(std::string_view content, const char* encoding, size_t inputSize);
   enum class TNodeKind : uint8_t { Element, Text, CData, Comment, Instruction };
   /// One node. Its subtree is the nodes after it up to `End`, so that its
   /// first child, when it has one, comes right after it.
@@ -135,7 +138,7 @@ class TXmlInputDocument : public TObject {
   struct TName {
     std::string_view Qualified;
     /// Where the local name starts; 0 without a bound prefix (a prefix that
-    /// no namespace declares stays part of the name, as libxml2 names it).
+    /// no namespace declaration binds stays part of the name).
     uint32_t LocalStart;
   };
 
@@ -148,7 +151,7 @@ class TXmlInputDocument : public TObject {
   bool FLoaded = false;
   friend class TXmlInputNode;
   friend class TXmlInputChildren;
-  friend struct TXmlSaxCallbacks;
+  friend struct TXmlParseHandlers;
 };
 
 }  // namespace ovr

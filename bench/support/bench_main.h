@@ -2,10 +2,26 @@
 // around the run, as in the converter's own process.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+
 namespace kestrin::bench {
 
 /// Starts the units, runs the benchmarks that the command line selects and
 /// shuts the units down; returns the exit code.
 int RunBenchmarks(int argc, char** argv);
+
+/// Reports a run over a drawing of `shapes` shapes: its complexity, shapes as
+/// items, and `bytes` per iteration as the bytes processed, also shown under
+/// `bytesCounter`.
+inline void ReportShapes(benchmark::State& state, size_t shapes, size_t bytes,
+                         const char* bytesCounter) {
+  state.SetComplexityN(static_cast<int64_t>(shapes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * shapes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters[bytesCounter] = static_cast<double>(bytes);
+}
 
 }  // namespace kestrin::bench

@@ -62,8 +62,7 @@ class TPathWriter {
     const long hundredths = std::lround(value * 100);
     std::string text;
     AppendHundredths(text, hundredths, true);
-    const bool needsBlank =
-        FAfterNumber && text[0] != '-' && !(text[0] == '.' && FLastHadPoint);
+    const bool needsBlank = FAfterNumber && text[0] != '-' && !(text[0] == '.' && FLastHadPoint);
     if (needsBlank) FOut += ' ';
     FOut += text;
     FAfterNumber = true;
@@ -156,10 +155,11 @@ TShape MakeShape(TRandom& random) {
   } else if (kind < 62) {
     const double cx = random.Between(10, 190, 1), cy = random.Between(10, 190, 1);
     const double r = random.Between(1, 40, 1);
-    geometry = "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) + "\" r=\"" + Number(r) + "\"";
+    geometry =
+        "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) + "\" r=\"" + Number(r) + "\"";
     shape.PathData = "M" + Number(cx - r) + "," + Number(cy) + "a" + Number(r) + "," + Number(r) +
-                     " 0 1,0 " + Number(2 * r) + ",0a" + Number(r) + "," + Number(r) +
-                     " 0 1,0 " + Number(-2 * r) + ",0z";
+                     " 0 1,0 " + Number(2 * r) + ",0a" + Number(r) + "," + Number(r) + " 0 1,0 " +
+                     Number(-2 * r) + ",0z";
   } else if (kind < 80) {
     const double x = random.Between(0, 180, 1), y = random.Between(0, 180, 1);
     const double w = random.Between(2, 80, 1), h = random.Between(2, 80, 1);

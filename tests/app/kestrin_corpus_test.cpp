@@ -46,7 +46,8 @@ TEST(KestrinCorpus, EveryFileConvertsOrFailsWithOneLine) {
   if (corpus.empty()) GTEST_SKIP() << "no SVG corpus beside this checkout";
   std::vector<fs::path> inputs;
   for (const auto& entry : fs::recursive_directory_iterator(corpus))
-    if (entry.is_regular_file() && entry.path().extension() == ".svg") inputs.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".svg")
+      inputs.push_back(entry.path());
   std::sort(inputs.begin(), inputs.end());
   ASSERT_FALSE(inputs.empty());
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "tests/support/file_size_limit.h"
 
 namespace ovr {
 namespace {
@@ -94,32 +95,11 @@ TEST_F(WriteFileContentTest, WhatCannotBeWrittenIsRefusedAndLeftAlone) {
   EXPECT_EQ(Read(dir / "folder" / "keep"), "kept");
 }
 
-// Lowers the largest file this process may write, so a write fails half-way
-// as on a full disk; restores the limit and the signal's disposition after.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FSaved);
-    FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = FSaved;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FSaved);
-    std::signal(SIGXFSZ, FSavedHandler);
-  }
-
- private:
-  rlimit FSaved{};
-  void (*FSavedHandler)(int);
-};
-
 TEST_F(WriteFileContentTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialOne) {
   const std::string path = dir / "out.xml";
   std::ofstream(path) << "previous";
   {
-    TFileSizeLimit limit(4096);
+    test::TFileSizeLimit limit(4096);
     EXPECT_EQ(CreateError([&] { WriteFileContent(path, std::string(200'000, 'L')); }),
               CreateErrorText(path, "File too large"));
   }

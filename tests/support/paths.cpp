@@ -2,9 +2,13 @@
 
 namespace ovr::test {
 
-std::filesystem::path SourceDir() { return KESTRIN_SOURCE_DIR; }
+std::filesystem::path SourceDir() {
+  return KESTRIN_SOURCE_DIR;
+}
 
-std::filesystem::path BinaryDir() { return KESTRIN_BINARY_DIR; }
+std::filesystem::path BinaryDir() {
+  return KESTRIN_BINARY_DIR;
+}
 
 std::filesystem::path CorpusDir() {
   // The corpus sits beside the project; a work tree one level deeper finds it one up.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "tests/vectorimage/reader_dump.h"
 #include "vectorimage/reader_svg.h"
 
@@ -183,6 +184,34 @@ TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
     EXPECT_EQ(loaded.Commands, c.commands) << c.body;
     EXPECT_TRUE(loaded.Logs.empty()) << c.body;
   }
+}
+
+TEST(ReaderUse, XAndYTranslateTheCopyAfterTheUsesOwnTransform) {
+  struct TCase {
+    const char* use;
+    const char* commands;
+  };
+  const TCase cases[] = {
+      {"<use xlink:href='#a' x='5' y='6'/>", "{ T:T t(5,6) { } }"},
+      {"<use xlink:href='#a' y='-2px'/>", "{ T:T t(0,-2) { } }"},
+      // Percentages of the viewport, as SVG has them.
+      {"<use xlink:href='#a' x='50%'/>", "{ T:T t(5,0) { } }"},
+      {"<use xlink:href='#a' x='0' y='0'/>", "{ { } }"},
+      // The use's transform is the wrapping group's, outside the translation.
+      {"<use xlink:href='#a' x='5' transform='scale(2)'/>", "{ T:S s(2,2) { T:T t(5,0) { } } }"},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = testing::ReadBody(std::string("<defs><g id='a'/></defs>") + c.use);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.use;
+    EXPECT_TRUE(outcome.Logs.empty()) << c.use;
+  }
+  // A position in error is 0, with the warning.
+  const auto outcome =
+      testing::ReadBody("<defs><g id='a'/></defs><use xlink:href='#a' x='1em' y='NaN'/>");
+  EXPECT_EQ(outcome.Commands, "{ { } }");
+  EXPECT_EQ(outcome.Logs, (std::vector<std::string>{
+                              "- " + Format(SCannotParseAttributeValue, "use", "x", "1em"),
+                              "- " + Format(SCannotParseAttributeValue, "use", "y", "NaN")}));
 }
 
 TEST(ReaderUse, DuplicateIdsEndTheLoad) {

@@ -239,6 +239,11 @@ TEST(ReaderGradients, UnusableCoordinatesWarnAndTakeTheDefault) {
       {"<radialGradient id='g' cx='INF%'>", "GF:radial(5,5,5)", "cx", "INF%"},
       {"<radialGradient id='g' gradientTransform='scale(NaN)'>", "GF:radial(5,5,5)",
        "gradientTransform", "scale(NaN)"},
+      // A transform in error is ignored, as in any other attribute.
+      {"<radialGradient id='g' gradientTransform='translate(1px)'>", "GF:radial(5,5,5)",
+       "gradientTransform", "translate(1px)"},
+      {"<linearGradient id='g' gradientTransform='matrix(1 0 0)'>", "GF:linear(0,0,10,0)",
+       "gradientTransform", "matrix(1 0 0)"},
   };
   for (const TCase& c : cases) {
     const std::string element = c.gradient;
@@ -255,12 +260,17 @@ TEST(ReaderGradients, UnusableCoordinatesWarnAndTakeTheDefault) {
   }
 }
 
-TEST(ReaderGradients, UnreadableNumbersDuplicatesAndUnknownReferencesEndTheLoad) {
+TEST(ReaderGradients, AnUnusedGradientWithATransformInErrorOnlyWarns) {
+  const auto outcome =
+      ReadBody("<linearGradient id='g' gradientTransform='translate(1px)'/><path d='M0 0'/>");
+  EXPECT_EQ(outcome.Commands, "{ P:M0 0 }");
+  EXPECT_EQ(outcome.Logs,
+            std::vector<std::string>{"- " + Format(SCannotParseAttributeValue, "linearGradient",
+                                                   "gradientTransform", "translate(1px)")});
+}
+
+TEST(ReaderGradients, UnreadableColoursDuplicatesAndUnknownReferencesEndTheLoad) {
   const std::pair<std::string, const char*> cases[] = {
-      {"<radialGradient id='g' gradientTransform='matrix(1 0 0)'/>",
-       "EConvertError: '' is not a valid floating point value"},
-      {"<radialGradient id='g' gradientTransform='matrix('/>",
-       "EConvertError: '' is not a valid floating point value"},
       {"<linearGradient id='g'><stop stop-color='#xyz'/></linearGradient>",
        "EConvertError: '$FFxxyyzz' is not a valid integer value"},
       {"<linearGradient id='g'/><linearGradient id='g'/>", "EListError: Duplicates not allowed"},

@@ -38,7 +38,6 @@ TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
       {"<path d='M0 0' style=' fill: red ; stroke :blue; fill-opacity: .25; stroke-opacity:1e-1'/>",
        "{ B:fill=#FFFF0000,fo=0.25,stroke=#FF0000FF,so=0.1 P:M0 0 }"},
       {"<path d='M0 0' style='stroke-width:2' stroke-width='3'/>", "{ B:sw=3 P:M0 0 }"},
-      {"<path d='M0 0' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M0 0 }"},
       {"<path d='M0 0' style='fill:red' fill='blue'/>", "{ B:fill=#FF0000FF P:M0 0 }"},
       {"<path d='M0 0' style='fill:red;fill:blue'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
       {"<path d='M0 0' style='fill:red !important'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
@@ -180,10 +179,16 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
       {"<path d='M0 0' stroke-opacity='0,5'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
-      {"<path d='M0 0' style='fill-opacity:50%'/>",
+      {"<path d='M0 0' fill-opacity='inherit'/>",
+       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
+       "(Double)"},
+      {"<path d='M0 0' stroke-opacity='5%%'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
       {"<path d='M0 0' fill-opacity='1e400'/>",
+       "EVariantOverflowError: Overflow while converting variant of type (UnicodeString) into type "
+       "(Double)"},
+      {"<path d='M0 0' stroke-opacity='1e400%'/>",
        "EVariantOverflowError: Overflow while converting variant of type (UnicodeString) into type "
        "(Double)"},
       {"<g id='a'/><use xlink:href='#a' fill-opacity=''/>",
@@ -191,6 +196,74 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
        "(Double)"},
   };
   for (const auto& [body, failure] : cases) EXPECT_EQ(ReadBodyFailure(body), failure) << body;
+}
+
+TEST(ReaderPaint, ReadsAnOpacityPercentageAsItsFraction) {
+  const TPaintCase cases[] = {
+      {"<path d='M0 0' fill-opacity='50%'/>", "{ B:fo=0.5 P:M0 0 }"},
+      {"<path d='M0 0' stroke-opacity=' 25% '/>", "{ B:so=0.25 P:M0 0 }"},
+      {"<path d='M0 0' opacity='50%'/>", "{ B:fo=0.5,so=0.5 P:M0 0 }"},
+      {"<path d='M0 0' fill-opacity='150%' stroke-opacity='-1e1%'/>", "{ B:fo=1,so=0 P:M0 0 }"},
+      {"<path d='M0 0' style='fill-opacity:50%;stroke-opacity: 10% '/>",
+       "{ B:fo=0.5,so=0.1 P:M0 0 }"},
+      {"<style>.a{stroke-opacity:75%}</style><path d='M0 0' class='a'/>", "{ B:so=0.75 P:M0 0 }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderPaint, IgnoresAValueInErrorWithAWarningInAttributesStyleAndCss) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+    const char* node;
+    const char* attribute;
+    const char* value;
+  };
+  const TCase cases[] = {
+      {"<path d='M0 0' style='stroke-opacity:inherit'/>", "{ P:M0 0 }", "path", "stroke-opacity",
+       "inherit"},
+      {"<path d='M0 0' style='fill-opacity:abc' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }",
+       "path", "fill-opacity", "abc"},
+      {"<style>.a{stroke-opacity:inherit}</style><path d='M0 0' class='a'/>", "{ P:M0 0 }", "style",
+       "stroke-opacity", "inherit"},
+      {"<path d='M0 0' opacity='abc'/>", "{ P:M0 0 }", "path", "opacity", "abc"},
+      {"<path d='M0 0' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M0 0 }", "path",
+       "stroke-width", "3em"},
+      {"<path d='M0 0' fill-rule='odd'/>", "{ P:M0 0 }", "path", "fill-rule", "odd"},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = ReadBody(c.body);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.body;
+    EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue,
+                                                                   c.node, c.attribute, c.value)})
+        << c.body;
+  }
+}
+
+TEST(ReaderPaint, AMissingReferenceTakesItsFallback) {
+  const TPaintCase cases[] = {
+      {"<path d='M0 0' fill='url(#missing) red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='url(#missing) none'/>", "{ B:fill=#00000000 P:M0 0 }"},
+      {"<path d='M0 0' stroke=\"url('#missing') #0f0\"/>", "{ B:stroke=#0f0 P:M0 0 }"},
+      {"<path d='M0 0' fill='url(#missing) currentColor' color='red'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' fill='url(#missing) green icc-color(acme, 0.1, 0.5)'/>",
+       "{ B:fill=#FF008000 P:M0 0 }"},
+      {"<style>.a{fill:url(#missing) blue}</style><path d='M0 0' class='a'/>",
+       "{ B:fill=#FF0000FF P:M0 0 }"},
+      {"<g stroke='url(#missing) red'><path d='M0 0'/></g>", "{ B:stroke=#FFFF0000 { P:M0 0 } }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+  // A fallback that is no colour is dropped with a warning: a missing
+  // gradient then ends the load, as without one.
+  const auto outcome = ReadBody(
+      "<linearGradient id='g'><stop/><stop offset='1'/></linearGradient>"
+      "<path d='M0 0H10V10H0Z' fill='url(#g) bleu'/>");
+  EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,10,0) 0:FF000000 1:FF000000 P:M0 0H10V10H0Z }");
+  EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue, "path",
+                                                                 "fill", "url(#g) bleu")});
+  EXPECT_EQ(ReadBodyFailure("<path d='M0 0' fill='url(#missing) bleu'/>"),
+            "EListError: Item not found");
 }
 
 TEST(ReaderPaint, SetsAFillRuleOnlyWhereOneIsNamed) {
@@ -234,7 +307,7 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style>.a{fill:red}.a{stroke-width:2}</style><path d='M0 0' class='a'/>",
        "{ B:fill=#FFFF0000,sw=2 P:M0 0 }"},
       // Other selectors are skipped, and so is what is malformed.
-      {"<style>path{fill:red} #i{fill:red} .a .b{fill:red} g.a{fill:red} .a:hover{fill:red}"
+      {"<style>path{fill:red} #i{fill:red} .b .a.c{fill:red} .a:hover{fill:red} .a[x]{fill:red}"
        "}{ } .c{fill:blue</style><path d='M0 0' class='a'/><path d='M0 0' class='c'/>",
        "{ P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
       {"<style>/* .a{fill:red} */ .b{fill:/*x*/blue}</style><path d='M0 0' class='a'/><path d='M0 "
@@ -246,6 +319,20 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style/><path d='M0 0' class='a'/>", "{ P:M0 0 }"},
       // The definitions pass reads a later style of the same level first.
       {"<path d='M0 0' class='a'/><style>.a{fill:red}</style>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+TEST(ReaderCss, ASelectorWhoseLastCompoundNamesAClassDefinesIt) {
+  const TPaintCase cases[] = {
+      {"<style>svg .a{fill:red}</style><path d='M0 0' class='a'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<style>rect.b{fill:blue}</style><path d='M0 0' class='b'/>", "{ B:fill=#FF0000FF P:M0 0 }"},
+      {"<style>g > path.c, #x .d, .e{stroke-width:2}</style><path d='M0 0' class='c'/>"
+       "<path d='M0 0' class='d'/><path d='M0 0' class='e'/>",
+       "{ B:sw=2 P:M0 0 } { B:sw=2 P:M0 0 } { B:sw=2 P:M0 0 }"},
+      {"<style>.x+.f{fill:red} .x~*.g{fill:blue}</style><path d='M0 0' class='f'/>"
+       "<path d='M0 0' class='g'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
 }

@@ -242,10 +242,17 @@ TEST(ReaderShapes, ASkippedShapeRecordsNoSnippetButKeepsItsTransformGroup) {
   EXPECT_EQ(outcome.Logs, std::vector<std::string>{Missing("rect", "width")});
 }
 
-TEST(ReaderShapes, AUseCopiesAShapeWithoutItsOwnTransform) {
+TEST(ReaderShapes, AUseCopiesAShapeWithItsOwnTransform) {
+  // A flag draws its star scaled far down and uses it: without the star's
+  // own transform every copy would cover the whole flag.
   const auto outcome =
       ReadBody("<path id='p' d='M0 0' transform='translate(1)'/><use xlink:href='#p'/>");
-  EXPECT_EQ(outcome.Commands, "{ T:T t(1,0) { P:M0 0 } } { { P:M0 0 } }");
+  EXPECT_EQ(outcome.Commands, "{ T:T t(1,0) { P:M0 0 } } { { T:T t(1,0) { P:M0 0 } } }");
+  // Inside defs the shape draws nothing, yet its copy keeps the transform.
+  EXPECT_EQ(ReadBody("<defs><circle id='c' r='1' transform='scale(2)'/></defs>"
+                     "<use xlink:href='#c'/>")
+                .Commands,
+            "{ { T:S s(2,2) { P:M0,0m-1,0a1,1 0,1 1,2 0a1,1 0,1 1,-2 0 } } }");
 }
 
 }  // namespace

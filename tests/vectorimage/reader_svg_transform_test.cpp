@@ -12,7 +12,6 @@ namespace ovr {
 namespace {
 
 using testing::ReadBody;
-using testing::ReadBodyFailure;
 
 // The transform command that a group with `transform` emits.
 const TovVectorTransform& ReadGroupTransform(TovVectorDocument& document,
@@ -131,27 +130,14 @@ TEST(ReaderTransform, MatrixAndSkewStepsReproduceTheirMatrix) {
   }
 }
 
-TEST(ReaderTransform, UnreadableOrMissingOperandsEndTheLoad) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"translate()", "EConvertError: '' is not a valid floating point value"},
-      {"scale()", "EConvertError: '' is not a valid floating point value"},
-      {"translate(10px)", "EConvertError: '10px' is not a valid floating point value"},
-      {"translatex(1 2)", "EConvertError: '1 2' is not a valid floating point value"},
-      {"scaley()", "EConvertError: '' is not a valid floating point value"},
-      {"scale(1e39)", "EConvertError: '1e39' is not a valid floating point value"},
-      {"matrix(1 0 0 1 0)", "EConvertError: '' is not a valid floating point value"},
-  };
-  for (const auto& [transform, failure] : cases)
-    EXPECT_EQ(ReadBodyFailure(std::string("<g transform='") + transform + "'/>"), failure)
-        << transform;
-}
-
-TEST(ReaderTransform, IgnoresAListWithAValueThatIsNotFiniteWithAWarning) {
+TEST(ReaderTransform, IgnoresAListInErrorWithAWarning) {
+  // SVG ignores a transform in error, whole; the load goes on. Not finite
+  // values are errors too, and so is a product that leaves the range.
   for (const char* transform :
-       {"translate(NaN)", "scale(1) rotate(INF)", "rotate(45 NaN 0)", "scale(-inf, 1)",
-        "matrix(1 0 0 1 NaN 0)", "skewX(INF)", "matrix(3e38 3e38 -3e38 3e38 0 0)",
-        // Finite steps whose product leaves the range.
-        "scale(3e38) scale(3e38)"}) {
+       {"translate()", "scale()", "translate(10px)", "translatex(1 2)", "scaley()", "scale(1e39)",
+        "matrix(1 0 0 1 0)", "matrix(1 0 0 1)", "matrix(none)", "matrix(", "translate(NaN)",
+        "scale(1) rotate(INF)", "rotate(45 NaN 0)", "scale(-inf, 1)", "matrix(1 0 0 1 NaN 0)",
+        "skewX(INF)", "matrix(3e38 3e38 -3e38 3e38 0 0)", "scale(3e38) scale(3e38)"}) {
     const auto outcome = ReadBody(std::string("<g transform='") + transform +
                                   "'/><path d='M0 0' transform='" + transform + "'/>");
     EXPECT_EQ(outcome.Commands, "{ } { { P:M0 0 } }") << transform;

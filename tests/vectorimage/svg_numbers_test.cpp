@@ -29,6 +29,40 @@ TEST(TryParseLength, AcceptsNumbersPixelsAndCentimetres) {
   }
 }
 
+TEST(TryReadNumber, ClampsBeyondTheSingleRangeInsteadOfFailing) {
+  const FloatCase cases[] = {
+      {" 1E0 ", true, 1},
+      {"-0.5", true, -0.5},
+      {"1e39", true, 3.40282347e38f},
+      {"-1e39", true, -3.40282347e38f},
+      {"1e400", false, 0},
+      {"1px", false, 0},
+      {"50%", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    float value = -7;
+    EXPECT_EQ(TryReadNumber(c.text, value), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.ok ? c.value : -7) << '"' << c.text << '"';
+  }
+  float value = 0;
+  ASSERT_TRUE(TryReadNumber("-INF", value));
+  EXPECT_TRUE(std::isinf(value) && value < 0);
+}
+
+TEST(TryReadPercent, ReadsAPercentageAsItsFraction) {
+  const FloatCase cases[] = {
+      {"50%", true, 0.5},  {" 25 % ", true, 0.25}, {"-1e1%", true, -0.1},
+      {"150%", true, 1.5}, {"50", false, 0},       {"%", false, 0},
+      {"5%%", false, 0},   {"1e400%", false, 0},   {"50px%", false, 0},
+  };
+  for (const auto& c : cases) {
+    float value = -7;
+    EXPECT_EQ(TryReadPercent(c.text, value), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.ok ? c.value : -7) << '"' << c.text << '"';
+  }
+}
+
 TEST(TryParseAngle, ReadsDegreesRadiansAndGradians) {
   const FloatCase cases[] = {
       {"45", true, 45},    {"45deg", true, 45}, {"45 deg", true, 45},  {"100grad", true, 90},

@@ -128,12 +128,85 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
       {laughs, "XML parse error at line 1: Detected an entity reference loop"},
       {inText, "XML parse error at line 1: Detected an entity reference loop"},
       {inValues, "XML parse error at line 1: Detected an entity reference loop"},
-      {deep,
-       "XML parse error at line 1: Excessive depth in document: 256 use XML_PARSE_HUGE option"},
-      {"<svg>\n<g></svg>",
-       "XML parse error at line 2: Opening and ending tag mismatch: g line 2 and svg"},
-      {"", "XML parse error at line 1: Document is empty"},
-      {"<svg>&nope;</svg>", "XML parse error at line 1: Entity 'nope' not defined"},
+      {deep, "XML parse error at line 1: Excessive depth in document: 256"},
+      {"<svg>\n<g></svg>", "XML parse error at line 2: mismatched tag"},
+      {"", "XML parse error at line 1: no element found"},
+      {"<svg>&nope;</svg>", "XML parse error at line 1: undefined entity"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_EQ(ParseFailure(text), message);
+}
+
+// `text` (ASCII and the BMP) as UTF-16 bytes, with or without a byte order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian, bool mark) {
+  std::string bytes;
+  if (mark) bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+std::string Declared(const std::string& encoding, const std::string& encoded) {
+  return "<?xml version='1.0' encoding='" + encoding + "'?>\n<s t='" + encoded + "'>" + encoded +
+         "</s>";
+}
+
+TEST(TXmlInputDocument, ReadsTheEncodingsOfRealFiles) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Expected;  // the attribute and the text, in UTF-8
+  };
+  const TCase cases[] = {
+      {"UTF-8", "<s t='caf\xC3\xA9'>caf\xC3\xA9</s>", "café"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF<s t='\xC3\xA9'>\xC3\xA9</s>", "é"},
+      {"UTF-16LE", Utf16(u"<s t='\u00E9\u65E5'>\u00E9\u65E5</s>", false, true), "é日"},
+      {"UTF-16BE", Utf16(u"<s t='\u00E9\u65E5'>\u00E9\u65E5</s>", true, true), "é日"},
+      // The byte order mark decides over a declaration that cannot be true.
+      {"UTF-16 declared UTF-8",
+       Utf16(u"<?xml version='1.0' encoding='UTF-8'?><s t='\u00E9'>\u00E9</s>", false, true), "é"},
+      {"ISO-8859-1", Declared("ISO-8859-1", "caf\xE9"), "café"},
+      {"windows-1251", Declared("windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет"},
+      {"KOI8-R", Declared("KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4"), "Привет"},
+      // Two-byte characters and a one-byte half-width katakana.
+      {"Shift_JIS", Declared("Shift_JIS", "\x93\xFA\x96\x7B\xB1"), "日本ｱ"},
+      // A three-byte character of JIS X 0212 among two-byte ones.
+      {"EUC-JP", Declared("EUC-JP", "\xC6\xFC\xCB\xDC\x8F\xB0\xA1"), "日本丂"},
+      {"GBK", Declared("GBK", "\xD6\xD0\xCE\xC4"), "中文"},
+      // Two-byte characters and a four-byte one after the same first byte.
+      {"GB18030", Declared("GB18030", "\xD6\xD0\x81\x30\x8B\x38"), "中Ā"},
+      {"Big5", Declared("Big5", "\xA4\xA4\xA4\xE5"), "中文"},
+      // Stateful: escape sequences switch between ASCII and JIS X 0208.
+      {"ISO-2022-JP", Declared("ISO-2022-JP", "\x1B$BF|K\\\x1B(B"), "日本"},
+  };
+  for (const TCase& c : cases) {
+    Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
+    try {
+      document->LoadFromMemory(c.Bytes);
+    } catch (const EDOMParseError& e) {
+      ADD_FAILURE() << c.Name << ": " << e.Message();
+      continue;
+    }
+    const TXmlInputNode root = document->DocumentElement();
+    EXPECT_EQ(root.Attribute("t"), c.Expected) << c.Name;
+    ASSERT_EQ(root.Children().Count(), 1u) << c.Name;
+    EXPECT_EQ((*root.Children().begin()).Text(), c.Expected) << c.Name;
+  }
+}
+
+TEST(TXmlInputDocument, RefusesBytesThatTheirEncodingDoesNotHave) {
+  const std::pair<std::string, std::string> cases[] = {
+      {Declared("no-such-encoding", "x"), "XML parse error at line 1: unknown encoding"},
+      // 0x98 is the one byte that windows-1251 leaves undefined.
+      {Declared("windows-1251", "\x98"),
+       "XML parse error at line 2: not well-formed (invalid token)"},
+      // A lead byte of Shift_JIS followed by a byte that cannot end it.
+      {Declared("Shift_JIS", "\x82\x20"),
+       "XML parse error at line 2: not well-formed (invalid token)"},
+      {Declared("ISO-2022-JP", "\x1B$B\xFF\xFF\x1B(B"),
+       "XML parse error at line 2: text not valid in encoding ISO-2022-JP"},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(ParseFailure(text), message);
 }

@@ -1,0 +1,404 @@
+// Assets and the asset manager (unit OVR.Assets): the base of every asset
+// kind, the process-wide manager that owns the assets and answers lookups by
+// name with a fallback from the running platform to the universal variants,
+// and the links through which the rest of the framework follows an asset.
+//
+// The manager keys every asset by its unique id (name, platform and device
+// class) and keeps its entries in the order they were added, so everything
+// that walks them (a saved configuration above all) comes out the same every
+// time. Links are told when the asset behind their name changes; an asset
+// that is destroyed also tells every link that holds it, whatever name the
+// link was bound by, so no link keeps a freed asset. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "assets/assets_types.h"
+#include "foundation/classes.h"
+#include "foundation/delegate.h"
+#include "foundation/liveness.h"
+#include "foundation/object.h"
+#include "foundation/set.h"
+#include "foundation/startup.h"
+#include "foundation/types_state_value.h"
+
+namespace ovr {
+
+class TovAssetsManager;
+class TovAssetLink;
+class TovAssetsFactory;
+
+/// The base of every asset kind: a named resource for one platform and device class.
+class TovAsset : public TObject {
+  OVR_CLASS(TovAsset)
+
+ public:
+  /// The kind's defaults first (each kind's constructor), then the identity.
+  TovAsset(TovAssetName name, TovPlatform platform, TovDeviceClass deviceClass);
+  ~TovAsset() override;
+  /// Tells the links of the asset's name, and every link holding the asset,
+  /// while the asset is still whole; an owned asset freed by someone else than
+  /// its manager leaves the manager first.
+  void BeforeDestruction() noexcept override;
+
+  /// "name-platform-device class", for example "Theme\Background-universal-universal".
+  static std::string GenerateId(std::string_view name, TovPlatform platform,
+                                TovDeviceClass deviceClass);
+
+  TovAssetsManager* Owner() const noexcept { return FOwner; }
+  std::string UniqueId() const { return GetUniqueId(); }
+  const TovAssetName& Name() const noexcept { return FName; }
+  TovAssetType Type() const { return GetType(); }
+  TovPlatform Platform() const noexcept { return FPlatform; }
+  TovDeviceClass DeviceClass() const noexcept { return FDeviceClass; }
+  int32_t ClientsCount() const noexcept { return FClientsCount; }
+  /// The text after the last backslash of the name; the whole name without one.
+  std::string ShortName() const;
+  /// The text before the last backslash of the name; empty without one.
+  std::string RelativePath() const;
+  /// "platform-device class", for example "android-phone".
+  std::string TargetDeviceId() const;
+  /// The platform and device class as people read them ("Android Phone", "iPad").
+  std::string TargetDeviceDisplayName() const;
+
+  /// One more client uses the asset.
+  void Acquire();
+  /// One client less (a warning, and no change, when there is none). When no
+  /// client is left and the owning manager wants it, the reloadable data is
+  /// dropped; an asset without an owner drops nothing. True when unused.
+  bool Release();
+  bool IsUsed() const noexcept { return FClientsCount > 0; }
+  /// Tells the owner's links of the asset's name; kinds call it after a change
+  /// of their data.
+  void Change();
+
+  /// Copies the kind's data, then the name, platform and device class of
+  /// `asset`. An asset of a manager keeps its unique id: a copy that would
+  /// change it raises EovAssetException `SAssetAssignChangesId` and changes
+  /// nothing, since the manager keys the asset by that id.
+  void Assign(const TovAsset& asset);
+  /// A new unowned asset of the same kind with the same data, named `newName`.
+  Owned<TovAsset> Clone(const TovAssetName& newName) const;
+
+  /// Drops data that can be reloaded; the base only traces.
+  virtual void ReleaseFromMemory();
+  /// The asset holds no usable data; false in the base.
+  virtual bool IsEmpty() const { return false; }
+
+ protected:
+  virtual std::string GetUniqueId() const;
+  /// The kind's type text.
+  virtual TovAssetType GetType() const = 0;
+  /// Copies the kind's own data from `asset`; the base raises
+  /// EovAssetException `SAssetCannotAssign`.
+  virtual void DoAssign(const TovAsset& asset);
+  /// A new asset of this kind with its defaults.
+  virtual Owned<TovAsset> CreateSameKind(const TovAssetName& name, TovPlatform platform,
+                                         TovDeviceClass deviceClass) const = 0;
+
+  /// Marks the guards of methods that run user code.
+  TLiveness FLiveness;
+
+ private:
+  friend class TovAssetsManager;
+
+  TovAssetName FName;
+  TovAssetsManager* FOwner = nullptr;  ///< not owning
+  TovPlatform FPlatform;
+  TovDeviceClass FDeviceClass;
+  int32_t FClientsCount = 0;
+};
+
+/// Every variant of one name; the group does not own its assets.
+class TovAssetGroup : public TObject {
+  OVR_CLASS(TovAssetGroup)
+
+ public:
+  TovAssetGroup() = default;
+  explicit TovAssetGroup(TovAssetName name) : FName(std::move(name)) {}
+
+  const TovAssetName& Name() const noexcept { return FName; }
+  void SetName(TovAssetName name) { FName = std::move(name); }
+  std::vector<TovAsset*>& Assets() noexcept { return FAssets; }
+  const std::vector<TovAsset*>& Assets() const noexcept { return FAssets; }
+
+ private:
+  TovAssetName FName;
+  std::vector<TovAsset*> FAssets;  ///< not owning
+};
+
+/// Whether unused assets drop their data, and where dumped data goes.
+class TovAssetAutoreleaseOptions : public TPersistent {
+  OVR_PERSISTENT(TovAssetAutoreleaseOptions)
+
+ public:
+  bool Enabled() const noexcept { return FEnabled; }
+  void SetEnabled(bool value) noexcept { FEnabled = value; }
+  TovDumpTarget DumpTarget() const noexcept { return FDumpTarget; }
+  void SetDumpTarget(TovDumpTarget value) noexcept { FDumpTarget = value; }
+  bool CanDump() const noexcept { return FDumpTarget != TovDumpTarget::None; }
+  /// The folder of the dump target: empty for `None`, else the cache, the
+  /// documents or the shared folder.
+  std::string GetDumpTargetPath() const;
+
+ protected:
+  void AssignTo(TPersistent* dest) const override;
+
+ private:
+  bool FEnabled = false;
+  TovDumpTarget FDumpTarget = TovDumpTarget::TemporaryCache;
+};
+
+/// Sent by a manager before it is cleared.
+struct TovAssetManagerClearedMessage {};
+/// Sent by a manager for each variant it removes.
+struct TovAssetManagerAssetRemovedMessage {
+  /// The unique id of the removed variant.
+  TovAssetName Value;
+};
+
+/// The manager's list of live links. Links may be added and removed while
+/// the list is walked: a removed link is skipped from then on and its entry
+/// goes when the outermost walk ends; an added one waits for the next walk.
+class TovAssetLinks : public TObject {
+  OVR_CLASS(TovAssetLinks)
+
+ public:
+  TovAssetLinks();
+
+  void Add(TovAssetLink* link);
+  void Remove(TovAssetLink* link);
+  /// Calls `consumer` with every link, in order. Walks nest; a consumer that
+  /// frees the list ends the walk.
+  void Iterate(const std::function<void(TovAssetLink*)>& consumer);
+  /// The entries, removed ones that wait for the end of a walk included.
+  int32_t Count() const noexcept { return static_cast<int32_t>(FLinks.size()); }
+  /// The live links, in order.
+  std::vector<TovAssetLink*> Links() const;
+
+ private:
+  void Purge();
+
+  std::vector<TovAssetLink*> FLinks;  ///< not owning; null while waiting to be purged
+  Owned<TovStateValue> FState;        ///< counts nested walks
+  TLiveness FLiveness;
+};
+
+/// The process-wide owner of the assets.
+class TovAssetsManager : public TObject {
+  OVR_CLASS(TovAssetsManager)
+
+ public:
+  enum class TovState : uint8_t { Running, Destroying };
+  using TovShouldReleaseFromMemoryEvent = TDelegate<void(const TovAsset* asset, bool& needRelease)>;
+  using TovAssetNamePredicate = std::function<bool(const TovAssetName& name)>;
+  using TovAssetPredicate = std::function<bool(const TovAsset* asset)>;
+
+  TovAssetsManager();
+  ~TovAssetsManager() override;
+  /// Clears the manager while it is whole, then detaches the links that
+  /// remain, so that none of them reaches the freed manager.
+  void BeforeDestruction() noexcept override;
+
+  /// The manager made by the unit's start-up, or null outside it.
+  static TovAssetsManager* GetCurrent() noexcept;
+  static bool HasCurrent() noexcept { return GetCurrent() != nullptr; }
+  /// `Universal` on this system.
+  static TovPlatform CurrentPlatform() noexcept;
+  /// Always `Universal`.
+  static TovDeviceClass CurrentDeviceClass() noexcept;
+
+  /// Raises EovAssetException for a name that is empty once trimmed, or that
+  /// is already registered.
+  void CheckAssetNameOrRaise(std::string_view name) const;
+  /// Takes ownership of `asset` and tells the links of its name. Raises
+  /// EovAssetException (and leaves `asset` with the caller) when its id is
+  /// taken or another manager owns it.
+  TovAsset* Add(Owned<TovAsset>&& asset);
+  void Remove(const TovAsset* asset);
+  /// Frees every variant of `name`, each announced with a removed message.
+  void Remove(const TovAssetName& name);
+  /// Frees the variant (if any), announces its id and tells the name's links.
+  void Remove(const TovAssetName& name, TovPlatform platform, TovDeviceClass deviceClass);
+  /// Removes every name the predicate holds for; an empty predicate removes nothing.
+  void Remove(const TovAssetNamePredicate& predicate);
+  /// Renames every variant of `oldName` to `newName` normalised. False, with
+  /// nothing changed, when the normalised name is empty, no asset has the old
+  /// name, or a renamed variant's new id is taken. Tells the links of both names.
+  bool Rename(const TovAssetName& oldName, const TovAssetName& newName);
+  /// Announces the clearing, frees every asset and tells every link.
+  void Clear();
+
+  bool Contains(const TovAsset* asset) const;
+  bool Contains(const TovAssetName& name) const;
+  bool Contains(const TovAssetName& name, TovPlatform platform, TovDeviceClass deviceClass) const;
+  /// `Find(name)` succeeds with an asset of kind `Kind` or a descendant.
+  template <class Kind>
+  bool ContainsOfKind(const TovAssetName& name) const {
+    TovAsset* asset = nullptr;
+    return Find(name, asset) && dynamic_cast<Kind*>(asset) != nullptr;
+  }
+  /// True when `Find(name)` fails, else the found asset's `IsEmpty`.
+  bool IsEmpty(const TovAssetName& name) const;
+
+  /// The registered names in the order they first appeared, filtered by the
+  /// predicate when it is set.
+  std::vector<TovAssetName> GetAssetsNames(const TovAssetNamePredicate& predicate = {}) const;
+  /// Every asset, in the order they were added.
+  std::vector<TovAsset*> GetAllAssets() const;
+  std::vector<TovAsset*> GetAssets(const TovAssetNamePredicate& predicate) const;
+  std::vector<TovAsset*> GetAssets(const TovAssetPredicate& predicate) const;
+  /// One new group per name, in the order of the names' first assets.
+  std::vector<Owned<TovAssetGroup>> GetGroupedAssets() const;
+
+  /// The variant for the running platform and device class, falling back to
+  /// the universal ones.
+  bool Find(const TovAssetName& name, TovAsset*& asset) const;
+  bool Find(const TovAssetName& name, TovPlatform platform, TovDeviceClass deviceClass,
+            TovAsset*& asset) const;
+
+  /// The links bound to `name` re-resolve.
+  void NotifyLinks(const TovAssetName& name);
+  /// Every link re-resolves.
+  void NotifyLinks();
+  /// The autorelease option, as the release event leaves it.
+  bool NeedReleaseFromMemory(const TovAsset* asset);
+
+  void AddLink(TovAssetLink* link);
+  void RemoveLink(TovAssetLink* link);
+  /// The links bound to this manager.
+  TovAssetLinks& Links() noexcept { return *FLinks; }
+  const TovAssetLinks& Links() const noexcept { return *FLinks; }
+
+  TovAssetAutoreleaseOptions& AutoreleaseOptions() noexcept { return *FAutoreleaseOptions; }
+  void SetAutoreleaseOptions(const TovAssetAutoreleaseOptions& options);
+  const TovShouldReleaseFromMemoryEvent& OnShouldReleaseFromMemoryEvent() const noexcept {
+    return FOnShouldReleaseFromMemoryEvent;
+  }
+  void SetOnShouldReleaseFromMemoryEvent(TovShouldReleaseFromMemoryEvent event) noexcept {
+    FOnShouldReleaseFromMemoryEvent = event;
+  }
+  TovState State() const noexcept { return FState; }
+
+ private:
+  friend class TovAsset;
+  friend class TovAssetsFactory;
+
+  /// Takes the entry out of the dictionary and the order without freeing it.
+  TovAsset* TakeEntry(const std::string& id) noexcept;
+  /// Stores an asset under its unique id (which is free).
+  void PutEntry(TovAsset* asset);
+  bool HasAnyVariant(const TovAssetName& name) const;
+  void RemoveName(const TovAssetName& name) noexcept;
+  /// Tells the links of a destroyed asset: those of its name and those that
+  /// hold it; a failure is logged per link and the others are still told.
+  void NotifyAssetDestroyed(TovAsset* asset) noexcept;
+  /// An owned asset freed by someone else leaves the manager.
+  void Forget(TovAsset* asset) noexcept;
+
+  // Freed last-to-first: the options, the names, the links, then the assets
+  // (which Clear has already freed).
+  Owned<TovAssetAutoreleaseOptions> FAutoreleaseOptions;
+  std::vector<TovAssetName> FNames;
+  Owned<TovAssetLinks> FLinks;
+  std::unordered_map<std::string, TovAsset*> FAssets;  ///< owned, keyed by unique id
+  std::vector<TovAsset*> FOrder;                       ///< the same assets, in order added
+  TovState FState = TovState::Running;
+  TovShouldReleaseFromMemoryEvent FOnShouldReleaseFromMemoryEvent;
+  TLiveness FLiveness;
+};
+
+/// A named reference to an asset that follows changes of the asset behind
+/// its name, falling back to a default name.
+class TovAssetLink : public TObject {
+  OVR_CLASS(TovAssetLink)
+
+ public:
+  enum class TovState : uint8_t { Changing };
+  using TovStates = TSet<TovState>;
+  /// Which name resolved the current asset.
+  enum class TovAssetSource : uint8_t { None, Name, DefaultName };
+  using TovAssetLinkChangedEvent = TDelegate<void(TObject* sender, TovAsset* asset)>;
+
+  /// Bound to the current manager (none outside the unit's life).
+  explicit TovAssetLink(TovAssetLinkChangedEvent onChange = {});
+  /// Bound to `manager` (may be null).
+  TovAssetLink(TovAssetsManager* manager, TovAssetLinkChangedEvent onChange);
+  /// Registers with the manager.
+  void AfterConstruction() override;
+  /// Unregisters, forgets the change event and releases the held asset.
+  void BeforeDestruction() noexcept override;
+
+  TovAssetsManager* AssetsManager() const noexcept { return FAssetsManager; }
+  TovAsset* Asset() const noexcept { return FAsset; }
+  bool HasAsset() const noexcept { return FAsset != nullptr; }
+  TovAssetSource Source() const noexcept { return FSource; }
+  TovStates State() const noexcept { return FState; }
+
+  /// The prefix, a backslash and the relative name; the relative name alone
+  /// without a prefix; empty without a relative name.
+  std::string Name() const;
+  void SetName(std::string_view name);
+  const TovThemeName& PrefixName() const noexcept { return FPrefixName; }
+  void SetPrefixName(const TovThemeName& prefix);
+  const TovAssetName& RelativeName() const noexcept { return FRelativeName; }
+  std::string DefaultName() const;
+  void SetDefaultName(std::string_view name);
+  const TovThemeName& DefaultPrefixName() const noexcept { return FDefaultPrefixName; }
+  /// Moves the default prefix; a name that uses it moves along.
+  void SetDefaultPrefixName(const TovThemeName& prefix);
+  void SetDefault(const TovThemeName& prefix, const TovAssetName& relativeName);
+  /// Sets the name and resolves it without the change guard and without an event.
+  void SetNameWithoutChange(std::string_view name);
+
+  const TovAssetLinkChangedEvent& OnChange() const noexcept { return FOnChange; }
+  void SetOnChange(TovAssetLinkChangedEvent event) noexcept { FOnChange = event; }
+
+  /// Re-resolves and fires `OnChange`; a change caused by a change handler is ignored.
+  virtual void Change();
+
+ protected:
+  /// Fires `OnChange`.
+  virtual void DoChange();
+  /// Resolves the name, then the default name, through the manager.
+  virtual void FindAsset(TovAsset*& asset, TovAssetSource& source);
+
+  TLiveness FLiveness;
+
+ private:
+  friend class TovAssetsManager;
+
+  /// Releases the held asset and holds `asset`.
+  void Hold(TovAsset* asset);
+  bool SourceIsNotName() const noexcept { return FSource != TovAssetSource::Name; }
+
+  TovAssetsManager* FAssetsManager;  ///< not owning; cleared when the manager goes
+  TovAsset* FAsset = nullptr;        ///< holds one client reference while set
+  TovStates FState;
+  TovThemeName FDefaultPrefixName = "Theme";
+  TovAssetName FDefaultRelativeName;
+  TovThemeName FPrefixName;
+  TovAssetName FRelativeName;
+  TovAssetSource FSource = TovAssetSource::None;
+  TovAssetLinkChangedEvent FOnChange;
+};
+
+/// Splits a name at its first backslash into prefix and relative name; a
+/// name without one has no prefix.
+void SplitAssetName(std::string_view name, std::string& prefix, std::string& relativeName);
+/// Keeps the letters and digits (Unicode classes L and Nd), blank, full stop,
+/// comma, hyphen, underscore and backslash; drops everything else, ill-formed
+/// UTF-8 included.
+TovAssetName NormalizeAssetName(std::string_view name);
+/// As `NormalizeAssetName`, but a backslash is dropped too.
+TovThemeName NormalizeThemeName(std::string_view name);
+
+/// Start-up makes the process-wide manager; shut-down frees it.
+extern const TUnitEntry AssetsUnit;
+
+}  // namespace ovr

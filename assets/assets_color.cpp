@@ -1,0 +1,55 @@
+#include "assets/assets_color.h"
+
+namespace ovr {
+namespace {
+
+void Initialize() {
+  TovAssetsFactory::RegisterReaderAndWriter(TovAssetColor::AssetType,
+                                            std::make_shared<TovAssetColorReaderAndWriter>());
+}
+
+}  // namespace
+
+const TUnitEntry AssetsColorUnit = {"OVR.Assets.Color", Initialize, nullptr};
+
+void TovAssetColor::SetColor(TAlphaColor color) {
+  if (color == FColor) return;
+  FColor = color;
+  Change();
+}
+
+void TovAssetColor::DoAssign(const TovAsset& asset) {
+  const auto* color = dynamic_cast<const TovAssetColor*>(&asset);
+  if (!color) rtl::RaiseInvalidCast();
+  SetColor(color->FColor);
+}
+
+Owned<TovAsset> TovAssetColor::CreateSameKind(const TovAssetName& name, TovPlatform platform,
+                                              TovDeviceClass deviceClass) const {
+  return Make<TovAssetColor>(name, platform, deviceClass);
+}
+
+Owned<TovAsset> TovAssetColorReaderAndWriter::ReadFromJson(const std::string& path,
+                                                           const TovJson& json) {
+  (void)path;
+  Owned<TovAssetColor> asset = CreateAsset<TovAssetColor>(json);
+  if (const TovJson* value = FindValue(json, "color"); value && value->is_number()) {
+    // Only the low 32 bits count, so a negative number is a colour too.
+    const auto bits = static_cast<uint64_t>(ReadInteger(*value, "color"));
+    asset->SetColor(static_cast<TAlphaColor>(bits & 0xFFFFFFFFu));
+  }
+  return asset;
+}
+
+std::optional<TovJson> TovAssetColorReaderAndWriter::WriteAsJson(const TovAsset& asset,
+                                                                 const TovWritingOptions& options) {
+  (void)options;
+  const auto* color = dynamic_cast<const TovAssetColor*>(&asset);
+  if (!color) rtl::RaiseInvalidCast();
+  TovJson json = TovJson::object();
+  WriteBaseProperties(asset, json);
+  json["color"] = color->Color();
+  return json;
+}
+
+}  // namespace ovr

@@ -1,0 +1,237 @@
+#include "assets/assets_factory.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "foundation/files.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+
+namespace ovr {
+namespace {
+
+using TRegistry = std::unordered_map<TovAssetType, std::shared_ptr<IOVRAssetReaderWriter>>;
+
+// Main thread only: filled at start-up, read afterwards.
+std::unique_ptr<TRegistry> gRegistry;
+
+void Initialize() {
+  gRegistry = std::make_unique<TRegistry>();
+}
+
+void Finalize() {
+  gRegistry.reset();
+}
+
+// The message of anything a load step may raise, for its log line.
+template <class Action, class Report>
+void Protected(Action&& action, Report&& report) {
+  try {
+    action();
+  } catch (const Exception& error) {
+    report(std::string_view(error.Message()));
+  } catch (const std::exception& error) {
+    report(std::string_view(error.what()));
+  }
+}
+
+void LoadItem(TovAssetsManager& manager, const std::string& path, const TovJson& element) {
+  if (!element.is_object()) rtl::RaiseInvalidCast();
+  const std::string type = TovBaseAssetReaderAndWriter::ReadString(element, "type");
+  const std::shared_ptr<IOVRAssetReaderWriter> readerWriter =
+      TovAssetsFactory::GetReaderWriter(type);
+  if (!readerWriter) throw EovAssetException(Format(SNoReaderForType, type));
+  // A refused asset is freed here, when the Owned goes.
+  Owned<TovAsset> asset = readerWriter->ReadFromJson(path, element);
+  if (!asset) throw EovAssetException(Format(SAssetIsNil, path));
+  manager.Add(std::move(asset));
+}
+
+}  // namespace
+
+const TUnitEntry AssetsFactoryUnit = {"OVR.Assets.Factory", Initialize, Finalize};
+
+void TovBaseAssetReaderAndWriter::WriteBaseProperties(const TovAsset& asset, TovJson& json) {
+  json["type"] = asset.Type();
+  json["name"] = asset.Name();
+  if (asset.Platform() != TovPlatform::Universal)
+    json["platform"] = std::string(PlatformToText(asset.Platform()));
+  if (asset.DeviceClass() != TovDeviceClass::Universal)
+    json["device-class"] = std::string(DeviceClassToText(asset.DeviceClass()));
+}
+
+const TovJson* TovBaseAssetReaderAndWriter::FindValue(const TovJson& json, std::string_view key) {
+  if (!json.is_object()) return nullptr;
+  const auto found = json.find(key);
+  return found == json.end() ? nullptr : &*found;
+}
+
+std::string TovBaseAssetReaderAndWriter::ReadString(const TovJson& json, std::string_view key) {
+  std::optional<std::string> text = ReadOptionalString(json, key);
+  if (!text) rtl::RaiseJSONValueNotFound(key);
+  return std::move(*text);
+}
+
+std::optional<std::string> TovBaseAssetReaderAndWriter::ReadOptionalString(const TovJson& json,
+                                                                           std::string_view key) {
+  const TovJson* value = FindValue(json, key);
+  if (!value) return std::nullopt;
+  if (!value->is_string()) rtl::RaiseJSONValueWrongType(key, "string");
+  return value->get_ref<const std::string&>();
+}
+
+int64_t TovBaseAssetReaderAndWriter::ReadInteger(const TovJson& value, std::string_view key) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<uint64_t>();
+    if (number > uint64_t(std::numeric_limits<int64_t>::max()))
+      rtl::RaiseInvalidInteger(value.dump());
+    return static_cast<int64_t>(number);
+  }
+  if (value.is_number_integer()) return value.get<int64_t>();
+  if (value.is_number_float()) rtl::RaiseInvalidInteger(value.dump());
+  rtl::RaiseJSONValueWrongType(key, "number");
+}
+
+int64_t TovBaseAssetReaderAndWriter::ReadEnumerationNumber(const TovJson& json,
+                                                           std::string_view key, int64_t last,
+                                                           const char* typeName, int64_t fallback) {
+  const TovJson* value = FindValue(json, key);
+  if (!value) return fallback;
+  const int64_t number = ReadInteger(*value, key);
+  if (number < 0 || number > last)
+    throw EovAssetException(Format(SUnknownEnumerationNumber, typeName, key, number));
+  return number;
+}
+
+std::string TovBaseAssetReaderAndWriter::ReadUriText(const TovJson& json, std::string_view key) {
+  std::string text = ReadOptionalString(json, key).value_or(std::string());
+  if (!text.empty()) CheckUriText(text);
+  return text;
+}
+
+std::string TovBaseAssetReaderAndWriter::ReadCommonKeys(const TovJson& json, TovPlatform& platform,
+                                                        TovDeviceClass& deviceClass) {
+  std::string name = ReadString(json, "name");
+  if (const std::optional<std::string> text = ReadOptionalString(json, "platform"))
+    platform = PlatformFromText(*text);
+  if (const std::optional<std::string> text = ReadOptionalString(json, "device-class"))
+    deviceClass = DeviceClassFromText(*text);
+  return name;
+}
+
+void TovAssetsFactory::RegisterReaderAndWriter(
+    const TovAssetType& assetType, std::shared_ptr<IOVRAssetReaderWriter> readerWriter) {
+  if (!gRegistry) gRegistry = std::make_unique<TRegistry>();
+  if (gRegistry->contains(assetType))
+    throw EovAssetException(Format(SReaderWriterAlreadyRegistered, assetType));
+  gRegistry->emplace(assetType, std::move(readerWriter));
+}
+
+std::shared_ptr<IOVRAssetReaderWriter> TovAssetsFactory::GetReaderWriter(
+    const TovAssetType& assetType) {
+  if (!gRegistry) return nullptr;
+  const auto found = gRegistry->find(assetType);
+  return found == gRegistry->end() ? nullptr : found->second;
+}
+
+bool TovAssetsFactory::HasReaderAndWriter(const TovAssetType& assetType) {
+  return gRegistry && gRegistry->contains(assetType);
+}
+
+void TovAssetsFactory::Load(TovAssetsManager& manager, const std::string& fileName, bool replace) {
+  const std::shared_ptr<IOVRFileReaderService> service =
+      TovPlatformServicesManager::RequestService<IOVRFileReaderService>();
+  if (!service) throw EovAssetException(SFileReaderServiceMissing);
+
+  std::string text;
+  Protected(
+      [&] { text = service->ReadTextFile(fileName); },
+      [&](std::string_view message) { TovLog::Error(SCannotReadConfigFile, fileName, message); });
+
+  Protected(
+      [&] {
+        TovJson root = TovJson::parse(text, nullptr, false);
+        if (root.is_discarded() || !root.is_object()) throw EovAssetException(SConfigInvalidJson);
+        // Link handlers run on every change and may free the manager.
+        TLivenessGuard guard(manager.FLiveness);
+        // Only a configuration that parsed replaces what the manager holds.
+        if (replace) manager.Clear();
+        if (!guard.Alive()) return;
+        const auto assets = root.find("assets");
+        if (assets == root.end() || !assets->is_array()) return;
+        const std::string path = ExtractFilePath(fileName);
+        for (const TovJson& element : *assets) {
+          Protected([&] { LoadItem(manager, path, element); },
+                    [](std::string_view message) { TovLog::Error(SCannotLoadAsset, message); });
+          if (!guard.Alive()) return;
+        }
+      },
+      [](std::string_view message) { TovLog::Error(SConfigFileFailed, message); });
+}
+
+void TovAssetsFactory::LoadFromFile(TovAssetsManager& manager, const std::string& fileName) {
+  Load(manager, fileName, true);
+}
+
+void TovAssetsFactory::AddFromFile(TovAssetsManager& manager, const std::string& fileName) {
+  Load(manager, fileName, false);
+}
+
+void TovAssetsFactory::SaveConfigToFile(TovAssetsManager& manager, const std::string& fileName,
+                                        const TovWritingOptions& options) {
+  SaveConfigToFile(manager, fileName, TovAssetFilterCallback(), options);
+}
+
+void TovAssetsFactory::SaveConfigToFile(TovAssetsManager& manager, const std::string& fileName,
+                                        TovPlatforms platforms, const TovWritingOptions& options) {
+  SaveConfigToFile(
+      manager, fileName,
+      [platforms](const TovAsset* asset) { return platforms.Contains(asset->Platform()); },
+      options);
+}
+
+void TovAssetsFactory::SaveConfigToFile(TovAssetsManager& manager, const std::string& fileName,
+                                        const TovAssetFilterCallback& filter,
+                                        const TovWritingOptions& options) {
+  // The whole text first: a failing writer leaves no folder and no file behind.
+  const std::string text = ConfigText(manager, filter, options);
+  const std::string directory = ExtractFileDir(fileName);
+  if (!directory.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) rtl::RaiseFileCreate(directory, error.message());
+  }
+  WriteFileContent(fileName, text);
+}
+
+std::string TovAssetsFactory::ConfigText(TovAssetsManager& manager,
+                                         const TovAssetFilterCallback& filter,
+                                         const TovWritingOptions& options) {
+  TovJson root = TovJson::object();
+  root["version"] = "1.0";
+  TovJson items = TovJson::array();
+  for (const TovAsset* asset : manager.GetAllAssets()) {
+    if (filter && !filter(asset)) continue;
+    const TovAssetType type = asset->Type();
+    const std::shared_ptr<IOVRAssetReaderWriter> writer = GetReaderWriter(type);
+    if (!writer) throw EovAssetException(Format(SNoWriterForType, type));
+    if (std::optional<TovJson> item = writer->WriteAsJson(*asset, options))
+      items.push_back(std::move(*item));
+  }
+  root["assets"] = std::move(items);
+  std::string text;
+  try {
+    // ensure_ascii: every character below 32 and above 127 is escaped.
+    text = root.dump(-1, ' ', true, TovJson::error_handler_t::strict);
+  } catch (const TovJson::exception& error) {
+    // A name or uri set in code that is not UTF-8.
+    rtl::RaiseJSONInvalidText(error.what());
+  }
+  text += '\n';
+  return text;
+}
+
+}  // namespace ovr

@@ -1,0 +1,314 @@
+#include "assets/assets_factory.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "assets/assets_color.h"
+#include "assets/assets_custom_file.h"
+#include "assets/assets_font.h"
+#include "assets/assets_lottie_animation.h"
+#include "tests/assets/assets_fixture.h"
+#include "tests/assets/test_asset.h"
+#include "tests/support/file_size_limit.h"
+
+namespace ovr {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::vector<std::string> Ids(const TovAssetsManager& manager) {
+  std::vector<std::string> ids;
+  for (const TovAsset* asset : manager.GetAllAssets()) ids.push_back(asset->UniqueId());
+  return ids;
+}
+
+std::string Item(const std::string& message) {
+  return "Cannot load asset: message=\"" + message + "\"";
+}
+
+// One file with every kind of this layer, as the writer writes it.
+const std::string kGolden =
+    R"({"version":"1.0","assets":[)"
+    R"({"type":"color","name":"Theme\\Background","color":4286611584},)"
+    R"({"type":"color","name":"Theme\\Accent","platform":"android","device-class":"phone","color":4294901760},)"
+    R"({"type":"font","name":"Fonts\\Body","uri":"fonts\\Body.ttf"},)"
+    R"({"type":"file","name":"Data\\Terms","uri":"docs/terms.html","location":1,"extraction-rule":0},)"
+    R"({"type":"lottie-json","name":"Anim\\Loader","platform":"ios","device-class":"watch","uri":"anim/loader.json"},)"
+    R"({"type":"color","name":"\u0422\u0435\u043c\u0430\\\u0424\u043e\u043d","color":0}]})"
+    "\n";
+
+class AssetsFactoryTest : public test::AssetsTest {
+ protected:
+  void Load(const std::string& text, const std::string& fileName = "conf/assets.json") {
+    Files().Files[fileName] = text;
+    TovAssetsFactory::LoadFromFile(*FManager, fileName);
+  }
+  std::string Saved(const TovWritingOptions& options = {}) {
+    return TovAssetsFactory::ConfigText(*FManager, {}, options);
+  }
+
+  Owned<TovAssetsManager> FManager = Make<TovAssetsManager>();
+};
+
+TEST_F(AssetsFactoryTest, TheUnitsRegisterTheKindsOnce) {
+  for (const char* type : {"color", "font", "file", "lottie-json"})
+    EXPECT_TRUE(TovAssetsFactory::HasReaderAndWriter(type)) << type;
+  EXPECT_EQ(TovAssetsFactory::GetReaderWriter("svg"), nullptr);
+  try {
+    TovAssetsFactory::RegisterReaderAndWriter("color",
+                                              std::make_shared<TovAssetColorReaderAndWriter>());
+    FAIL();
+  } catch (const EovAssetException& error) {
+    EXPECT_EQ(error.Message(),
+              "Невозможно зарегистрировать читателя и писателя для типа ресурса \"color\". У "
+              "менеджера уже существует читатель и писатель.");
+  }
+  FUnits.Shutdown();
+  EXPECT_FALSE(TovAssetsFactory::HasReaderAndWriter("color"));
+}
+
+TEST_F(AssetsFactoryTest, GoldenFileReadsAndWritesBackTheSameText) {
+  Load(kGolden);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(Ids(*FManager),
+            (Names{"Theme\\Background-universal-universal", "Theme\\Accent-android-phone",
+                   "Fonts\\Body-universal-universal", "Data\\Terms-universal-universal",
+                   "Anim\\Loader-ios-watch", "Тема\\Фон-universal-universal"}));
+  EXPECT_EQ(Saved(), kGolden);
+
+  // What the readers made of the file, in the configuration's folder.
+  TovAsset* asset = nullptr;
+  ASSERT_TRUE(FManager->Find("Theme\\Background", asset));
+  EXPECT_EQ(dynamic_cast<TovAssetColor&>(*asset).Color(), 0xFF808080u);
+  ASSERT_TRUE(FManager->Find("Fonts\\Body", asset));
+  EXPECT_EQ(dynamic_cast<TovAssetFont&>(*asset).Uri(), "conf/fonts/Body.ttf");
+  ASSERT_TRUE(FManager->Find("Data\\Terms", asset));
+  auto& file = dynamic_cast<TovAssetFile&>(*asset);
+  EXPECT_EQ(file.Uri(), "conf/docs/terms.html");
+  EXPECT_EQ(file.FileLocation(), TovFileLocation::PublicPath);
+  EXPECT_EQ(file.ExtractionRule(), TovExtractionRule::Overwrite);
+  ASSERT_TRUE(FManager->Find("Anim\\Loader", TovPlatform::iOS, TovDeviceClass::Watch, asset));
+  EXPECT_EQ(dynamic_cast<TovAssetLottieAnimation&>(*asset).Uri(), "conf/anim/loader.json");
+
+  // Load, save, load again from elsewhere: the same assets, the same text.
+  Load(Saved(), "/elsewhere/assets.json");
+  EXPECT_EQ(Saved(), kGolden);
+}
+
+TEST_F(AssetsFactoryTest, AnyLayoutOfTheSameAssetsSavesTheSameText) {
+  Load(R"({ "assets": [
+      {"name": "Theme\\Background", "type": "color", "color": 4286611584},
+      {"type": "color", "name": "Theme\\Accent", "platform": "Android", "device-class": "PHONE",
+       "color": 4294901760},
+      {"type": "font", "name": "Fonts\\Body", "uri": "fonts\\Body.ttf", "platform": "universal"},
+      {"type": "file", "name": "Data\\Terms", "uri": "docs/terms.html", "location": 1,
+       "extraction-rule": 0},
+      {"type": "lottie-json", "name": "Anim\\Loader", "platform": "iOS", "device-class": "watch",
+       "uri": "anim/loader.json"},
+      {"type": "color", "name": "Тема\\Фон"}
+    ], "version": "0.9", "comment": "ignored"})");
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(Saved(), kGolden);
+}
+
+TEST_F(AssetsFactoryTest, SavingFiltersByPlatformAndTargetsMobileFontFolders) {
+  Load(kGolden);
+  EXPECT_EQ(
+      TovAssetsFactory::ConfigText(
+          *FManager,
+          [](const TovAsset* asset) { return asset->Platform() == TovPlatform::Android; }, {}),
+      R"({"version":"1.0","assets":[{"type":"color","name":"Theme\\Accent","platform":)"
+      R"("android","device-class":"phone","color":4294901760}]})"
+      "\n");
+  EXPECT_EQ(TovAssetsFactory::ConfigText(*FManager, [](const TovAsset*) { return false; }, {}),
+            "{\"version\":\"1.0\",\"assets\":[]}\n");
+  const std::string android = Saved(TovWritingOptions::Create(false, TovPlatform::Android));
+  EXPECT_NE(android.find(R"("uri":"fonts/fonts\\Body.ttf")"), std::string::npos) << android;
+
+  const std::string path = FHome / "out/deeper/assets.json";
+  TovAssetsFactory::SaveConfigToFile(*FManager, path, TovPlatforms{TovPlatform::iOS}, {});
+  EXPECT_EQ(test::ReadWholeFile(path),
+            R"({"version":"1.0","assets":[{"type":"lottie-json","name":"Anim\\Loader",)"
+            R"("platform":"ios","device-class":"watch","uri":"anim/loader.json"}]})"
+            "\n");
+  TovAssetsFactory::SaveConfigToFile(*FManager, path, {});
+  EXPECT_EQ(test::ReadWholeFile(path), kGolden);
+}
+
+TEST_F(AssetsFactoryTest, LoadingWithoutTheServiceRaisesAndKeepsTheAssets) {
+  Load(kGolden);
+  WithoutFileReader();
+  try {
+    TovAssetsFactory::LoadFromFile(*FManager, "conf/assets.json");
+    FAIL();
+  } catch (const EovAssetException& error) {
+    EXPECT_EQ(error.Message(),
+              "Не могу загрузить ресурс из файла. Не реализован сервис [IOVRFileReaderService].");
+  }
+  EXPECT_THROW(TovAssetsFactory::AddFromFile(*FManager, "conf/assets.json"), EovAssetException);
+  EXPECT_EQ(Saved(), kGolden);
+}
+
+TEST_F(AssetsFactoryTest, AFileThatCannotBeReadOrParsedKeepsTheAssets) {
+  Load(kGolden);
+  TovAssetsFactory::LoadFromFile(*FManager, "missing.json");
+  EXPECT_EQ(Errors(), (Names{"[Assets]: Cannot read assets config file: fileName=missing.json. "
+                             "error=Cannot open file \"missing.json\". No such file",
+                             "[Assets]: Не удалось прочитать файл конфигурации: E=\"Configuration "
+                             "file contains invalid json data\""}));
+  for (const char* broken : {"{\"assets\": [", "not json", "", "[]", "\"text\"", "{} {}"}) {
+    FLog->Lines.clear();
+    Load(broken, "broken.json");
+    EXPECT_EQ(Errors(), (Names{"[Assets]: Не удалось прочитать файл конфигурации: "
+                               "E=\"Configuration file contains invalid json data\""}))
+        << broken;
+  }
+  EXPECT_EQ(Saved(), kGolden);
+  // A configuration that parses replaces the assets, also by none.
+  Load("{\"assets\": 5}");
+  EXPECT_TRUE(FManager->GetAllAssets().empty());
+}
+
+TEST_F(AssetsFactoryTest, BadItemsAreLoggedAndSkipped) {
+  Load(R"({"assets": [
+      {"type": "svg", "name": "NoReader"},
+      {"type": "color", "name": "Good", "color": 4294901760},
+      {"type": "color"},
+      {"type": "color", "name": "Good"},
+      {"type": "color", "name": "Bad", "platform": "windows"},
+      {"type": "color", "name": "Bad", "device-class": "tv"},
+      "not an object",
+      {"name": "NoType"},
+      {"type": 1, "name": "x"},
+      {"type": "color", "name": 5},
+      {"type": "color", "name": "x", "platform": 1},
+      {"type": "color", "name": "Fraction", "color": 1.5},
+      {"type": "color", "name": "Huge", "color": 18446744073709551615},
+      {"type": "font", "name": "x", "uri": 5}
+    ]})");
+  EXPECT_EQ(Ids(*FManager), (Names{"Good-universal-universal"}));
+  EXPECT_EQ(
+      Errors(),
+      (Names{Item("Не могу прочитать информацию о ресурсах из конфигурационного файла. Не могу "
+                  "найти десериализатор для ресурса с типом [svg]."),
+             Item("Value 'name' not found"),
+             Item("Невозможно добавить новый ресурс. Ресурс с таким идентификатор уже "
+                  "добавлен: id=\"Good-universal-universal\""),
+             Item("Не известное название платформы: name=[windows]"),
+             Item("Не известное название класса устройства: name=[tv]"),
+             Item("Invalid class typecast"), Item("Value 'type' not found"),
+             Item("Value 'type' is not a string"), Item("Value 'name' is not a string"),
+             Item("Value 'platform' is not a string"), Item("'1.5' is not a valid integer value"),
+             Item("'18446744073709551615' is not a valid integer value"),
+             Item("Value 'uri' is not a string")}));
+}
+
+TEST_F(AssetsFactoryTest, NumbersOfEnumerationsOutsideTheirRangeFailTheItem) {
+  Load(R"({"assets": [
+      {"type": "file", "name": "Location", "uri": "a", "location": 2},
+      {"type": "file", "name": "Rule", "uri": "a", "extraction-rule": 3},
+      {"type": "file", "name": "Negative", "uri": "a", "extraction-rule": -1},
+      {"type": "file", "name": "Text", "uri": "a", "location": "1"},
+      {"type": "file", "name": "Fraction", "uri": "a", "location": 0.5},
+      {"type": "file", "name": "Ok", "uri": "a", "location": 1, "extraction-rule": 2}
+    ]})");
+  EXPECT_EQ(Ids(*FManager), (Names{"Ok-universal-universal"}));
+  EXPECT_EQ(Errors(),
+            (Names{Item("Unknown TovFileLocation value: key=\"location\", value=2"),
+                   Item("Unknown TovExtractionRule value: key=\"extraction-rule\", value=3"),
+                   Item("Unknown TovExtractionRule value: key=\"extraction-rule\", value=-1"),
+                   Item("Value 'location' is not a number"),
+                   Item("'0.5' is not a valid integer value")}));
+}
+
+TEST_F(AssetsFactoryTest, UrisThatLeaveTheirFolderFailTheItem) {
+  Load(R"({"assets": [
+      {"type": "file", "name": "Up", "uri": "../../.ssh/id_rsa"},
+      {"type": "file", "name": "Absolute", "uri": "/etc/passwd"},
+      {"type": "lottie-json", "name": "Back", "uri": "a\\..\\..\\b.json"},
+      {"type": "font", "name": "Root", "uri": "\\fonts\\x.ttf"},
+      {"type": "file", "name": "Nul", "uri": "a\u0000/../../b"},
+      {"type": "file", "name": "Empty", "uri": ""}
+    ]})");
+  EXPECT_EQ(Ids(*FManager), (Names{"Empty-universal-universal"}));
+  const std::string prefix =
+      "Cannot define target file name. Uri must be a relative path inside its folder: uri=";
+  ASSERT_EQ(Errors().size(), 5u);
+  EXPECT_EQ(Errors()[0], Item(prefix + "\"../../.ssh/id_rsa\""));
+  EXPECT_EQ(Errors()[1], Item(prefix + "\"/etc/passwd\""));
+  EXPECT_TRUE(Files().Extractions.empty());
+  // An empty uri is no uri: the asset is empty and extracts nothing.
+  TovAsset* empty = nullptr;
+  ASSERT_TRUE(FManager->Find("Empty", empty));
+  EXPECT_TRUE(empty->IsEmpty());
+  EXPECT_THROW(dynamic_cast<TovAssetFile&>(*empty).FileName(), EovAssetException);
+  EXPECT_TRUE(Files().Extractions.empty());
+}
+
+TEST_F(AssetsFactoryTest, AddingKeepsWhatIsThereAndFreesRefusedAssets) {
+  Load(R"({"assets": [{"type": "color", "name": "A", "color": 1}]})");
+  Files().Files["more.json"] =
+      R"({"assets": [{"type": "color", "name": "A", "color": 2}, {"type": "color", "name": "B"}]})";
+  TovAssetsFactory::AddFromFile(*FManager, "more.json");
+  EXPECT_EQ(Ids(*FManager), (Names{"A-universal-universal", "B-universal-universal"}));
+  TovAsset* a = nullptr;
+  ASSERT_TRUE(FManager->Find("A", a));
+  EXPECT_EQ(dynamic_cast<TovAssetColor&>(*a).Color(), 1u);
+  // The refused duplicate was freed (the leak checker of the sanitizer run says so).
+  EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(AssetsFactoryTest, AHandlerThatFreesTheManagerEndsTheLoad) {
+  TovAssetsManager* manager = Make<TovAssetsManager>().release();
+  test::TLinkRecorder recorder;
+  recorder.Action = [&](TovAsset* asset) {
+    if (asset) Free(manager);
+  };
+  Owned<TovAssetLink> link = Make<TovAssetLink>(manager, recorder.Event());
+  link->SetName("A");
+  Files().Files["a.json"] =
+      R"({"assets": [{"type": "color", "name": "A"}, {"type": "color", "name": "B"}]})";
+  TovAssetsFactory::LoadFromFile(*manager, "a.json");
+  // The empty start, the clearing, then A: A goes with the manager while the
+  // link is still inside its change, so it lets go without another report.
+  EXPECT_EQ(recorder.Assets.size(), 3u);
+  EXPECT_EQ(link->Asset(), nullptr);
+  EXPECT_EQ(link->AssetsManager(), nullptr);
+}
+
+TEST_F(AssetsFactoryTest, SavingWithoutAWriterRaisesAndWritesNothing) {
+  const std::string path = FHome / "new/assets.json";
+  FManager->Add(Make<test::TTestAsset>("T"));
+  try {
+    TovAssetsFactory::SaveConfigToFile(*FManager, path, {});
+    FAIL();
+  } catch (const EovAssetException& error) {
+    EXPECT_EQ(error.Message(),
+              "Не могу сохранить информацию о ресурсах в конфигурационный файл. Не могу найти "
+              "сериализатор для ресурса с типом [test].");
+  }
+  EXPECT_FALSE(std::filesystem::exists(FHome / "new"));
+}
+
+TEST_F(AssetsFactoryTest, AFailedSaveKeepsTheOldConfiguration) {
+  const std::string path = FHome / "assets.json";
+  test::WriteWholeFile(path, kGolden);
+  for (int i = 0; i < 200; ++i) FManager->Add(Make<TovAssetColor>("Color" + std::to_string(i)));
+  {
+    test::TFileSizeLimit limit(1024);
+    EXPECT_THROW(TovAssetsFactory::SaveConfigToFile(*FManager, path, {}), EFCreateError);
+  }
+  EXPECT_EQ(test::ReadWholeFile(path), kGolden);
+}
+
+TEST_F(AssetsFactoryTest, NamesThatAreNotUtf8CannotBeSaved) {
+  FManager->Add(Make<TovAssetColor>("bad\xFF"));
+  EXPECT_THROW(Saved(), EJSONException);
+}
+
+}  // namespace
+}  // namespace ovr

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "tests/assets/assets_fixture.h"
+#include "tests/assets/test_asset.h"
+
+namespace ovr {
+namespace {
+
+using test::AddTestAsset;
+using test::TLinkRecorder;
+using test::TTestAsset;
+using TSource = TovAssetLink::TovAssetSource;
+
+class AssetLinksTest : public test::AssetsTest {
+ protected:
+  Owned<TovAssetsManager> FManager = Make<TovAssetsManager>();
+  TLinkRecorder FRecorder;
+  Owned<TovAssetLink> FLink = Make<TovAssetLink>(FManager.get(), FRecorder.Event());
+};
+
+TEST_F(AssetLinksTest, NamesSplitIntoPrefixAndRelativeName) {
+  EXPECT_EQ(FLink->DefaultPrefixName(), "Theme");
+  EXPECT_EQ(FLink->Name(), "");
+  FLink->SetName("Theme\\Icons\\Back");
+  EXPECT_EQ(FLink->PrefixName(), "Theme");
+  EXPECT_EQ(FLink->RelativeName(), "Icons\\Back");
+  FLink->SetName("Background");
+  EXPECT_EQ(FLink->PrefixName(), "");
+  EXPECT_EQ(FLink->Name(), "Background");
+  FLink->SetDefaultName("Theme\\Background");
+  EXPECT_EQ(FLink->DefaultName(), "Theme\\Background");
+}
+
+TEST_F(AssetLinksTest, ResolvesTheNameThenTheDefaultAndHoldsOneClient) {
+  TTestAsset* fallback = AddTestAsset(*FManager, "Theme\\Background");
+  FLink->SetDefaultName("Theme\\Background");
+  FLink->SetName("Dark\\Background");
+  EXPECT_EQ(FLink->Asset(), fallback);
+  EXPECT_EQ(FLink->Source(), TSource::DefaultName);
+  EXPECT_EQ(fallback->ClientsCount(), 1);
+
+  TTestAsset* dark = AddTestAsset(*FManager, "Dark\\Background");
+  EXPECT_EQ(FLink->Asset(), dark);
+  EXPECT_EQ(FLink->Source(), TSource::Name);
+  EXPECT_EQ(fallback->ClientsCount(), 0);
+  EXPECT_EQ(dark->ClientsCount(), 1);
+
+  // The same name again does nothing; a direct Change always reports.
+  FRecorder.Assets.clear();
+  FLink->SetName("Dark\\Background");
+  EXPECT_TRUE(FRecorder.Assets.empty());
+  FLink->Change();
+  EXPECT_EQ(FRecorder.Assets, (std::vector<TovAsset*>{dark}));
+  EXPECT_EQ(dark->ClientsCount(), 1);
+
+  FLink.reset();
+  EXPECT_EQ(dark->ClientsCount(), 0);
+}
+
+TEST_F(AssetLinksTest, MovingTheDefaultPrefixCarriesANameThatUsesIt) {
+  AddTestAsset(*FManager, "Theme\\Back");
+  TTestAsset* dark = AddTestAsset(*FManager, "Dark\\Back");
+  FLink->SetName("Theme\\Back");
+  FLink->SetDefaultPrefixName("Dark");
+  EXPECT_EQ(FLink->PrefixName(), "Dark");
+  EXPECT_EQ(FLink->Asset(), dark);
+
+  // A name with another prefix stays where it is.
+  TLinkRecorder other;
+  Owned<TovAssetLink> link = Make<TovAssetLink>(FManager.get(), other.Event());
+  link->SetName("Own\\Back");
+  link->SetDefaultPrefixName("Light");
+  EXPECT_EQ(link->PrefixName(), "Own");
+}
+
+TEST_F(AssetLinksTest, SetNameWithoutChangeResolvesSilently) {
+  TTestAsset* asset = AddTestAsset(*FManager, "A");
+  FLink->SetNameWithoutChange("A");
+  EXPECT_EQ(FLink->Asset(), asset);
+  EXPECT_EQ(asset->ClientsCount(), 1);
+  EXPECT_TRUE(FRecorder.Assets.empty());
+}
+
+TEST_F(AssetLinksTest, AChangeCausedByAChangeHandlerIsIgnored) {
+  int calls = 0;
+  FRecorder.Action = [&](TovAsset*) {
+    ++calls;
+    FLink->Change();
+  };
+  FLink->SetName("A");
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(FLink->State().Contains(TovAssetLink::TovState::Changing));
+  // A failing handler leaves the guard cleared.
+  FRecorder.Action = [](TovAsset*) { throw EovException("boom"); };
+  EXPECT_THROW(FLink->Change(), EovException);
+  EXPECT_FALSE(FLink->State().Contains(TovAssetLink::TovState::Changing));
+}
+
+TEST_F(AssetLinksTest, LinksFreedDuringAWalkAreSkippedAndPurgedAtItsEnd) {
+  Owned<TovAssetsManager> manager = Make<TovAssetsManager>();
+  std::vector<Owned<TovAssetLink>> links;
+  for (int i = 0; i < 4; ++i) links.push_back(Make<TovAssetLink>(manager.get(), nullptr));
+  TovAssetLinks& list = manager->Links();
+  ASSERT_EQ(list.Count(), 4);
+  std::vector<TovAssetLink*> visited;
+  TovAssetLink* added = nullptr;
+  list.Iterate([&](TovAssetLink* link) {
+    visited.push_back(link);
+    if (link == links[0].get()) {
+      // Later links freed in either order, and one added, in a nested walk.
+      links[3].reset();
+      links[2].reset();
+      list.Iterate([](TovAssetLink*) {});
+      EXPECT_EQ(list.Count(), 4);
+      added = Make<TovAssetLink>(manager.get(), nullptr).release();
+    }
+  });
+  EXPECT_EQ(visited, (std::vector<TovAssetLink*>{links[0].get(), links[1].get()}));
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Links(), (std::vector<TovAssetLink*>{links[0].get(), links[1].get(), added}));
+  Free(added);
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST_F(AssetLinksTest, AFailingConsumerStillEndsTheWalk) {
+  Owned<TovAssetsManager> manager = Make<TovAssetsManager>();
+  Owned<TovAssetLink> a = Make<TovAssetLink>(manager.get(), nullptr);
+  Owned<TovAssetLink> b = Make<TovAssetLink>(manager.get(), nullptr);
+  TovAssetLinks& list = manager->Links();
+  EXPECT_THROW(list.Iterate([&](TovAssetLink*) {
+    a.reset();
+    throw EovException("stop");
+  }),
+               EovException);
+  // The purge ran: the freed link's entry is gone, and a later removal is immediate.
+  EXPECT_EQ(list.Count(), 1);
+  b.reset();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace ovr

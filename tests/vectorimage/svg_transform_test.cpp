@@ -1,0 +1,59 @@
+#include "vectorimage/svg_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ovr {
+namespace {
+
+TEST(TransformList, AListInErrorIsRefusedWhole) {
+  for (const char* text :
+       {"translate()", "translate(1px)", "scale(1, x)", "translateX(1 2)", "matrix(1 0 0 1)",
+        "matrix(none)", "rotate(90) scale()", "translate(NaN)", "scale(3e38) scale(3e38)"}) {
+    TovVectorTransform transform;
+    EXPECT_FALSE(TryReadTransformList(text, transform)) << text;
+  }
+}
+
+TEST(TransformList, PassesOverWhatItDoesNotKnow) {
+  // Unknown functions, unreadable angles and a blank before "(" match
+  // nothing; the rest of the list counts.
+  TovVectorTransform transform;
+  ASSERT_TRUE(
+      TryReadTransformList("skew(1) rotate(x) skewX(abc) translate (5) scale(2)", transform));
+  EXPECT_EQ(transform.Order, "S");
+  EXPECT_EQ(transform.Scale, (TPointF{2, 2}));
+  ASSERT_TRUE(TryReadTransformList("", transform));
+  EXPECT_EQ(transform, TovVectorTransform());
+}
+
+TEST(TransformList, ReadsSixMatrixNumbers) {
+  TMatrix matrix;
+  ASSERT_TRUE(TryParseMatrix("1,2 3 , 4 5 6 7", matrix));
+  EXPECT_EQ(matrix.m11, 1);
+  EXPECT_EQ(matrix.m12, 2);
+  EXPECT_EQ(matrix.m21, 3);
+  EXPECT_EQ(matrix.m22, 4);
+  EXPECT_EQ(matrix.m31, 5);
+  EXPECT_EQ(matrix.m32, 6);
+  for (const char* text : {"1 2 3 4 5", "1 2 3 4 5 6px", ""}) {
+    TMatrix kept;
+    EXPECT_FALSE(TryParseMatrix(text, kept)) << text;
+  }
+}
+
+TEST(TransformList, AMatrixBecomesStepsAGroupHolds) {
+  using TKind = TovVectorTransformStep::TKind;
+  TMatrix mirror;
+  mirror.m11 = -1;
+  mirror.m31 = 10;
+  const auto steps = AffineSteps(mirror);
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0], (TovVectorTransformStep{TKind::Translate, 10, 0}));
+  EXPECT_EQ(steps[2], (TovVectorTransformStep{TKind::Scale, 1, -1}));
+  EXPECT_TRUE(AffineSteps(TMatrix()).empty());
+}
+
+}  // namespace
+}  // namespace ovr

@@ -1,0 +1,93 @@
+// Snippets and `use`: every element with an id that draws records what it
+// emits into a snippet of its own, through the broadcast; a `use` copies a
+// snippet's commands.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "foundation/exceptions.h"
+#include "vectorimage/reader_svg.h"
+#include "vectorimage/svg_numbers.h"
+
+namespace ovr {
+
+TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
+  std::string_view id;
+  if (!node.TryGetAttribute("id", id)) return nullptr;
+  auto [it, added] = FSnippets.try_emplace(std::string(id));
+  if (!added) rtl::RaiseDuplicateItem();
+  it->second = Make<TovSnippet>(std::string(id));
+  FCreatingSnippets.push_back(it->second.get());
+  return it->second.get();
+}
+
+void TovVectorReaderSVG::StopRecording(TovSnippet* snippet) noexcept {
+  if (!snippet) return;
+  const auto it = std::find(FCreatingSnippets.rbegin(), FCreatingSnippets.rend(), snippet);
+  if (it != FCreatingSnippets.rend()) FCreatingSnippets.erase(std::next(it).base());
+}
+
+void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
+  std::string_view reference;
+  // SVG 2 drops the xlink prefix; files written since use a plain href.
+  if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
+    return;
+  if (reference.starts_with("#")) reference.remove_prefix(1);
+  if (reference.empty()) return;
+  const auto found = FSnippets.find(std::string(reference));
+  if (found == FSnippets.end()) return;
+  TovSnippet& source = *found->second;
+
+  // The use's own paint is read for its errors only (an opacity attribute
+  // that is no number ends the load anywhere); the copy keeps its paint.
+  TsvgPaintingParams params;
+  ReadPaintingParams(node, params);
+  TovVectorTransform position;
+  const bool placed = ReadUsePosition(node, position);
+
+  // The use's own transform is the wrapping group's, around this one: the
+  // copy moves by x and y first, as SVG's transform then translate(x, y).
+  DoBeginGroup();
+  if (placed) DoSetTransform(position);
+  // Copies are counted before they are made: a `use` of its own ancestor
+  // doubles the commands each time.
+  const auto receivers = static_cast<int64_t>(ReceiverCount());
+  const auto count = static_cast<int64_t>(source.Commands().size());
+  const int64_t bytes = source.DataBytes;
+  Spend(receivers * count, receivers * bytes);
+  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
+  for (TovSnippet* snippet : FCreatingSnippets) {
+    snippet->AddCopiesFrom(source.Commands());
+    snippet->DataBytes += bytes;
+  }
+  DoEndGroup();
+}
+
+bool TovVectorReaderSVG::ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform) {
+  // A length, or a percentage of the viewport's width or height; a value
+  // in error is 0, with the warning.
+  auto read = [&](const char* name, float extent) {
+    std::string_view text;
+    if (!node.TryGetAttribute(name, text)) return 0.0f;
+    float value = 0;
+    bool ok = TryParseLength(text, value);
+    if (!ok && TryReadPercent(text, value)) {
+      value *= extent;
+      ok = true;
+    }
+    if (ok && std::isfinite(value)) return value;
+    LogBadAttribute(node, name, text);
+    return 0.0f;
+  };
+  const float x = read("x", FViewportRect.Width());
+  const float y = read("y", FViewportRect.Height());
+  if (x == 0 && y == 0) return false;
+  transform = TovVectorTransform();
+  transform.Translate = {x, y};
+  transform.Order = "T";
+  transform.Steps.push_back({TovVectorTransformStep::TKind::Translate, x, y});
+  transform.Matrix = TMatrix::CreateTranslation(x, y);
+  return true;
+}
+
+}  // namespace ovr

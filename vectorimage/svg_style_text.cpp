@@ -1,0 +1,114 @@
+#include "vectorimage/svg_style_text.h"
+
+#include "foundation/strings.h"
+
+namespace ovr {
+namespace {
+
+// What ends a compound selector: blanks and the other combinators.
+constexpr std::string_view kCombinators = " \t\r\n>+~";
+// What no name of a type or class holds: the marks of other selectors.
+constexpr std::string_view kNotInNames = " \t\r\n.#:[]>+~*(),{}\"'\\";
+
+bool IsName(std::string_view text) {
+  return !text.empty() && text.find_first_of(kNotInNames) == std::string_view::npos;
+}
+
+}  // namespace
+
+bool NextStyleItem(std::string_view style, size_t& position, TsvgStyleItem& item) {
+  while (position <= style.size()) {
+    size_t stop = style.find(';', position);
+    if (stop == std::string_view::npos) stop = style.size();
+    const std::string_view text = style.substr(position, stop - position);
+    position = stop + 1;
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view value = Trim(text.substr(colon + 1));
+    constexpr std::string_view important = "!important";
+    if (value.size() >= important.size() &&
+        SameText(value.substr(value.size() - important.size()), important))
+      value = Trim(value.substr(0, value.size() - important.size()));
+    item = {Trim(text.substr(0, colon)), value};
+    return true;
+  }
+  return false;
+}
+
+bool TryGetStyleValue(std::string_view style, std::string_view name, std::string_view& value) {
+  size_t position = 0;
+  TsvgStyleItem item;
+  while (NextStyleItem(style, position, item)) {
+    if (SameText(item.Name, name)) {
+      value = item.Value;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view GetStyleValue(std::string_view style, std::string_view name) {
+  std::string_view value;
+  TryGetStyleValue(style, name, value);
+  return value;
+}
+
+std::string WithoutCssComments(std::string_view css) {
+  std::string text;
+  text.reserve(css.size());
+  size_t position = 0;
+  while (position < css.size()) {
+    const size_t open = css.find("/*", position);
+    if (open == std::string_view::npos) {
+      text.append(css.substr(position));
+      break;
+    }
+    text.append(css.substr(position, open - position));
+    const size_t close = css.find("*/", open + 2);
+    if (close == std::string_view::npos) break;
+    text += ' ';
+    position = close + 2;
+  }
+  return text;
+}
+
+std::vector<TsvgCssRule> ReadCssRules(std::string_view css) {
+  std::vector<TsvgCssRule> rules;
+  size_t position = 0;
+  while (position < css.size()) {
+    const size_t open = css.find('{', position);
+    if (open == std::string_view::npos) break;
+    size_t close = css.find('}', open + 1);
+    if (close == std::string_view::npos) close = css.size();
+    std::string_view selectors = css.substr(position, open - position);
+    const size_t stray = selectors.rfind('}');
+    if (stray != std::string_view::npos) selectors.remove_prefix(stray + 1);
+    rules.push_back({selectors, css.substr(open + 1, close - open - 1)});
+    position = close + 1;
+  }
+  return rules;
+}
+
+bool TryGetSelectorClass(std::string_view selector, std::string_view& name) {
+  selector = Trim(selector);
+  const size_t start = selector.find_last_of(kCombinators);
+  const std::string_view compound =
+      start == std::string_view::npos ? selector : selector.substr(start + 1);
+  const size_t dot = compound.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view type = compound.substr(0, dot);
+  const std::string_view cls = compound.substr(dot + 1);
+  if (!(type.empty() || type == "*" || IsName(type)) || !IsName(cls)) return false;
+  name = cls;
+  return true;
+}
+
+std::vector<std::string_view> SelectorClasses(std::string_view selectors) {
+  std::vector<std::string_view> names;
+  std::string_view name;
+  for (const std::string_view selector : SplitNonEmpty(selectors, ","))
+    if (TryGetSelectorClass(selector, name)) names.push_back(name);
+  return names;
+}
+
+}  // namespace ovr

@@ -1,0 +1,57 @@
+// Style texts of SVG input: the "name:value" items of a `style` attribute or
+// a CSS body, the rules of a `style` element, and the class a selector
+// defines. Only text: what a value means is the reader's business.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ovr {
+
+/// One "name:value" item, both trimmed; a trailing "!important" is dropped
+/// from the value.
+struct TsvgStyleItem {
+  std::string_view Name;
+  std::string_view Value;
+};
+
+/// The next item of a style text from `position` on, which it moves past
+/// the item; items without ":" are passed over. False at the end.
+bool NextStyleItem(std::string_view style, size_t& position, TsvgStyleItem& item);
+
+/// The value of the first item named `name` (ASCII letter case ignored);
+/// false when there is none.
+bool TryGetStyleValue(std::string_view style, std::string_view name, std::string_view& value);
+
+/// The value of the first item named `name`, or the empty text.
+std::string_view GetStyleValue(std::string_view style, std::string_view name);
+
+/// The text without its comments, each replaced by one blank; a comment
+/// that is not closed runs to the end.
+std::string WithoutCssComments(std::string_view css);
+
+/// One rule of a style sheet: its selector list and its body, the text
+/// between its braces.
+struct TsvgCssRule {
+  std::string_view Selectors;
+  std::string_view Body;
+};
+
+/// The rules of a style sheet without comments, in order. A body that is
+/// not closed runs to the end; a stray "}" before a selector list belongs
+/// to nothing.
+std::vector<TsvgCssRule> ReadCssRules(std::string_view css);
+
+/// The class that one selector defines: the class named by its last
+/// compound, which is one class selector, alone or after a type selector or
+/// "*" (".a", "svg .a", "rect.a", "g > *.a"). False for any other selector:
+/// a last compound with an id, an attribute, a pseudo-class, two classes or
+/// no class at all.
+bool TryGetSelectorClass(std::string_view selector, std::string_view& name);
+
+/// The classes that a comma list of selectors defines, in order.
+std::vector<std::string_view> SelectorClasses(std::string_view selectors);
+
+}  // namespace ovr

@@ -1,0 +1,220 @@
+#include "vectorimage/svg_transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "foundation/numbers.h"
+#include "foundation/strings.h"
+#include "vectorimage/svg_numbers.h"
+
+namespace ovr {
+namespace {
+
+using TKind = TovVectorTransformStep::TKind;
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+// A double as a single; beyond the single range an infinity, which the list
+// refuses like any value that is not finite.
+float Single(double value) {
+  float result = 0;
+  if (TryNarrowToSingle(value, result)) return result;
+  return value < 0 ? -std::numeric_limits<float>::infinity()
+                   : std::numeric_limits<float>::infinity();
+}
+
+// A plain number of the grammar within the single range (`ParseFloat`
+// without the raise).
+bool TryReadOperand(std::string_view text, float& value) {
+  double wide = 0;
+  float narrow = 0;
+  if (ScanNumber(text, wide) != TNumberScan::Ok || !TryNarrowToSingle(wide, narrow)) return false;
+  value = narrow;
+  return true;
+}
+
+bool IsFiniteMatrix(const TMatrix& m) {
+  for (const float value : {m.m11, m.m12, m.m13, m.m21, m.m22, m.m23, m.m31, m.m32, m.m33})
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+// The transform being read: its record, its steps and its matrix.
+class TListReader {
+ public:
+  explicit TListReader(TovVectorTransform& transform) : FTransform(transform) {
+    FTransform = TovVectorTransform();
+  }
+
+  void Apply(TKind kind, float x, float y) {
+    Note({kind, x, y});
+    switch (kind) {
+      case TKind::Translate:
+        FMatrix = TMatrix::CreateTranslation(x, y) * FMatrix;
+        break;
+      case TKind::Rotate:
+        FMatrix = TMatrix::CreateRotation(static_cast<float>(x * kRadiansPerDegree)) * FMatrix;
+        break;
+      case TKind::Scale:
+        FMatrix = TMatrix::CreateScaling(x, y) * FMatrix;
+        break;
+    }
+  }
+
+  // Any other map: its own matrix, and as steps a group can hold.
+  void ApplyMatrix(const TMatrix& step) {
+    for (const TovVectorTransformStep& part : AffineSteps(step)) Note(part);
+    FMatrix = step * FMatrix;
+  }
+
+  void Skew(std::string_view angleText, bool alongX) {
+    float angle = 0;
+    if (!TryParseAngle(Trim(angleText), angle)) return;
+    TMatrix step;
+    (alongX ? step.m21 : step.m12) = Single(std::tan(angle * kRadiansPerDegree));
+    ApplyMatrix(step);
+  }
+
+  // The list's matrix; false when a step or the product is not finite.
+  bool Finish() {
+    FTransform.Matrix = FMatrix;
+    return std::all_of(FTransform.Steps.begin(), FTransform.Steps.end(),
+                       [](const TovVectorTransformStep& step) {
+                         return std::isfinite(step.X) && std::isfinite(step.Y);
+                       }) &&
+           IsFiniteMatrix(FMatrix);
+  }
+
+ private:
+  void Note(const TovVectorTransformStep& step) {
+    switch (step.Kind) {
+      case TKind::Translate:
+        FTransform.Translate = {step.X, step.Y};
+        FTransform.Order += 'T';
+        break;
+      case TKind::Rotate:
+        FTransform.Rotate = step.X;
+        FTransform.Order += 'R';
+        break;
+      case TKind::Scale:
+        FTransform.Scale = {step.X, step.Y};
+        FTransform.Order += 'S';
+        break;
+    }
+    FTransform.Steps.push_back(step);
+  }
+
+  TovVectorTransform& FTransform;
+  TMatrix FMatrix;
+};
+
+// The first operand and an optional second one of translate() and scale():
+// false when the first is missing or either is no number.
+bool TryReadPair(std::string_view operands, float& first, float& second, bool& hasSecond) {
+  const auto args = SplitNonEmpty(operands, " ");
+  hasSecond = args.size() > 1;
+  return !args.empty() && TryReadOperand(args[0], first) &&
+         (!hasSecond || TryReadOperand(args[1], second));
+}
+
+// One function of the list, lower-cased, commas and line breaks as blanks,
+// without its ")": false when it is in error.
+bool ReadFunction(std::string_view p, TListReader& list) {
+  float x = 0, y = 0;
+  bool hasSecond = false;
+  if (p.starts_with("translate(")) {
+    if (!TryReadPair(p.substr(10), x, y, hasSecond)) return false;
+    list.Apply(TKind::Translate, x, hasSecond ? y : 0);
+  } else if (p.starts_with("translatex(")) {
+    if (!TryReadOperand(p.substr(11), x)) return false;
+    list.Apply(TKind::Translate, x, 0);
+  } else if (p.starts_with("translatey(")) {
+    if (!TryReadOperand(p.substr(11), y)) return false;
+    list.Apply(TKind::Translate, 0, y);
+  } else if (p.starts_with("rotate(")) {
+    const std::string_view rest = p.substr(7);
+    const auto args = SplitNonEmpty(rest, " ");
+    float angle = 0, cx = 0, cy = 0;
+    if (args.size() == 3) {
+      // About a point: there, turn, and back.
+      if (TryParseAngle(args[0], angle) && TryReadNumber(args[1], cx) &&
+          TryReadNumber(args[2], cy)) {
+        list.Apply(TKind::Translate, cx, cy);
+        list.Apply(TKind::Rotate, angle, 0);
+        list.Apply(TKind::Translate, -cx, -cy);
+      }
+    } else if (TryParseAngle(rest, angle)) {
+      list.Apply(TKind::Rotate, angle, 0);
+    }
+  } else if (p.starts_with("scale(")) {
+    if (!TryReadPair(p.substr(6), x, y, hasSecond)) return false;
+    list.Apply(TKind::Scale, x, hasSecond ? y : x);
+  } else if (p.starts_with("scalex(")) {
+    if (!TryReadOperand(p.substr(7), x)) return false;
+    list.Apply(TKind::Scale, x, 1);
+  } else if (p.starts_with("scaley(")) {
+    if (!TryReadOperand(p.substr(7), y)) return false;
+    list.Apply(TKind::Scale, 1, y);
+  } else if (p.starts_with("matrix(")) {
+    TMatrix step;
+    if (!TryParseMatrix(p.substr(7), step)) return false;
+    list.ApplyMatrix(step);
+  } else if (p.starts_with("skewx(")) {
+    list.Skew(p.substr(6), true);
+  } else if (p.starts_with("skewy(")) {
+    list.Skew(p.substr(6), false);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TryReadTransformList(std::string_view text, TovVectorTransform& transform) {
+  TListReader list(transform);
+  for (const std::string_view cut : SplitNonEmpty(Trim(text), ")")) {
+    std::string piece(cut);
+    for (char& c : piece)
+      if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
+    piece = LowerCase(Trim(piece));
+    if (!ReadFunction(piece, list)) return false;
+  }
+  return list.Finish();
+}
+
+bool TryParseMatrix(std::string_view text, TMatrix& matrix) {
+  const std::vector<std::string_view> pieces = SplitNonEmpty(text, " ,\t\r\n");
+  float v[6];
+  if (pieces.size() < 6) return false;
+  for (size_t i = 0; i < 6; ++i)
+    if (!TryReadOperand(pieces[i], v[i])) return false;
+  matrix.m11 = v[0];
+  matrix.m12 = v[1];
+  matrix.m21 = v[2];
+  matrix.m22 = v[3];
+  matrix.m31 = v[4];
+  matrix.m32 = v[5];
+  return true;
+}
+
+std::vector<TovVectorTransformStep> AffineSteps(const TMatrix& m) {
+  // x' = a x + c y + e, y' = b x + d y + f.
+  const double a = m.m11, b = m.m12, c = m.m21, d = m.m22;
+  const double e = (a + d) / 2, f = (a - d) / 2, g = (b + c) / 2, h = (b - c) / 2;
+  const double q = std::hypot(e, h), r = std::hypot(f, g);
+  const double a2 = std::atan2(h, e);
+  // Without a stretch the scale is uniform and one rotation does.
+  const double a1 = r == 0 ? a2 : std::atan2(g, f);
+  constexpr double kDegrees = 57.29577951308232;
+  const float first = Single((a2 - a1) / 2 * kDegrees), last = Single((a2 + a1) / 2 * kDegrees);
+  const float sx = Single(q + r), sy = Single(q - r);
+  std::vector<TovVectorTransformStep> steps;
+  if (m.m31 != 0 || m.m32 != 0) steps.push_back({TKind::Translate, m.m31, m.m32});
+  if (last != 0) steps.push_back({TKind::Rotate, last, 0});
+  if (sx != 1 || sy != 1) steps.push_back({TKind::Scale, sx, sy});
+  if (first != 0) steps.push_back({TKind::Rotate, first, 0});
+  return steps;
+}
+
+}  // namespace ovr

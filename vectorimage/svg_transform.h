@@ -1,0 +1,37 @@
+// Transform lists of SVG input ("translate(10) rotate(45 5 5) matrix(...)")
+// as the steps and the matrix of a TovVectorTransform. Only text and
+// arithmetic: where a list came from, and what an error costs, is the
+// reader's business.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "foundation/types.h"
+#include "vectorimage/vector_image.h"
+
+namespace ovr {
+
+/// Fills `transform` from a transform list: translate, scale, rotate (also
+/// about a point), their x and y forms, matrix, skewX and skewY, in any
+/// letter case, each applied right to left as SVG does. A matrix or a skew
+/// becomes the translate, rotate, scale, rotate steps that a VectorDrawable
+/// group holds. False when the list is in error, which SVG ignores whole: an
+/// operand that translate, scale or matrix needs is missing or no plain
+/// number, or a value or the product is not finite. A function that it does
+/// not know, and a rotation or skew whose angle it cannot read, are passed
+/// over.
+bool TryReadTransformList(std::string_view text, TovVectorTransform& transform);
+
+/// Reads six numbers (blanks and commas between them, more are ignored) into
+/// m11, m12, m21, m22, m31, m32; false for a missing or unreadable one.
+bool TryParseMatrix(std::string_view text, TMatrix& matrix);
+
+/// An affine map as the steps a group can hold: translate, rotate, scale,
+/// rotate, which applied right to left give the map. Every 2 x 2 linear map
+/// is a rotation, a scale and a rotation (its singular value decomposition);
+/// a reflection comes out as a negative scale. Steps that change nothing are
+/// left out.
+std::vector<TovVectorTransformStep> AffineSteps(const TMatrix& matrix);
+
+}  // namespace ovr

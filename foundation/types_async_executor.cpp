@@ -59,9 +59,9 @@ void TovAsyncExecutor::TEvent::Reset() {
   FSignalled = false;
 }
 
-void TovAsyncExecutor::TEvent::WaitFor(uint32_t milliseconds) {
+void TovAsyncExecutor::TEvent::WaitFor(uint32_t milliseconds, const std::atomic<bool>& stop) {
   std::unique_lock lock(FLock);
-  const auto signalled = [this] { return FSignalled; };
+  const auto signalled = [this, &stop] { return FSignalled || stop.load(); };
   if (milliseconds == INFINITE)
     FChanged.wait(lock, signalled);
   else
@@ -186,7 +186,7 @@ uint32_t TovAsyncExecutor::ProcessTasks() {
 
 void TovAsyncExecutor::WorkerBody() noexcept {
   try {
-    while (!Terminated()) FWait.WaitFor(ProcessTasks());
+    while (!Terminated()) FWait.WaitFor(ProcessTasks(), FTerminated);
   } catch (...) {
     // An exception must not leave a thread: the process would end. Only
     // running out of memory while queuing can raise here; the worker then

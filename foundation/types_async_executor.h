@@ -112,8 +112,10 @@ class TovAsyncExecutor : public TObject {
    public:
     void Set();
     void Reset();
-    /// Waits until set or `milliseconds` have passed (`INFINITE`: no limit).
-    void WaitFor(uint32_t milliseconds);
+    /// Waits until set, `stop` is true or `milliseconds` have passed
+    /// (`INFINITE`: no limit). `stop` is looked at under the event's lock, so
+    /// a reset by any pass after termination cannot send the worker to sleep.
+    void WaitFor(uint32_t milliseconds, const std::atomic<bool>& stop);
 
    private:
     std::mutex FLock;

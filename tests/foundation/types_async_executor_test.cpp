@@ -265,6 +265,37 @@ TEST_F(TovAsyncExecutorTest, TerminationBetweenTheFlagAndThePassIsNotLost) {
   executor.reset();
 }
 
+// A pass on another thread after termination (the main thread may call one)
+// resets the event that termination set, after the worker's own pass decided
+// to wait without limit: the worker must still see the termination.
+class TResetAfterTerminationExecutor : public TovAsyncExecutor {
+ public:
+  std::latch PassDone{1};
+  std::latch MayWait{1};
+
+  uint32_t ProcessTasks() override {
+    const uint32_t wait = TovAsyncExecutor::ProcessTasks();
+    if (!FHeld.exchange(true)) {
+      PassDone.count_down();
+      MayWait.wait();
+    }
+    return wait;
+  }
+
+ private:
+  std::atomic<bool> FHeld{false};
+};
+
+TEST_F(TovAsyncExecutorTest, AResetByAnotherPassAfterTerminationIsNotLost) {
+  Owned<TResetAfterTerminationExecutor> executor = Make<TResetAfterTerminationExecutor>();
+  executor->PassDone.wait();
+  executor->Terminate();
+  EXPECT_EQ(executor->ProcessTasks(), 0u);
+  executor->MayWait.count_down();
+  TWatchdog watchdog("freeing an executor whose termination another pass reset");
+  executor.reset();
+}
+
 TEST_F(TovAsyncExecutorTest, CreatingAndFreeingInALoopNeverHangs) {
   TWatchdog watchdog("creating and freeing executors");
   for (int i = 0; i < 300; ++i) {

@@ -4,7 +4,6 @@
 // 50 MB/s. Bytes per second count the SVG text read.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
 
 #include "app/kestrin.h"
@@ -28,11 +27,8 @@ void Measure(benchmark::State& state, const std::string& svg) {
 }
 
 void BM_ConvertInMemory(benchmark::State& state) {
-  static std::map<size_t, std::string> texts;
   const size_t shapes = static_cast<size_t>(state.range(0));
-  auto [it, added] = texts.try_emplace(shapes);
-  if (added) it->second = kestrin::bench::MakeSvg(shapes);
-  Measure(state, it->second);
+  Measure(state, kestrin::bench::CachedSvg(shapes));
   state.SetComplexityN(static_cast<int64_t>(shapes));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * shapes));
 }

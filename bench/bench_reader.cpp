@@ -4,7 +4,6 @@
 // count the SVG text read.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
 
 #include "bench/support/bench_main.h"
@@ -13,17 +12,10 @@
 
 namespace {
 
-const std::string& Svg(size_t shapes) {
-  static std::map<size_t, std::string> texts;
-  auto [it, added] = texts.try_emplace(shapes);
-  if (added) it->second = kestrin::bench::MakeSvg(shapes);
-  return it->second;
-}
-
 // Freeing the document is part of every load: the converter frees it too.
 void BM_ReaderLoadFromMemory(benchmark::State& state) {
   const size_t shapes = static_cast<size_t>(state.range(0));
-  const std::string& svg = Svg(shapes);
+  const std::string& svg = kestrin::bench::CachedSvg(shapes);
   size_t commands = 0;
   for (auto _ : state) {
     auto document = ovr::Make<ovr::TovVectorDocument>();

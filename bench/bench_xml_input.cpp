@@ -4,7 +4,6 @@
 // count the SVG text parsed.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
 
 #include "bench/support/bench_main.h"
@@ -13,17 +12,10 @@
 
 namespace {
 
-const std::string& Svg(size_t shapes) {
-  static std::map<size_t, std::string> texts;
-  auto [it, added] = texts.try_emplace(shapes);
-  if (added) it->second = kestrin::bench::MakeSvg(shapes);
-  return it->second;
-}
-
 // A new document each time, freed each time, as the reader does.
 void BM_XmlInputLoadFromMemory(benchmark::State& state) {
   const size_t shapes = static_cast<size_t>(state.range(0));
-  const std::string& svg = Svg(shapes);
+  const std::string& svg = kestrin::bench::CachedSvg(shapes);
   size_t children = 0;
   for (auto _ : state) {
     auto document = ovr::Make<ovr::TXmlInputDocument>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <utility>
 
@@ -481,6 +482,13 @@ std::vector<float> MakeNumbers(size_t count, uint64_t seed) {
     }
   }
   return numbers;
+}
+
+const std::string& CachedSvg(size_t shapes) {
+  static std::map<size_t, std::string> texts;
+  auto [it, added] = texts.try_emplace(shapes);
+  if (added) it->second = MakeSvg(shapes);
+  return it->second;
 }
 
 }  // namespace kestrin::bench

@@ -38,6 +38,9 @@ std::string MakePathData(TRandom& random, int commands);
 
 /// An SVG document of exactly `shapes` drawing elements in a 200 by 200 view.
 std::string MakeSvg(size_t shapes, uint64_t seed = 1);
+/// `MakeSvg(shapes)`, made once per size and kept for the program's life, so
+/// that repeated runs of a benchmark time the work, not the generator.
+const std::string& CachedSvg(size_t shapes);
 
 /// An SVG document of the same mix with at least `bytes` bytes.
 std::string MakeSvgOfSize(size_t bytes, uint64_t seed = 1);

@@ -10,7 +10,7 @@
 #include "assets/assets_color.h"
 #include "graphics/canvas_types.h"
 #include "tests/assets/assets_fixture.h"
-#include "tests/graphics/reports.h"
+#include "tests/support/reports.h"
 
 namespace ovr {
 namespace {

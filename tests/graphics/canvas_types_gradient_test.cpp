@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/canvas_types.h"
-#include "tests/graphics/reports.h"
+#include "tests/support/reports.h"
 
 namespace ovr {
 namespace {

@@ -1,6 +1,7 @@
 // The framework's geometric path and its SVG path-data parser, the point
 // lists and corner sets the canvas takes, and the layout of mapped bitmap
-// memory (unit OVR.Canvas.Types).
+// memory (unit OVR.Canvas.Types). The unit's brushes and gradients are
+// declared in canvas_types_brush.h, included here.
 //
 // A path is an ordered list of six kinds of command, built through a small
 // interface that mirrors SVG path data: absolute and relative forms,
@@ -21,6 +22,7 @@
 #include "foundation/set.h"
 #include "foundation/types.h"
 #include "foundation/types_color.h"
+#include "graphics/canvas_types_brush.h"
 
 namespace ovr {
 

@@ -139,8 +139,10 @@ class TovAssetsFactory {
                                const TovAssetFilterCallback& filter,
                                const TovWritingOptions& options);
   /// The configuration of the assets the filter takes (all without one), in
-  /// the manager's order: compact JSON, pure ASCII, and a line break. Raises
-  /// EovAssetException `SNoWriterForType` for a kind without a writer.
+  /// the manager's order: compact JSON, pure ASCII, and a line break, as the
+  /// shared JSON writer writes it (json_writer.h; "/" is not escaped). Raises
+  /// EovAssetException `SNoWriterForType` for a kind without a writer, and
+  /// EJSONException for a text that is not UTF-8 or a number that is not finite.
   static std::string ConfigText(TovAssetsManager& manager, const TovAssetFilterCallback& filter,
                                 const TovWritingOptions& options);
 

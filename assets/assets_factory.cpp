@@ -10,6 +10,7 @@
 #include "foundation/format.h"
 #include "foundation/json_writer.h"
 #include "foundation/log.h"
+#include "foundation/numbers.h"
 
 namespace ovr {
 namespace {
@@ -135,6 +136,14 @@ int64_t TovBaseAssetReaderAndWriter::ReadInteger(const TovJson& value, std::stri
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_number_float()) rtl::RaiseInvalidInteger(value.dump());
   rtl::RaiseJSONValueWrongType(key, "number");
+}
+
+float TovBaseAssetReaderAndWriter::ReadSingle(const TovJson& value, std::string_view key) {
+  if (!value.is_number()) rtl::RaiseJSONValueWrongType(key, "number");
+  float result = 0;
+  if (!TryNarrowToSingle(value.get<double>(), result))
+    rtl::RaiseJSONValueOutOfRange(key, value.dump());
+  return result;
 }
 
 int64_t TovBaseAssetReaderAndWriter::ReadEnumerationNumber(const TovJson& json,

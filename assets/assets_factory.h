@@ -87,6 +87,10 @@ class TovBaseAssetReaderAndWriter : public TInterfacedObject<IOVRAssetReaderWrit
   /// The integer of a JSON number's text: EConvertError for a number that is
   /// not a whole number in the 64-bit range, EJSONException for another type.
   static int64_t ReadInteger(const TovJson& value, std::string_view key);
+  /// A JSON number as a single: EJSONException for another type, EConvertError
+  /// `SJSONValueOutOfRange` beyond the single range (the conversion would be
+  /// undefined).
+  static float ReadSingle(const TovJson& value, std::string_view key);
   /// An optional number naming a value of an enumeration 0..`last`;
   /// EovAssetException `SUnknownEnumerationNumber` outside it.
   template <class Enum>

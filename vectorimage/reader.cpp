@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
@@ -245,15 +246,77 @@ std::string ParseErrorReason(const TJson::exception& error) {
   return reason;
 }
 
+// Builds the parsed tree, holding the limits while the text is parsed: the
+// parser itself is not recursive, but the tree takes memory for every value.
+// (The parser's own callback form would re-scan a container at the end of
+// each of its members, which makes a long array quadratic.)
+class TLimitedTreeBuilder final : public nlohmann::json_sax<TJson> {
+ public:
+  explicit TLimitedTreeBuilder(TJson& root) : FRoot(root) {}
+
+  bool null() override { return Insert(nullptr); }
+  bool boolean(bool value) override { return Insert(value); }
+  bool number_integer(number_integer_t value) override { return Insert(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Insert(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Insert(value); }
+  bool string(string_t& value) override { return Insert(std::move(value)); }
+  bool binary(binary_t& value) override { return Insert(TJson::binary(std::move(value))); }
+  bool key(string_t& name) override {
+    FKey = std::move(name);
+    return true;
+  }
+  bool start_object(std::size_t) override { return Open(TJson::object()); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(TJson::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    rtl::RaiseJSONParseError(ParseErrorReason(error));
+  }
+
+ private:
+  // Where the value goes: the root, the open array's end, or the open
+  // object's last key (a repeated key keeps its last value).
+  TJson& Place(TJson value) {
+    if (++FValues > TovVectorReaderVector::kMaxValues)
+      throw Exception(Format(SVectorValueLimitExceeded, TovVectorReaderVector::kMaxValues));
+    if (FOpen.empty()) return FRoot = std::move(value);
+    TJson& parent = *FOpen.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return parent.back();
+    }
+    return parent[FKey] = std::move(value);
+  }
+  bool Insert(TJson value) {
+    Place(std::move(value));
+    return true;
+  }
+  // An open container is never moved: its parent takes no other value
+  // until it is closed.
+  bool Open(TJson container) {
+    if (FOpen.size() >= static_cast<size_t>(TovVectorReaderVector::kMaxDepth))
+      throw Exception(Format(SVectorNestingLimitExceeded, TovVectorReaderVector::kMaxDepth));
+    FOpen.push_back(&Place(std::move(container)));
+    return true;
+  }
+  bool Close() {
+    FOpen.pop_back();
+    return true;
+  }
+
+  TJson& FRoot;
+  std::vector<TJson*> FOpen;
+  string_t FKey;
+  int64_t FValues = 0;
+};
+
 }  // namespace
 
 void TovVectorReaderVector::LoadFromText(TovVectorDocument& document, std::string_view text) {
   TJson root;
-  try {
-    root = TJson::parse(text);
-  } catch (const TJson::exception& error) {
-    rtl::RaiseJSONParseError(ParseErrorReason(error));
-  }
+  TLimitedTreeBuilder builder(root);
+  (void)TJson::sax_parse(text, &builder);
   if (!root.is_object()) throw EJSONException(SVectorDocumentNotObject);
   TDocumentReader(document).Read(root);
 }

@@ -22,6 +22,12 @@ namespace ovr {
 /// Raised, formatted with the limit, for a file with more commands.
 inline constexpr const char* SVectorCommandLimitExceeded =
     "The vector document has more than %d commands, the limit of one file";
+/// Raised, formatted with the limit, for a text that nests deeper.
+inline constexpr const char* SVectorNestingLimitExceeded =
+    "The vector document nests more than %d levels, the limit of one file";
+/// Raised, formatted with the limit, for a text with more JSON values.
+inline constexpr const char* SVectorValueLimitExceeded =
+    "The vector document has more than %d values, the limit of one file";
 /// Raised (EJSONException) for a JSON text whose value is no object.
 inline constexpr const char* SVectorDocumentNotObject = "A vector document must be a JSON object";
 
@@ -31,11 +37,17 @@ class TovVectorReaderVector {
 
   /// Commands one file may hold: the SVG reader's budget, for the same reason.
   static constexpr int64_t kMaxCommands = 4'000'000;
+  /// Levels of nesting and JSON values one text may hold, checked while it
+  /// is parsed, so that a hostile text ends before its tree fills memory. A
+  /// document nests four levels deep (root, commands, command, points, point).
+  static constexpr int32_t kMaxDepth = 32;
+  static constexpr int64_t kMaxValues = 16 * kMaxCommands;
 
   /// Reads a JSON text into the document. Raises, leaving the document as it
   /// was: EJSONException `SJSONParseError` (with the position) for a text that
   /// is not JSON, `SVectorDocumentNotObject` for another value, Exception
-  /// `SVectorCommandLimitExceeded`. Raises, leaving what was read so far:
+  /// `SVectorCommandLimitExceeded`, `SVectorNestingLimitExceeded` or
+  /// `SVectorValueLimitExceeded`. Raises, leaving what was read so far:
   /// EJSONException for a missing value (`SJSONValueNotFound`) or one of
   /// another type (`SJSONValueWrongType`), EConvertError for a number that is
   /// no integer where one is needed (`SInvalidInteger`) or is beyond its

@@ -202,13 +202,29 @@ TEST(VectorReader, FrameFaultsRaise) {
 
 TEST(VectorReader, TheCommandBudgetIsTheSvgReaders) {
   std::string commands;
-  for (int64_t i = 0; i <= TovVectorReaderVector::kMaxCommands; ++i) commands += "{},";
+  for (int64_t i = 0; i <= TovVectorReaderVector::kMaxCommands; ++i)
+    commands += "0,";  // counted before any is read
   commands.pop_back();
   std::string left;
   EXPECT_EQ(Failure(WithCommands(commands), &left),
             "Exception: The vector document has more than 4000000 commands, the limit of one "
             "file");
   EXPECT_EQ(left, "P:before");
+}
+
+TEST(VectorReader, DeepNestingEndsWhileParsing) {
+  const auto nested = [](int levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  // The root, "commands" and 30 levels: a wrong type, not yet the limit.
+  EXPECT_EQ(Failure(WithCommands(nested(30))),
+            "EJSONException: Value 'commands[0]' is not a object");
+  std::string left;
+  EXPECT_EQ(Failure(WithCommands(nested(31)), &left),
+            "Exception: The vector document nests more than 32 levels, the limit of one file");
+  EXPECT_EQ(left, "P:before");
+  EXPECT_EQ(Failure(nested(1'000'000)),
+            "Exception: The vector document nests more than 32 levels, the limit of one file");
 }
 
 TEST(VectorReader, ReadsStreamsFromTheirPositionAndFiles) {

@@ -27,6 +27,17 @@ std::map<std::string, const TClassInfo*, std::less<>>& Registry() {
 
 }  // namespace
 
+int32_t TEnumInfo::OrdinalOf(std::string_view name) const noexcept {
+  for (size_t i = 0; i < Names.size(); ++i)
+    if (SameTextAscii(Names[i], name)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+const char* TEnumInfo::NameOf(int32_t ordinal) const noexcept {
+  if (ordinal < 0 || ordinal >= Count()) return nullptr;
+  return Names[static_cast<size_t>(ordinal)];
+}
+
 std::string TClassInfo::QualifiedName() const {
   std::string name = UnitName;
   name += '.';

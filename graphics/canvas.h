@@ -1,13 +1,14 @@
 // The abstract canvas and the bitmap (unit OVR.Canvas).
 //
-// A canvas is the framework's drawing surface: it keeps the current matrix,
-// counts nested paints and forwards each drawing operation to the platform's
-// canvas, a subclass that only the bitmap service makes. A bitmap is a pixel
-// size and a scale with a platform handle and a canvas made on demand; it
-// never touches pixels itself except to rotate them, and everything else goes
-// through `TovBitmapFactory` to the platform's bitmap service. No such
-// service exists in this system: every bitmap operation that needs one raises
-// EovPlatformService. Main thread only.
+// A canvas is the framework's drawing surface: it owns the current fill,
+// stroke, font and matrix, counts nested paints, saves and restores its
+// drawing state, and forwards each drawing operation that would draw
+// something to the platform's canvas, a subclass that only the bitmap service
+// makes. A bitmap is a pixel size and a scale with a platform handle and a
+// canvas made on demand; it never touches pixels itself except to rotate
+// them, and everything else goes through `TovBitmapFactory` to the platform's
+// bitmap service. No such service exists in this system: every bitmap
+// operation that needs one raises EovPlatformService. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -52,15 +53,31 @@ class IOVRCanvasState : public virtual IInterface {
   static constexpr const char* Name = "IOVRCanvasState";
 };
 
-/// The abstract drawing surface. Coordinates are logical units before the
-/// current matrix is applied as a row vector; angles are degrees. Make it
-/// with `Make`: subclasses override `AfterConstruction` and call the base first.
+/// The abstract drawing surface: the current fill, stroke, font and matrix,
+/// nested paints, saved states, and drawing operations that check whether
+/// anything would be drawn before they reach the platform's canvas.
+/// Coordinates are logical units before the current matrix is applied as a
+/// row vector; angles are degrees. Make it with `Make`: construction reports
+/// the fill and then the stroke to the implementation, so a subclass that
+/// overrides `AfterConstruction` calls the base first.
 class TovCanvas : public TObject {
   OVR_CLASS(TovCanvas)
 
  public:
+  /// A state saved by a canvas; only such a state can be restored.
+  class IOVRInternalCanvasState : public IOVRCanvasState {
+   public:
+    static constexpr TGUID IID = TGUID::Parse("{D61222D0-8AC1-4241-8725-EE072EFE1A49}");
+    static constexpr const char* Name = "IOVRInternalCanvasState";
+    /// Copies the saved fill, stroke and font into `canvas`, then sets its matrix.
+    virtual void ApplyTo(TovCanvas& canvas) = 0;
+  };
+
   TovCanvas();
   ~TovCanvas() override;
+  /// Reports the fill, then the stroke (not the font), so the implementation
+  /// holds both before anything is drawn.
+  void AfterConstruction() override;
 
   /// The drawing area in logical units.
   float Width() const { return GetWidth(); }
@@ -71,6 +88,16 @@ class TovCanvas : public TObject {
   int32_t PhysicalWidth() const;
   int32_t PhysicalHeight() const;
 
+  /// The current fill; every change reaches `DoFillChanged`.
+  TovBrush& Fill() const noexcept { return *FFill; }
+  /// Copies `brush` into the current fill.
+  void SetFill(const TovBrush& brush);
+  /// The current stroke; every change reaches `DoStrokeChanged`.
+  TovStrokeBrush& Stroke() const noexcept { return *FStroke; }
+  void SetStroke(const TovStrokeBrush& brush);
+  /// The current font; every change reaches `DoFontChanged`.
+  TovFont& Font() const noexcept { return *FFont; }
+  void SetFont(const TovFont& font);
   const TMatrix& Matrix() const noexcept { return FMatrix; }
   /// Stores the matrix and reports it to the implementation, also when unchanged.
   void SetMatrix(const TMatrix& value);
@@ -82,20 +109,175 @@ class TovCanvas : public TObject {
   /// A `BeginPaint` is open (the name is the framework's own spelling).
   bool IsInPaintng() const noexcept { return FPaintState->IsUpdating(); }
 
+  /// Copies of the current fill, stroke, font and matrix, independent of later changes.
+  std::shared_ptr<IOVRCanvasState> SaveState() const;
+  /// Brings back a state this or another canvas saved; any other state, null
+  /// included, is ignored. A state can be restored any number of times.
+  void RestoreState(const std::shared_ptr<IOVRCanvasState>& state);
+
+  // Drawing. "Stroked" operations do nothing while `Stroke` is of kind None,
+  // "filled" ones while `Fill` is; rectangles given as four numbers are taken
+  // as they are, not normalised.
+
+  /// Stroked.
+  void DrawPoint(TPointF point);
+  void DrawPoint(float x, float y) { DrawPoint(TPointF{x, y}); }
+  /// Stroked, with at least two points.
+  void DrawPoints(const TovPoints& points);
+  /// Stroked.
+  void DrawLine(TPointF point1, TPointF point2);
+  void DrawLine(float x1, float y1, float x2, float y2) { DrawLine({x1, y1}, {x2, y2}); }
+  /// Stroked, with at least two points: the open polyline.
+  void DrawLines(const TovPoints& points);
+  /// Stroked.
+  void DrawRect(const TRectF& rect);
+  void DrawRect(float left, float top, float right, float bottom) {
+    DrawRect(TRectF{left, top, right, bottom});
+  }
+  /// Stroked: the ellipse inscribed in the rectangle.
+  void DrawEllipse(const TRectF& rect);
+  void DrawEllipse(float left, float top, float right, float bottom) {
+    DrawEllipse(TRectF{left, top, right, bottom});
+  }
+  void DrawEllipse(TPointF center, float radiusX, float radiusY);
+  /// Stroked: part of the inscribed ellipse, with the path's arc angles.
+  void DrawArc(const TRectF& rect, float startAngle, float sweepAngle);
+  void DrawArc(TPointF center, float radiusX, float radiusY, float startAngle, float sweepAngle);
+  /// Stroked.
+  void DrawCircle(TPointF center, float radius);
+  void DrawCircle(float centerX, float centerY, float radius) {
+    DrawCircle(TPointF{centerX, centerY}, radius);
+  }
+  /// Stroked: every figure of the path.
+  void DrawPath(const TovPath& path);
+  /// Stroked: the outline of `BuildRoundRectPath`.
+  void DrawRoundRect(const TRectF& rect, float radiusX, float radiusY, TovCorners corners);
+  void DrawRoundRect(float left, float top, float right, float bottom, float radiusX, float radiusY,
+                     TovCorners corners) {
+    DrawRoundRect(TRectF{left, top, right, bottom}, radiusX, radiusY, corners);
+  }
+  /// The whole bitmap stretched into `destRect`, unless that is empty; no brush.
+  void DrawBitmap(TovBitmap& bitmap, const TRectF& destRect);
+  /// Part of the bitmap in pixels, unless either rectangle is empty.
+  void DrawBitmap(TovBitmap& bitmap, const TRect& sourceRectPx, const TRectF& destRect);
+  /// The whole bitmap at its logical size with its top-left corner at (left, top); always.
+  void DrawBitmap(TovBitmap& bitmap, float left, float top);
+  /// The whole bitmap masked by the whole mask, as the next overload.
+  void DrawBitmapWithMask(TovBitmap& bitmap, const TRectF& destRect, TovBitmap& mask,
+                          const TRectF& maskDestRect);
+  /// Unless a rectangle is empty or the two destinations do not overlap.
+  void DrawBitmapWithMask(TovBitmap& bitmap, const TRect& sourceRectPx, const TRectF& destRect,
+                          TovBitmap& mask, const TRect& maskSourceRectPx,
+                          const TRectF& maskDestRect);
+  /// The whole area in `color`, whatever the fill.
+  void FillColor(TAlphaColor color);
+  /// Filled; also with fewer than three points.
+  void FillPolygon(const TovPoints& points);
+  /// Filled.
+  void FillRect(const TRectF& rect);
+  void FillRect(float left, float top, float right, float bottom) {
+    FillRect(TRectF{left, top, right, bottom});
+  }
+  /// Filled, all four corners rounded.
+  void FillRoundRect(const TRectF& rect, float radiusX, float radiusY);
+  void FillRoundRect(float left, float top, float right, float bottom, float radiusX,
+                     float radiusY) {
+    FillRoundRect(TRectF{left, top, right, bottom}, radiusX, radiusY);
+  }
+  /// Filled: the outline of `BuildRoundRectPath`.
+  void FillRoundRect(const TRectF& rect, float radiusX, float radiusY, TovCorners corners);
+  void FillRoundRect(float left, float top, float right, float bottom, float radiusX, float radiusY,
+                     TovCorners corners) {
+    FillRoundRect(TRectF{left, top, right, bottom}, radiusX, radiusY, corners);
+  }
+  /// Filled.
+  void FillCircle(TPointF center, float radius);
+  void FillCircle(float centerX, float centerY, float radius) {
+    FillCircle(TPointF{centerX, centerY}, radius);
+  }
+  /// Filled: the inscribed ellipse.
+  void FillEllipse(const TRectF& rect);
+  void FillEllipse(float left, float top, float right, float bottom) {
+    FillEllipse(TRectF{left, top, right, bottom});
+  }
+  /// Filled, every figure closed.
+  void FillPath(const TovPath& path);
+  /// Filled: the text as `PrepareText` leaves it, with the current font.
+  void FillText(const TRectF& rect, const std::string& text, bool wordWrap,
+                TovHorizontalAlignment horizontalAlign, TovVerticalAlignment verticalAlign);
+  /// The size the text needs, at most `maxSize` on each side; (0, 0) for an
+  /// empty text without asking the implementation.
+  TSizeF MeasureText(const std::string& text, TSizeF maxSize, bool wordWrap);
+
+  /// The text as drawn: with word wrap unchanged, without it every CR LF pair
+  /// becomes one blank (a lone CR or LF stays).
+  static std::string PrepareText(const std::string& text, bool wordWrap);
+
  protected:
+  // What a platform canvas implements. The change reports have empty bases.
+  virtual void DoFillChanged(TovBrush& fill) { (void)fill; }
+  virtual void DoStrokeChanged(TovStrokeBrush& stroke) { (void)stroke; }
+  virtual void DoFontChanged(TovFont& font) { (void)font; }
   virtual void DoMatrixChanged(const TMatrix& matrix) { (void)matrix; }
   virtual float GetHeight() const = 0;
   virtual float GetWidth() const = 0;
   virtual float GetDefaultScale() const = 0;
+  virtual void DoDrawPoint(TPointF point) = 0;
+  virtual void DoDrawPoints(const TovPoints& points) = 0;
+  virtual void DoDrawLine(TPointF point1, TPointF point2) = 0;
+  virtual void DoDrawLines(const TovPoints& points) = 0;
+  virtual void DoDrawRect(const TRectF& rect) = 0;
+  virtual void DoDrawEllipse(const TRectF& rect) = 0;
+  virtual void DoDrawArc(const TRectF& rect, float startAngle, float sweepAngle) = 0;
+  virtual void DoDrawCircle(TPointF center, float radius) = 0;
+  /// The pixel rectangle of the bitmap stretched into `destRect`; no brush.
+  virtual void DoDrawBitmap(TovBitmap& bitmap, const TRect& sourceRectPx,
+                            const TRectF& destRect) = 0;
+  virtual void DoDrawPath(const TovPath& path) = 0;
+  virtual void DoDrawBitmapWithMask(TovBitmap& bitmap, const TRect& sourceRectPx,
+                                    const TRectF& destRect, TovBitmap& mask,
+                                    const TRect& maskSourceRectPx, const TRectF& maskDestRect) = 0;
+  virtual void DoFillColor(TAlphaColor color) = 0;
+  virtual void DoFillPolygon(const TovPoints& points) = 0;
+  virtual void DoFillRect(const TRectF& rect) = 0;
+  virtual void DoFillRoundRect(const TRectF& rect, float radiusX, float radiusY) = 0;
+  virtual void DoFillCircle(TPointF center, float radius) = 0;
+  virtual void DoFillEllipse(const TRectF& rect) = 0;
+  virtual void DoFillPath(const TovPath& path) = 0;
+  virtual void DoFillText(const TRectF& rect, const std::string& text, bool wordWrap,
+                          TovHorizontalAlignment horizontalAlign,
+                          TovVerticalAlignment verticalAlign) = 0;
+  /// The size `DoFillText` would need, lines broken within `maxSize`'s width with word wrap.
+  virtual TSizeF DoMeasureText(const std::string& text, TSizeF maxSize, bool wordWrap) = 0;
   /// Prepares the surface; the outermost `BeginPaint` only.
   virtual void DoBeginPaint() {}
   /// Puts what was drawn into the surface's pixels; the outermost `EndPaint` only.
   virtual void DoEndPaint() {}
 
  private:
+  void FillChanged(TObject* sender);
+  void StrokeChanged(TObject* sender);
+  void FontChanged(TObject* sender);
+  bool CanStroke() const noexcept;
+  bool CanFill() const noexcept;
+
+  // Declared in the order of freeing, last first.
+  Owned<TovBrush> FFill;
+  Owned<TovStrokeBrush> FStroke;
+  Owned<TovFont> FFont;
   Owned<TovStateValue> FPaintState;
   TMatrix FMatrix;
 };
+
+/// The corner is in `corners` and neither radius counts as zero (|r| <= 0.0001).
+bool IsCornerRounded(TovCorner corner, TovCorners corners, float radiusX, float radiusY) noexcept;
+
+/// Fills `path` with the outline of `rect` whose `corners` are rounded by the
+/// radii: from the top-left corner down the left side first (counter-clockwise
+/// on a screen whose y axis points down), closed along the top edge. Radii are
+/// not limited to half the sides.
+void BuildRoundRectPath(TovPath& path, const TRectF& rect, float radiusX, float radiusY,
+                        TovCorners corners);
 
 // ---------------------------------------------------------------------------
 // Bitmaps

@@ -1,6 +1,8 @@
 // The framework's geometric path and its SVG path-data parser, the point
 // lists and corner sets the canvas takes, and the layout of mapped bitmap
-// memory (unit OVR.Canvas.Types).
+// memory (unit OVR.Canvas.Types). The unit's brushes and gradients
+// (canvas_types_brush.h) and its fonts and start-up (canvas_types_font.h) are
+// included here.
 //
 // A path is an ordered list of six kinds of command, built through a small
 // interface that mirrors SVG path data: absolute and relative forms,
@@ -21,6 +23,8 @@
 #include "foundation/set.h"
 #include "foundation/types.h"
 #include "foundation/types_color.h"
+#include "graphics/canvas_types_brush.h"
+#include "graphics/canvas_types_font.h"
 
 namespace ovr {
 

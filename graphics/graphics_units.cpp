@@ -5,16 +5,18 @@
 #include "assets/assets_units.h"
 #include "graphics/assets_bitmap_set.h"
 #include "graphics/canvas.h"
+#include "graphics/canvas_types.h"
 
 namespace ovr {
 
 std::span<const TUnitEntry> GraphicsUnits() {
   static const std::vector<TUnitEntry> units = [] {
-    const std::span<const TUnitEntry> assets = AssetsUnits();
-    std::vector<TUnitEntry> list(assets.begin(), assets.end());
-    list.push_back(AssetsBitmapSetUnit);
-    list.push_back(CanvasUnit);
-    return list;
+    std::vector<TUnitEntry> all(AssetsUnits().begin(), AssetsUnits().end());
+    // The asset kinds that need bitmaps register their reader/writers.
+    all.push_back(AssetsBitmapSetUnit);
+    all.push_back(CanvasTypesUnit);
+    all.push_back(CanvasUnit);
+    return all;
   }();
   return units;
 }

@@ -1,6 +1,5 @@
 // The start-up table of the graphics layer, for programs and tests built on
-// the framework: the assets layer's units, the asset kinds that need
-// bitmaps, and the canvas.
+// the framework.
 #pragma once
 
 #include <span>
@@ -9,8 +8,7 @@
 
 namespace ovr {
 
-/// `AssetsUnits`, then the bitmap-set and SVG kinds registering their
-/// reader/writers, then the canvas.
+/// The assets layer's units, then the graphics layer's, in link order.
 std::span<const TUnitEntry> GraphicsUnits();
 
 }  // namespace ovr

@@ -58,7 +58,8 @@ TEST_F(TovBitmapTest, HandleAndCanvasAreMadeOnFirstUseOnly) {
 
   TovCanvas& canvas = bitmap->Canvas();
   EXPECT_EQ(TakeCalls(),
-            (Lines{"CreateBitmap(100, 50) = #1", "SetScale(#1, 1)", "CreateCanvasForBitmap(#1)"}));
+            (Lines{"CreateBitmap(100, 50) = #1", "SetScale(#1, 1)", "CreateCanvasForBitmap(#1)",
+                   "#1: Fill(Solid #FF808080)", "#1: Stroke(Solid #FF808080, 1)"}));
   EXPECT_EQ(&bitmap->Canvas(), &canvas);
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_EQ(canvas.Width(), 100.0f);

@@ -8,7 +8,9 @@
 
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "foundation/json_writer.h"
 #include "foundation/log.h"
+#include "foundation/numbers.h"
 
 namespace ovr {
 namespace {
@@ -48,6 +50,47 @@ void LoadItem(TovAssetsManager& manager, const std::string& path, const TovJson&
   Owned<TovAsset> asset = readerWriter->ReadFromJson(path, element);
   if (!asset) throw EovAssetException(Format(SAssetIsNil, path));
   manager.Add(std::move(asset));
+}
+
+// The items as the shared JSON writer writes them: compact and pure ASCII.
+// Our writers build every item, so the depth is theirs and small.
+void WriteValue(TJsonWriter& json, const TovJson& value) {
+  switch (value.type()) {
+    case TovJson::value_t::object:
+      json.BeginObject();
+      for (const auto& [key, item] : value.items()) {
+        json.Key(key);
+        WriteValue(json, item);
+      }
+      json.EndObject();
+      break;
+    case TovJson::value_t::array:
+      json.BeginArray();
+      for (const TovJson& item : value) WriteValue(json, item);
+      json.EndArray();
+      break;
+    case TovJson::value_t::string:
+      json.String(value.get_ref<const std::string&>());
+      break;
+    case TovJson::value_t::boolean:
+      json.Boolean(value.get<bool>());
+      break;
+    case TovJson::value_t::number_integer:
+      json.Integer(value.get<int64_t>());
+      break;
+    case TovJson::value_t::number_unsigned:
+      json.Unsigned(value.get<uint64_t>());
+      break;
+    case TovJson::value_t::number_float:
+      json.Number(value.get<double>());
+      break;
+    case TovJson::value_t::null:
+      json.Null();
+      break;
+    case TovJson::value_t::binary:
+    case TovJson::value_t::discarded:
+      rtl::RaiseJSONInvalidText("a value that is not JSON");
+  }
 }
 
 }  // namespace
@@ -93,6 +136,14 @@ int64_t TovBaseAssetReaderAndWriter::ReadInteger(const TovJson& value, std::stri
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_number_float()) rtl::RaiseInvalidInteger(value.dump());
   rtl::RaiseJSONValueWrongType(key, "number");
+}
+
+float TovBaseAssetReaderAndWriter::ReadSingle(const TovJson& value, std::string_view key) {
+  if (!value.is_number()) rtl::RaiseJSONValueWrongType(key, "number");
+  float result = 0;
+  if (!TryNarrowToSingle(value.get<double>(), result))
+    rtl::RaiseJSONValueOutOfRange(key, value.dump());
+  return result;
 }
 
 int64_t TovBaseAssetReaderAndWriter::ReadEnumerationNumber(const TovJson& json,
@@ -222,14 +273,9 @@ std::string TovAssetsFactory::ConfigText(TovAssetsManager& manager,
       items.push_back(std::move(*item));
   }
   root["assets"] = std::move(items);
-  std::string text;
-  try {
-    // ensure_ascii: every character below 32 and above 127 is escaped.
-    text = root.dump(-1, ' ', true, TovJson::error_handler_t::strict);
-  } catch (const TovJson::exception& error) {
-    // A name or uri set in code that is not UTF-8.
-    rtl::RaiseJSONInvalidText(error.what());
-  }
+  TJsonWriter json;
+  WriteValue(json, root);
+  std::string text = json.TakeText();
   text += '\n';
   return text;
 }

@@ -87,6 +87,10 @@ class TovBaseAssetReaderAndWriter : public TInterfacedObject<IOVRAssetReaderWrit
   /// The integer of a JSON number's text: EConvertError for a number that is
   /// not a whole number in the 64-bit range, EJSONException for another type.
   static int64_t ReadInteger(const TovJson& value, std::string_view key);
+  /// A JSON number as a single: EJSONException for another type, EConvertError
+  /// `SJSONValueOutOfRange` beyond the single range (the conversion would be
+  /// undefined).
+  static float ReadSingle(const TovJson& value, std::string_view key);
   /// An optional number naming a value of an enumeration 0..`last`;
   /// EovAssetException `SUnknownEnumerationNumber` outside it.
   template <class Enum>
@@ -139,8 +143,10 @@ class TovAssetsFactory {
                                const TovAssetFilterCallback& filter,
                                const TovWritingOptions& options);
   /// The configuration of the assets the filter takes (all without one), in
-  /// the manager's order: compact JSON, pure ASCII, and a line break. Raises
-  /// EovAssetException `SNoWriterForType` for a kind without a writer.
+  /// the manager's order: compact JSON, pure ASCII, and a line break, as the
+  /// shared JSON writer writes it (json_writer.h; "/" is not escaped). Raises
+  /// EovAssetException `SNoWriterForType` for a kind without a writer, and
+  /// EJSONException for a text that is not UTF-8 or a number that is not finite.
   static std::string ConfigText(TovAssetsManager& manager, const TovAssetFilterCallback& filter,
                                 const TovWritingOptions& options);
 

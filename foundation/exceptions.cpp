@@ -37,6 +37,18 @@ void RaiseJSONValueWrongType(std::string_view name, std::string_view typeName) {
 void RaiseJSONInvalidText(std::string_view reason) {
   throw EJSONException(Format(SJSONInvalidText, reason));
 }
+void RaiseJSONParseError(std::string_view reason) {
+  throw EJSONException(Format(SJSONParseError, reason));
+}
+void RaiseJSONValueOutOfRange(std::string_view name, std::string_view text) {
+  throw EConvertError(Format(SJSONValueOutOfRange, name, text));
+}
+void RaiseStreamReadError() {
+  throw EStreamError(SStreamReadError);
+}
+void RaiseStreamWriteError() {
+  throw EStreamError(SStreamWriteError);
+}
 void RaiseVariantTextToDouble(bool overflow) {
   if (overflow)
     throw EVariantOverflowError(

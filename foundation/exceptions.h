@@ -72,6 +72,12 @@ inline constexpr const char* SJSONValueNotFound = "Value '%s' not found";
 inline constexpr const char* SJSONValueWrongType = "Value '%s' is not a %s";
 /// A JSON text built from a string that is not UTF-8.
 inline constexpr const char* SJSONInvalidText = "JSON text cannot be written: %s";
+/// A text that is not JSON, with the parser's reason and position.
+inline constexpr const char* SJSONParseError = "Invalid JSON text: %s";
+/// A JSON value that does not fit the type it is read into: its name, then its text.
+inline constexpr const char* SJSONValueOutOfRange = "Value '%s' is out of range: %s";
+inline constexpr const char* SStreamReadError = "Stream read error";
+inline constexpr const char* SStreamWriteError = "Stream write error";
 inline constexpr const char* SVarTypeCouldNotConvert =
     "Could not convert variant of type (%s) into type (%s)";
 inline constexpr const char* SVarTypeConvertOverflow =
@@ -103,6 +109,11 @@ inline constexpr const char* SClassNotFound = "Class %s not found";
 /// `typeName` is what was asked for: "string", "number", "object", ...
 [[noreturn]] void RaiseJSONValueWrongType(std::string_view name, std::string_view typeName);
 [[noreturn]] void RaiseJSONInvalidText(std::string_view reason);
+[[noreturn]] void RaiseJSONParseError(std::string_view reason);
+/// EConvertError: the value `text` named `name` does not fit its type.
+[[noreturn]] void RaiseJSONValueOutOfRange(std::string_view name, std::string_view text);
+[[noreturn]] void RaiseStreamReadError();
+[[noreturn]] void RaiseStreamWriteError();
 /// A text that does not convert to a double (`overflow`: it is a number out of range).
 [[noreturn]] void RaiseVariantTextToDouble(bool overflow);
 /// `destClassName` cannot take a copy of an object of `sourceClassName` (null: nil).

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "assets/assets_units.h"
+#include "graphics/assets_bitmap_set.h"
+#include "graphics/assets_svg.h"
 #include "graphics/canvas.h"
 #include "graphics/canvas_types.h"
 
@@ -11,6 +13,9 @@ namespace ovr {
 std::span<const TUnitEntry> GraphicsUnits() {
   static const std::vector<TUnitEntry> units = [] {
     std::vector<TUnitEntry> all(AssetsUnits().begin(), AssetsUnits().end());
+    // The asset kinds that need bitmaps register their reader/writers.
+    all.push_back(AssetsBitmapSetUnit);
+    all.push_back(AssetsSVGUnit);
     all.push_back(CanvasTypesUnit);
     all.push_back(CanvasUnit);
     return all;

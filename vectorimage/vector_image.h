@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <memory_resource>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,19 @@ class TovVectorDocument : public TObject {
   void AddCopiesFrom(const TovVectorCommandList& commands);
   /// Frees every command and resets the size and the viewport to zero.
   void Clear();
+
+  // Storage in the JSON vector format (reader.h, writer.h).
+
+  /// Reads the file; EFOpenError when it cannot be read, else as
+  /// `TovVectorReaderVector::LoadFromText`.
+  void LoadFromFile(const std::string& fileName);
+  /// Reads from the stream's position to its end.
+  void LoadFromStream(std::istream& stream);
+  /// Writes the whole text, then replaces the file with it (see
+  /// `WriteFileContent`); EFCreateError when it cannot be written.
+  void SaveToFile(const std::string& fileName) const;
+  /// Writes the text at the stream's position.
+  void SaveToStream(std::ostream& stream) const;
 
   /// Adds the missing ends of sorted points: an offset-1 point with the last
   /// colour, then an offset-0 point with the first colour.

@@ -38,7 +38,7 @@ const std::string kGolden =
     R"({"type":"font","name":"Fonts\\Body","uri":"fonts\\Body.ttf"},)"
     R"({"type":"file","name":"Data\\Terms","uri":"docs/terms.html","location":1,"extraction-rule":0},)"
     R"({"type":"lottie-json","name":"Anim\\Loader","platform":"ios","device-class":"watch","uri":"anim/loader.json"},)"
-    R"({"type":"color","name":"\u0422\u0435\u043c\u0430\\\u0424\u043e\u043d","color":0}]})"
+    R"({"type":"color","name":"\u0422\u0435\u043C\u0430\\\u0424\u043E\u043D","color":0}]})"
     "\n";
 
 class AssetsFactoryTest : public test::AssetsTest {

@@ -37,13 +37,14 @@ void FinalizeUnit() {
 
 // Entries
 
-TovFlexManager::TovControlNode::TovControlNode(YGConfigRef config, IOVRFlexControl* control,
-                                               uint64_t serial)
+TovFlexManager::TovControlNode::TovControlNode(YGConfigRef config, IOVRFlexControl* control)
     : Control(control),
-      Serial(serial),
+      IsContainer(Supports<IOVRFlexContainer>(control) != nullptr),
       ProtoNode(std::make_unique<TYogaNode>(config)),
       TreeNode(std::make_unique<TYogaNode>(config)) {
   TreeNode->SetData(&control->FlexObject());
+  // Passes walk the node tree and find each entry through its node.
+  YGNodeSetContext(TreeNode->NativePointer(), this);
   if (Supports<IOVRFlexContentProvider>(control)) {
     ContentProtoNode = std::make_unique<TYogaNode>(config);
     ContentProtoNode->SetPositionType(YGPositionTypeAbsolute);
@@ -54,11 +55,24 @@ TovFlexManager::TovControlNode::TovControlNode(YGConfigRef config, IOVRFlexContr
 }
 
 TovFlexManager::TovControlNode::~TovControlNode() {
-  TreeNode->SetData(nullptr);
+  Retire();
+}
+
+void TovFlexManager::TovControlNode::Retire() noexcept {
+  Alive = false;
+  if (TreeNode) {
+    TreeNode->SetData(nullptr);
+    YGNodeSetContext(TreeNode->NativePointer(), nullptr);
+  }
   ContentNode.reset();
   ContentProtoNode.reset();
   ProtoNode.reset();
   TreeNode.reset();
+}
+
+TovFlexManager::TEntryHold::~TEntryHold() {
+  if (!FManagerGuard.Alive()) return;
+  if (--FManager.FEntryHolds == 0) FManager.FRetiredEntries.clear();
 }
 
 // The manager
@@ -98,11 +112,6 @@ bool TovFlexManager::HasControl(const IOVRFlexControl* control) const noexcept {
   return Find(control) != nullptr;
 }
 
-bool TovFlexManager::IsAlive(const IOVRFlexControl* control, uint64_t serial) const noexcept {
-  const TovControlNode* const entry = Find(control);
-  return entry && entry->Serial == serial;
-}
-
 bool TovFlexManager::IsPending(const IOVRFlexControl* control) const noexcept {
   return std::find(FNeedsRecalculateControls.begin(), FNeedsRecalculateControls.end(), control) !=
          FNeedsRecalculateControls.end();
@@ -117,7 +126,7 @@ void TovFlexManager::RemovePending(const IOVRFlexControl* control) noexcept {
 void TovFlexManager::AddControl(IOVRFlexControl* control) {
   if (!control) throw EArgumentException("Control is nil.");
   if (Find(control)) RaiseForControl(SFlexControlAlreadyAdded, control);
-  auto entry = std::make_unique<TovControlNode>(FDefaultConfig, control, FNextSerial++);
+  auto entry = std::make_unique<TovControlNode>(FDefaultConfig, control);
   FControlsNodes.emplace(control, std::move(entry));
   SynchronizeTreeFor(control, true);
 }
@@ -126,8 +135,17 @@ void TovFlexManager::RemoveControl(IOVRFlexControl* control) noexcept {
   RemovePending(control);
   const auto found = FControlsNodes.find(control);
   if (found == FControlsNodes.end()) return;
-  found->second->TreeNode->RemoveFromParent();
+  std::unique_ptr<TovControlNode> entry = std::move(found->second);
   FControlsNodes.erase(found);
+  entry->Retire();
+  // Code that called out may still hold the entry: it stays until that ends.
+  if (FEntryHolds == 0) return;
+  try {
+    FRetiredEntries.push_back(std::move(entry));
+  } catch (...) {
+    // Out of memory: a lost shell is better than one freed under its holder.
+    (void)entry.release();
+  }
 }
 
 void TovFlexManager::RemoveFromParent(IOVRFlexControl* control) {

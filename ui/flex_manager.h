@@ -61,20 +61,26 @@ class TovFlexManager : public TObject {
   OVR_CLASS(TovFlexManager)
 
  public:
-  /// One control's nodes. The nodes are freed with the entry: the content
-  /// node, the proto nodes, then the tree node, each leaving its parent node.
+  /// One control's nodes. The nodes are freed with the entry, or when the
+  /// entry is retired: the content node, the proto nodes, then the tree node,
+  /// each leaving its parent node.
   class TovControlNode {
    public:
     /// Both proto nodes and the tree node of `control` with `config`; the
     /// content nodes only when the control implements `IOVRFlexContentProvider`.
-    TovControlNode(YGConfigRef config, IOVRFlexControl* control, uint64_t serial);
+    TovControlNode(YGConfigRef config, IOVRFlexControl* control);
     ~TovControlNode();
     TovControlNode(const TovControlNode&) = delete;
     TovControlNode& operator=(const TovControlNode&) = delete;
 
-    IOVRFlexControl* const Control;  ///< not owned
-    /// Tells this entry from a later one of a control made at the same address.
-    const uint64_t Serial;
+    /// Frees the nodes and marks the entry as the one of a control that is gone.
+    void Retire() noexcept;
+
+    IOVRFlexControl* const Control;  ///< not owned; gone once `Alive` is false
+    /// The control still has this entry; false in a retired entry.
+    bool Alive = true;
+    /// The control implements `IOVRFlexContainer`.
+    const bool IsContainer;
     /// Holds the styles of the latest translation; never in a tree.
     std::unique_ptr<TYogaNode> ProtoNode;
     /// Takes part in Yoga's tree; its data is the control.
@@ -104,6 +110,10 @@ class TovFlexManager : public TObject {
     /// The node under which the control's children hang.
     TYogaNode* HostNode() const noexcept {
       return ContentNode ? ContentNode.get() : TreeNode.get();
+    }
+    /// The entry whose tree node `node` is, or null (a content node).
+    static TovControlNode* OfTreeNode(const TYogaNode& node) noexcept {
+      return static_cast<TovControlNode*>(YGNodeGetContext(node.NativePointer()));
     }
 
    private:
@@ -189,28 +199,63 @@ class TovFlexManager : public TObject {
   YGConfigRef Config() const noexcept { return FDefaultConfig; }
 
  private:
-  struct TVisit;
+  /// While a hold exists, the entry of a control that goes is retired
+  /// instead of freed, so that code which called out to user code can ask an
+  /// entry it holds whether its control is still there. The retired entries
+  /// go when the outermost hold ends.
+  class TEntryHold {
+   public:
+    explicit TEntryHold(TovFlexManager& manager) noexcept
+        : FManager(manager), FManagerGuard(manager.FLiveness) {
+      ++manager.FEntryHolds;
+    }
+    ~TEntryHold();
+    TEntryHold(const TEntryHold&) = delete;
+    TEntryHold& operator=(const TEntryHold&) = delete;
+    /// The manager was not freed meanwhile.
+    bool ManagerAlive() const noexcept { return FManagerGuard.Alive(); }
+    /// The manager and the entry's control are both still there.
+    bool Alive(const TovControlNode& entry) const noexcept { return ManagerAlive() && entry.Alive; }
+
+   private:
+    TovFlexManager& FManager;
+    TLivenessGuard FManagerGuard;
+  };
+
+  /// One control that a pass visited.
+  struct TVisit {
+    TovControlNode* Entry;
+    /// The bounds Yoga computed, sent as they are; unused for a tagged control.
+    TRectF Bounds;
+    /// The control's tag object is set: it only hears its current bounds.
+    bool Tagged = false;
+    bool Resized = false;
+    bool Moved = false;
+  };
   TovControlNode* Find(const IOVRFlexControl* control) const noexcept;
   TovControlNode& Get(const IOVRFlexControl* control) const;
   /// Asks the presentation what the translation needs; false when the
   /// control lost its entry meanwhile.
   bool AskPresentation(TovControlNode& entry, TovControlNode::TPresentationAnswers& answers);
-  /// The entry of `control` is still the one with `serial`.
-  bool IsAlive(const IOVRFlexControl* control, uint64_t serial) const noexcept;
   void RemovePending(const IOVRFlexControl* control) noexcept;
   bool IsPending(const IOVRFlexControl* control) const noexcept;
   void RunQueuedPass(IOVRFlexControl* root);
-  void CopyPendingStyles(IOVRFlexControl* root, bool forgetPending);
-  std::vector<TVisit> ApplyLayoutResults(IOVRFlexControl* root);
-  void NotifyLayoutResults(const std::vector<TVisit>& visits);
+  void CopyPendingStyles(TovControlNode& root, bool forgetPending);
+  void ApplyLayoutResults(TovControlNode& root, std::vector<TVisit>& visits);
+  void NotifyLayoutResults(const std::vector<TVisit>& visits, const TEntryHold& hold);
   void Log(const std::string& text);
 
   YGConfigRef FDefaultConfig = nullptr;
   std::unordered_map<const IOVRFlexControl*, std::unique_ptr<TovControlNode>> FControlsNodes;
   std::vector<IOVRFlexControl*> FNeedsRecalculateControls;
-  uint64_t FNextSerial = 1;
   TovLogTarget FLogTarget = TovLogTarget::Log;
   std::string FDumpBuffer;
+  /// The visit list of the latest pass, kept so that the next one reuses its memory.
+  std::vector<TVisit> FSpareVisits;
+  /// The stack of the walks over a flex tree, kept for its memory.
+  std::vector<TovControlNode*> FWalkStack;
+  int32_t FEntryHolds = 0;
+  std::vector<std::unique_ptr<TovControlNode>> FRetiredEntries;
   TLiveness FLiveness;
 };
 

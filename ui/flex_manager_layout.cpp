@@ -20,18 +20,6 @@
 
 namespace ovr {
 
-/// One control that a pass visited.
-struct TovFlexManager::TVisit {
-  IOVRFlexControl* Control;
-  uint64_t Serial;
-  /// The bounds Yoga computed, sent as they are; unused for a tagged control.
-  TRectF Bounds;
-  /// The control's tag object is set: it only hears its current bounds.
-  bool Tagged = false;
-  bool Resized = false;
-  bool Moved = false;
-};
-
 namespace {
 
 /// Sizes from this value up, and NaN, are Yoga's way of saying "unbounded":
@@ -55,18 +43,25 @@ bool TracesLayout() noexcept {
   return (DiagnosticFlags & kDiagnosticTraceLayout) != 0;
 }
 
-/// Calls `visit` for `root` and, through flex containers only, every control
-/// below it, parents before children and children in index order; any depth.
+/// Calls `visit` for `root`'s entry and, through flex containers only, every
+/// entry below it, parents before children and children in index order; any
+/// depth. The walk follows the node tree, which mirrors the controls of a
+/// flex tree, so that no entry is looked up by its control.
+/// `stack` is the caller's, kept from walk to walk so that its memory is reused;
+/// `visit` must run no user code, so walks never nest.
 template <class Visit>
-void WalkFlexTree(IOVRFlexControl* root, Visit&& visit) {
-  std::vector<IOVRFlexControl*> stack{root};
+void WalkFlexTree(TovFlexManager::TovControlNode& root,
+                  std::vector<TovFlexManager::TovControlNode*>& stack, Visit&& visit) {
+  stack.assign(1, &root);
   while (!stack.empty()) {
-    IOVRFlexControl* const control = stack.back();
+    TovFlexManager::TovControlNode* const entry = stack.back();
     stack.pop_back();
-    if (!visit(control)) continue;
-    if (!Supports<IOVRFlexContainer>(control)) continue;
-    for (int32_t i = control->FlexChildCount() - 1; i >= 0; --i)
-      stack.push_back(control->FlexChild(i));
+    visit(*entry);
+    if (!entry->IsContainer) continue;
+    const TYogaNode* const host = entry->HostNode();
+    for (int32_t i = host->GetChildCount() - 1; i >= 0; --i)
+      if (auto* child = TovFlexManager::TovControlNode::OfTreeNode(*host->GetChildAt(i)))
+        stack.push_back(child);
   }
 }
 
@@ -82,41 +77,35 @@ IOVRFlexControl* TovFlexManager::FindLayoutRoot(IOVRFlexControl* control) noexce
   return root;
 }
 
-void TovFlexManager::CopyPendingStyles(IOVRFlexControl* root, bool forgetPending) {
-  WalkFlexTree(root, [&](IOVRFlexControl* control) {
-    if (forgetPending) RemovePending(control);
-    TovControlNode* const entry = Find(control);
-    if (!entry) return false;
-    if (!control->FlexTagObject() && entry->NeedRecalculate) {
-      entry->TreeNode->CopyStyle(entry->ProtoNode.get());
-      if (entry->ContentNode) entry->ContentNode->CopyStyle(entry->ContentProtoNode.get());
-      entry->NeedRecalculate = false;
-    }
-    return true;
+void TovFlexManager::CopyPendingStyles(TovControlNode& root, bool forgetPending) {
+  WalkFlexTree(root, FWalkStack, [&](TovControlNode& entry) {
+    if (forgetPending && !FNeedsRecalculateControls.empty()) RemovePending(entry.Control);
+    if (!entry.NeedRecalculate || entry.Control->FlexTagObject()) return;
+    entry.TreeNode->CopyStyle(entry.ProtoNode.get());
+    if (entry.ContentNode) entry.ContentNode->CopyStyle(entry.ContentProtoNode.get());
+    entry.NeedRecalculate = false;
   });
 }
 
-std::vector<TovFlexManager::TVisit> TovFlexManager::ApplyLayoutResults(IOVRFlexControl* root) {
-  std::vector<TVisit> visits;
-  WalkFlexTree(root, [&](IOVRFlexControl* control) {
-    TovControlNode* const entry = Find(control);
-    if (!entry) return false;
-    TVisit visit{control, entry->Serial, {}};
+void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit>& visits) {
+  WalkFlexTree(root, FWalkStack, [&](TovControlNode& entry) {
+    IOVRFlexControl* const control = entry.Control;
+    TVisit visit{&entry, {}};
     if (control->FlexTagObject()) {
       visit.Tagged = true;
       visits.push_back(visit);
-      return true;
+      return;
     }
-    const TSizeF computed = entry->TreeNode->Size();
-    const TPointF position = entry->TreeNode->Position();
+    const TSizeF computed = entry.TreeNode->Size();
+    const TPointF position = entry.TreeNode->Position();
     visit.Bounds = {position.X, position.Y, position.X + computed.cx, position.Y + computed.cy};
     TovSize& size = control->FlexSize();
     if (computed.cx < kUnboundedSize && computed.cy < kUnboundedSize &&
         !(SameRelative(computed.cx, size.Width()) && SameRelative(computed.cy, size.Height()))) {
       size.SetSizeFWithoutChange(computed);
       // A fixed side keeps its saved value in step with the size.
-      if (!entry->CalculatedDimensions.Contains(TovSizeDimension::Width)) size.StoreWidth();
-      if (!entry->CalculatedDimensions.Contains(TovSizeDimension::Height)) size.StoreHeight();
+      if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Width)) size.StoreWidth();
+      if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Height)) size.StoreHeight();
       visit.Resized = true;
     }
     // A position that is not finite would differ on every pass.
@@ -127,44 +116,44 @@ std::vector<TovFlexManager::TVisit> TovFlexManager::ApplyLayoutResults(IOVRFlexC
       visit.Moved = true;
     }
     visits.push_back(visit);
-    return true;
   });
-  return visits;
 }
 
-void TovFlexManager::NotifyLayoutResults(const std::vector<TVisit>& visits) {
-  TLivenessGuard manager(FLiveness);
-  const auto alive = [&](const TVisit& visit) {
-    return manager.Alive() && IsAlive(visit.Control, visit.Serial);
-  };
+void TovFlexManager::NotifyLayoutResults(const std::vector<TVisit>& visits,
+                                         const TEntryHold& hold) {
   for (const TVisit& visit : visits) {
-    if (!alive(visit)) continue;
+    if (!hold.Alive(*visit.Entry)) continue;
+    IOVRFlexControl* const control = visit.Entry->Control;
     if (!visit.Tagged) {
-      visit.Control->FlexSendBounds(visit.Bounds);
+      control->FlexSendBounds(visit.Bounds);
       continue;
     }
-    const TRectF bounds = visit.Control->FlexBounds();
-    if (alive(visit)) visit.Control->FlexSendBounds(bounds);
+    const TRectF bounds = control->FlexBounds();
+    if (hold.Alive(*visit.Entry)) control->FlexSendBounds(bounds);
   }
+  // The entry is read only while the manager lives: its entries go with it.
   for (const TVisit& visit : visits) {
     if (!visit.Resized && !visit.Moved) continue;
-    if (visit.Resized && alive(visit)) visit.Control->FlexResized();
-    if (visit.Moved && alive(visit)) visit.Control->FlexPositionChanged();
-    if (!alive(visit)) continue;
-    IOVRFlexControl* const parent = visit.Control->FlexParent();
-    if (parent && HasControl(parent)) parent->FlexChildBoundsChanged(visit.Control);
+    if (visit.Resized && hold.Alive(*visit.Entry)) visit.Entry->Control->FlexResized();
+    if (visit.Moved && hold.Alive(*visit.Entry)) visit.Entry->Control->FlexPositionChanged();
+    if (!hold.Alive(*visit.Entry)) continue;
+    // A live control's parent is alive: a parent frees its children first.
+    IOVRFlexControl* const control = visit.Entry->Control;
+    if (IOVRFlexControl* const parent = control->FlexParent())
+      parent->FlexChildBoundsChanged(control);
   }
   for (const TVisit& visit : visits)
-    if ((visit.Resized || visit.Moved) && alive(visit)) visit.Control->FlexBoundsChanged();
+    if ((visit.Resized || visit.Moved) && hold.Alive(*visit.Entry))
+      visit.Entry->Control->FlexBoundsChanged();
 }
 
 void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
   if (control->FlexTagObject()) {
     // Not laid out: the presentation only hears where the control is.
     const TovControlNode* const entry = Find(control);
-    const uint64_t serial = entry ? entry->Serial : 0;
+    const TEntryHold hold(*this);
     const TRectF bounds = control->FlexBounds();
-    if (!entry || IsAlive(control, serial)) control->FlexSendBounds(bounds);
+    if (hold.ManagerAlive() && (!entry || entry->Alive)) control->FlexSendBounds(bounds);
     return;
   }
   const bool traced = TracesLayout();
@@ -173,14 +162,17 @@ void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
   IOVRFlexControl* const root = FindLayoutRoot(control);
   TovControlNode* const rootEntry = Find(root);
   if (!rootEntry) return;
-  const uint64_t rootSerial = rootEntry->Serial;
+  const TEntryHold hold(*this);
   if (traced)
     TovLog::Trace("[FlexBox]: Выравнивание началось: root=%s", root->FlexObject().ToString());
-  CopyPendingStyles(root, true);
+  CopyPendingStyles(*rootEntry, true);
   const TRectF rootBounds = root->FlexBounds();
-  if (!IsAlive(root, rootSerial)) return;
+  if (!hold.Alive(*rootEntry)) return;
   rootEntry->TreeNode->CalculateLayout(rootBounds.Width(), rootBounds.Height());
-  const std::vector<TVisit> visits = ApplyLayoutResults(root);
+  // The list of the latest pass is reused; a nested pass makes its own.
+  std::vector<TVisit> visits = std::move(FSpareVisits);
+  visits.clear();
+  ApplyLayoutResults(*rootEntry, visits);
   // The texts are taken before the handlers run, which may free both controls.
   std::string initiatorText, rootText, rootSizeText;
   if (traced) {
@@ -188,9 +180,10 @@ void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
     rootText = root->FlexObject().ToString();
     rootSizeText = root->FlexSize().ToString();
   }
-  TLivenessGuard manager(FLiveness);
-  NotifyLayoutResults(visits);
-  if (traced && manager.Alive())
+  NotifyLayoutResults(visits, hold);
+  if (!hold.ManagerAlive()) return;
+  if (visits.capacity() > FSpareVisits.capacity()) FSpareVisits = std::move(visits);
+  if (traced)
     TovLog::Trace(
         "[FlexBox]: Выравнивание закончено: initiator=%s, root=%s, rootSize=%s, duration=\"%d "
         "msec\"",
@@ -244,7 +237,7 @@ void TovFlexManager::RecalculateLayoutNodes(IOVRFlexControl* control, TSizeF wis
         control->FlexObject().ToString(), wishedSize.cx, wishedSize.cy);
   TYogaNode* const node = entry->HostNode();
   try {
-    CopyPendingStyles(control, false);
+    CopyPendingStyles(*entry, false);
     node->SetWidth(wishedSize.cx);
     node->SetHeight(wishedSize.cy);
     node->CalculateLayout(wishedSize.cx, wishedSize.cy);

@@ -352,26 +352,26 @@ void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
 bool TovFlexManager::AskPresentation(TovControlNode& entry,
                                      TovControlNode::TPresentationAnswers& answers) {
   IOVRFlexControl* const control = entry.Control;
-  const uint64_t serial = entry.Serial;
+  const TEntryHold hold(*this);
   const TovSizeDimensions autosize = control->FlexAutosize();
   if (!autosize.IsEmpty()) {
     const TRectF bounds = control->FlexBounds();
-    if (!IsAlive(control, serial)) return false;
+    if (!hold.Alive(entry)) return false;
     const auto spec = [&](TovSizeDimension side) {
       return autosize.Contains(side) ? TovMeasuringSpecification::Unspecified
                                      : TovMeasuringSpecification::Fixed;
     };
     answers.Measured = control->FlexMeasureSize(spec(TovSizeDimension::Width), bounds.Width(),
                                                 spec(TovSizeDimension::Height), bounds.Height());
-    if (!IsAlive(control, serial)) return false;
+    if (!hold.Alive(entry)) return false;
   }
   if (entry.ContentProtoNode) {
     auto* const provider = Supports<IOVRFlexContentProvider>(control);
     // Asked once per side, as a provider may answer each from its own state.
     answers.ContentSize.cx = provider->GetContentSize().cx;
-    if (!IsAlive(control, serial)) return false;
+    if (!hold.Alive(entry)) return false;
     answers.ContentSize.cy = provider->GetContentSize().cy;
-    if (!IsAlive(control, serial)) return false;
+    if (!hold.Alive(entry)) return false;
   }
   return true;
 }
@@ -379,8 +379,9 @@ bool TovFlexManager::AskPresentation(TovControlNode& entry,
 void TovFlexManager::ApplyControlSettings(IOVRFlexControl* control, bool needRecalculate) {
   TovControlNode* const entry = Find(control);
   if (!entry) return;
+  const TEntryHold hold(*this);
   TovControlNode::TPresentationAnswers answers;
-  if (!AskPresentation(*entry, answers)) return;
+  if (!AskPresentation(*entry, answers) || !hold.Alive(*entry)) return;
   entry->ApplyControlsSettingsToNode(answers);
   if ((DiagnosticFlags & kDiagnosticTraceStyles) != 0)
     TovLog::Trace("[Yoga]: Новые настройки узла дерева были применены: control=%s, node=%s",

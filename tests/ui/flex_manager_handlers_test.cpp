@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "tests/ui/flex_fake_control.h"
 
@@ -53,6 +54,22 @@ TEST_F(FlexManagerHandlersTest, AResizeHandlerThatFreesALaterSiblingSkipsIt) {
   EXPECT_EQ(FEvents, (TFlexEvents{"Bounds:R", "Bounds:A", "Bounds:B", "Bounds:C", "Resized:A",
                                   "Child:R<A", "Resized:C", "Moved:C", "Child:R<C",
                                   "BoundsChanged:A", "BoundsChanged:C"}));
+}
+
+TEST_F(FlexManagerHandlersTest, AControlMadeWhereAFreedOneWasIsNotTakenForIt) {
+  // The new control may well get the freed one's address.
+  // Once: hanging the new control runs a nested pass, which resizes A again.
+  bool done = false;
+  FA->OnResized = [&] {
+    if (std::exchange(done, true)) return;
+    Free(FB);
+    FRoot->Add(MakeItem("N", 10, 10, &FEvents));
+  };
+  RunPass();
+  const auto resizedA = std::find(FEvents.begin(), FEvents.end(), "Resized:A");
+  EXPECT_EQ(std::count_if(resizedA, FEvents.end(),
+                          [](const std::string& event) { return event.ends_with(":B"); }),
+            0);
 }
 
 TEST_F(FlexManagerHandlersTest, AResizeHandlerThatFreesItselfSkipsItsOtherHooks) {

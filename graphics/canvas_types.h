@@ -1,5 +1,6 @@
 // The framework's geometric path and its SVG path-data parser (unit
-// OVR.Canvas.Types).
+// OVR.Canvas.Types). The unit's brushes and gradients (canvas_types_brush.h)
+// and its fonts and start-up (canvas_types_font.h) are included here.
 //
 // A path is an ordered list of six kinds of command, built through a small
 // interface that mirrors SVG path data: absolute and relative forms,
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "foundation/types.h"
+#include "graphics/canvas_types_brush.h"
+#include "graphics/canvas_types_font.h"
 
 namespace ovr {
 

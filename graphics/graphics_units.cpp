@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "assets/assets_units.h"
+#include "graphics/canvas.h"
 #include "graphics/canvas_types.h"
 
 namespace ovr {
@@ -11,6 +12,7 @@ std::span<const TUnitEntry> GraphicsUnits() {
   static const std::vector<TUnitEntry> units = [] {
     std::vector<TUnitEntry> all(AssetsUnits().begin(), AssetsUnits().end());
     all.push_back(CanvasTypesUnit);
+    all.push_back(CanvasUnit);
     return all;
   }();
   return units;

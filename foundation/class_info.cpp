@@ -83,6 +83,39 @@ const TPropInfo& GetPropInfo(const TPersistent& instance, std::string_view name)
   return *property;
 }
 
+const TEventInfo* FindEvent(const TClassInfo& info, std::string_view name) noexcept {
+  for (const TClassInfo* c = &info; c; c = c->Parent)
+    for (const TEventInfo& event : c->Events)
+      if (SameTextAscii(event.Name, name)) return &event;
+  return nullptr;
+}
+
+std::vector<const TEventInfo*> PublishedEvents(const TClassInfo& info) {
+  std::vector<const TClassInfo*> chain;
+  for (const TClassInfo* c = &info; c; c = c->Parent) chain.push_back(c);
+  std::vector<const TEventInfo*> events;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c)
+    for (const TEventInfo& event : (*c)->Events) events.push_back(&event);
+  return events;
+}
+
+const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name,
+                              const std::type_info& signature) noexcept {
+  for (const TClassInfo* c = &info; c; c = c->Parent)
+    for (const TMethodInfo& method : c->Methods)
+      if (SameTextAscii(method.Name, name) && *method.Signature == signature) return &method;
+  return nullptr;
+}
+
+const char* MethodName(TPersistent& instance, const TMethod& method) {
+  if (!method.IsAssigned() || !method.Signature) return nullptr;
+  for (const TClassInfo* c = instance.ClassInfo(); c; c = c->Parent)
+    for (const TMethodInfo& published : c->Methods)
+      if (*published.Signature == *method.Signature && published.Bind(instance) == method)
+        return published.Name;
+  return nullptr;
+}
+
 bool IsStoredProperty(const TPersistent& instance, const TPropInfo& property) {
   return !property.Stored || property.Stored(instance);
 }

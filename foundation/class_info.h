@@ -16,9 +16,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
+#include "foundation/delegate.h"
 #include "foundation/exceptions.h"
 #include "foundation/geometry.h"
 #include "foundation/object.h"
@@ -103,6 +105,26 @@ struct TPropInfo {
   const TEnumInfo* EnumInfo;
 };
 
+/// One published event: a delegate property that streams write as the name
+/// of a published method of the root they are read into.
+struct TEventInfo {
+  const char* Name;
+  /// The event's `TDelegate` type; only methods of that type are assigned.
+  const std::type_info* Signature;
+  TMethod (*Get)(const TPersistent& instance);
+  /// Assigns `method`, or clears the event for an empty one.
+  void (*Set)(TPersistent& instance, const TMethod& method);
+};
+
+/// One published method: what a stream names as an event handler.
+struct TMethodInfo {
+  const char* Name;
+  /// The `TDelegate` type the method binds to.
+  const std::type_info* Signature;
+  /// The method bound to `instance`, which must be of the method's class.
+  TMethod (*Bind)(TPersistent& instance);
+};
+
 /// A class as the framework knows it at run time.
 struct TClassInfo {
   /// The dotted unit name, as in the qualified name.
@@ -116,6 +138,10 @@ struct TClassInfo {
   Owned<TPersistent> (*Create)(TPersistent* owner);
   /// The properties this class adds; its ancestors' are in theirs.
   std::span<const TPropInfo> Properties;
+  /// The events this class adds.
+  std::span<const TEventInfo> Events = {};
+  /// The methods this class publishes as event handlers.
+  std::span<const TMethodInfo> Methods = {};
 
   /// "Unit.Name".
   std::string QualifiedName() const;
@@ -305,6 +331,49 @@ constexpr TPropInfo Published(const char* name, int32_t defaultValue = kNoDefaul
 
 namespace class_info_detail {
 
+template <class Method>
+struct TMethodTraits;
+template <class C, class R, class... A>
+struct TMethodTraits<R (C::*)(A...)> {
+  using Class = C;
+  using Delegate = TDelegate<R(A...)>;
+};
+template <class C, class R, class... A>
+struct TMethodTraits<R (C::*)(A...) noexcept> : TMethodTraits<R (C::*)(A...)> {};
+
+}  // namespace class_info_detail
+
+/// A published event read by `Getter` (a const member returning the
+/// delegate) and written by `Setter` (a member taking it).
+template <auto Getter, auto Setter>
+constexpr TEventInfo PublishedEvent(const char* name) {
+  using namespace class_info_detail;
+  using TGet = TMember<decltype(Getter)>;
+  using TSet = TMember<decltype(Setter)>;
+  using V = typename TGet::Value;
+  static_assert(std::is_same_v<typename TSet::Value, V>, "getter and setter disagree");
+  return {name, &typeid(V),
+          [](const TPersistent& instance) {
+            return (static_cast<const typename TGet::Class&>(instance).*Getter)().ToMethod();
+          },
+          [](TPersistent& instance, const TMethod& method) {
+            (static_cast<typename TSet::Class&>(instance).*Setter)(V::FromMethod(method));
+          }};
+}
+
+/// `Method` published under `name` as a handler that streams may name.
+template <auto Method>
+constexpr TMethodInfo PublishedMethod(const char* name) {
+  using TTraits = class_info_detail::TMethodTraits<decltype(Method)>;
+  using TClass = typename TTraits::Class;
+  using TDelegateType = typename TTraits::Delegate;
+  return {name, &typeid(TDelegateType), [](TPersistent& instance) {
+            return TDelegateType::template Bind<Method>(static_cast<TClass*>(&instance)).ToMethod();
+          }};
+}
+
+namespace class_info_detail {
+
 template <class T>
 Owned<TPersistent> CreateInstance(TPersistent* owner) {
   using TOwner = typename T::TOwnerClass;
@@ -322,12 +391,14 @@ Owned<TPersistent> CreateInstance(TPersistent* owner) {
 /// `Parent`, in the unit `unitName`. `T` gets a factory when it can be made
 /// from an owner of its `TOwnerClass`.
 template <class T, class Parent>
-constexpr TClassInfo DescribeClass(const char* unitName,
-                                   std::span<const TPropInfo> properties = {}) {
+constexpr TClassInfo DescribeClass(const char* unitName, std::span<const TPropInfo> properties = {},
+                                   std::span<const TEventInfo> events = {},
+                                   std::span<const TMethodInfo> methods = {}) {
   Owned<TPersistent> (*create)(TPersistent*) = nullptr;
   if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, typename T::TOwnerClass*>)
     create = &class_info_detail::CreateInstance<T>;
-  return {unitName, T::StaticClassName, &Parent::StaticClassInfo, create, properties};
+  return {unitName, T::StaticClassName, &Parent::StaticClassInfo, create, properties, events,
+          methods};
 }
 
 /// Declares a published class: its name, `StaticClassInfo` (defined with
@@ -358,6 +429,19 @@ void SetPropertyValue(TPersistent& instance, const TPropInfo& property,
 const TPropInfo& GetPropInfo(const TPersistent& instance, std::string_view name);
 /// Whether the property's value is to be written out (its stored test).
 bool IsStoredProperty(const TPersistent& instance, const TPropInfo& property);
+
+/// The event `name` of the class or its ancestors, nearest first, compared as
+/// property names are; null when there is none.
+const TEventInfo* FindEvent(const TClassInfo& info, std::string_view name) noexcept;
+/// Every published event of the class, its ancestors' first.
+std::vector<const TEventInfo*> PublishedEvents(const TClassInfo& info);
+/// The published method `name` of the class or its ancestors with the
+/// delegate type `signature`, nearest first; null when there is none.
+const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name,
+                              const std::type_info& signature) noexcept;
+/// The name under which `instance` publishes `method` (the method bound to
+/// `instance` itself), or null when it publishes no such method.
+const char* MethodName(TPersistent& instance, const TMethod& method);
 
 /// Makes the class findable by its qualified name; registering it again does
 /// nothing. Another class under the same name raises EFilerError "A class

@@ -124,11 +124,7 @@ class IOVRLayoutDirectionService : public virtual IInterface {
 
 // IOVRDialogService takes and makes dialogs, so it is declared with them (ui/dialogs_types.h).
 
-class IOVRAnimationService : public virtual IInterface {
- public:
-  static constexpr TGUID IID = TGUID::Parse("{A390CC6B-81F8-4197-B88A-3171C9041F5E}");
-  static constexpr const char* Name = "IOVRAnimationService";
-};
+// IOVRAnimationService makes animations, so it is declared with them (ui/animations.h).
 
 class IOVRFormService : public virtual IInterface {
  public:

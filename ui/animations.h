@@ -1,0 +1,345 @@
+// Animations (unit OVR.Animation): the rules every animation follows (delayed
+// start, passes, repeat, reverse, finish and release), groups that run
+// animations in order, and the per-control manager that names them.
+//
+// The framework draws nothing itself: concrete animations come from the
+// platform's animation service, which is not registered here, so the
+// manager's `Create...Animation` raise `EovPlatformService`; groups and the
+// base rules work without it. Starts wait in the global executor, which this
+// unit's start-up creates; every operation runs on the main thread.
+//
+// Finish callbacks and owner messages run user code, which may free the
+// animation, its group, its manager or other animations: every walk takes a
+// snapshot and checks membership before each step, and every operation goes
+// on after such a call only while its object is alive. Passes run in a loop,
+// never by recursion, and a group pass that starts nothing ends the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/classes.h"
+#include "foundation/guid.h"
+#include "foundation/liveness.h"
+#include "foundation/messaging.h"
+#include "foundation/object.h"
+#include "foundation/startup.h"
+#include "foundation/types.h"
+#include "foundation/types_async_executor.h"
+#include "ui/animations_types.h"
+
+namespace ovr {
+
+/// Logged when an animation still waiting in the autorelease pool is freed.
+inline constexpr const char* SDestroyingAutoreleasedAnimation =
+    "You are destroying an animation that is marked for autodeletion! Reset the "
+    "ReleaseAnimationOnFinish option or don't manually destroy the animation. (%s)";
+/// Raised by `Start` outside the animation unit's life, when no executor exists.
+inline constexpr const char* SAnimationExecutorMissing =
+    "Animations cannot start: the asynchronous executor is not running";
+
+/// Owner messages: a `TovMessage<TovAnimation*>` with one of these numbers,
+/// dispatched to the owner when it is a `TovMessageReceiver`.
+inline constexpr uint16_t AnimationAddedMessage = 1;
+inline constexpr uint16_t AnimationRemovedMessage = 2;
+inline constexpr uint16_t AnimationFinishedMessage = 3;
+
+class TovAnimationGroup;
+class TovAnimationManager;
+
+/// The base of every animation: a run is a delayed start followed by
+/// `RepeatCount` passes (0: until `Stop`), each begun by `DoStart` and ended
+/// by `DoFinishPass`.
+///
+/// The animated control is seen as a component: while it is being destroyed
+/// an animation neither writes its final value nor hands the control to the
+/// autorelease pool (a control stops its animations first in its teardown).
+class TovAnimation : public TObject {
+  OVR_CLASS(TovAnimation)
+
+ public:
+  /// `control` (not owned) is the animated control.
+  explicit TovAnimation(TComponent* control);
+  /// Cancels a pending start, stops a running pass without the release
+  /// options, takes the animation out of the autorelease pool with a warning
+  /// when it is still there, and leaves its owner.
+  void BeforeDestruction() noexcept override;
+
+  /// Begins a run: the first pass starts after `Delay` milliseconds (a
+  /// negative delay counts as 0). Nothing happens while the animation is active.
+  void Start();
+  /// Ends the run at once: a pending start is cancelled, a running pass
+  /// stopped; the run then finishes. Nothing happens unless active.
+  void Stop();
+
+  TComponent* Control() const noexcept { return FControl; }
+  /// The group or manager holding the animation, or null.
+  TObject* Owner() const noexcept { return FOwner; }
+  /// Moves the animation: the old owner gets the removed message, the new one
+  /// the added message.
+  void SetOwner(TObject* owner);
+  const std::string& Name() const noexcept { return FName; }
+  /// Renames; an owner that files by name re-files the animation.
+  void SetName(const std::string& name);
+
+  bool IsStopped() const noexcept { return FIsStopped; }
+  bool IsReversed() const noexcept { return FIsReversed; }
+  /// The start is pending; a concrete animation also answers true while a pass runs.
+  virtual bool IsActive() const;
+
+  TovAnimationRunOrder RunOrder() const noexcept { return FRunOrder; }
+  void SetRunOrder(TovAnimationRunOrder value) noexcept { FRunOrder = value; }
+  int32_t Delay() const noexcept { return FDelay; }
+  void SetDelay(int32_t value) noexcept { FDelay = value; }
+  int32_t Duration() const noexcept { return FDuration; }
+  void SetDuration(int32_t value) noexcept { FDuration = value; }
+  TovAnimationOptions Options() const noexcept { return FOptions; }
+  void SetOptions(TovAnimationOptions value) noexcept { FOptions = value; }
+  TovAnimationCurveKind CurveKind() const noexcept { return FCurveKind; }
+  void SetCurveKind(TovAnimationCurveKind value) noexcept { FCurveKind = value; }
+  int32_t RepeatCount() const noexcept { return FRepeatCount; }
+  void SetRepeatCount(int32_t value) noexcept { FRepeatCount = value; }
+  /// Passes ended in this run.
+  int32_t RunCount() const noexcept { return FRunCount; }
+  const TovCallback& OnFinishCallback() const noexcept { return FOnFinishCallback; }
+  void SetOnFinishCallback(TovCallback callback) { FOnFinishCallback = std::move(callback); }
+
+ protected:
+  /// Writes the finish value to the control; nothing in the base.
+  virtual void SetFinalValue() {}
+  /// Begins one pass.
+  virtual void DoStart() = 0;
+  /// Stops the running pass; `Stop` then ends it.
+  virtual void DoStop() = 0;
+  /// Called as the run finishes; nothing in the base.
+  virtual void DoFinish() {}
+  /// Ends a pass: the run finishes when stopped or after its last pass, else
+  /// the next pass starts (reversed with `AutoReverse`). Concrete animations
+  /// call it when a pass is over.
+  void DoFinishPass();
+  /// Ends a pass that started nothing: the run finishes, whatever its count.
+  void FinishEmptyPass();
+  /// The animation is inside its own destruction.
+  bool IsDestroying() const noexcept { return FDestroying; }
+  /// A run has started and not finished yet.
+  bool IsRunning() const noexcept { return FIsRunning; }
+  /// Sends an owner message to `owner` (which may be null).
+  void SendToOwner(TObject* owner, uint16_t messageId);
+  /// Frees animations that an owner in its destruction has taken out of its
+  /// list: each is unlinked from the owner first, and one that a callback
+  /// freed meanwhile, or that is in its own destruction already, is skipped.
+  static void FreeDetached(const std::vector<TovAnimation*>& animations) noexcept;
+
+  /// Marks the guards of operations that run user code.
+  TLiveness FLiveness;
+
+ private:
+  friend class TovAnimationGroup;
+  friend class TovAnimationManager;
+
+  /// The executor's procedure for the first pass.
+  void DelayedStart();
+  /// Runs passes until one ends later than inside its own `DoStart`.
+  void RunPasses();
+  void EndPass(bool runEnds);
+  void Finish();
+  /// Answers whether a pending start was cancelled; forgets it in any case.
+  bool CancelPendingStart();
+  /// The control is in its own destruction.
+  bool ControlIsDestroying() const noexcept;
+
+  TObject* FOwner = nullptr;  ///< not owned
+  TComponent* FControl;       ///< not owned
+  TovAnimationRunOrder FRunOrder = TovAnimationRunOrder::Immediately;
+  int32_t FDelay = 0;
+  int32_t FDuration = 0;
+  TovAnimationOptions FOptions;
+  bool FIsStopped = false;
+  bool FIsReversed = false;
+  std::string FName;
+  TovAnimationCurveKind FCurveKind = TovAnimationCurveKind::Linear;
+  int32_t FRepeatCount = 1;
+  TGUID FDelayedTaskId;
+  int32_t FRunCount = 0;
+  TovCallback FOnFinishCallback;
+
+  bool FIsRunning = false;
+  /// Inside `Finish`, before the owner was told: an animation freed now never
+  /// sends its finished message, so its group takes the removal for it.
+  bool FFinishing = false;
+  bool FDestroying = false;
+  /// Inside `SetName`: an owner that keeps a list, not names, keeps the place.
+  bool FRenaming = false;
+  /// `RunPasses` is on the stack: a pass ending now is started by its loop.
+  bool FInPassLoop = false;
+  bool FNextPassDue = false;
+};
+
+/// Runs its nested animations: a pass starts those up to the first one that
+/// runs after the previous one; each of those starts when the one before it
+/// finishes; the pass ends when none is active.
+class TovAnimationGroup : public TovAnimation, public TovMessageReceiver {
+  OVR_CLASS(TovAnimationGroup)
+
+ public:
+  using TovAnimation::TovAnimation;
+  /// Stops, then frees the nested animations, which no longer talk to the group.
+  void BeforeDestruction() noexcept override;
+
+  /// The group becomes the animation's owner (which appends it); null is ignored.
+  TovAnimationGroup* Add(TovAnimation* animation);
+  /// Frees the animation when it is the group's own; otherwise does nothing.
+  TovAnimationGroup* Remove(TovAnimation* animation);
+  /// `Remove` of the first animation found by that name, if any.
+  TovAnimationGroup* Remove(const std::string& animationName);
+  /// The first nested animation whose name equals `animationName` ignoring ASCII case.
+  bool Find(const std::string& animationName, TovAnimation*& animation) const;
+
+  /// The nested animations in the order they were added.
+  const std::vector<TovAnimation*>& NestedAnimations() const noexcept { return FNestedAnimations; }
+  /// The start is pending or a nested animation is active.
+  bool IsActive() const override;
+
+  void Dispatch(TovMessageRef message) override;
+
+ protected:
+  void DoStart() override;
+  void DoStop() override;
+
+ private:
+  void AnimationAdded(TovMessage<TovAnimation*>& message);
+  void AnimationRemoved(TovMessage<TovAnimation*>& message);
+  void AnimationFinished(TovMessage<TovAnimation*>& message);
+  /// `finished` ended its run; `next` followed it in the list (or null).
+  void NestedFinished(TovAnimation* next);
+  bool Holds(const TovAnimation* animation) const noexcept;
+
+  std::vector<TovAnimation*> FNestedAnimations;  ///< owned
+};
+
+/// Makes concrete animations for a control. Each `Create...` answers a new
+/// animation of `control` that the caller owns.
+class IOVRAnimationService : public virtual IInterface {
+ public:
+  static constexpr TGUID IID = TGUID::Parse("{A390CC6B-81F8-4197-B88A-3171C9041F5E}");
+  static constexpr const char* Name = "IOVRAnimationService";
+  virtual Owned<TovAnimation> CreateOpacityAnimation(TComponent* control,
+                                                     const TovOpacityAnimationParams& params) = 0;
+  virtual Owned<TovAnimation> CreateBoundsAnimation(TComponent* control,
+                                                    const TovBoundsAnimationParams& params) = 0;
+  virtual Owned<TovAnimation> CreateScaleAnimation(TComponent* control,
+                                                   const TovPointAnimationParams& params) = 0;
+  virtual Owned<TovAnimation> CreateRotationAnimation(TComponent* control,
+                                                      const TovRotationAnimationParams& params) = 0;
+  virtual Owned<TovAnimation> CreateTranslationAnimation(TComponent* control,
+                                                         const TovPointAnimationParams& params) = 0;
+  virtual Owned<TovAnimation> CreatePositionAnimation(TComponent* control,
+                                                      const TovPointAnimationParams& params) = 0;
+  /// Milliseconds of a pass when the caller asks for duration 0.
+  virtual int32_t GetDefaultDuration() = 0;
+};
+
+/// The named animations of one control. Names are case-sensitive; a second
+/// animation under a taken name replaces the first, which is stopped and
+/// released later.
+class TovAnimationManager : public TObject, public TovMessageReceiver {
+  OVR_CLASS(TovAnimationManager)
+
+ public:
+  /// `control` (not owned) is the control whose animations these are.
+  explicit TovAnimationManager(TComponent* control) noexcept;
+  /// Frees every animation; they no longer talk to the manager.
+  void BeforeDestruction() noexcept override;
+
+  TComponent* Control() const noexcept { return FControl; }
+
+  // Each concrete animation comes from the animation service, which is asked
+  // at every call; without it they raise EovPlatformService. A duration of 0
+  // takes the service's default.
+  Owned<TovAnimation> CreateOpacityAnimation(float startOpacity, float finishOpacity,
+                                             int32_t duration);
+  Owned<TovAnimation> CreateBoundsAnimation(const TRectF& startBounds, const TRectF& finishBounds,
+                                            int32_t duration);
+  Owned<TovAnimation> CreateScaleAnimation(float startScaleX, float finishScaleX, float startScaleY,
+                                           float finishScaleY, int32_t duration);
+  /// A negative sweep turns counter-clockwise.
+  Owned<TovAnimation> CreateRotationAnimation(float startAngle, float sweepAngle, int32_t duration);
+  Owned<TovAnimation> CreateTranslationAnimation(TPointF startOffset, TPointF finishOffset,
+                                                 int32_t duration);
+  Owned<TovAnimation> CreatePositionAnimation(TPointF startPoint, TPointF finishPoint,
+                                              int32_t duration);
+  /// A new group for the control; needs no service.
+  Owned<TovAnimationGroup> CreateGroupAnimation();
+
+  // The `Create...` above, then filed here; the manager owns the animation.
+  TovAnimation* AddOpacityAnimation(float startOpacity, float finishOpacity, int32_t duration);
+  TovAnimation* AddBoundsAnimation(const TRectF& startBounds, const TRectF& finishBounds,
+                                   int32_t duration);
+  TovAnimation* AddScaleAnimation(float startScaleX, float finishScaleX, float startScaleY,
+                                  float finishScaleY, int32_t duration);
+  TovAnimation* AddRotationAnimation(float startAngle, float sweepAngle, int32_t duration);
+  TovAnimation* AddTranslationAnimation(TPointF startOffset, TPointF finishOffset,
+                                        int32_t duration);
+  TovAnimation* AddPositionAnimation(TPointF startPoint, TPointF finishPoint, int32_t duration);
+  TovAnimationGroup* AddGroupAnimation();
+
+  /// The manager becomes the owner and files the animation under its name.
+  /// Answers the animation, or null when filing it freed it.
+  TovAnimation* Add(TovAnimation* animation);
+  /// Takes the animation out, stops it and hands it to the autorelease pool.
+  void Remove(TovAnimation* animation);
+  /// `Remove` of the animation of that name, if any.
+  void Remove(const std::string& animationName);
+  /// `Remove` of every animation.
+  void Clear();
+  /// Stops every animation; they stay filed.
+  void CancelAll();
+
+  bool Find(const std::string& name, TovAnimation*& animation) const;
+  /// The animation of that name; EListError "Item not found" for another name.
+  TovAnimation* GetAnimation(const std::string& name) const;
+  std::vector<std::string> GetAnimationsNames() const;
+  /// The animations in filing order: a snapshot, safe to walk while they change.
+  std::vector<TovAnimation*> GetAllAnimations() const;
+
+  int32_t Count() const noexcept;
+  /// Some animation is active.
+  bool HasActiveAnimation() const;
+
+  void Dispatch(TovMessageRef message) override;
+
+ private:
+  using TEntry = std::pair<std::string, TovAnimation*>;
+  using TAnimations = std::vector<TEntry>;  ///< in filing order; the animations are owned
+
+  void AnimationAdded(TovMessage<TovAnimation*>& message);
+  void AnimationRemoved(TovMessage<TovAnimation*>& message);
+  /// The service's animation with `duration`, or the service's default for 0.
+  static Owned<TovAnimation> WithDuration(IOVRAnimationService& service,
+                                          Owned<TovAnimation> animation, int32_t duration);
+  /// `Add` of a new animation, whose ownership passes to the manager.
+  TovAnimation* Adopt(Owned<TovAnimation> animation);
+  const TEntry* Entry(const std::string& name) const;
+  bool Holds(const TovAnimation* animation) const;
+
+  TComponent* FControl;  ///< not owned
+  /// Null once the manager is being destroyed, so that messages of the
+  /// animations it frees find nothing.
+  std::unique_ptr<TAnimations> FAnimations;
+  TLiveness FLiveness;
+};
+
+/// The executor of the animations' delayed starts, or null outside the
+/// animation unit's life.
+TovAsyncExecutor* GlobalAsyncExecutor() noexcept;
+/// Puts `executor` in place of the global one and answers the one it replaces;
+/// for a platform layer or a test that needs another clock.
+Owned<TovAsyncExecutor> ExchangeGlobalAsyncExecutor(Owned<TovAsyncExecutor> executor) noexcept;
+
+/// Start-up creates and starts the global executor; shut-down stops and frees it.
+extern const TUnitEntry AnimationUnit;
+
+}  // namespace ovr

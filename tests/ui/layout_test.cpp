@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -124,6 +125,67 @@ TEST_F(LayoutTest, AChildrenDirectionTranslatesEachChildAndLaysOutOncePerControl
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(layout->Controls()[static_cast<size_t>(i)]->Bounds(),
               (TRectF{0, 40.0f * static_cast<float>(i), 50, 40.0f * static_cast<float>(i + 1)}));
+}
+
+/// Counts the resize events it handles.
+class TResizeCounter : public TObject {
+ public:
+  void Resized(TObject* sender, TSizeF size) {
+    (void)sender;
+    (void)size;
+    ++Count;
+  }
+  TovResizedEvent Handler() { return TovResizedEvent::Bind<&TResizeCounter::Resized>(this); }
+  int Count = 0;
+};
+
+TEST_F(LayoutTest, ARealTreeIsLaidOutAndEveryControlHearsEveryPass) {
+  Owned<TovLayout> root = MakeLayout(0);
+  const auto sized = [&](Owned<TTestControl> control, float width, float height, float grow) {
+    control->SetPositionMode(TovPositionMode::Relative);
+    control->Size()->SetSizeF(width, height);
+    control->Alignment()->SetFlexGrow(grow);
+    return control;
+  };
+  Owned<TovLayout> columnOwned = MakeControl<TovLayout>("C");
+  columnOwned->SetPositionMode(TovPositionMode::Relative);
+  columnOwned->Alignment()->SetFlexGrow(1);
+  columnOwned->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+  TovLayout* column = columnOwned.release();
+  column->SetParent(root.get());
+  TTestControl* side = sized(MakeControl("S"), 100, 40, 0).release();
+  side->SetParent(root.get());
+  TTestControl* top = sized(MakeControl("T"), 50, 40, 0).release();
+  top->SetParent(column);
+  TTestControl* fill = sized(MakeControl("F"), 50, 40, 1).release();
+  fill->SetParent(column);
+  TResizeCounter resizes;
+  for (TovControl* control : std::initializer_list<TovControl*>{column, side, top, fill})
+    control->SetOnResized(resizes.Handler());
+  root->Realign();
+  EXPECT_EQ(column->Bounds(), (TRectF{0, 0, 200, 200}));
+  EXPECT_EQ(side->Bounds(), (TRectF{200, 0, 300, 200}));
+  EXPECT_EQ(top->Bounds(), (TRectF{0, 0, 200, 40}));
+  EXPECT_EQ(fill->Bounds(), (TRectF{0, 40, 200, 200}));
+  ClearMessages();
+  resizes.Count = 0;
+  // Nothing changes: every control still hears its bounds, no handler runs.
+  FlexManager().RecalculateLayout(fill);
+  const auto boundsMessages = [&](const TovControl* control, bool layout) {
+    const std::vector<uint16_t> ids =
+        layout ? LayoutMessages(control) : PresentationOf(control).MessageIds();
+    return std::count(ids.begin(), ids.end(), Msg(TId::Bounds));
+  };
+  EXPECT_EQ(boundsMessages(root.get(), true), 1);
+  EXPECT_EQ(boundsMessages(column, true), 1);
+  for (const TovControl* control : {static_cast<TovControl*>(side), static_cast<TovControl*>(top),
+                                    static_cast<TovControl*>(fill)})
+    EXPECT_EQ(boundsMessages(control, false), 1) << control->Name();
+  EXPECT_EQ(resizes.Count, 0);
+  // The root narrows: the column and its children resize once each, the side moves.
+  root->Size()->SetWidth(250);
+  EXPECT_EQ(resizes.Count, 3);
+  EXPECT_EQ(side->Bounds(), (TRectF{150, 0, 250, 200}));
 }
 
 TEST_F(LayoutTest, EqualSettingsChangeNothingAndSendNothing) {

@@ -1,154 +1,88 @@
 // Layout passes of the flex manager over trees of 100, 1,000 and 10,000
-// controls: a column of rows, each row a container of nine items that grow,
-// shrink and carry margins. Each benchmark ends with an O(N) fit; `_RMS` is
-// how far the three sizes stray from linear growth.
+// controls: a layout column of layout rows, each row holding nine controls
+// that grow, shrink and carry margins. Each benchmark ends with an O(N) fit;
+// `_RMS` is how far the three sizes stray from linear growth.
 //
-// The controls here are the smallest that the manager can lay out: settings,
-// a parent, children, and hooks that count their calls, so that the time is
-// the manager's and Yoga's and not that of presentations.
+// The controls are the framework's own, with presentations that receive
+// nothing (handles without a receiver), so that the time is that of the
+// controls, the flex manager and Yoga. Trees are made as streams make them,
+// loading, so that one coalesced pass lays them out.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/bench_main.h"
+#include "foundation/main_queue.h"
 #include "foundation/startup.h"
+#include "ui/controls_factory.h"
 #include "ui/diagnostics.h"
 #include "ui/flex_manager.h"
+#include "ui/layout.h"
 
 namespace {
 
 using namespace ovr;
 
-class TBenchControl : public TObject, public IOVRFlexControl {
-  OVR_CLASS(TBenchControl)
-
- public:
-  explicit TBenchControl(TBenchControl* parent) : FJoining(parent) {}
-  ~TBenchControl() override {
-    for (auto it = FChildren.rbegin(); it != FChildren.rend(); ++it) it->reset();
-    if (TovFlexManager* manager = ExistingFlexManager()) manager->RemoveControl(this);
-  }
-  /// Joins the manager as a root, then its parent, as controls do.
-  void AfterConstruction() override {
-    FlexManager().AddControl(this);
-    if (!FJoining) return;
-    FParent = FJoining;
-    FIndex = FParent->FlexChildCount();
-    FParent->FChildren.emplace_back(this);
-    FlexManager().SynchronizeTreeFor(this, false);
-  }
-
-  TovMargins Margins;
-  TovControlAlignment Alignment;
-  TovRelativePosition Anchors;
-  TovConstraints Constraints;
-  TovPositionMode PositionMode = TovPositionMode::Relative;
-  int64_t Hooks = 0;
-
-  TObject& FlexObject() noexcept override { return *this; }
-  std::string FlexName() const override { return {}; }
-  IOVRFlexControl* FlexParent() const noexcept override { return FParent; }
-  int32_t FlexIndex() const noexcept override { return FIndex; }
-  int32_t FlexChildCount() const noexcept override {
-    return static_cast<int32_t>(FChildren.size());
-  }
-  IOVRFlexControl* FlexChild(int32_t index) const override {
-    return FChildren[static_cast<size_t>(index)].get();
-  }
-  bool FlexCanRealign() const override { return false; }
-  bool FlexVisible() const noexcept override { return true; }
-  TObject* FlexTagObject() const noexcept override { return nullptr; }
-  TovPositionMode FlexPositionMode() const noexcept override { return PositionMode; }
-  bool FlexAlignWithMargins() const noexcept override { return true; }
-  const TovMargins& FlexMargins() const noexcept override { return Margins; }
-  const TovControlAlignment& FlexAlignment() const noexcept override { return Alignment; }
-  const TovRelativePosition& FlexRelativePosition() const noexcept override { return Anchors; }
-  const TovConstraints& FlexConstraints() const noexcept override { return Constraints; }
-  TovSize& FlexSize() noexcept override { return FSize; }
-  TovPosition& FlexPosition() noexcept override { return FPosition; }
-  TovSizeDimensions FlexAutosize() const noexcept override { return {}; }
-  TSizeF FlexMeasureSize(TovMeasuringSpecification, float, TovMeasuringSpecification,
-                         float) override {
-    return {};
-  }
-  TRectF FlexBounds() override {
-    return {FPosition.X(), FPosition.Y(), FPosition.X() + FSize.Width(),
-            FPosition.Y() + FSize.Height()};
-  }
-  void FlexSendBounds(const TRectF& bounds) override {
-    benchmark::DoNotOptimize(bounds);
-    ++Hooks;
-  }
-  void FlexResized() override { ++Hooks; }
-  void FlexPositionChanged() override { ++Hooks; }
-  void FlexChildBoundsChanged(IOVRFlexControl*) override { ++Hooks; }
-  void FlexBoundsChanged() override { ++Hooks; }
-
-  void SetSize(float width, float height) { FSize.SetSizeFWithoutChange(width, height); }
-
- private:
-  TBenchControl* FJoining;
-  TBenchControl* FParent = nullptr;
-  int32_t FIndex = 0;
-  std::vector<Owned<TBenchControl>> FChildren;
-  TovSize FSize;
-  TovPosition FPosition;
-};
-
-class TBenchContainer : public TBenchControl, public IOVRFlexContainer {
- public:
-  TBenchContainer(TBenchControl* parent, TovFlexDirection direction) : TBenchControl(parent) {
-    FAlignment.SetDirection(direction);
-  }
-  void SetChildrenAlignment(const TovChildrenAlignment* value) override {
-    FAlignment.Assign(value);
-  }
-  TovChildrenAlignment* GetChildrenAlignment() override { return &FAlignment; }
-  void SetPadding(const TovPadding* value) override { FPadding.Assign(value); }
-  TovPadding* GetPadding() override { return &FPadding; }
-
- private:
-  TovChildrenAlignment FAlignment;
-  TovPadding FPadding;
-};
-
 constexpr int kItemsPerRow = 9;
 
-/// A column of rows with about `controls` controls in all; every setting translated.
-Owned<TBenchContainer> MakeTree(int64_t controls) {
-  Owned<TBenchContainer> root = Make<TBenchContainer>(nullptr, TovFlexDirection::Column);
-  root->PositionMode = TovPositionMode::Absolute;
-  root->SetSize(1000, 100000);
-  TovFlexManager& manager = FlexManager();
-  manager.ApplyControlSettings(root.get(), false);
-  for (int64_t made = 1; made < controls; made += kItemsPerRow + 1) {
-    auto* row = Make<TBenchContainer>(root.get(), TovFlexDirection::Row).release();
-    row->SetSize(1000, 20);
-    row->Margins.SetBottom(2);
-    manager.ApplyControlSettings(row, false);
+/// Presentations for layouts and plain controls that take no message.
+class TSilentPresentations {
+ public:
+  TSilentPresentations() {
+    for (const char* name : kClasses)
+      TovNativeControlFactory::Register(name,
+                                        [](TComponent*) { return Make<TovNativeControlHandle>(); });
+  }
+  ~TSilentPresentations() {
+    for (const char* name : kClasses) TovNativeControlFactory::Unregister(name);
+  }
+
+ private:
+  static constexpr const char* kClasses[] = {"TovLayout", "TovControl"};
+};
+
+/// A column of rows with about `controls` controls in all, made as a stream
+/// makes them (each loading, so that no pass runs while the tree grows) and
+/// then laid out by one coalesced pass. The root frees the rest.
+Owned<TovLayout> MakeTree(int64_t controls) {
+  std::vector<TovControl*> made;
+  const auto make = [&](auto control, TovControl* parent) {
+    control->BeginLoading();
+    made.push_back(control.get());
+    if (parent) control->SetParent(parent);
+    return control;
+  };
+  Owned<TovLayout> root = make(Make<TovLayout>(nullptr), nullptr);
+  root->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+  root->Size()->SetSizeF(1000, 100000);
+  for (int64_t count = 1; count < controls; count += kItemsPerRow + 1) {
+    TovLayout* const row = make(Make<TovLayout>(nullptr), root.get()).release();
+    row->SetPositionMode(TovPositionMode::Relative);
+    row->Size()->SetSizeF(1000, 20);
+    row->Margins()->SetBottom(2);
     for (int i = 0; i < kItemsPerRow; ++i) {
-      auto* item = Make<TBenchControl>(row).release();
-      item->SetSize(40 + static_cast<float>(i), 16);
-      item->Margins.SetLeft(1);
-      item->Alignment.SetFlexGrow(static_cast<float>(i % 3));
-      item->Alignment.SetFlexShrink(1);
-      if (i == 4) item->Alignment.SetAlignSelf(TovAlignSelf::Center);
-      manager.ApplyControlSettings(item, false);
+      TovControl* const item = make(Make<TovControl>(nullptr), row).release();
+      item->SetPositionMode(TovPositionMode::Relative);
+      item->Size()->SetSizeF(40 + static_cast<float>(i), 16);
+      item->Margins()->SetLeft(1);
+      item->Alignment()->SetFlexGrow(static_cast<float>(i % 3));
+      item->Alignment()->SetFlexShrink(1);
+      if (i == 4) item->Alignment()->SetAlignSelf(TovAlignSelf::Center);
     }
   }
+  for (TovControl* control : made) control->Loaded();
+  TMainQueue::Process();
   return root;
 }
 
-int64_t ControlsIn(const TBenchControl& control) {
+int64_t ControlsIn(const TovControl& control) {
   int64_t count = 1;
-  for (int32_t i = 0; i < control.FlexChildCount(); ++i)
-    count += ControlsIn(*static_cast<TBenchControl*>(control.FlexChild(i)));
+  for (const TovControl* child : control.Controls()) count += ControlsIn(*child);
   return count;
 }
 
-const TUnitEntry kFlexUnits[] = {DiagnosticsUnit, FlexManagerUnit};
+const TUnitEntry kUnits[] = {ControlsFactoryUnit, DiagnosticsUnit, FlexManagerUnit, LayoutUnit};
 
 void Report(benchmark::State& state, int64_t controls) {
   state.SetComplexityN(controls);
@@ -157,20 +91,17 @@ void Report(benchmark::State& state, int64_t controls) {
 }
 
 /// Every control changes: the root's width alternates, so Yoga lays the whole
-/// tree out again, every size is written back, and every hook runs.
+/// tree out again, every size is written back, and every handler runs.
 void BM_LayoutPassAllChanged(benchmark::State& state) {
-  TUnitsScope units(kFlexUnits);
-  Owned<TBenchContainer> root = MakeTree(state.range(0));
-  TovFlexManager& manager = FlexManager();
-  manager.RecalculateLayout(root.get());
+  TUnitsScope units(kUnits);
+  TSilentPresentations presentations;
+  Owned<TovLayout> root = MakeTree(state.range(0));
   float width = 1000;
   for (auto _ : state) {
     width = width == 1000 ? 900 : 1000;
-    root->SetSize(width, 100000);
-    manager.ApplyControlSettings(root.get(), false);
-    manager.RecalculateLayout(root.get());
+    // Through the size's own change report: settings, then one pass.
+    root->Size()->SetWidth(width);
   }
-  benchmark::DoNotOptimize(root->Hooks);
   Report(state, ControlsIn(*root));
 }
 BENCHMARK(BM_LayoutPassAllChanged)
@@ -183,10 +114,10 @@ BENCHMARK(BM_LayoutPassAllChanged)
 /// Nothing changes: the walks, Yoga's cached layout and a bounds message to
 /// every control.
 void BM_LayoutPassUnchanged(benchmark::State& state) {
-  TUnitsScope units(kFlexUnits);
-  Owned<TBenchContainer> root = MakeTree(state.range(0));
+  TUnitsScope units(kUnits);
+  TSilentPresentations presentations;
+  Owned<TovLayout> root = MakeTree(state.range(0));
   TovFlexManager& manager = FlexManager();
-  manager.RecalculateLayout(root.get());
   for (auto _ : state) manager.RecalculateLayout(root.get());
   Report(state, ControlsIn(*root));
 }
@@ -242,21 +173,24 @@ BENCHMARK(BM_YogaAloneAllChanged)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
-/// The tree is made (entries, nodes hung, settings translated), laid out
-/// once and freed.
-void BM_BuildLayOutAndFree(benchmark::State& state) {
-  TUnitsScope units(kFlexUnits);
+/// The tree is made (controls, flex entries, nodes hung, settings
+/// translated) and laid out by one coalesced pass. Freeing it is left out:
+/// each control leaves the message manager's list of theme listeners, a
+/// search through all the others.
+void BM_BuildAndLayOut(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentPresentations presentations;
   int64_t controls = 0;
   for (auto _ : state) {
-    Owned<TBenchContainer> root = MakeTree(state.range(0));
-    FlexManager().RecalculateLayout(root.get());
+    Owned<TovLayout> root = MakeTree(state.range(0));
     state.PauseTiming();
     controls = ControlsIn(*root);
+    root.reset();
     state.ResumeTiming();
   }
   Report(state, controls);
 }
-BENCHMARK(BM_BuildLayOutAndFree)
+BENCHMARK(BM_BuildAndLayOut)
     ->Arg(100)
     ->Arg(1'000)
     ->Arg(10'000)

@@ -39,14 +39,10 @@ TovFormManager& FormManager() {
   return *gFormManager;
 }
 
-const TUnitEntry FormManagerUnit = {
-    "OVR.Forms.FormManager",
-    nullptr,
-    [] {
-      Owned<TovFormManager> manager(gFormManager);
-      gFormManager = nullptr;
-    },
-};
+void FreeFormManager() noexcept {
+  Owned<TovFormManager> manager(gFormManager);
+  gFormManager = nullptr;
+}
 
 // --- Queries -------------------------------------------------------------------
 

@@ -17,7 +17,6 @@
 #include "foundation/guid.h"
 #include "foundation/liveness.h"
 #include "foundation/object.h"
-#include "foundation/startup.h"
 #include "ui/controls_types.h"
 #include "ui/types_observer.h"
 
@@ -125,10 +124,9 @@ class TovFormManager : public TObject, public IOVRNotificationObserver<TovNotifi
 };
 
 /// The process's form manager, made on first use; the forms unit's
-/// shut-down frees it (not the forms).
+/// shut-down frees it (not the forms), and the next use makes a new one.
 TovFormManager& FormManager();
-
-/// Shut-down frees the form manager.
-extern const TUnitEntry FormManagerUnit;
+/// Frees the form manager; the forms unit's shut-down.
+void FreeFormManager() noexcept;
 
 }  // namespace ovr

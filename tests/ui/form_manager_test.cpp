@@ -291,18 +291,13 @@ TEST_F(TovFormManagerTest, AManagerFreedBeforeItsFormsLeavesNoSubscription) {
   a.reset();  // tells its observers: none is the freed manager
 }
 
-TEST(FormManagerUnit, MakesTheManagerOnFirstUseAndFreesItAtShutDown) {
-  const TUnitEntry units[] = {FormManagerUnit};
-  TovFormManager* first = nullptr;
-  {
-    TUnitsScope scope(units);
-    first = &FormManager();
-    EXPECT_EQ(&FormManager(), first);
-  }
-  {
-    TUnitsScope scope(units);
-    EXPECT_EQ(FormManager().VisibleFormsCount(), 0);
-  }
+TEST(FormManager, IsMadeOnFirstUseAndFreedAtShutDown) {
+  TovFormManager& first = FormManager();
+  EXPECT_EQ(&FormManager(), &first);
+  FreeFormManager();
+  FreeFormManager();
+  EXPECT_EQ(FormManager().VisibleFormsCount(), 0);
+  FreeFormManager();
 }
 
 }  // namespace

@@ -29,6 +29,35 @@ Owned<TovAsset> TovAssetColor::CreateSameKind(const TovAssetName& name, TovPlatf
   return Make<TovAssetColor>(name, platform, deviceClass);
 }
 
+void TovAssetColorLink::SetDefaultColor(TAlphaColor color) {
+  if (color == FDefaultColor) return;
+  FDefaultColor = color;
+  DoChange();
+}
+
+void TovAssetColorLink::SetColorWithoutChange(TAlphaColor defaultColor, std::string_view name) {
+  FDefaultColor = defaultColor;
+  SetNameWithoutChange(name);
+  FColor = ComputeColor();
+}
+
+TAlphaColor TovAssetColorLink::ComputeColor() const noexcept {
+  if (const auto* asset = dynamic_cast<const TovAssetColor*>(Asset())) return asset->Color();
+  return FDefaultColor;
+}
+
+void TovAssetColorLink::DoChange() {
+  const TAlphaColor old = FColor;
+  FColor = ComputeColor();
+  TLivenessGuard alive(FLiveness);
+  TovAssetLink::DoChange();
+  if (alive.Alive() && FColor != old) DoColorChanged();
+}
+
+void TovAssetColorLink::DoColorChanged() {
+  FOnColorChange(this, FColor);
+}
+
 Owned<TovAsset> TovAssetColorReaderAndWriter::ReadFromJson(const std::string& path,
                                                            const TovJson& json) {
   (void)path;

@@ -139,4 +139,11 @@ inline constexpr const char* SAssetUriOutside =
 inline constexpr const char* SAssetFolderUnknown =
     "Cannot define target file name. The folder is unknown.";
 
+/// A style names a class that the class registry does not know, with the name.
+inline constexpr const char* SStyleClassNotFound = "Cannot find specified class: typeName=\"%s\"";
+/// A property path given in code does not resolve, with the path.
+inline constexpr const char* SStylePropertyNotResolved =
+    "Cannot add overridden property. The specified property is not existed or style class is not "
+    "specified: propertyName=\"%s\"";
+
 }  // namespace ovr

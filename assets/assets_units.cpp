@@ -6,6 +6,7 @@
 #include "assets/assets_factory.h"
 #include "assets/assets_font.h"
 #include "assets/assets_lottie_animation.h"
+#include "assets/assets_style.h"
 #include "assets/platform_folders.h"
 #include "foundation/log.h"
 #include "foundation/main_queue.h"
@@ -19,7 +20,7 @@ std::span<const TUnitEntry> AssetsUnits() {
       // The run time's own services first, so that they are shut down last.
       MainQueueUnit,        MessageManagerUnit,        PlatformUnit,    LogUnit,
       PlatformFoldersUnit,  AssetsFactoryUnit,         AssetsColorUnit, AssetsFontUnit,
-      AssetsCustomFileUnit, AssetsLottieAnimationUnit, AssetsUnit,
+      AssetsCustomFileUnit, AssetsLottieAnimationUnit, AssetsStyleUnit, AssetsUnit,
   };
   return units;
 }

@@ -27,6 +27,17 @@ std::map<std::string, const TClassInfo*, std::less<>>& Registry() {
 
 }  // namespace
 
+int32_t TEnumInfo::OrdinalOf(std::string_view name) const noexcept {
+  for (size_t i = 0; i < Names.size(); ++i)
+    if (SameTextAscii(Names[i], name)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+const char* TEnumInfo::NameOf(int32_t ordinal) const noexcept {
+  if (ordinal < 0 || ordinal >= Count()) return nullptr;
+  return Names[static_cast<size_t>(ordinal)];
+}
+
 std::string TClassInfo::QualifiedName() const {
   std::string name = UnitName;
   name += '.';
@@ -70,6 +81,39 @@ const TPropInfo& GetPropInfo(const TPersistent& instance, std::string_view name)
   const TPropInfo* property = FindProperty(*instance.ClassInfo(), name);
   if (!property) rtl::RaiseUnknownProperty(name);
   return *property;
+}
+
+const TEventInfo* FindEvent(const TClassInfo& info, std::string_view name) noexcept {
+  for (const TClassInfo* c = &info; c; c = c->Parent)
+    for (const TEventInfo& event : c->Events)
+      if (SameTextAscii(event.Name, name)) return &event;
+  return nullptr;
+}
+
+std::vector<const TEventInfo*> PublishedEvents(const TClassInfo& info) {
+  std::vector<const TClassInfo*> chain;
+  for (const TClassInfo* c = &info; c; c = c->Parent) chain.push_back(c);
+  std::vector<const TEventInfo*> events;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c)
+    for (const TEventInfo& event : (*c)->Events) events.push_back(&event);
+  return events;
+}
+
+const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name,
+                              const std::type_info& signature) noexcept {
+  for (const TClassInfo* c = &info; c; c = c->Parent)
+    for (const TMethodInfo& method : c->Methods)
+      if (SameTextAscii(method.Name, name) && *method.Signature == signature) return &method;
+  return nullptr;
+}
+
+const char* MethodName(TPersistent& instance, const TMethod& method) {
+  if (!method.IsAssigned() || !method.Signature) return nullptr;
+  for (const TClassInfo* c = instance.ClassInfo(); c; c = c->Parent)
+    for (const TMethodInfo& published : c->Methods)
+      if (*published.Signature == *method.Signature && published.Bind(instance) == method)
+        return published.Name;
+  return nullptr;
 }
 
 bool IsStoredProperty(const TPersistent& instance, const TPropInfo& property) {

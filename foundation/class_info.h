@@ -10,28 +10,78 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
+#include "foundation/delegate.h"
 #include "foundation/exceptions.h"
 #include "foundation/geometry.h"
 #include "foundation/object.h"
+#include "foundation/set.h"
 
 namespace ovr {
 
 class TPersistent;
 struct TClassInfo;
 
-/// What a published property holds; the order is that of `TPropertyValue`.
-enum class TPropertyKind : uint8_t { Integer, Single, Boolean, String, PointF, Object };
+/// What a published property holds. The first six follow the order of
+/// `TPropertyValue`; an enumeration holds its ordinal and a set the bits of
+/// its members, both as the integer alternative.
+enum class TPropertyKind : uint8_t {
+  Integer,
+  Single,
+  Boolean,
+  String,
+  PointF,
+  Object,
+  Enumeration,
+  Set
+};
 
 /// A published property's value as the generic access reads and writes it.
 using TPropertyValue = std::variant<int32_t, float, bool, std::string, TPointF, TObject*>;
+
+/// An enumeration as the run time knows it: the type's name and the names of
+/// its values in ordinal order. Style files and streams name values by it.
+struct TEnumInfo {
+  const char* TypeName;
+  std::span<const char* const> Names;
+
+  /// The ordinal of the value named `name`, ASCII letters compared in either
+  /// case, as the run time compares identifiers; -1 for none.
+  int32_t OrdinalOf(std::string_view name) const noexcept;
+  /// The name of `ordinal`; null outside the enumeration.
+  const char* NameOf(int32_t ordinal) const noexcept;
+  /// The number of values.
+  int32_t Count() const noexcept { return static_cast<int32_t>(Names.size()); }
+};
+
+/// Specialised, with `OVR_ENUM_NAMES`, for an enumeration that is published
+/// by the names of its values; any other enumeration is published as a bare
+/// ordinal.
+template <class E>
+struct TEnumTraits {};
+
+/// Names the values of the enumeration `Type` (in ordinal order) for the run
+/// time, as the framework's type `TypeName`. Used at namespace `ovr` scope in
+/// the enumeration's header.
+#define OVR_ENUM_NAMES(Type, TypeNameText, ...)                 \
+  template <>                                                   \
+  struct TEnumTraits<Type> {                                    \
+    static constexpr const char* TypeName = TypeNameText;       \
+    static constexpr const char* const Names[] = {__VA_ARGS__}; \
+  }
+
+/// The information of an enumeration named with `OVR_ENUM_NAMES`.
+template <class E>
+inline constexpr TEnumInfo kEnumInfoOf{TEnumTraits<E>::TypeName, TEnumTraits<E>::Names};
 
 /// No default: an ordinal property without one is always written out.
 inline constexpr int32_t kNoDefault = INT32_MIN;
@@ -50,6 +100,29 @@ struct TPropInfo {
   int32_t Default;
   /// For `Object` properties of a published class: that class.
   const TClassInfo* PropertyClass;
+  /// For `Enumeration` properties their type, for `Set` properties the type of
+  /// their members; null otherwise.
+  const TEnumInfo* EnumInfo;
+};
+
+/// One published event: a delegate property that streams write as the name
+/// of a published method of the root they are read into.
+struct TEventInfo {
+  const char* Name;
+  /// The event's `TDelegate` type; only methods of that type are assigned.
+  const std::type_info* Signature;
+  TMethod (*Get)(const TPersistent& instance);
+  /// Assigns `method`, or clears the event for an empty one.
+  void (*Set)(TPersistent& instance, const TMethod& method);
+};
+
+/// One published method: what a stream names as an event handler.
+struct TMethodInfo {
+  const char* Name;
+  /// The `TDelegate` type the method binds to.
+  const std::type_info* Signature;
+  /// The method bound to `instance`, which must be of the method's class.
+  TMethod (*Bind)(TPersistent& instance);
 };
 
 /// A class as the framework knows it at run time.
@@ -65,6 +138,10 @@ struct TClassInfo {
   Owned<TPersistent> (*Create)(TPersistent* owner);
   /// The properties this class adds; its ancestors' are in theirs.
   std::span<const TPropInfo> Properties;
+  /// The events this class adds.
+  std::span<const TEventInfo> Events = {};
+  /// The methods this class publishes as event handlers.
+  std::span<const TMethodInfo> Methods = {};
 
   /// "Unit.Name".
   std::string QualifiedName() const;
@@ -91,14 +168,38 @@ struct TMember<void (C::*)(A)> {
 template <class C, class A>
 struct TMember<void (C::*)(A) noexcept> : TMember<void (C::*)(A)> {};
 
-/// Enumerations and colours (32-bit unsigned) are published as integers: the
-/// enumeration's ordinal, the colour's bits.
 template <class V>
-inline constexpr bool kIsOrdinal = std::is_enum_v<V> || std::is_same_v<V, uint32_t>;
+inline constexpr bool kIsNamedEnum = requires {
+  TEnumTraits<V>::Names;
+};
+
+template <class V>
+struct TSetOf {
+  static constexpr bool Value = false;
+};
+template <class E>
+struct TSetOf<TSet<E>> {
+  static constexpr bool Value = true;
+  using Element = E;
+};
+
+/// Enumerations without names and colours (32-bit unsigned) are published as
+/// integers: the enumeration's ordinal, the colour's bits.
+template <class V>
+inline constexpr bool kIsOrdinal =
+    (std::is_enum_v<V> && !kIsNamedEnum<V>) || std::is_same_v<V, uint32_t>;
 
 template <class V>
 constexpr TPropertyKind KindOf() {
-  if constexpr (std::is_same_v<V, int32_t> || kIsOrdinal<V>)
+  if constexpr (kIsNamedEnum<V>)
+    return TPropertyKind::Enumeration;
+  else if constexpr (TSetOf<V>::Value) {
+    static_assert(kIsNamedEnum<typename TSetOf<V>::Element>,
+                  "a published set's members are a named enumeration");
+    static_assert(std::size(TEnumTraits<typename TSetOf<V>::Element>::Names) <= 31,
+                  "a published set fits the integer value");
+    return TPropertyKind::Set;
+  } else if constexpr (std::is_same_v<V, int32_t> || kIsOrdinal<V>)
     return TPropertyKind::Integer;
   else if constexpr (std::is_same_v<V, float>)
     return TPropertyKind::Single;
@@ -121,6 +222,10 @@ template <class V>
 const char* TypeName() {
   if constexpr (std::is_pointer_v<V>)
     return std::remove_pointer_t<V>::StaticClassName;
+  else if constexpr (kIsNamedEnum<V>)
+    return TEnumTraits<V>::TypeName;
+  else if constexpr (TSetOf<V>::Value)
+    return "set";
   else {
     constexpr const char* names[] = {"Integer", "Single", "Boolean", "string", "TPointF"};
     return names[static_cast<int>(KindOf<V>())];
@@ -131,7 +236,9 @@ template <class V>
 TPropertyValue ToValue(V value) {
   if constexpr (std::is_pointer_v<V>)
     return static_cast<TObject*>(value);
-  else if constexpr (kIsOrdinal<V>)
+  else if constexpr (TSetOf<V>::Value)
+    return static_cast<int32_t>(value.Bits());
+  else if constexpr (kIsOrdinal<V> || kIsNamedEnum<V>)
     return static_cast<int32_t>(value);
   else
     return value;
@@ -139,7 +246,17 @@ TPropertyValue ToValue(V value) {
 
 template <class V>
 V FromValue(const TPropertyValue& value) {
-  if constexpr (kIsOrdinal<V>) {
+  if constexpr (kIsNamedEnum<V>) {
+    // Only the values the enumeration names: no invalid value is ever stored.
+    if (const auto* ordinal = std::get_if<int32_t>(&value))
+      if (*ordinal >= 0 && *ordinal < kEnumInfoOf<V>.Count()) return static_cast<V>(*ordinal);
+  } else if constexpr (TSetOf<V>::Value) {
+    if (const auto* bits = std::get_if<int32_t>(&value)) {
+      const int32_t count = kEnumInfoOf<typename TSetOf<V>::Element>.Count();
+      if (*bits >= 0 && (static_cast<uint32_t>(*bits) >> count) == 0)
+        return V::FromBits(static_cast<uint32_t>(*bits));
+    }
+  } else if constexpr (kIsOrdinal<V>) {
     if (const auto* ordinal = std::get_if<int32_t>(&value)) {
       if constexpr (std::is_enum_v<V>) {
         // An ordinal the enumeration's storage cannot hold is no value of it.
@@ -171,6 +288,16 @@ constexpr const TClassInfo* PropertyClassOf() {
   return nullptr;
 }
 
+template <class V>
+constexpr const TEnumInfo* EnumInfoOf() {
+  if constexpr (kIsNamedEnum<V>)
+    return &kEnumInfoOf<V>;
+  else if constexpr (TSetOf<V>::Value)
+    return &kEnumInfoOf<typename TSetOf<V>::Element>;
+  else
+    return nullptr;
+}
+
 }  // namespace class_info_detail
 
 /// A published property read by `Getter` (a const member returning the value),
@@ -181,7 +308,8 @@ constexpr TPropInfo Published(const char* name, int32_t defaultValue = kNoDefaul
   using namespace class_info_detail;
   using TGet = TMember<decltype(Getter)>;
   using V = typename TGet::Value;
-  TPropInfo info{name, KindOf<V>(), nullptr, nullptr, nullptr, defaultValue, PropertyClassOf<V>()};
+  TPropInfo info{name,         KindOf<V>(),          nullptr,        nullptr, nullptr,
+                 defaultValue, PropertyClassOf<V>(), EnumInfoOf<V>()};
   info.Get = [](const TPersistent& instance) -> TPropertyValue {
     return ToValue<V>((static_cast<const typename TGet::Class&>(instance).*Getter)());
   };
@@ -203,6 +331,49 @@ constexpr TPropInfo Published(const char* name, int32_t defaultValue = kNoDefaul
 
 namespace class_info_detail {
 
+template <class Method>
+struct TMethodTraits;
+template <class C, class R, class... A>
+struct TMethodTraits<R (C::*)(A...)> {
+  using Class = C;
+  using Delegate = TDelegate<R(A...)>;
+};
+template <class C, class R, class... A>
+struct TMethodTraits<R (C::*)(A...) noexcept> : TMethodTraits<R (C::*)(A...)> {};
+
+}  // namespace class_info_detail
+
+/// A published event read by `Getter` (a const member returning the
+/// delegate) and written by `Setter` (a member taking it).
+template <auto Getter, auto Setter>
+constexpr TEventInfo PublishedEvent(const char* name) {
+  using namespace class_info_detail;
+  using TGet = TMember<decltype(Getter)>;
+  using TSet = TMember<decltype(Setter)>;
+  using V = typename TGet::Value;
+  static_assert(std::is_same_v<typename TSet::Value, V>, "getter and setter disagree");
+  return {name, &typeid(V),
+          [](const TPersistent& instance) {
+            return (static_cast<const typename TGet::Class&>(instance).*Getter)().ToMethod();
+          },
+          [](TPersistent& instance, const TMethod& method) {
+            (static_cast<typename TSet::Class&>(instance).*Setter)(V::FromMethod(method));
+          }};
+}
+
+/// `Method` published under `name` as a handler that streams may name.
+template <auto Method>
+constexpr TMethodInfo PublishedMethod(const char* name) {
+  using TTraits = class_info_detail::TMethodTraits<decltype(Method)>;
+  using TClass = typename TTraits::Class;
+  using TDelegateType = typename TTraits::Delegate;
+  return {name, &typeid(TDelegateType), [](TPersistent& instance) {
+            return TDelegateType::template Bind<Method>(static_cast<TClass*>(&instance)).ToMethod();
+          }};
+}
+
+namespace class_info_detail {
+
 template <class T>
 Owned<TPersistent> CreateInstance(TPersistent* owner) {
   using TOwner = typename T::TOwnerClass;
@@ -220,12 +391,14 @@ Owned<TPersistent> CreateInstance(TPersistent* owner) {
 /// `Parent`, in the unit `unitName`. `T` gets a factory when it can be made
 /// from an owner of its `TOwnerClass`.
 template <class T, class Parent>
-constexpr TClassInfo DescribeClass(const char* unitName,
-                                   std::span<const TPropInfo> properties = {}) {
+constexpr TClassInfo DescribeClass(const char* unitName, std::span<const TPropInfo> properties = {},
+                                   std::span<const TEventInfo> events = {},
+                                   std::span<const TMethodInfo> methods = {}) {
   Owned<TPersistent> (*create)(TPersistent*) = nullptr;
   if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, typename T::TOwnerClass*>)
     create = &class_info_detail::CreateInstance<T>;
-  return {unitName, T::StaticClassName, &Parent::StaticClassInfo, create, properties};
+  return {unitName, T::StaticClassName, &Parent::StaticClassInfo, create, properties, events,
+          methods};
 }
 
 /// Declares a published class: its name, `StaticClassInfo` (defined with
@@ -256,6 +429,19 @@ void SetPropertyValue(TPersistent& instance, const TPropInfo& property,
 const TPropInfo& GetPropInfo(const TPersistent& instance, std::string_view name);
 /// Whether the property's value is to be written out (its stored test).
 bool IsStoredProperty(const TPersistent& instance, const TPropInfo& property);
+
+/// The event `name` of the class or its ancestors, nearest first, compared as
+/// property names are; null when there is none.
+const TEventInfo* FindEvent(const TClassInfo& info, std::string_view name) noexcept;
+/// Every published event of the class, its ancestors' first.
+std::vector<const TEventInfo*> PublishedEvents(const TClassInfo& info);
+/// The published method `name` of the class or its ancestors with the
+/// delegate type `signature`, nearest first; null when there is none.
+const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name,
+                              const std::type_info& signature) noexcept;
+/// The name under which `instance` publishes `method` (the method bound to
+/// `instance` itself), or null when it publishes no such method.
+const char* MethodName(TPersistent& instance, const TMethod& method);
 
 /// Makes the class findable by its qualified name; registering it again does
 /// nothing. Another class under the same name raises EFilerError "A class

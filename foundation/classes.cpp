@@ -6,7 +6,7 @@
 namespace ovr {
 
 constinit const TClassInfo TPersistent::StaticClassInfo{
-    "System.Classes", "TPersistent", nullptr, nullptr, {}};
+    "System.Classes", "TPersistent", nullptr, nullptr, {}, {}, {}};
 constinit const TClassInfo TCollectionItem::StaticClassInfo =
     DescribeClass<TCollectionItem, TPersistent>("System.Classes");
 constinit const TClassInfo TCollection::StaticClassInfo =

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/class_info.h"
@@ -18,6 +21,8 @@
 #include "foundation/set.h"
 
 namespace ovr {
+
+class TFiler;
 
 class TPersistent : public TObject {
   OVR_CLASS(TPersistent)
@@ -35,6 +40,9 @@ class TPersistent : public TObject {
   virtual void Assign(const TPersistent* source);
   /// The object this one belongs to in a name path; none in the base.
   virtual TPersistent* GetOwner() const noexcept { return nullptr; }
+  /// Declares values that streams write and read besides the published
+  /// properties (component_streaming.h); none in the base.
+  virtual void DefineProperties(TFiler& filer) { (void)filer; }
 
  protected:
   /// Copies this object into `dest`; the base cannot and raises the error above.
@@ -159,39 +167,71 @@ class TCollection : public TPersistent {
   int32_t FNextID = 0;
 };
 
-/// A component's state flags. More flags join as streaming and design-time
-/// behaviour are built.
-enum class TComponentStateFlag : uint8_t { Loading, Destroying };
+/// A component's state flags.
+enum class TComponentStateFlag : uint8_t { Loading, Destroying, Reading, Writing, Designing };
 using TComponentState = TSet<TComponentStateFlag>;
 
 /// What `Notification` reports about a component.
 enum class TOperation : uint8_t { Insert, Remove };
 
+class TComponent;
+
+/// Called by `GetChildren` with each child that a stream writes.
+using TGetChildProc = std::function<void(TComponent* child)>;
+
 /// A persistent object with an owner that frees it. The owner keeps its
 /// components as plain pointers and frees them with itself; a component freed
 /// by anyone else takes itself out of its owner's list first.
+///
+/// Construction is two-phase (object.h): a class whose construction needs
+/// the most-derived class does it in `Construct`. Teardown that needs the
+/// whole object runs in `Teardown`, after the destroying flag is set and
+/// before the owned components go; destructors only free members.
 class TComponent : public TPersistent {
   OVR_PERSISTENT(TComponent)
 
  public:
   using TOwnerClass = TComponent;
-  /// The owner (may be null) takes the component in `AfterConstruction`.
+  /// The owner (may be null) takes the component in `AfterConstruction`, so
+  /// that a construction that fails leaves nothing in the owner.
   explicit TComponent(TComponent* owner) noexcept : FJoining(owner) {}
   ~TComponent() override;
   void AfterConstruction() override;
-  /// Marks this component and its own as destroying, frees its components and
-  /// leaves its owner.
+  /// Marks this component and its own as destroying, runs `Teardown`, frees
+  /// its components and leaves its owner.
   void BeforeDestruction() noexcept override;
 
   TComponent* Owner() const noexcept { return FOwner; }
   TPersistent* GetOwner() const noexcept override { return FOwner; }
+  /// The owner, also while the component is still being constructed and has
+  /// not joined it.
+  TComponent* OwnerOrJoining() const noexcept { return FOwner ? FOwner : FJoining; }
   int32_t ComponentCount() const noexcept { return static_cast<int32_t>(FComponents.size()); }
   /// The owned component at `index`; EListError outside.
   TComponent* Components(int32_t index) const;
+  /// The position in the owner's list; -1 without an owner.
+  int32_t ComponentIndex() const noexcept;
+  /// The position of `component` among the owned ones; -1 when it is not
+  /// owned by this component.
+  int32_t IndexOfComponent(const TComponent* component) const noexcept;
+  /// The owned component named `name` (ASCII letters in either case), or null
+  /// for none and for an empty name.
+  TComponent* FindComponent(std::string_view name) const noexcept;
   TComponentState ComponentState() const noexcept { return FComponentState; }
 
+  const std::string& Name() const noexcept { return FName; }
+  /// Renames the component. A name that is not an identifier (an ASCII letter
+  /// or "_", then letters, digits and "_") raises EComponentError
+  /// `SInvalidComponentName`; one that another component of the same owner
+  /// has (letters in either case) raises `SDuplicateComponentName`. The empty
+  /// name is always allowed.
+  virtual void SetName(const std::string& name);
+  int32_t Tag() const noexcept { return FTag; }
+  void SetTag(int32_t tag) noexcept { FTag = tag; }
+
   /// Takes ownership of `component`, which leaves its previous owner, and
-  /// reports its insertion through `Notification`.
+  /// reports its insertion through `Notification`. A name another owned
+  /// component has raises `SDuplicateComponentName`, and nothing changes.
   void InsertComponent(TComponent* component);
   /// Gives up ownership of `component` after reporting its removal; the
   /// caller then frees it.
@@ -204,18 +244,86 @@ class TComponent : public TPersistent {
   void BeginLoading() noexcept { FComponentState.Include(TComponentStateFlag::Loading); }
   /// Called when reading has finished; ends the loading state.
   virtual void Loaded() { FComponentState.Exclude(TComponentStateFlag::Loading); }
+  /// Marks or unmarks the component, and with `subComponents` its own, as
+  /// being designed.
+  void SetDesigning(bool value, bool subComponents = true) noexcept;
+  /// Sets or clears a state flag of this component only; for streams.
+  void SetStateFlag(TComponentStateFlag flag, bool value) noexcept;
+
+  // What component streaming asks of a component.
+
+  /// Calls `proc` for each child to be written with this component, in
+  /// order; none in the base. `root` is the root being written.
+  virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
+  /// The component a stream writes this one under; none in the base.
+  virtual TComponent* GetParentComponent() const noexcept { return nullptr; }
+  /// Hangs this component under `parent`, as a stream read it; nothing in the base.
+  virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+  /// The component has a parent component.
+  virtual bool HasParent() const noexcept { return false; }
+
+  static const TPropInfo PublishedProperties[];
 
  protected:
+  /// Checks the rename of `component` (owned by this one, or null for a
+  /// component without owner) from `currentName` to `newName`.
+  virtual void ValidateRename(TComponent* component, const std::string& currentName,
+                              const std::string& newName);
+  /// Stores the name without checks.
+  void ChangeName(const std::string& name) { FName = name; }
   /// A component was inserted into or removed from this one's list (or an
   /// owned one's); the base passes it on to every owned component. Must not
   /// raise: removals are reported while components are freed.
   virtual void Notification(TComponent* component, TOperation operation) noexcept;
+  /// The teardown that needs the whole object: run by `BeforeDestruction`
+  /// once the destroying flag is set, before the owned components go. Each
+  /// level does its own, then calls its base's; nothing in the base.
+  virtual void Teardown() noexcept {}
 
  private:
+  /// The stream writes the name with the component, not as a property.
+  bool IsNameStored() const noexcept { return false; }
+
   TComponent* FJoining;
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;  ///< owned
   TComponentState FComponentState;
+  std::string FName;
+  int32_t FTag = 0;
+};
+
+/// Components whose reading has ended and whose `Loaded` is still to come. A
+/// component freed meanwhile leaves every such list, so `Loaded` reaches only
+/// components that are alive. Main thread only.
+class TLoadedComponents {
+ public:
+  TLoadedComponents();
+  ~TLoadedComponents();
+  TLoadedComponents(const TLoadedComponents&) = delete;
+  TLoadedComponents& operator=(const TLoadedComponents&) = delete;
+
+  /// Appends `component` unless it is listed already.
+  void Add(TComponent* component);
+  /// Moves every component of `other` to the end of this list.
+  void TakeFrom(TLoadedComponents& other);
+  bool IsEmpty() const noexcept { return FItems.empty(); }
+  int32_t Count() const noexcept { return static_cast<int32_t>(FItems.size()); }
+  /// Calls `f` with each component in order; `f` must not free any.
+  template <class F>
+  void ForEach(F f) const {
+    for (TComponent* component : FItems) f(component);
+  }
+  /// Calls `Loaded` on each component in order; the list is empty afterwards.
+  /// A `Loaded` that frees a later component skips it; one that raises ends
+  /// the calls, and the components after it stay loading.
+  void NotifyLoaded();
+
+ private:
+  friend class TComponent;
+  /// Takes `component` out of every list; called when a component is freed.
+  static void Forget(TComponent* component) noexcept;
+
+  std::vector<TComponent*> FItems;  ///< not owned
 };
 
 }  // namespace ovr

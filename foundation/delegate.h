@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 
 #include "foundation/object.h"
 
@@ -30,6 +31,23 @@ struct TMethodIdentity {
 };
 
 }  // namespace delegate_detail
+
+/// A delegate with its signature erased, as published events are read and
+/// written by name: the object, the call and the method's identity, and the
+/// delegate type it came from. Only a delegate of that very type takes it back.
+struct TMethod {
+  void* Object = nullptr;
+  void (*Code)() = nullptr;
+  const void* Identity = nullptr;
+  /// The `TDelegate` type the method was taken from; null for an empty method.
+  const std::type_info* Signature = nullptr;
+
+  bool IsAssigned() const noexcept { return Code != nullptr; }
+  /// Same object and same method; the signature follows from the method.
+  friend bool operator==(const TMethod& a, const TMethod& b) noexcept {
+    return a.Object == b.Object && a.Identity == b.Identity;
+  }
+};
 
 template <class Signature>
 class TDelegate;
@@ -79,6 +97,25 @@ class TDelegate<Result(Args...)> {
 
   friend bool operator==(const TDelegate& a, const TDelegate& b) noexcept {
     return a.FObject == b.FObject && a.FIdentity == b.FIdentity;
+  }
+
+  /// The delegate with its type erased; an empty delegate gives an empty method.
+  TMethod ToMethod() const noexcept {
+    if (!FCall) return {};
+    // A function pointer converted to another function pointer type and back
+    // is the same pointer; `FromMethod` converts back only to this type.
+    return {FObject, reinterpret_cast<void (*)()>(FCall), FIdentity, &typeid(TDelegate)};
+  }
+  /// The delegate `method` was taken from; empty for an empty method or one
+  /// taken from another delegate type.
+  static TDelegate FromMethod(const TMethod& method) noexcept {
+    TDelegate delegate;
+    if (!method.Code || !method.Signature || *method.Signature != typeid(TDelegate))
+      return delegate;
+    delegate.FObject = method.Object;
+    delegate.FCall = reinterpret_cast<Result (*)(void*, Args...)>(method.Code);
+    delegate.FIdentity = method.Identity;
+    return delegate;
   }
 
  private:

@@ -67,5 +67,25 @@ void RaiseDuplicateClass(std::string_view qualifiedName) {
 void RaiseClassNotFound(std::string_view qualifiedName) {
   throw EClassNotFound(Format(SClassNotFound, qualifiedName));
 }
+void RaiseInvalidComponentName(std::string_view name) {
+  throw EComponentError(Format(SInvalidComponentName, name));
+}
+void RaiseDuplicateComponentName(std::string_view name) {
+  throw EComponentError(Format(SDuplicateComponentName, name));
+}
+void RaiseInvalidStream() {
+  throw EReadError(SInvalidStream);
+}
+void RaiseReadPropertyError(std::string_view component, std::string_view property,
+                            std::string_view reason) {
+  throw EReadError(Format(SReadPropertyError, component, property, reason));
+}
+void RaiseWritePropertyError(std::string_view component, std::string_view property,
+                             std::string_view reason) {
+  throw EWriteError(Format(SWritePropertyError, component, property, reason));
+}
+void RaiseUnknownMethodReference(std::string_view reference) {
+  throw EConvertError(Format(SUnknownMethodReference, reference));
+}
 
 }  // namespace ovr::rtl

@@ -41,6 +41,10 @@ OVR_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 OVR_DECLARE_EXCEPTION(EFCreateError, EStreamError);
 OVR_DECLARE_EXCEPTION(EFilerError, EStreamError);
 OVR_DECLARE_EXCEPTION(EClassNotFound, EFilerError);
+OVR_DECLARE_EXCEPTION(EReadError, EFilerError);
+OVR_DECLARE_EXCEPTION(EWriteError, EFilerError);
+OVR_DECLARE_EXCEPTION(EComponentError, Exception);
+OVR_DECLARE_EXCEPTION(EResNotFound, Exception);
 OVR_DECLARE_EXCEPTION(EInvalidCast, Exception);
 OVR_DECLARE_EXCEPTION(EPropertyError, Exception);
 OVR_DECLARE_EXCEPTION(EPropertyConvertError, Exception);
@@ -90,6 +94,22 @@ inline constexpr const char* SReadOnlyProperty = "Property %s is read-only";
 inline constexpr const char* SInvalidPropertyType = "Invalid property type: %s";
 inline constexpr const char* SDuplicateClass = "A class named %s already exists";
 inline constexpr const char* SClassNotFound = "Class %s not found";
+/// A component name that is not an identifier.
+inline constexpr const char* SInvalidComponentName = "'%s' is not a valid component name";
+/// A name another component of the same owner has already.
+inline constexpr const char* SDuplicateComponentName = "A component named %s already exists";
+/// A component stream that is not JSON or not laid out as one.
+inline constexpr const char* SInvalidStream = "Invalid stream format";
+/// A value of a component stream that its property cannot take.
+inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
+/// Where reading a component stream failed: the component's name (its class
+/// name when it has none), the property, then the reason.
+inline constexpr const char* SReadPropertyError = "Error reading %s.%s: %s";
+/// A value of a component that a stream cannot hold: its name, the property,
+/// then the reason.
+inline constexpr const char* SWritePropertyError = "Error writing %s.%s: %s";
+/// An event reference of a copied stream that names no handler of the copy.
+inline constexpr const char* SUnknownMethodReference = "'%s' is not a valid method reference";
 
 [[noreturn]] void RaiseUnbalancedOperation();
 [[noreturn]] void RaiseDuplicateItem();
@@ -113,6 +133,16 @@ inline constexpr const char* SClassNotFound = "Class %s not found";
 [[noreturn]] void RaiseInvalidPropertyType(std::string_view typeName);
 [[noreturn]] void RaiseDuplicateClass(std::string_view qualifiedName);
 [[noreturn]] void RaiseClassNotFound(std::string_view qualifiedName);
+[[noreturn]] void RaiseInvalidComponentName(std::string_view name);
+[[noreturn]] void RaiseDuplicateComponentName(std::string_view name);
+[[noreturn]] void RaiseInvalidStream();
+/// EReadError `SReadPropertyError`.
+[[noreturn]] void RaiseReadPropertyError(std::string_view component, std::string_view property,
+                                         std::string_view reason);
+/// EWriteError `SWritePropertyError`.
+[[noreturn]] void RaiseWritePropertyError(std::string_view component, std::string_view property,
+                                          std::string_view reason);
+[[noreturn]] void RaiseUnknownMethodReference(std::string_view reference);
 
 }  // namespace rtl
 }  // namespace ovr

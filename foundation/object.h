@@ -5,6 +5,12 @@
 // `BeforeDestruction` while the whole object still exists. Notifications that
 // must see the complete object belong in these hooks, never in a destructor.
 //
+// Construction that needs the most-derived class (a control asks its class for
+// its presentation and default size) is two-phase: the C++ constructors only
+// set fields, then `Make` runs the virtual `Construct` chain. A chain that
+// raises part way is undone by `AbortConstruction` before the object is
+// deleted, so nothing it registered outlives it.
+//
 // Any object may be handed to the autorelease pool (types_autorelease_pool.h);
 // however it is freed, it takes itself out of the pool first, so the pool's
 // deferred free never reaches an object that is already gone.
@@ -38,6 +44,13 @@ class TObject {
   /// The object as text: the class name, and its fields in braces where a
   /// class says more.
   virtual std::string ToString() const { return ClassName(); }
+  /// The construction that needs the most-derived class, run by `Make` after
+  /// the C++ constructors; each level calls its base's first.
+  virtual void Construct() {}
+  /// Run by `Make` when `Construct` raised, before the object is deleted:
+  /// each level undoes the steps of its own that were taken (and only those),
+  /// then calls its base's. `BeforeDestruction` is not run for such an object.
+  virtual void AbortConstruction() noexcept {}
   /// Runs once after the most-derived constructor has finished.
   virtual void AfterConstruction() {}
   /// Runs once before the destructors; must not throw.
@@ -74,10 +87,19 @@ struct TFreeDeleter {
 template <class T>
 using Owned = std::unique_ptr<T, TFreeDeleter>;
 
-/// Constructs a framework object and runs its `AfterConstruction`.
+/// Constructs a framework object, runs its `Construct` chain (undone by
+/// `AbortConstruction` when it raises) and then its `AfterConstruction`.
 template <class T, class... Args>
 Owned<T> Make(Args&&... args) {
-  Owned<T> object(new T(std::forward<Args>(args)...));
+  // Deleted without `BeforeDestruction` while it is incomplete.
+  std::unique_ptr<T> building(new T(std::forward<Args>(args)...));
+  try {
+    building->Construct();
+  } catch (...) {
+    building->AbortConstruction();
+    throw;
+  }
+  Owned<T> object(building.release());
   object->AfterConstruction();
   return object;
 }

@@ -107,11 +107,8 @@ class IOVRFileReaderService : public virtual IInterface {
                            TovExtractionRule rule) = 0;
 };
 
-class IOVRBitmapService : public virtual IInterface {
- public:
-  static constexpr TGUID IID = TGUID::Parse("{371E05BE-DC32-43E1-A146-565FE210C997}");
-  static constexpr const char* Name = "IOVRBitmapService";
-};
+// IOVRBitmapService takes and makes bitmap handles and canvases, so it is
+// declared with them (graphics/canvas.h).
 
 /// The direction the user interface reads in (the layout direction service
 /// answers with it; the interface takes it, so it lives here).

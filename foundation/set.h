@@ -34,15 +34,18 @@ class TSet {
   constexpr TSet operator+(TSet other) const noexcept { return FromBits(FBits | other.FBits); }
   friend constexpr bool operator==(TSet, TSet) noexcept = default;
 
- private:
-  static constexpr uint64_t Bit(E value) noexcept {
-    const auto index = static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(value));
-    return index >= 0 && index < 64 ? uint64_t{1} << index : 0;
-  }
+  /// Bit n stands for the member of ordinal n.
+  constexpr uint64_t Bits() const noexcept { return FBits; }
   static constexpr TSet FromBits(uint64_t bits) noexcept {
     TSet set;
     set.FBits = bits;
     return set;
+  }
+
+ private:
+  static constexpr uint64_t Bit(E value) noexcept {
+    const auto index = static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(value));
+    return index >= 0 && index < 64 ? uint64_t{1} << index : 0;
   }
   uint64_t FBits = 0;
 };

@@ -1,5 +1,8 @@
-// The framework's geometric path and its SVG path-data parser (unit
-// OVR.Canvas.Types).
+// The framework's geometric path and its SVG path-data parser, the point
+// lists and corner sets the canvas takes, and the layout of mapped bitmap
+// memory (unit OVR.Canvas.Types). The unit's brushes and gradients
+// (canvas_types_brush.h) and its fonts and start-up (canvas_types_font.h) are
+// included here.
 //
 // A path is an ordered list of six kinds of command, built through a small
 // interface that mirrors SVG path data: absolute and relative forms,
@@ -16,9 +19,77 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/guid.h"
+#include "foundation/set.h"
 #include "foundation/types.h"
+#include "foundation/types_color.h"
+#include "graphics/canvas_types_brush.h"
+#include "graphics/canvas_types_font.h"
 
 namespace ovr {
+
+/// Points in order, as the canvas's point, polyline and polygon operations take them.
+using TovPoints = std::vector<TPointF>;
+
+enum class TovCorner : uint8_t { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
+using TovCorners = TSet<TovCorner>;
+
+/// How the bitmap service lays out mapped pixel memory. (The bitmap-set
+/// asset's entry class shares this short name in the framework; there it is
+/// nested in its asset class, so the two never meet.)
+struct TovBitmapInfo {
+  int32_t BitsPerPixel = 0;
+  /// Distance between the starts of two rows, in bytes.
+  int32_t BytesPerRow = 0;
+  TovBitmapPixelFormat PixelFormat = TovBitmapPixelFormat::Unknown;
+  /// Colour channels are stored multiplied by alpha.
+  bool IsAlphaPremultiplied = false;
+  friend bool operator==(const TovBitmapInfo&, const TovBitmapInfo&) = default;
+};
+
+/// Bits that one pixel of `format` occupies: 8 for `Alpha` and `Gray`, 32 for
+/// the others (`RGB24` too: its pixels carry a filler byte); 0 for `Unknown`.
+constexpr int32_t PixelFormatBits(TovBitmapPixelFormat format) noexcept {
+  switch (format) {
+    case TovBitmapPixelFormat::Alpha:
+    case TovBitmapPixelFormat::Gray:
+      return 8;
+    case TovBitmapPixelFormat::ARGB:
+    case TovBitmapPixelFormat::RGBA:
+    case TovBitmapPixelFormat::RGB:
+    case TovBitmapPixelFormat::RGB24:
+      return 32;
+    case TovBitmapPixelFormat::Unknown:
+      break;
+  }
+  return 0;
+}
+
+/// Direct access to a bitmap's pixel memory while it is mapped. Every
+/// coordinate is checked: 0 <= x < width, 0 <= y < height, and the pixel's
+/// bytes must lie inside its row; anything else raises EovBitmap (canvas.h)
+/// instead of reaching memory outside the buffer.
+class IOVRBitmapData : public virtual IInterface {
+ public:
+  static constexpr TGUID IID = TGUID::Parse("{966AB1A0-F2FE-4F7D-86EB-78D64F0A1C91}");
+  static constexpr const char* Name = "IOVRBitmapData";
+
+  /// The first byte of row `y`: `GetData` + `BytesPerRow` x `y`.
+  virtual uint8_t* GetRowAddress(int32_t y) = 0;
+  /// The first byte of pixel (`x`, `y`): the row's address + `BitsPerPixel` x `x` / 8.
+  virtual uint8_t* GetPixelAddress(int32_t x, int32_t y) = 0;
+  /// The pixel as a colour, un-premultiplied when the memory is premultiplied.
+  virtual TAlphaColor GetPixel(int32_t x, int32_t y) = 0;
+  /// Writes the colour as a pixel, premultiplied when the memory is.
+  virtual void SetPixel(int32_t x, int32_t y, TAlphaColor color) = 0;
+  virtual TovBitmapInfo GetInfo() = 0;
+  /// The first pixel byte; null when there is none.
+  virtual uint8_t* GetData() = 0;
+  /// `GetHeight` x `BytesPerRow`, never negative.
+  virtual int64_t GetDataSize() = 0;
+  virtual int32_t GetWidth() = 0;
+  virtual int32_t GetHeight() = 0;
+};
 
 enum class TovPathCommandKind : uint8_t { MoveTo, LineTo, Close, CurveTo, QuadraticCurve, Arc };
 

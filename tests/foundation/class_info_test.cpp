@@ -216,6 +216,73 @@ TEST(TPropInfo, EnumerationsAndColoursAreIntegers) {
   EXPECT_EQ(object->Shade(), TShade::Dark);
 }
 
+// A named enumeration and a set of it are published by their value names.
+enum class TCorner : uint8_t { TopLeft, TopRight, BottomLeft, BottomRight };
+
+}  // namespace
+
+OVR_ENUM_NAMES(TCorner, "TCorner", "TopLeft", "TopRight", "BottomLeft", "BottomRight");
+
+namespace {
+
+class TRounded : public TovPersistent {
+  OVR_PERSISTENT(TRounded)
+
+ public:
+  using TovPersistent::TovPersistent;
+  TCorner Corner() const { return FCorner; }
+  void SetCorner(TCorner corner) { FCorner = corner; }
+  TSet<TCorner> Corners() const { return FCorners; }
+  void SetCorners(TSet<TCorner> corners) { FCorners = corners; }
+  static const TPropInfo PublishedProperties[];
+
+ private:
+  TCorner FCorner = TCorner::TopLeft;
+  TSet<TCorner> FCorners;
+};
+
+const TPropInfo TRounded::PublishedProperties[] = {
+    Published<&TRounded::Corner, &TRounded::SetCorner>("Corner", 0),
+    Published<&TRounded::Corners, &TRounded::SetCorners>("Corners"),
+};
+constinit const TClassInfo TRounded::StaticClassInfo =
+    DescribeClass<TRounded, TovPersistent>("Tests", PublishedProperties);
+
+TEST(TPropInfo, NamedEnumerationsAndSetsCarryTheirValueNames) {
+  Owned<TRounded> object = Make<TRounded>();
+  const TPropInfo& corner = GetPropInfo(*object, "Corner");
+  const TPropInfo& corners = GetPropInfo(*object, "Corners");
+  ASSERT_EQ(corner.Kind, TPropertyKind::Enumeration);
+  ASSERT_EQ(corners.Kind, TPropertyKind::Set);
+  ASSERT_EQ(corner.EnumInfo, corners.EnumInfo);
+  const TEnumInfo& info = *corner.EnumInfo;
+  EXPECT_STREQ(info.TypeName, "TCorner");
+  EXPECT_EQ(info.OrdinalOf("bottomleft"), 2);
+  EXPECT_EQ(info.OrdinalOf("Middle"), -1);
+  EXPECT_STREQ(info.NameOf(3), "BottomRight");
+  EXPECT_EQ(info.NameOf(4), nullptr);
+  EXPECT_EQ(info.NameOf(-1), nullptr);
+
+  SetPropertyValue(*object, corner, int32_t{3});
+  EXPECT_EQ(object->Corner(), TCorner::BottomRight);
+  SetPropertyValue(*object, corners, int32_t{0b0101});
+  EXPECT_EQ(object->Corners(), (TSet<TCorner>{TCorner::TopLeft, TCorner::BottomLeft}));
+  EXPECT_EQ(std::get<int32_t>(GetPropertyValue(*object, corners)), 0b0101);
+
+  // Ordinals and bits outside the enumeration never reach the object, even
+  // when its storage could hold them.
+  for (int32_t bad : {4, -1, 200})
+    EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetPropertyValue(*object, corner, bad); }),
+              "Invalid property type: TCorner")
+        << bad;
+  for (int32_t bad : {0b10000, -1})
+    EXPECT_EQ(MessageOf<EPropertyConvertError>([&] { SetPropertyValue(*object, corners, bad); }),
+              "Invalid property type: set")
+        << bad;
+  EXPECT_EQ(object->Corner(), TCorner::BottomRight);
+  EXPECT_EQ(object->Corners(), (TSet<TCorner>{TCorner::TopLeft, TCorner::BottomLeft}));
+}
+
 // Every test leaves the registry as it found it.
 class TClassRegistryTest : public ::testing::Test {
  protected:

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/types.h"
+
 namespace ovr {
 namespace {
 
@@ -101,6 +103,152 @@ TEST(TComponent, LoadingLastsUntilLoaded) {
   EXPECT_TRUE(component->ComponentState().Contains(TComponentStateFlag::Loading));
   component->Loaded();
   EXPECT_FALSE(component->ComponentState().Contains(TComponentStateFlag::Loading));
+}
+
+TEST(TComponent, NamesAreIdentifiersUniqueAmongTheOwnersComponents) {
+  Owned<TComponent> owner = Make<TComponent>(nullptr);
+  TComponent* first = Make<TComponent>(owner.get()).release();
+  TComponent* second = Make<TComponent>(owner.get()).release();
+  first->SetName("Button1");
+  EXPECT_EQ(owner->FindComponent("bUTTON1"), first);
+  EXPECT_EQ(owner->FindComponent(""), nullptr);
+  for (const char* invalid : {"1Button", "Button 1", "Кнопка", "Button-1", " "}) {
+    SCOPED_TRACE(invalid);
+    EXPECT_THROW(second->SetName(invalid), EComponentError);
+    EXPECT_EQ(second->Name(), "");
+  }
+  // Letters compare in either case, and the check comes before the change.
+  try {
+    second->SetName("BUTTON1");
+    ADD_FAILURE() << "a duplicate name was taken";
+  } catch (const EComponentError& error) {
+    EXPECT_EQ(error.Message(), "A component named BUTTON1 already exists");
+  }
+  EXPECT_EQ(second->Name(), "");
+  first->SetName("BUTTON1");  // its own name in another case
+  EXPECT_EQ(first->Name(), "BUTTON1");
+  second->SetName("_Label2");
+  second->SetName("");
+  EXPECT_EQ(second->Name(), "");
+
+  // A named component cannot join an owner that has its name already.
+  Owned<TComponent> stranger = Make<TComponent>(nullptr);
+  stranger->SetName("button1");
+  EXPECT_THROW(owner->InsertComponent(stranger.get()), EComponentError);
+  EXPECT_EQ(stranger->Owner(), nullptr);
+  EXPECT_EQ(owner->ComponentCount(), 2);
+}
+
+// Records its two-phase construction; fails at the step it is told to.
+class TStagedComponent : public TComponent {
+  OVR_PERSISTENT(TStagedComponent)
+
+ public:
+  TStagedComponent(TComponent* owner, std::vector<std::string>* log, int failAt)
+      : TComponent(owner), FLog(log), FFailAt(failAt) {}
+
+  void Construct() override {
+    TComponent::Construct();
+    Step(1);
+    Step(2);
+  }
+  void AbortConstruction() noexcept override {
+    for (int step = FSteps; step > 0; --step) FLog->push_back("undo " + std::to_string(step));
+    TComponent::AbortConstruction();
+  }
+  void BeforeDestruction() noexcept override {
+    FLog->push_back("before destruction");
+    TComponent::BeforeDestruction();
+  }
+
+ protected:
+  void Teardown() noexcept override {
+    FLog->push_back(
+        std::string("teardown") +
+        (ComponentState().Contains(TComponentStateFlag::Destroying) ? " (destroying)" : "") +
+        ", owned " + std::to_string(ComponentCount()));
+    TComponent::Teardown();
+  }
+
+ private:
+  void Step(int step) {
+    if (step == FFailAt) throw EovException("step " + std::to_string(step));
+    FSteps = step;
+    FLog->push_back("step " + std::to_string(step));
+  }
+
+  std::vector<std::string>* FLog;
+  int FFailAt;
+  int FSteps = 0;
+};
+
+constinit const TClassInfo TStagedComponent::StaticClassInfo =
+    DescribeClass<TStagedComponent, TComponent>("Tests");
+
+TEST(TComponent, ConstructionThatFailsUndoesItsStepsAndNeverJoinsTheOwner) {
+  struct TCase {
+    int FailAt;
+    std::vector<std::string> Log;
+  };
+  const TCase cases[] = {{1, {}}, {2, {"step 1", "undo 1"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.FailAt);
+    std::vector<std::string> log;
+    Owned<TComponent> owner = Make<TComponent>(nullptr);
+    EXPECT_THROW(Make<TStagedComponent>(owner.get(), &log, c.FailAt), EovException);
+    EXPECT_EQ(log, c.Log);
+    EXPECT_EQ(owner->ComponentCount(), 0);
+  }
+}
+
+TEST(TComponent, TeardownSeesTheDestroyingFlagBeforeTheOwnedComponentsGo) {
+  std::vector<std::string> log;
+  Owned<TStagedComponent> component = Make<TStagedComponent>(nullptr, &log, 0);
+  Make<TComponent>(component.get()).release();
+  log.clear();
+  component.reset();
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"before destruction", "teardown (destroying), owned 1"}));
+}
+
+TEST(TComponent, DesigningReachesTheOwnedComponentsWhenAsked) {
+  Owned<TComponent> owner = Make<TComponent>(nullptr);
+  TComponent* owned = Make<TComponent>(owner.get()).release();
+  owner->SetDesigning(true, false);
+  EXPECT_TRUE(owner->ComponentState().Contains(TComponentStateFlag::Designing));
+  EXPECT_FALSE(owned->ComponentState().Contains(TComponentStateFlag::Designing));
+  owner->SetDesigning(true);
+  EXPECT_TRUE(owned->ComponentState().Contains(TComponentStateFlag::Designing));
+  owner->SetDesigning(false);
+  EXPECT_TRUE(owned->ComponentState().IsEmpty());
+}
+
+TEST(TLoadedComponents, LoadedReachesOnlyComponentsStillAlive) {
+  // Frees the component it is told to in its `Loaded`.
+  class TFreeing : public TComponent {
+   public:
+    using TComponent::TComponent;
+    void Loaded() override {
+      TComponent::Loaded();
+      Free(std::exchange(Victim, nullptr));
+    }
+    TComponent* Victim = nullptr;
+  };
+  Owned<TComponent> owner = Make<TComponent>(nullptr);
+  auto* freeing = Make<TFreeing>(owner.get()).release();
+  TComponent* victim = Make<TComponent>(owner.get()).release();
+  freeing->Victim = victim;
+  TLoadedComponents loaded;
+  for (TComponent* component : {static_cast<TComponent*>(freeing), victim}) {
+    component->BeginLoading();
+    loaded.Add(component);
+  }
+  loaded.Add(freeing);
+  EXPECT_EQ(loaded.Count(), 2);
+  loaded.NotifyLoaded();  // the victim goes during the first call and is skipped
+  EXPECT_TRUE(loaded.IsEmpty());
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  EXPECT_FALSE(freeing->ComponentState().Contains(TComponentStateFlag::Loading));
 }
 
 }  // namespace

@@ -84,6 +84,23 @@ class TCloser : public TObject {
   std::vector<std::string> Names;
 };
 
+TEST(TDelegate, ErasedMethodComesBackOnlyAsItsOwnDelegateType) {
+  TListener a;
+  a.FOffset = 10;
+  const TIntEvent event = TIntEvent::Bind<&TListener::Twice>(&a);
+  const TMethod method = event.ToMethod();
+  EXPECT_TRUE(method.IsAssigned());
+  EXPECT_EQ(method, TIntEvent::Bind<&TListener::Twice>(&a).ToMethod());
+  EXPECT_FALSE(method == TIntEvent::Bind<&TListener::Thrice>(&a).ToMethod());
+  const TIntEvent back = TIntEvent::FromMethod(method);
+  EXPECT_EQ(back, event);
+  EXPECT_EQ(back(1), 12);
+  // Another signature never takes it, so no call goes through the wrong type.
+  EXPECT_FALSE(TDelegate<int(long)>::FromMethod(method));
+  EXPECT_FALSE(TIntEvent::FromMethod(TMethod{}));
+  EXPECT_FALSE(TIntEvent().ToMethod().IsAssigned());
+}
+
 TEST(TDelegate, HandlerMayFreeItsSender) {
   TCloser closer;
   TButton* button = Make<TButton>().release();

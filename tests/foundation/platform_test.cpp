@@ -136,7 +136,7 @@ TEST(TovPlatformServicesManager, ShutdownReleasesEveryServiceAndLaterRequestsFai
 TEST_F(TovPlatformServicesManagerTest, MissingRequiredServiceRaisesWithTheInterfaceName) {
   EXPECT_EQ(MessageOf([] { RequireService<IOVRScreenService>(); }),
             "Сервис не поддерживается. id=\"IOVRScreenService\"");
-  EXPECT_EQ(MessageOf([] { RaiseServiceNotSupported(IOVRBitmapService::Name); }),
+  EXPECT_EQ(MessageOf([] { RaiseServiceNotSupported("IOVRBitmapService"); }),
             "Сервис не поддерживается. id=\"IOVRBitmapService\"");
   TRegisteredService<TFakeLogService> log;
   EXPECT_EQ(RequireService<IOVRLogService>().get(), static_cast<IOVRLogService*>(log.Get().get()));
@@ -154,7 +154,6 @@ TEST(PlatformInterfaces, CarryTheirIdentifiersAndNames) {
       OVR_INTERFACE_CASE(IOVRLogService, "{D6D1A486-3967-4F87-8DAD-29F5F1AE6B7D}"),
       OVR_INTERFACE_CASE(IOVRSystemAppearanceService, "{451A0856-3149-4C56-B5B6-B80B12056DE4}"),
       OVR_INTERFACE_CASE(IOVRFileReaderService, "{00F52CF9-5914-45C9-AE42-7707595B68C4}"),
-      OVR_INTERFACE_CASE(IOVRBitmapService, "{371E05BE-DC32-43E1-A146-565FE210C997}"),
       OVR_INTERFACE_CASE(IOVRLayoutDirectionService, "{CE4C4C6F-ED02-4E06-9196-9CC22C765F30}"),
       OVR_INTERFACE_CASE(IOVRFormService, "{CA80F618-47B4-4967-A610-35568AEE6922}"),
       OVR_INTERFACE_CASE(IOVRFormShowService, "{1A449A47-C122-44B9-B5FD-DCA7ACC07DB2}"),

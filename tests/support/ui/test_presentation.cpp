@@ -51,10 +51,12 @@ void TTestPresentation::Dispatch(TovMessageRef message) {
     if (*capture.ValueType == *message.ValueType) record.Value = capture.Copy(message.Record);
   for (const TCapture& capture : FCaptures)
     if (*capture.ValueType == *message.ValueType) record.Value = capture.Copy(message.Record);
-  Messages.push_back(std::move(record));
+  Messages.push_back(record);
   for (const TAnswer& answer : FAnswers)
     if (answer.MsgID == message.MsgID && *answer.ValueType == *message.ValueType)
       answer.Write(message.Record);
+  // A copy: the handler may replace itself.
+  if (const auto handler = OnMessage) handler(*this, record);
 }
 
 std::vector<uint16_t> TTestPresentation::MessageIds() const {

@@ -61,6 +61,9 @@ class TTestPresentation : public TovMessageReceiver {
   /// The control it was made for; not owned and possibly gone.
   TComponent* Control;
   std::vector<TRecord> Messages;
+  /// Called with each message after it is recorded and answered: the
+  /// presentation's own code, which may free the control.
+  std::function<void(TTestPresentation& presentation, const TRecord& record)> OnMessage;
 
  private:
   friend class TTestPresentationAllocator;
@@ -92,6 +95,13 @@ class TTestPresentationAllocator {
   template <class T>
   void Answer(uint16_t messageId, T value) {
     FSetups.push_back([messageId, value](TTestPresentation& p) { p.Answer(messageId, value); });
+    for (const auto& presentation : FPresentations) FSetups.back()(*presentation);
+  }
+
+  /// Captures values of type T on every presentation, those made already and later ones.
+  template <class T>
+  void Capture() {
+    FSetups.push_back([](TTestPresentation& p) { p.Capture<T>(); });
     for (const auto& presentation : FPresentations) FSetups.back()(*presentation);
   }
 

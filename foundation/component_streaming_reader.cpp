@@ -1,0 +1,516 @@
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/component_streaming.h"
+#include "foundation/component_streaming_json.h"
+#include "foundation/format.h"
+#include "foundation/numbers.h"
+
+namespace ovr {
+
+using streaming_detail::TJson;
+
+struct TReader::TState {
+  std::string Text;
+  /// The defined values of the component being read, and those its
+  /// `DefineProperties` claimed.
+  const TJson* Defined = nullptr;
+  std::vector<std::string> Claimed;
+  /// The defined value being read, its name and the component it belongs to.
+  const TJson* Value = nullptr;
+  std::string ValueName;
+  const TPersistent* ValueOwner = nullptr;
+};
+
+namespace {
+
+// The loads begun by `BeginGlobalLoading`, innermost last.
+std::vector<std::unique_ptr<TLoadedComponents>>& GlobalLoads() {
+  static std::vector<std::unique_ptr<TLoadedComponents>> loads;
+  return loads;
+}
+
+bool SameKey(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string ContextName(const TPersistent& instance) {
+  if (const auto* component = dynamic_cast<const TComponent*>(&instance))
+    if (!component->Name().empty()) return component->Name();
+  return instance.ClassName();
+}
+
+[[noreturn]] void Invalid(const TPersistent& context, std::string_view path) {
+  rtl::RaiseReadPropertyError(ContextName(context), path, rtl::SInvalidPropertyValue);
+}
+
+/// The class text of a component object, or the invalid stream error.
+const std::string& ClassText(const TJson& json) {
+  if (!json.is_object()) rtl::RaiseInvalidStream();
+  const auto found = json.find(streaming_detail::kClassKey);
+  if (found == json.end() || !found->is_string()) rtl::RaiseInvalidStream();
+  return found->get_ref<const std::string&>();
+}
+
+/// The optional text of `key`; the invalid stream error for another type.
+std::string OptionalText(const TJson& json, const char* key) {
+  const auto found = json.find(key);
+  if (found == json.end()) return {};
+  if (!found->is_string()) rtl::RaiseInvalidStream();
+  return found->get<std::string>();
+}
+
+/// The class registered under `qualifiedName` that streams can make.
+const TClassInfo& ComponentClass(std::string_view qualifiedName) {
+  const TClassInfo* info = GetClass(qualifiedName);
+  if (!info || !info->Create || !info->InheritsFrom(TComponent::StaticClassInfo))
+    rtl::RaiseClassNotFound(qualifiedName);
+  return *info;
+}
+
+/// The class of `component` is the one named, or derives from it.
+bool IsOfClass(const TComponent& component, std::string_view qualifiedName) {
+  for (const TClassInfo* c = component.ClassInfo(); c; c = c->Parent)
+    if (c->QualifiedName() == qualifiedName) return true;
+  return false;
+}
+
+std::optional<float> SingleOf(const TJson& json) {
+  if (json.is_number()) {
+    float single = 0;
+    if (!TryNarrowToSingle(json.get<double>(), single)) return std::nullopt;
+    return single;
+  }
+  if (json.is_string()) {
+    const auto& text = json.get_ref<const std::string&>();
+    if (text == streaming_detail::kNaNText) return std::numeric_limits<float>::quiet_NaN();
+    if (text == streaming_detail::kInfinityText) return std::numeric_limits<float>::infinity();
+    if (text == streaming_detail::kNegativeInfinityText)
+      return -std::numeric_limits<float>::infinity();
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> IntegerOf(const TJson& json) {
+  if (json.is_number_unsigned()) {
+    const auto value = json.get<uint64_t>();
+    if (value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+    return static_cast<int32_t>(value);
+  }
+  if (json.is_number_integer()) {
+    const auto value = json.get<int64_t>();
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+      return std::nullopt;
+    return static_cast<int32_t>(value);
+  }
+  return std::nullopt;
+}
+
+/// Every key of a component object is known, so that a misspelt one fails.
+void CheckComponentKeys(const TJson& json) {
+  for (const auto& item : json.items()) {
+    const std::string& key = item.key();
+    if (key != streaming_detail::kClassKey && key != streaming_detail::kNameKey &&
+        key != streaming_detail::kInheritedKey && key != streaming_detail::kPropertiesKey &&
+        key != streaming_detail::kDefinedKey && key != streaming_detail::kChildrenKey)
+      rtl::RaiseInvalidStream();
+  }
+}
+
+}  // namespace
+
+// The reading of one root, kept out of the header with the JSON types.
+class TComponentJsonReader {
+ public:
+  explicit TComponentJsonReader(TReader& reader) : FReader(reader) {}
+
+  /// Reads `json` into `root`; on failure frees what it made and takes the
+  /// reading state off the survivors.
+  void Root(TComponent& root, const TJson& json) {
+    if (!IsOfClass(root, ClassText(json))) rtl::RaiseInvalidStream();
+    CheckComponentKeys(json);
+    const TComponentState before = root.ComponentState();
+    root.SetStateFlag(TComponentStateFlag::Loading, true);
+    root.SetStateFlag(TComponentStateFlag::Reading, true);
+    FLoaded.Add(&root);
+    try {
+      const std::string name = OptionalText(json, streaming_detail::kNameKey);
+      if (!name.empty() && name != root.Name()) root.SetName(name);
+      Into(root, json, 0);
+    } catch (...) {
+      Undo(root, before);
+      throw;
+    }
+    // Reading is over for all of them before the first `Loaded` runs.
+    EndReading();
+    auto& loads = GlobalLoads();
+    if (!loads.empty())
+      loads.back()->TakeFrom(FLoaded);
+    else
+      FLoaded.NotifyLoaded();
+  }
+
+ private:
+  void Into(TComponent& component, const TJson& json, int32_t depth) {
+    if (depth > kMaxStreamDepth) rtl::RaiseInvalidStream();
+    if (const auto found = json.find(streaming_detail::kPropertiesKey); found != json.end()) {
+      if (!found->is_object()) rtl::RaiseInvalidStream();
+      Properties(component, *found, component, "", depth);
+    }
+    Defined(component, json);
+    if (const auto found = json.find(streaming_detail::kChildrenKey); found != json.end()) {
+      if (!found->is_array()) rtl::RaiseInvalidStream();
+      for (const TJson& child : *found) Child(component, child, depth + 1);
+    }
+  }
+
+  void Child(TComponent& parent, const TJson& json, int32_t depth) {
+    const std::string& className = ClassText(json);
+    CheckComponentKeys(json);
+    const std::string name = OptionalText(json, streaming_detail::kNameKey);
+    bool inherited = false;
+    if (const auto found = json.find(streaming_detail::kInheritedKey); found != json.end()) {
+      if (!found->is_boolean()) rtl::RaiseInvalidStream();
+      inherited = found->get<bool>();
+    }
+    TComponent* const owner = FReader.Owner();
+    if (inherited) {
+      // Made by an earlier resource of the same root: read into it.
+      TComponent* existing = owner->FindComponent(name);
+      if (!existing || !IsOfClass(*existing, className)) rtl::RaiseInvalidStream();
+      Begin(*existing);
+      Into(*existing, json, depth);
+      return;
+    }
+    const TClassInfo& info = ComponentClass(className);
+    Owned<TPersistent> made = info.Create(owner);
+    auto* component = dynamic_cast<TComponent*>(made.get());
+    if (!component) rtl::RaiseClassNotFound(className);
+    // The owner frees it from now on.
+    made.release();
+    FCreated.push_back(component);
+    Begin(*component);
+    try {
+      if (!name.empty()) component->SetName(name);
+      component->SetParentComponent(&parent);
+      Into(*component, json, depth);
+    } catch (...) {
+      if (owner->IndexOfComponent(component) >= 0) Free(component);
+      throw;
+    }
+  }
+
+  void Begin(TComponent& component) {
+    component.SetStateFlag(TComponentStateFlag::Loading, true);
+    component.SetStateFlag(TComponentStateFlag::Reading, true);
+    FLoaded.Add(&component);
+  }
+
+  /// The published properties and events in `json`, in its order.
+  void Properties(TPersistent& instance, const TJson& json, const TPersistent& context,
+                  const std::string& prefix, int32_t depth) {
+    if (depth > kMaxStreamDepth) rtl::RaiseInvalidStream();
+    for (const auto& item : json.items()) {
+      const std::string path = prefix + item.key();
+      if (const TPropInfo* property = FindProperty(*instance.ClassInfo(), item.key()))
+        Property(instance, *property, item.value(), context, path, depth);
+      else if (const TEventInfo* event = FindEvent(*instance.ClassInfo(), item.key()))
+        Event(instance, *event, item.value(), context, path);
+      else
+        rtl::RaiseReadPropertyError(ContextName(context), path,
+                                    Format(rtl::SUnknownProperty, item.key()));
+    }
+  }
+
+  void Property(TPersistent& instance, const TPropInfo& property, const TJson& json,
+                const TPersistent& context, const std::string& path, int32_t depth) {
+    if (property.Kind == TPropertyKind::Object) {
+      Object(GetPropertyValue(instance, property), json, context, path, depth);
+      return;
+    }
+    if (!property.Set)
+      rtl::RaiseReadPropertyError(ContextName(context), path,
+                                  Format(rtl::SReadOnlyProperty, property.Name));
+    std::optional<TPropertyValue> value;
+    switch (property.Kind) {
+      case TPropertyKind::Integer:
+        if (const auto integer = IntegerOf(json)) value = *integer;
+        break;
+      case TPropertyKind::Single:
+        if (const auto single = SingleOf(json)) value = *single;
+        break;
+      case TPropertyKind::Boolean:
+        if (json.is_boolean()) value = json.get<bool>();
+        break;
+      case TPropertyKind::String:
+        if (json.is_string()) value = json.get<std::string>();
+        break;
+      case TPropertyKind::PointF:
+        value = Point(json);
+        break;
+      case TPropertyKind::Enumeration:
+        if (json.is_string() && property.EnumInfo)
+          if (const int32_t ordinal =
+                  property.EnumInfo->OrdinalOf(json.get_ref<const std::string&>());
+              ordinal >= 0)
+            value = ordinal;
+        break;
+      case TPropertyKind::Set:
+        value = SetBits(property, json);
+        break;
+      case TPropertyKind::Object:
+        break;
+    }
+    if (!value) Invalid(context, path);
+    SetPropertyValue(instance, property, *value);
+  }
+
+  static std::optional<TPropertyValue> Point(const TJson& json) {
+    if (!json.is_object() || json.size() != 2) return std::nullopt;
+    const auto x = json.find("X");
+    const auto y = json.find("Y");
+    if (x == json.end() || y == json.end()) return std::nullopt;
+    const auto px = SingleOf(*x);
+    const auto py = SingleOf(*y);
+    if (!px || !py) return std::nullopt;
+    return TPointF{*px, *py};
+  }
+
+  static std::optional<TPropertyValue> SetBits(const TPropInfo& property, const TJson& json) {
+    if (!json.is_array() || !property.EnumInfo) return std::nullopt;
+    int32_t bits = 0;
+    for (const TJson& member : json) {
+      if (!member.is_string()) return std::nullopt;
+      const int32_t ordinal = property.EnumInfo->OrdinalOf(member.get_ref<const std::string&>());
+      if (ordinal < 0 || ordinal > 30) return std::nullopt;
+      bits |= int32_t{1} << ordinal;
+    }
+    return bits;
+  }
+
+  /// A settings object read through its own properties, or a collection
+  /// whose items are replaced by the stream's.
+  void Object(const TPropertyValue& value, const TJson& json, const TPersistent& context,
+              const std::string& path, int32_t depth) {
+    TObject* object = std::get<TObject*>(value);
+    if (!object || dynamic_cast<TComponent*>(object)) Invalid(context, path);
+    if (auto* collection = dynamic_cast<TCollection*>(object)) {
+      if (!json.is_array()) Invalid(context, path);
+      collection->BeginUpdate();
+      try {
+        collection->Clear();
+        for (const TJson& item : json) {
+          if (!item.is_object()) Invalid(context, path);
+          TCollectionItem* added = collection->Add();
+          if (!added) break;
+          Properties(*added, item, context, path + ".", depth + 1);
+        }
+      } catch (...) {
+        collection->EndUpdate();
+        throw;
+      }
+      collection->EndUpdate();
+      return;
+    }
+    auto* persistent = dynamic_cast<TPersistent*>(object);
+    if (!persistent || !json.is_object()) Invalid(context, path);
+    Properties(*persistent, json, context, path + ".", depth + 1);
+  }
+
+  void Event(TPersistent& instance, const TEventInfo& event, const TJson& json,
+             const TPersistent& context, const std::string& path) {
+    if (json.is_null()) {
+      event.Set(instance, {});
+      return;
+    }
+    if (!json.is_string()) Invalid(context, path);
+    const std::string& name = json.get_ref<const std::string&>();
+    TMethod method;
+    bool error = true;
+    if (TComponent* root = FReader.Root())
+      if (const TMethodInfo* published = FindMethod(*root->ClassInfo(), name, *event.Signature)) {
+        method = published->Bind(*root);
+        error = false;
+      }
+    if (FReader.OnFindMethod) {
+      const TReader::TFindMethodEvent handler = FReader.OnFindMethod;
+      handler(FReader, name, method, error);
+    }
+    if (error || !method.IsAssigned() || !method.Signature || *method.Signature != *event.Signature)
+      Invalid(context, path);
+    event.Set(instance, method);
+  }
+
+  /// The defined values, in the order the component defines them.
+  void Defined(TComponent& component, const TJson& json) {
+    const auto found = json.find(streaming_detail::kDefinedKey);
+    if (found == json.end()) return;
+    if (!found->is_object()) rtl::RaiseInvalidStream();
+    TReader::TState& state = *FReader.FState;
+    state.Defined = &*found;
+    state.Claimed.clear();
+    state.ValueOwner = &component;
+    try {
+      component.DefineProperties(FReader);
+    } catch (...) {
+      state.Defined = nullptr;
+      throw;
+    }
+    state.Defined = nullptr;
+    for (const auto& item : found->items()) {
+      bool claimed = false;
+      for (const std::string& name : state.Claimed) claimed = claimed || name == item.key();
+      if (!claimed)
+        rtl::RaiseReadPropertyError(ContextName(component), item.key(),
+                                    Format(rtl::SUnknownProperty, item.key()));
+    }
+  }
+
+  /// Reading is over: the flag goes from every component still listed.
+  void EndReading() {
+    FLoaded.ForEach([](TComponent* component) {
+      component->SetStateFlag(TComponentStateFlag::Reading, false);
+    });
+  }
+
+  /// Frees the components the read made (those still owned by the root; a
+  /// freed parent has taken its children along) and takes the reading state
+  /// off the others.
+  void Undo(TComponent& root, TComponentState before) noexcept {
+    for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
+      if (root.IndexOfComponent(*it) >= 0) Free(*it);
+    FLoaded.ForEach([&](TComponent* component) {
+      if (component == &root) return;
+      component->SetStateFlag(TComponentStateFlag::Reading, false);
+      component->SetStateFlag(TComponentStateFlag::Loading, false);
+    });
+    root.SetStateFlag(TComponentStateFlag::Reading, before.Contains(TComponentStateFlag::Reading));
+    root.SetStateFlag(TComponentStateFlag::Loading, before.Contains(TComponentStateFlag::Loading));
+  }
+
+  TReader& FReader;
+  TLoadedComponents FLoaded;
+  std::vector<TComponent*> FCreated;  ///< in the order they were made; owned by the root
+};
+
+TReader::TReader(std::string text) : FState(std::make_unique<TState>()) {
+  FState->Text = std::move(text);
+}
+
+TReader::~TReader() = default;
+
+namespace {
+
+TJson Parse(const std::string& text) {
+  TJson json = TJson::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) rtl::RaiseInvalidStream();
+  return json;
+}
+
+}  // namespace
+
+void TReader::ReadRootComponent(TComponent& root) {
+  const TJson json = Parse(FState->Text);
+  TComponent* const outer = std::exchange(FRoot, &root);
+  try {
+    TComponentJsonReader(*this).Root(root, json);
+  } catch (...) {
+    FRoot = outer;
+    throw;
+  }
+  FRoot = outer;
+}
+
+Owned<TComponent> TReader::ReadRootComponent() {
+  const TJson json = Parse(FState->Text);
+  const TClassInfo& info = ComponentClass(ClassText(json));
+  Owned<TPersistent> made = info.Create(nullptr);
+  auto* component = dynamic_cast<TComponent*>(made.get());
+  if (!component) rtl::RaiseClassNotFound(info.QualifiedName());
+  Owned<TComponent> root(component);
+  made.release();
+  TComponent* const outer = std::exchange(FRoot, root.get());
+  try {
+    TComponentJsonReader(*this).Root(*root, json);
+  } catch (...) {
+    FRoot = outer;
+    throw;
+  }
+  FRoot = outer;
+  return root;
+}
+
+int32_t TReader::ReadInteger() {
+  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  if (FState->Value)
+    if (const auto value = IntegerOf(*FState->Value)) return *value;
+  Invalid(*FState->ValueOwner, FState->ValueName);
+}
+
+float TReader::ReadSingle() {
+  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  if (FState->Value)
+    if (const auto value = SingleOf(*FState->Value)) return *value;
+  Invalid(*FState->ValueOwner, FState->ValueName);
+}
+
+bool TReader::ReadBoolean() {
+  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  if (FState->Value && FState->Value->is_boolean()) return FState->Value->get<bool>();
+  Invalid(*FState->ValueOwner, FState->ValueName);
+}
+
+std::string TReader::ReadString() {
+  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  if (FState->Value && FState->Value->is_string()) return FState->Value->get<std::string>();
+  Invalid(*FState->ValueOwner, FState->ValueName);
+}
+
+void TReader::DefineProperty(std::string_view name, const TReaderProc& read,
+                             const TWriterProc& write, bool hasData) {
+  (void)write;
+  (void)hasData;
+  if (!FState->Defined || !read) return;
+  for (const auto& item : FState->Defined->items()) {
+    if (!SameKey(item.key(), name)) continue;
+    FState->Claimed.push_back(item.key());
+    FState->Value = &item.value();
+    FState->ValueName = item.key();
+    try {
+      read(*this);
+    } catch (...) {
+      FState->Value = nullptr;
+      throw;
+    }
+    FState->Value = nullptr;
+    return;
+  }
+}
+
+void BeginGlobalLoading() {
+  GlobalLoads().push_back(std::make_unique<TLoadedComponents>());
+}
+
+void NotifyGlobalLoading() {
+  auto& loads = GlobalLoads();
+  if (!loads.empty()) loads.back()->NotifyLoaded();
+}
+
+void EndGlobalLoading() noexcept {
+  auto& loads = GlobalLoads();
+  if (!loads.empty()) loads.pop_back();
+}
+
+}  // namespace ovr

@@ -1,0 +1,256 @@
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "foundation/component_streaming.h"
+#include "foundation/component_streaming_json.h"
+#include "foundation/format.h"
+
+namespace ovr {
+
+using streaming_detail::TJson;
+
+struct TWriter::TState {
+  /// The defined values of the component being written.
+  TJson* Defined = nullptr;
+  /// The value the current defined property's procedure wrote.
+  std::optional<TJson> Value;
+};
+
+namespace {
+
+/// The single as the shortest decimal that reads back as the same single,
+/// held as a double so that the JSON text shows that decimal.
+TJson SingleValue(float value) {
+  if (std::isnan(value)) return streaming_detail::kNaNText;
+  if (std::isinf(value))
+    return value > 0 ? streaming_detail::kInfinityText : streaming_detail::kNegativeInfinityText;
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  double shortest = value;
+  std::from_chars(text, written.ptr, shortest);
+  return shortest;
+}
+
+const char* ContextName(const TPersistent& instance) {
+  if (const auto* component = dynamic_cast<const TComponent*>(&instance))
+    if (!component->Name().empty()) return component->Name().c_str();
+  return instance.ClassName();
+}
+
+/// Sets a component state flag for the life of a scope.
+class TStateFlagScope {
+ public:
+  TStateFlagScope(TComponent& component, TComponentStateFlag flag) noexcept
+      : FComponent(component), FFlag(flag), FWasSet(component.ComponentState().Contains(flag)) {
+    FComponent.SetStateFlag(FFlag, true);
+  }
+  ~TStateFlagScope() { FComponent.SetStateFlag(FFlag, FWasSet); }
+  TStateFlagScope(const TStateFlagScope&) = delete;
+  TStateFlagScope& operator=(const TStateFlagScope&) = delete;
+
+ private:
+  TComponent& FComponent;
+  TComponentStateFlag FFlag;
+  bool FWasSet;
+};
+
+}  // namespace
+
+// The writing of one root, kept out of the header with the JSON types.
+class TComponentJsonWriter {
+ public:
+  explicit TComponentJsonWriter(TWriter& writer) : FWriter(writer) {}
+
+  TJson Component(TComponent& component) {
+    TStateFlagScope writing(component, TComponentStateFlag::Writing);
+    TJson json = TJson::object();
+    json[streaming_detail::kClassKey] = component.ClassInfo()->QualifiedName();
+    if (!component.Name().empty()) json[streaming_detail::kNameKey] = component.Name();
+    TJson properties = Properties(component, component);
+    if (!properties.empty()) json[streaming_detail::kPropertiesKey] = std::move(properties);
+    TJson defined = Defined(component);
+    if (!defined.empty()) json[streaming_detail::kDefinedKey] = std::move(defined);
+    TJson children = TJson::array();
+    component.GetChildren(
+        [&](TComponent* child) {
+          if (child) children.push_back(Component(*child));
+        },
+        FWriter.Root());
+    if (!children.empty()) json[streaming_detail::kChildrenKey] = std::move(children);
+    return json;
+  }
+
+ private:
+  /// The published properties and events of `instance` that are to be written.
+  TJson Properties(TPersistent& instance, const TPersistent& context) {
+    TJson json = TJson::object();
+    for (const TPropInfo* property : PublishedProperties(*instance.ClassInfo())) {
+      if (!property->Set && property->Kind != TPropertyKind::Object) continue;
+      if (!IsStoredProperty(instance, *property)) continue;
+      if (std::optional<TJson> value = Value(instance, *property, context))
+        json[property->Name] = std::move(*value);
+    }
+    for (const TEventInfo* event : PublishedEvents(*instance.ClassInfo())) {
+      const TMethod method = event->Get(instance);
+      if (!method.IsAssigned()) continue;
+      std::string name;
+      if (TComponent* root = FWriter.Root())
+        if (const char* published = MethodName(*root, method)) name = published;
+      if (FWriter.OnFindMethodName) {
+        const TWriter::TFindMethodNameEvent handler = FWriter.OnFindMethodName;
+        handler(FWriter, method, name);
+      }
+      if (!name.empty()) json[event->Name] = std::move(name);
+    }
+    return json;
+  }
+
+  /// The value of one property, or nothing when it equals its default.
+  std::optional<TJson> Value(TPersistent& instance, const TPropInfo& property,
+                             const TPersistent& context) {
+    const TPropertyValue value = GetPropertyValue(instance, property);
+    const auto isDefault = [&](int32_t ordinal) {
+      return property.Default != kNoDefault && ordinal == property.Default;
+    };
+    switch (property.Kind) {
+      case TPropertyKind::Integer: {
+        const int32_t ordinal = std::get<int32_t>(value);
+        if (isDefault(ordinal)) return std::nullopt;
+        return TJson(ordinal);
+      }
+      case TPropertyKind::Boolean: {
+        const bool flag = std::get<bool>(value);
+        if (isDefault(flag ? 1 : 0)) return std::nullopt;
+        return TJson(flag);
+      }
+      case TPropertyKind::Enumeration: {
+        const int32_t ordinal = std::get<int32_t>(value);
+        if (isDefault(ordinal)) return std::nullopt;
+        const char* name = property.EnumInfo ? property.EnumInfo->NameOf(ordinal) : nullptr;
+        if (!name) Fail(context, property, rtl::SInvalidPropertyValue);
+        return TJson(name);
+      }
+      case TPropertyKind::Set: {
+        const int32_t bits = std::get<int32_t>(value);
+        if (isDefault(bits)) return std::nullopt;
+        TJson names = TJson::array();
+        const int32_t count = property.EnumInfo ? property.EnumInfo->Count() : 0;
+        if (bits < 0 || (count < 31 && (bits >> count) != 0))
+          Fail(context, property, rtl::SInvalidPropertyValue);
+        for (int32_t ordinal = 0; ordinal < count; ++ordinal)
+          if ((bits >> ordinal) & 1) names.push_back(property.EnumInfo->NameOf(ordinal));
+        return names;
+      }
+      case TPropertyKind::Single: {
+        const float single = std::get<float>(value);
+        if (single == 0) return std::nullopt;
+        return SingleValue(single);
+      }
+      case TPropertyKind::String: {
+        const std::string& text = std::get<std::string>(value);
+        if (text.empty()) return std::nullopt;
+        return TJson(text);
+      }
+      case TPropertyKind::PointF:
+        // A point is a record, which streams do not carry: the settings
+        // object that publishes one publishes its X and Y as well.
+        return std::nullopt;
+      case TPropertyKind::Object:
+        return Object(std::get<TObject*>(value), property, context);
+    }
+    return std::nullopt;
+  }
+
+  /// A settings object through its own properties, a collection through its
+  /// items. Components are never written as values: they are written where
+  /// their parent or owner lists them.
+  std::optional<TJson> Object(TObject* object, const TPropInfo& property,
+                              const TPersistent& context) {
+    if (!object || dynamic_cast<TComponent*>(object)) return std::nullopt;
+    if (auto* collection = dynamic_cast<TCollection*>(object)) {
+      if (collection->Count() == 0) return std::nullopt;
+      TJson items = TJson::array();
+      for (int32_t i = 0; i < collection->Count(); ++i)
+        items.push_back(Properties(*collection->Items(i), context));
+      return items;
+    }
+    auto* persistent = dynamic_cast<TPersistent*>(object);
+    if (!persistent) Fail(context, property, rtl::SInvalidPropertyValue);
+    TJson json = Properties(*persistent, context);
+    if (json.empty()) return std::nullopt;
+    return json;
+  }
+
+  TJson Defined(TComponent& component) {
+    TJson defined = TJson::object();
+    TJson* outer = std::exchange(FWriter.FState->Defined, &defined);
+    try {
+      component.DefineProperties(FWriter);
+    } catch (...) {
+      FWriter.FState->Defined = outer;
+      throw;
+    }
+    FWriter.FState->Defined = outer;
+    return defined;
+  }
+
+  [[noreturn]] static void Fail(const TPersistent& context, const TPropInfo& property,
+                                const char* reason) {
+    rtl::RaiseWritePropertyError(ContextName(context), property.Name, reason);
+  }
+
+  TWriter& FWriter;
+};
+
+TWriter::TWriter() : FState(std::make_unique<TState>()) {}
+
+TWriter::~TWriter() = default;
+
+std::string TWriter::WriteRootComponent(TComponent& root) {
+  TComponent* const outer = std::exchange(FRoot, &root);
+  TJson json;
+  try {
+    json = TComponentJsonWriter(*this).Component(root);
+  } catch (...) {
+    FRoot = outer;
+    throw;
+  }
+  FRoot = outer;
+  try {
+    return json.dump(-1, ' ', false, TJson::error_handler_t::strict);
+  } catch (const TJson::exception& error) {
+    rtl::RaiseJSONInvalidText(error.what());
+  }
+}
+
+void TWriter::WriteInteger(int32_t value) {
+  FState->Value = value;
+}
+
+void TWriter::WriteSingle(float value) {
+  FState->Value = SingleValue(value);
+}
+
+void TWriter::WriteBoolean(bool value) {
+  FState->Value = value;
+}
+
+void TWriter::WriteString(std::string_view value) {
+  FState->Value = std::string(value);
+}
+
+void TWriter::DefineProperty(std::string_view name, const TReaderProc& read,
+                             const TWriterProc& write, bool hasData) {
+  (void)read;
+  if (!hasData || !write || !FState->Defined) return;
+  FState->Value.reset();
+  write(*this);
+  if (FState->Value) (*FState->Defined)[std::string(name)] = std::move(*FState->Value);
+  FState->Value.reset();
+}
+
+}  // namespace ovr

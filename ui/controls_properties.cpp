@@ -1,0 +1,299 @@
+// Controls: geometry, the property setters with the messages they send, the
+// stored tests and the saved size that streams carry.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/component_streaming.h"
+#include "foundation/numbers.h"
+#include "ui/controls.h"
+#include "ui/flex_manager.h"
+
+namespace ovr {
+
+std::string TovControl::GetPresentationClassName() const {
+  return ClassName();
+}
+
+TSizeF TovControl::GetDefaultSize() const {
+  return {50, 50};
+}
+
+TPointF TovControl::GetContentOffset() const {
+  return {0, 0};
+}
+
+// Geometry
+
+TRectF TovControl::Bounds() {
+  const TPointF position = FPosition ? FPosition->ToPointF() : TPointF{};
+  const TSizeF size = FSize ? FSize->ToSizeF() : TSizeF{};
+  TRectF bounds{position.X, position.Y, position.X + size.cx, position.Y + size.cy};
+  DoAdjustBounds(bounds);
+  return bounds;
+}
+
+void TovControl::SetBounds(const TRectF& bounds) {
+  const bool moves =
+      !SameSingle(FPosition->X(), bounds.Left) || !SameSingle(FPosition->Y(), bounds.Top);
+  const bool resizes = !SameRelative(FSize->Width(), bounds.Width()) ||
+                       !SameRelative(FSize->Height(), bounds.Height());
+  if (!moves && !resizes) return;
+  // Each handler may free the control: it goes on only while it is alive.
+  TLivenessGuard alive(FLiveness);
+  if (moves) {
+    FPosition->SetPointFWithoutChange(bounds.Left, bounds.Top);
+    DoPositionChanged();
+    if (!alive.Alive()) return;
+  }
+  if (resizes) {
+    FSize->SetSizeFWithoutChange(bounds.Width(), bounds.Height());
+    DoResized();
+    if (!alive.Alive()) return;
+  }
+  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) {
+    UpdateRelativePosition();
+    if (!alive.Alive()) return;
+  }
+  RequestRealign();
+}
+
+TRectF TovControl::LocalBounds() {
+  const TRectF bounds = Bounds();
+  return {0, 0, bounds.Width(), bounds.Height()};
+}
+
+float TovControl::Width() {
+  return Bounds().Width();
+}
+
+void TovControl::SetWidth(float value) {
+  FSize->SetWidth(value);
+}
+
+float TovControl::Height() {
+  return Bounds().Height();
+}
+
+void TovControl::SetHeight(float value) {
+  FSize->SetHeight(value);
+}
+
+bool TovControl::HitTestPoint(const TPointF& localPoint) {
+  const TRectF bounds = LocalBounds();
+  return localPoint.X >= 0 && localPoint.Y >= 0 && localPoint.X < bounds.Width() &&
+         localPoint.Y < bounds.Height();
+}
+
+TovControl* TovControl::ControlAtPoint(const TPointF& localPoint, bool ignoreStored) {
+  (void)ignoreStored;
+  TLivenessGuard alive(FLiveness);
+  const TPointF offset = GetContentOffset();
+  // The last child lies on top. Hit tests ask the presentations, which may
+  // change the list: only children still in it are asked.
+  const std::vector<TovControl*> children(FControls);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    TovControl* child = *it;
+    if (std::find(FControls.begin(), FControls.end(), child) == FControls.end()) continue;
+    if (!child->FVisible) continue;
+    const TPointF position = child->FPosition->ToPointF();
+    const TPointF inner{localPoint.X - position.X - offset.X, localPoint.Y - position.Y - offset.Y};
+    if (!child->HitTestPoint(inner)) {
+      if (!alive.Alive()) return nullptr;
+      continue;
+    }
+    if (!alive.Alive()) return nullptr;
+    if (TovControl* found = child->ControlAtPoint(inner, false)) return found;
+    if (!alive.Alive()) return nullptr;
+  }
+  return HitTestPoint(localPoint) && alive.Alive() ? this : nullptr;
+}
+
+TPointF TovControl::LocalToForm(const TPointF& localPoint) const {
+  TPointF result{localPoint.X + FPosition->X(), localPoint.Y + FPosition->Y()};
+  for (const TovControl* parent = FParent; parent; parent = parent->FParent) {
+    const TPointF offset = parent->GetContentOffset();
+    result.X += parent->FPosition->X() + offset.X;
+    result.Y += parent->FPosition->Y() + offset.Y;
+  }
+  return result;
+}
+
+TRectF TovControl::GetFormBounds() {
+  const TPointF position = GetFormPosition();
+  const TRectF bounds = Bounds();
+  return {position.X, position.Y, position.X + bounds.Width(), position.Y + bounds.Height()};
+}
+
+// Setters
+
+void TovControl::SetAutosize(TovSizeDimensions value) {
+  if (value == FAutosize) return;
+  FAutosize = value;
+  RequestRealign();
+}
+
+void TovControl::SetPositionMode(TovPositionMode value) {
+  if (value == FPositionMode) return;
+  FPositionMode = value;
+  RequestRealign();
+}
+
+void TovControl::SetAlignment(TovControlAlignment* value) {
+  FAlignment->Assign(value);
+}
+
+void TovControl::SetPosition(TovPosition* value) {
+  FPosition->Assign(value);
+}
+
+void TovControl::SetRelativePosition(TovRelativePosition* value) {
+  FRelativePosition->Assign(value);
+}
+
+void TovControl::SetSize(TovSize* value) {
+  FSize->Assign(value);
+}
+
+void TovControl::SetConstraints(TovConstraints* value) {
+  FConstraints->Assign(value);
+}
+
+void TovControl::SetMargins(TovMargins* value) {
+  FMargins->Assign(value);
+}
+
+void TovControl::SetAlignWithMargins(bool value) {
+  if (value == FAlignWithMargins) return;
+  FAlignWithMargins = value;
+  // The margins' own change callback realigns.
+  FMargins->Changed();
+}
+
+void TovControl::SetClipChildren(bool value) {
+  if (value == FClipChildren) return;
+  FClipChildren = value;
+  if (!IsLoading() && !FIsCreating) SendMessage(TovControlMessage::ClipChildren, value);
+}
+
+std::string TovControl::StyleName() const {
+  return FStyleLink ? FStyleLink->Name() : std::string();
+}
+
+void TovControl::SetStyleName(const std::string& value) {
+  FStyleLink->SetName(value);
+}
+
+void TovControl::SetGestureKinds(TovGestureKinds value) {
+  if (value == FGestureKinds) return;
+  FGestureKinds = value;
+  SendMessage(TovControlMessage::GestureKinds, TovGestureKindsValue::Of(value));
+}
+
+void TovControl::SetOpacity(float value) {
+  // NaN is no opacity: the comparison below would take it for a change.
+  if (std::isnan(value)) return;
+  value = std::clamp(value, 0.0f, 1.0f);
+  if (SameSingle(value, FOpacity)) return;
+  FOpacity = value;
+  TLivenessGuard alive(FLiveness);
+  if (!FIsCreating && !IsLoading()) SendMessage(TovControlMessage::Opacity, FOpacity);
+  if (alive.Alive()) Invalidate();
+}
+
+std::string TovControl::BackgroundName() const {
+  return FBackgroundLink ? FBackgroundLink->Name() : std::string();
+}
+
+void TovControl::SetBackgroundName(const std::string& value) {
+  FBackgroundLink->SetName(value);
+}
+
+void TovControl::SetEnabled(bool value) {
+  if (value == FEnabled) return;
+  FEnabled = value;
+  if (!IsLoading() && !FIsCreating) SendMessage(TovControlMessage::Enabled, value);
+}
+
+bool TovControl::AbsoluteEnabled() const noexcept {
+  for (const TovControl* control = this; control; control = control->FParent)
+    if (!control->FEnabled) return false;
+  return true;
+}
+
+void TovControl::SetVisible(bool value) {
+  if (value == FVisible) return;
+  FVisible = value;
+  // Layout passes run user code: each step goes on only while the control lives.
+  TLivenessGuard alive(FLiveness);
+  if (value) {
+    RequestRealign();
+    if (alive.Alive()) SendMessage(TovControlMessage::Shown);
+    return;
+  }
+  // An invisible control leaves the flow of its parent.
+  FlexManager().ApplyControlSettings(this, false);
+  if (!alive.Alive()) return;
+  if (FParent) {
+    FParent->RequestRealign();
+    if (!alive.Alive()) return;
+  }
+  SendMessage(TovControlMessage::Hidden);
+}
+
+void TovControl::SetHitTest(bool value) {
+  if (value == FHitTest) return;
+  FHitTest = value;
+  if (!IsLoading() && !FIsCreating) SendMessage(TovControlMessage::HitTest, value);
+}
+
+void TovControl::SetOnPaint(TovPaintEvent value) {
+  if (value == FOnPaint) return;
+  FOnPaint = value;
+  SendMessage(TovControlMessage::PaintEventChanged);
+}
+
+// Stored tests
+
+bool TovControl::IsAlignmentStored() const {
+  return !FAlignment->AreDefaultValues();
+}
+
+bool TovControl::IsPositionStored() const {
+  return !FPosition->AreDefaultValues();
+}
+
+bool TovControl::IsConstraintsStored() const {
+  return !FConstraints->AreDefaultValues();
+}
+
+bool TovControl::IsMarginsStored() const {
+  return !FMargins->AreDefaultValues();
+}
+
+bool TovControl::IsOpacityStored() const noexcept {
+  return !SameSingle(FOpacity, 1);
+}
+
+// The saved size travels as two values of its own.
+
+void TovControl::DefineProperties(TFiler& filer) {
+  TComponent::DefineProperties(filer);
+  filer.DefineProperty(
+      "SavedSizeWidth", [this](TReader& reader) { ReadSavedWidth(reader); },
+      [this](TWriter& writer) { writer.WriteSingle(FSize->SavedSize().cx); }, true);
+  filer.DefineProperty(
+      "SavedSizeHeight", [this](TReader& reader) { ReadSavedHeight(reader); },
+      [this](TWriter& writer) { writer.WriteSingle(FSize->SavedSize().cy); }, true);
+}
+
+void TovControl::ReadSavedWidth(TReader& reader) {
+  FSize->SetWidthWithoutChange(reader.ReadSingle());
+  FSize->StoreWidth();
+}
+
+void TovControl::ReadSavedHeight(TReader& reader) {
+  FSize->SetHeightWithoutChange(reader.ReadSingle());
+  FSize->StoreHeight();
+}
+
+}  // namespace ovr

@@ -1,0 +1,145 @@
+// Controls: themes, the background and style links, the text form, the
+// snapshot and the copy through component streaming.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/component_streaming.h"
+#include "foundation/format.h"
+#include "foundation/numbers.h"
+#include "foundation/screen.h"
+#include "graphics/canvas.h"
+#include "ui/controls.h"
+
+namespace ovr {
+
+/// The theme a control follows when its form names none.
+constexpr const char* kDefaultThemeName = "Theme";
+
+std::string TovZoomInfo::ToString() const {
+  return Format("Focus=(%f, %f), Distance=%f, Phase=%d, Scale=%f", Focus.X, Focus.Y, Distance,
+                static_cast<int>(Phase), Scale);
+}
+
+std::string TovControl::ToString() const {
+  const void* const self = this;
+  if (Name().empty()) return Format("%s{Self=\"0x%p\"}", ClassName(), self);
+  return Format("%s{Self=\"0x%p\", Name=\"%s\"}", ClassName(), self, Name());
+}
+
+// Themes
+
+void TovControl::UpdateTheme(const TovThemeName& themeName) {
+  ApplyTheme(themeName.empty() ? TovThemeName(kDefaultThemeName) : themeName);
+}
+
+void TovControl::ApplyTheme(const TovThemeName& themeName) {
+  // The link re-resolves and may tell the presentation of a new background.
+  TLivenessGuard alive(FLiveness);
+  if (FBackgroundLink) FBackgroundLink->SetDefaultPrefixName(themeName);
+  if (alive.Alive()) SendMessage(TovControlMessage::Theme, themeName);
+}
+
+void TovControl::DoFormChanged() {
+  TLivenessGuard alive(FLiveness);
+  if (auto* themed = Supports<IOVRThemeSupported>(FForm)) UpdateTheme(themed->GetThemeName());
+  if (alive.Alive()) SendMessage(TovControlMessage::FormChanged);
+}
+
+void TovControl::ThemeChanged(const TovThemeChangedMessage& message) {
+  if (!message.Value || message.Value != static_cast<TObject*>(FForm)) return;
+  TLivenessGuard alive(FLiveness);
+  UpdateTheme(message.ThemeName);
+  if (!alive.Alive()) return;
+  // A nested form passes the theme on to its own controls.
+  if (auto* themed = Supports<IOVRThemeSupported>(this)) themed->SetThemeName(message.ThemeName);
+}
+
+void TovControl::BackgroundChanged(TObject* sender, TovAsset* asset) {
+  (void)sender;
+  if (IsLoading() || FIsCreating || IsDestroying()) return;
+  SendMessage(TovControlMessage::Background, asset);
+}
+
+void TovControl::StyleChanged(TObject* sender, TovAsset* asset) {
+  (void)sender;
+  if (auto* style = dynamic_cast<TovAssetStyle*>(asset)) style->Apply(this);
+}
+
+// Snapshot
+
+Owned<TovBitmap> TovControl::CreateSnapshot() {
+  // The screen is asked anew for each use of its scale.
+  const double width = static_cast<double>(Width()) * TovScreenManager::Main().Scale;
+  const double height = static_cast<double>(Height()) * TovScreenManager::Main().Scale;
+  // Truncation is defined only for finite values inside the bitmap's range.
+  const auto fits = [](double side) {
+    return std::isfinite(side) && side >= 0 && side < 2147483648.0;
+  };
+  if (!fits(width) || !fits(height)) throw EovBitmap(Format(SSnapshotSizeInvalid, width, height));
+  Owned<TovBitmap> bitmap =
+      Make<TovBitmap>(static_cast<int32_t>(Trunc(width)), static_cast<int32_t>(Trunc(height)));
+  bitmap->SetScale(TovScreenManager::Main().Scale);
+  PaintTo(&bitmap->Canvas());
+  return bitmap;
+}
+
+// Copy
+
+std::string TovCloneEvents::Reference(const TMethod& method) {
+  FMethods.push_back(method);
+  return "#" + std::to_string(FMethods.size() - 1);
+}
+
+bool TovCloneEvents::Find(const std::string& reference, TMethod& method) const {
+  if (reference.empty() || reference[0] != '#') return false;
+  int32_t index = 0;
+  if (!ScanInteger32(std::string_view(reference).substr(1), index))
+    rtl::RaiseInvalidInteger(reference);
+  if (index < 0 || static_cast<size_t>(index) >= FMethods.size())
+    rtl::RaiseUnknownMethodReference(reference);
+  method = FMethods[static_cast<size_t>(index)];
+  return true;
+}
+
+Owned<TovControl> TovControl::Clone(bool storeEvents) {
+  // The copy is written without a name, and so gets none.
+  const std::string name = Name();
+  ChangeName({});
+  TovCloneEvents events;
+  std::string text;
+  try {
+    TWriter writer;
+    if (storeEvents)
+      writer.OnFindMethodName = [&](TWriter&, const TMethod& method, std::string& found) {
+        found = events.Reference(method);
+      };
+    text = writer.WriteRootComponent(*this);
+  } catch (...) {
+    ChangeName(name);
+    throw;
+  }
+  ChangeName(name);
+
+  TReader reader(std::move(text));
+  if (storeEvents)
+    reader.OnFindMethod = [&](TReader&, const std::string& reference, TMethod& method,
+                              bool& error) {
+      if (events.Find(reference, method)) error = false;
+    };
+  Owned<TComponent> copy;
+  {
+    TGlobalLoading loading;
+    copy = reader.ReadRootComponent();
+    NotifyGlobalLoading();
+  }
+  auto* control = dynamic_cast<TovControl*>(copy.get());
+  if (!control) rtl::RaiseInvalidCast();
+  copy.release();
+  return Owned<TovControl>(control);
+}
+
+}  // namespace ovr

@@ -1,0 +1,454 @@
+// Controls: construction and teardown, the tree of children, the form link,
+// observers and the realign bracket.
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/format.h"
+#include "ui/animations.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/flex_manager.h"
+
+namespace ovr {
+
+constinit const TClassInfo TovControl::StaticClassInfo =
+    DescribeClass<TovControl, TComponent>("OVR.Controls");
+
+TovControl::TovControl(TComponent* owner) noexcept : TComponent(owner) {}
+
+TovControl::~TovControl() = default;
+
+void TovControl::Construct() {
+  TComponent::Construct();
+  FObservers = Make<TovObservable<TovNotificationType>>(this);
+  FIsCreating = true;
+  FHandle = TovNativeControlFactory::CreatePresentation(GetPresentationClassName(), this);
+  FRealignState = TovStateValue::CreateWithEvent(
+      TovStateValue::TovUpdateEvent::Bind<&TovControl::RealignStateEnded>(this));
+  FRealignState->BeginUpdate();
+  FAnimationManager = Make<TovAnimationManager>(this);
+  FPositionMode = TovPositionMode::Absolute;
+  FPosition = Make<TovPosition>(this, TNotifyEvent::Bind<&TovControl::PositionChanged>(this));
+  FRelativePosition = Make<TovRelativePosition>(
+      this, TNotifyEvent::Bind<&TovControl::RelativePositionChanged>(this));
+  FSize = Make<TovSize>(this, TNotifyEvent::Bind<&TovControl::SizeChanged>(this));
+  FSize->SetSizeF(GetDefaultSize());
+  FAutosize = {};
+  FConstraints =
+      Make<TovConstraints>(this, TNotifyEvent::Bind<&TovControl::LayoutSettingChanged>(this));
+  FMargins = Make<TovMargins>(this, TNotifyEvent::Bind<&TovControl::LayoutSettingChanged>(this));
+  FAlignWithMargins = true;
+  FAlignment =
+      Make<TovControlAlignment>(this, TNotifyEvent::Bind<&TovControl::LayoutSettingChanged>(this));
+  FBackgroundLink = Make<TovAssetLink>(
+      TovAssetLink::TovAssetLinkChangedEvent::Bind<&TovControl::BackgroundChanged>(this));
+  FlexManager().AddControl(this);
+  FInFlexManager = true;
+  FStyleLink = Make<TovAssetStyleLink>(
+      TovAssetLink::TovAssetLinkChangedEvent::Bind<&TovControl::StyleChanged>(this));
+  FThemeSubscription = TMessageManager::DefaultManager().Subscribe<TovThemeChangedMessage>(
+      [this](TObject*, const TovThemeChangedMessage& message) { ThemeChanged(message); });
+}
+
+void TovControl::AbortConstruction() noexcept {
+  // Only the registrations outlive the members: the members go with the object.
+  FThemeSubscription.Unsubscribe();
+  if (std::exchange(FInFlexManager, false))
+    if (TovFlexManager* manager = ExistingFlexManager()) manager->RemoveControl(this);
+  TComponent::AbortConstruction();
+}
+
+void TovControl::AfterConstruction() {
+  TComponent::AfterConstruction();
+  FIsCreating = false;
+  TLivenessGuard alive(FLiveness);
+  EndUpdate();
+  if (!alive.Alive() || IsLoading()) return;
+  FlexManager().ApplyControlSettings(this, false);
+  if (!alive.Alive()) return;
+  SendMessage(TovControlMessage::Inited);
+  if (alive.Alive()) FIsInited = true;
+}
+
+void TovControl::BeforeDestruction() noexcept {
+  // Observers and handlers run user code; what they raise cannot leave a
+  // destruction, so it goes to the application's handling.
+  try {
+    if (FObservers) FObservers->Notify(this, TovNotificationType::Destroying);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
+  try {
+    DoDestroy();
+  } catch (...) {
+    HandleApplicationException(this);
+  }
+  try {
+    SetParent(nullptr);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
+  TComponent::BeforeDestruction();
+}
+
+void TovControl::Teardown() noexcept {
+  // Animations stop while every member they may touch is still there.
+  FAnimationManager.reset();
+  FThemeSubscription.Unsubscribe();
+  DeleteControls();
+  if (std::exchange(FInFlexManager, false))
+    if (TovFlexManager* manager = ExistingFlexManager()) manager->RemoveControl(this);
+  FForm = nullptr;
+  TComponent::Teardown();
+}
+
+void TovControl::Loaded() {
+  TComponent::Loaded();
+  TLivenessGuard alive(FLiveness);
+  FlexManager().ApplyControlSettings(this, false);
+  if (!alive.Alive()) return;
+  FlexManager().AsyncRecalculateLayout(this);
+  SendMessage(TovControlMessage::Inited);
+  if (alive.Alive()) FIsInited = true;
+}
+
+// State
+
+bool TovControl::IsLoading() const noexcept {
+  if (ComponentState().Contains(TComponentStateFlag::Loading)) return true;
+  const TComponent* owner = OwnerOrJoining();
+  return owner && owner->ComponentState().Contains(TComponentStateFlag::Loading);
+}
+
+bool TovControl::IsDestroying() const noexcept {
+  return ComponentState().Contains(TComponentStateFlag::Destroying);
+}
+
+bool TovControl::IsUpdating() const noexcept {
+  return FRealignState && FRealignState->IsUpdating();
+}
+
+bool TovControl::CanRealign() const {
+  return !IsDestroying() && !FIsCreating && !IsLoading() && !IsUpdating() && FVisible;
+}
+
+bool TovControl::IsChild(const TovControl* child) const noexcept {
+  if (!child) return false;
+  for (const TovControl* parent = child->FParent; parent; parent = parent->FParent)
+    if (parent == this) return true;
+  return false;
+}
+
+// Tree
+
+void TovControl::SetParent(TovControl* parent) {
+  if (parent == FParent) return;
+  // A cycle would make every walk up or down the tree endless.
+  if (parent && (parent == this || IsChild(parent)))
+    throw EovException(Format(SControlParentCycle, ToString(), parent->ToString()));
+  TLivenessGuard alive(FLiveness);
+  TovControl* const oldParent = FParent;
+  std::optional<TLivenessGuard> oldAlive, newAlive;
+  if (oldParent) oldAlive.emplace(oldParent->FLiveness);
+  if (parent) newAlive.emplace(parent->FLiveness);
+  if (!parent) FlexManager().RemoveFromParent(this);
+  if (oldParent) {
+    // A pass of the old parent runs user code: go on only while the control
+    // is alive and no handler moved it meanwhile.
+    oldParent->DoRemoveControl(this);
+    if (!alive.Alive() || FParent != oldParent) return;
+    if (parent && !newAlive->Alive()) {
+      parent = nullptr;
+      FlexManager().RemoveFromParent(this);
+    }
+  }
+  FParent = parent;
+  if (parent) parent->DoInsertControl(this, parent->ControlsCount());
+  SendMessage(TovControlMessage::Parent, parent);
+  if (!alive.Alive()) return;
+  TovControl* form = nullptr;
+  if (FParent) form = Supports<IOVRForm>(FParent) ? FParent : FParent->FForm;
+  SetForm(form);
+  if (!alive.Alive()) return;
+  DoParentChanged();
+  if (!alive.Alive()) return;
+  if (oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
+    oldParent->Notify(this, TovNotificationType::ChildRemoved);
+  if (!alive.Alive()) return;
+  if (FParent == parent && parent && newAlive->Alive() && !parent->IsDestroying())
+    parent->Notify(this, TovNotificationType::ChildInserted);
+  if (!alive.Alive()) return;
+  if (CanRealign()) FlexManager().ApplyControlSettings(this, false);
+  if (!alive.Alive()) return;
+  FlexManager().SynchronizeTreeFor(this, CanRealign());
+}
+
+void TovControl::LostParent() {
+  // The parent was freed by user code while this control stood outside its
+  // list: the control becomes a root of its own.
+  FParent = nullptr;
+  TLivenessGuard alive(FLiveness);
+  SetForm(nullptr);
+  if (alive.Alive()) FlexManager().SynchronizeTreeFor(this, false);
+}
+
+int32_t TovControl::Index() const noexcept {
+  if (!FParent) return 0;
+  const auto& siblings = FParent->FControls;
+  const auto found = std::find(siblings.begin(), siblings.end(), this);
+  return found == siblings.end() ? 0 : static_cast<int32_t>(found - siblings.begin());
+}
+
+void TovControl::SetIndex(int32_t index) {
+  TovControl* const parent = FParent;
+  if (!parent) return;
+  const int32_t current = Index();
+  if (index == current) return;
+  // The own entry goes first, so a later insertion point moves down by one.
+  const int32_t target = index > current ? index - 1 : index;
+  TLivenessGuard alive(FLiveness);
+  TLivenessGuard parentAlive(parent->FLiveness);
+  BeginUpdate();
+  try {
+    [&] {
+      parent->DoRemoveControl(this);
+      if (!alive.Alive() || FParent != parent) return;
+      if (!parentAlive.Alive()) return LostParent();
+      parent->DoInsertControl(this, target);
+      FlexManager().SynchronizeTreeFor(this, true);
+      if (!alive.Alive()) return;
+      SendMessage(TovControlMessage::Index, index);
+      if (!alive.Alive() || !parentAlive.Alive() || parent->IsDestroying()) return;
+      parent->Notify(this, TovNotificationType::ChildIndexChanged);
+    }();
+  } catch (...) {
+    if (alive.Alive()) EndUpdate();
+    throw;
+  }
+  if (alive.Alive()) EndUpdate();
+}
+
+void TovControl::AddControl(TovControl* child) {
+  if (child) child->SetParent(this);
+}
+
+void TovControl::InsertControl(TovControl* child) {
+  AddControl(child);
+}
+
+void TovControl::InsertControl(TovControl* child, int32_t index) {
+  if (!child) return;
+  TLivenessGuard childAlive(child->FLiveness);
+  AddControl(child);
+  if (childAlive.Alive()) child->SetIndex(index);
+}
+
+void TovControl::RemoveControl(TovControl* child) {
+  if (child) child->SetParent(nullptr);
+}
+
+void TovControl::DeleteControls() noexcept {
+  // Freeing a child may free siblings too (those it owns): the index is
+  // clamped to the list as it is after each free.
+  for (int32_t i = ControlsCount() - 1; i >= 0; i = std::min(i - 1, ControlsCount() - 1)) {
+    TovControl* child = FControls[static_cast<size_t>(i)];
+    FControls.erase(FControls.begin() + i);
+    try {
+      child->SetParent(nullptr);
+    } catch (...) {
+      HandleApplicationException(this);
+    }
+    Free(child);
+  }
+}
+
+void TovControl::BringToFront() {
+  SetIndex(FParent ? FParent->ControlsCount() : 0);
+}
+
+void TovControl::SendToBack() {
+  SetIndex(0);
+}
+
+TovControl* TovControl::RootForm() const noexcept {
+  TovControl* form = FForm;
+  // A form's own form link points to the form around it.
+  while (form && form->FForm) form = form->FForm;
+  return form;
+}
+
+void TovControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  TComponent::GetChildren(proc, root);
+  for (TovControl* child : std::vector<TovControl*>(FControls))
+    if (child->FStored) proc(child);
+  for (int32_t i = 0; i < ComponentCount(); ++i) {
+    TComponent* component = Components(i);
+    if (!dynamic_cast<TovControl*>(component) && !component->HasParent()) proc(component);
+  }
+}
+
+void TovControl::SetParentComponent(TComponent* parent) {
+  SetParent(dynamic_cast<TovControl*>(parent));
+}
+
+IOVRFlexControl* TovControl::FlexChild(int32_t index) const {
+  if (index < 0 || index >= ControlsCount()) rtl::RaiseListIndexError(index);
+  return FControls[static_cast<size_t>(index)];
+}
+
+void TovControl::FlexChildBoundsChanged(IOVRFlexControl* child) {
+  DoChildBoundsChanged(child ? dynamic_cast<TovControl*>(&child->FlexObject()) : nullptr);
+}
+
+void TovControl::DoRemoveControl(TovControl* child) {
+  const auto found = std::find(FControls.begin(), FControls.end(), child);
+  if (found == FControls.end()) return;
+  const bool relative = child->FPositionMode == TovPositionMode::Relative;
+  FControls.erase(found);
+  if (relative && CanRealign()) FlexManager().RecalculateLayout(this);
+}
+
+void TovControl::DoInsertControl(TovControl* child, int32_t index) {
+  index = std::clamp(index, 0, ControlsCount());
+  FControls.insert(FControls.begin() + index, child);
+}
+
+// Form link
+
+void TovControl::SetForm(TovControl* form) {
+  FForm = form;
+  TovThemeName theme;
+  if (auto* themed = Supports<IOVRThemeSupported>(form)) theme = themed->GetThemeName();
+  TLivenessGuard alive(FLiveness);
+  UpdateTheme(theme);
+  if (!alive.Alive()) return;
+  // A nested form keeps its own children's link.
+  if (!Supports<IOVRForm>(this))
+    for (TovControl* child : std::vector<TovControl*>(FControls)) {
+      if (std::find(FControls.begin(), FControls.end(), child) == FControls.end()) continue;
+      child->SetForm(form);
+      if (!alive.Alive()) return;
+    }
+  DoFormChanged();
+}
+
+// Observers
+
+void TovControl::SubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
+                                         TovNotificationType notificationType) {
+  if (FObservers) FObservers->SubscribeOnNotification(observer, notificationType);
+}
+
+void TovControl::SubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
+                                         TovNotificationTypes notificationTypes) {
+  for (int type = 0; type < 64; ++type)
+    if (notificationTypes.Contains(static_cast<TovNotificationType>(type)))
+      SubscribeOnNotification(observer, static_cast<TovNotificationType>(type));
+}
+
+void TovControl::UnsubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
+                                           TovNotificationType notificationType) {
+  if (FObservers) FObservers->UnsubscribeOnNotification(observer, notificationType);
+}
+
+void TovControl::UnsubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
+                                           TovNotificationTypes notificationTypes) {
+  for (int type = 0; type < 64; ++type)
+    if (notificationTypes.Contains(static_cast<TovNotificationType>(type)))
+      UnsubscribeOnNotification(observer, static_cast<TovNotificationType>(type));
+}
+
+void TovControl::Notify(TObject* sender, TovNotificationType notificationType) {
+  if (FObservers) FObservers->Notify(sender ? sender : this, notificationType);
+}
+
+void TovControl::OnNotification(TObject* sender, TovNotificationType notificationType) {
+  DoNotification(sender, notificationType);
+}
+
+// Realign bracket
+
+void TovControl::BeginUpdate() {
+  if (FRealignState) FRealignState->BeginUpdate();
+}
+
+void TovControl::EndUpdate() {
+  if (FRealignState) FRealignState->EndUpdate();
+}
+
+void TovControl::RealignStateEnded() {
+  Realign();
+}
+
+void TovControl::Realign() {
+  if (!CanRealign()) return;
+  TLivenessGuard alive(FLiveness);
+  FlexManager().ApplyControlSettings(this, false);
+  if (alive.Alive()) FlexManager().RecalculateLayout(this);
+}
+
+void TovControl::RequestRealign() {
+  if (CanRealign()) FlexManager().ApplyControlSettings(this, true);
+}
+
+// Change callbacks of the settings objects
+
+void TovControl::PositionChanged(TObject* sender) {
+  (void)sender;
+  TLivenessGuard alive(FLiveness);
+  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
+  if (!alive.Alive()) return;
+  RequestRealign();
+  if (alive.Alive()) DoPositionChanged();
+}
+
+void TovControl::RelativePositionChanged(TObject* sender) {
+  (void)sender;
+  if (FPositionMode == TovPositionMode::Absolute) RequestRealign();
+}
+
+void TovControl::SizeChanged(TObject* sender) {
+  (void)sender;
+  TLivenessGuard alive(FLiveness);
+  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
+  if (!alive.Alive()) return;
+  RequestRealign();
+  if (alive.Alive()) DoResized();
+}
+
+void TovControl::LayoutSettingChanged(TObject* sender) {
+  (void)sender;
+  RequestRealign();
+}
+
+void TovControl::UpdateRelativePosition() {
+  if (FPositionMode != TovPositionMode::Absolute || !FRelativePosition || !FPosition || !FSize)
+    return;
+  using TValue = TovRelativePosition::TovValueType;
+  const TovRelativePosition::TovValueTypes defined = FRelativePosition->DefinedValues();
+  // The parent's size is asked of its presentation, which runs user code:
+  // asked before the batch begins.
+  TSizeF parentSize;
+  if (FParent && (defined.Contains(TValue::Right) || defined.Contains(TValue::Bottom))) {
+    TLivenessGuard alive(FLiveness);
+    const TRectF bounds = FParent->Bounds();
+    if (!alive.Alive() || !FParent) return;
+    parentSize = {bounds.Width(), bounds.Height()};
+  }
+  const bool hasParent = FParent != nullptr;
+  const TPointF position = FPosition->ToPointF();
+  const TSizeF size = FSize->ToSizeF();
+  BatchUpdate(*FRelativePosition, [&] {
+    if (defined.Contains(TValue::Left)) FRelativePosition->SetLeft(position.X);
+    if (defined.Contains(TValue::Top)) FRelativePosition->SetTop(position.Y);
+    if (!hasParent) return;
+    if (defined.Contains(TValue::Right))
+      FRelativePosition->SetRight(parentSize.cx - (position.X + size.cx));
+    if (defined.Contains(TValue::Bottom))
+      FRelativePosition->SetBottom(parentSize.cy - (position.Y + size.cy));
+  });
+}
+
+}  // namespace ovr

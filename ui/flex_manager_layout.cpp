@@ -1,0 +1,259 @@
+// Layout passes: the synchronous pass over a flex tree, the coalesced pass on
+// the main thread, and the layout for a wished size.
+//
+// A pass has four stages. The first three run no user code: the pending
+// styles are copied into the tree, Yoga lays it out, and the results are
+// written into the controls without change reports while the visited
+// controls are listed. Only the last stage calls out, over that list: the
+// bounds message to every visited control, then the resize and position
+// handlers of the controls that changed, then their bounds handlers. Each
+// call may free controls (or the manager), so each control is checked for
+// its entry before it is called.
+#include <chrono>
+#include <cmath>
+
+#include "foundation/log.h"
+#include "foundation/main_queue.h"
+#include "foundation/numbers.h"
+#include "ui/diagnostics.h"
+#include "ui/flex_manager.h"
+
+namespace ovr {
+
+namespace {
+
+/// Sizes from this value up, and NaN, are Yoga's way of saying "unbounded":
+/// they are never written into a control.
+constexpr float kUnboundedSize = 1000000;
+
+class TStopwatch {
+ public:
+  TStopwatch() : FStart(std::chrono::steady_clock::now()) {}
+  int64_t ElapsedMilliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 FStart)
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point FStart;
+};
+
+bool TracesLayout() noexcept {
+  return (DiagnosticFlags & kDiagnosticTraceLayout) != 0;
+}
+
+/// Calls `visit` for `root`'s entry and, through flex containers only, every
+/// entry below it, parents before children and children in index order; any
+/// depth. The walk follows the node tree, which mirrors the controls of a
+/// flex tree, so that no entry is looked up by its control.
+/// `stack` is the caller's, kept from walk to walk so that its memory is reused;
+/// `visit` must run no user code, so walks never nest.
+template <class Visit>
+void WalkFlexTree(TovFlexManager::TovControlNode& root,
+                  std::vector<TovFlexManager::TovControlNode*>& stack, Visit&& visit) {
+  stack.assign(1, &root);
+  while (!stack.empty()) {
+    TovFlexManager::TovControlNode* const entry = stack.back();
+    stack.pop_back();
+    visit(*entry);
+    if (!entry->IsContainer) continue;
+    const TYogaNode* const host = entry->HostNode();
+    for (int32_t i = host->GetChildCount() - 1; i >= 0; --i)
+      if (auto* child = TovFlexManager::TovControlNode::OfTreeNode(*host->GetChildAt(i)))
+        stack.push_back(child);
+  }
+}
+
+}  // namespace
+
+IOVRFlexControl* TovFlexManager::FindLayoutRoot(IOVRFlexControl* control) noexcept {
+  IOVRFlexControl* root = control;
+  while (root) {
+    IOVRFlexControl* const parent = root->FlexParent();
+    if (!parent || !Supports<IOVRFlexContainer>(parent)) break;
+    root = parent;
+  }
+  return root;
+}
+
+void TovFlexManager::CopyPendingStyles(TovControlNode& root, bool forgetPending) {
+  WalkFlexTree(root, FWalkStack, [&](TovControlNode& entry) {
+    if (forgetPending && !FNeedsRecalculateControls.empty()) RemovePending(entry.Control);
+    if (!entry.NeedRecalculate || entry.Control->FlexTagObject()) return;
+    entry.TreeNode->CopyStyle(entry.ProtoNode.get());
+    if (entry.ContentNode) entry.ContentNode->CopyStyle(entry.ContentProtoNode.get());
+    entry.NeedRecalculate = false;
+  });
+}
+
+void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit>& visits) {
+  WalkFlexTree(root, FWalkStack, [&](TovControlNode& entry) {
+    IOVRFlexControl* const control = entry.Control;
+    TVisit visit{&entry, {}};
+    if (control->FlexTagObject()) {
+      visit.Tagged = true;
+      visits.push_back(visit);
+      return;
+    }
+    const TSizeF computed = entry.TreeNode->Size();
+    const TPointF position = entry.TreeNode->Position();
+    visit.Bounds = {position.X, position.Y, position.X + computed.cx, position.Y + computed.cy};
+    TovSize& size = control->FlexSize();
+    if (computed.cx < kUnboundedSize && computed.cy < kUnboundedSize &&
+        !(SameRelative(computed.cx, size.Width()) && SameRelative(computed.cy, size.Height()))) {
+      size.SetSizeFWithoutChange(computed);
+      // A fixed side keeps its saved value in step with the size.
+      if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Width)) size.StoreWidth();
+      if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Height)) size.StoreHeight();
+      visit.Resized = true;
+    }
+    // A position that is not finite would differ on every pass.
+    TovPosition& current = control->FlexPosition();
+    if (std::isfinite(position.X) && std::isfinite(position.Y) &&
+        !(SameRelative(position.X, current.X()) && SameRelative(position.Y, current.Y()))) {
+      current.SetPointFWithoutChange(position);
+      visit.Moved = true;
+    }
+    visits.push_back(visit);
+  });
+}
+
+void TovFlexManager::NotifyLayoutResults(const std::vector<TVisit>& visits,
+                                         const TEntryHold& hold) {
+  for (const TVisit& visit : visits) {
+    if (!hold.Alive(*visit.Entry)) continue;
+    IOVRFlexControl* const control = visit.Entry->Control;
+    if (!visit.Tagged) {
+      control->FlexSendBounds(visit.Bounds);
+      continue;
+    }
+    const TRectF bounds = control->FlexBounds();
+    if (hold.Alive(*visit.Entry)) control->FlexSendBounds(bounds);
+  }
+  // The entry is read only while the manager lives: its entries go with it.
+  for (const TVisit& visit : visits) {
+    if (!visit.Resized && !visit.Moved) continue;
+    if (visit.Resized && hold.Alive(*visit.Entry)) visit.Entry->Control->FlexResized();
+    if (visit.Moved && hold.Alive(*visit.Entry)) visit.Entry->Control->FlexPositionChanged();
+    if (!hold.Alive(*visit.Entry)) continue;
+    // A live control's parent is alive: a parent frees its children first.
+    IOVRFlexControl* const control = visit.Entry->Control;
+    if (IOVRFlexControl* const parent = control->FlexParent())
+      parent->FlexChildBoundsChanged(control);
+  }
+  for (const TVisit& visit : visits)
+    if ((visit.Resized || visit.Moved) && hold.Alive(*visit.Entry))
+      visit.Entry->Control->FlexBoundsChanged();
+}
+
+void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
+  if (control->FlexTagObject()) {
+    // Not laid out: the presentation only hears where the control is.
+    const TovControlNode* const entry = Find(control);
+    const TEntryHold hold(*this);
+    const TRectF bounds = control->FlexBounds();
+    if (hold.ManagerAlive() && (!entry || entry->Alive)) control->FlexSendBounds(bounds);
+    return;
+  }
+  const bool traced = TracesLayout();
+  const TStopwatch stopwatch;
+  if (!HasControl(control)) return;
+  IOVRFlexControl* const root = FindLayoutRoot(control);
+  TovControlNode* const rootEntry = Find(root);
+  if (!rootEntry) return;
+  const TEntryHold hold(*this);
+  if (traced)
+    TovLog::Trace("[FlexBox]: Выравнивание началось: root=%s", root->FlexObject().ToString());
+  CopyPendingStyles(*rootEntry, true);
+  const TRectF rootBounds = root->FlexBounds();
+  if (!hold.Alive(*rootEntry)) return;
+  rootEntry->TreeNode->CalculateLayout(rootBounds.Width(), rootBounds.Height());
+  // The list of the latest pass is reused; a nested pass makes its own.
+  std::vector<TVisit> visits = std::move(FSpareVisits);
+  visits.clear();
+  ApplyLayoutResults(*rootEntry, visits);
+  // The texts are taken before the handlers run, which may free both controls.
+  std::string initiatorText, rootText, rootSizeText;
+  if (traced) {
+    initiatorText = control->FlexObject().ToString();
+    rootText = root->FlexObject().ToString();
+    rootSizeText = root->FlexSize().ToString();
+  }
+  NotifyLayoutResults(visits, hold);
+  if (!hold.ManagerAlive()) return;
+  if (visits.capacity() > FSpareVisits.capacity()) FSpareVisits = std::move(visits);
+  if (traced)
+    TovLog::Trace(
+        "[FlexBox]: Выравнивание закончено: initiator=%s, root=%s, rootSize=%s, duration=\"%d "
+        "msec\"",
+        initiatorText, rootText, rootSizeText, stopwatch.ElapsedMilliseconds());
+}
+
+void TovFlexManager::AsyncRecalculateLayout(IOVRFlexControl* control) {
+  if (!TMainQueue::IsMainThread()) {
+    // The pending list belongs to the main thread: the whole request moves there.
+    const void* const tag = this;
+    TMainQueue::Queue(
+        [control, tag] {
+          TovFlexManager* const manager = ExistingFlexManager();
+          if (manager == tag && manager->HasControl(control))
+            manager->AsyncRecalculateLayout(control);
+        },
+        tag);
+    return;
+  }
+  if (!Supports<IOVRFlexContainer>(control) && !control->FlexParent()) return;
+  IOVRFlexControl* const root = FindLayoutRoot(control);
+  if (IsPending(root)) return;
+  if (TracesLayout())
+    TovLog::Trace("[FlexBox]: Получен запрос на асинхронное выравнивание: root=%s, initiator=%s",
+                  root->FlexObject().ToString(), control->FlexObject().ToString());
+  FNeedsRecalculateControls.push_back(root);
+  // Queued even on the main thread, so that it runs after the current work;
+  // tagged, so that a manager that goes first withdraws it.
+  TMainQueue::ForceQueue([this, root] { RunQueuedPass(root); }, this);
+}
+
+void TovFlexManager::RunQueuedPass(IOVRFlexControl* root) {
+  // A pass over the root's tree ran meanwhile, or the root is gone.
+  if (!IsPending(root)) return;
+  // Forgotten before the pass: a pass that returns early (a tagged root)
+  // must not leave the root pending, or later requests would never queue.
+  RemovePending(root);
+  RecalculateLayout(root);
+}
+
+void TovFlexManager::RecalculateLayoutNodes(IOVRFlexControl* control, TSizeF wishedSize) {
+  if (control->FlexTagObject()) return;
+  TovControlNode* const entry = Find(control);
+  if (!entry) return;
+  const bool traced = TracesLayout();
+  const TStopwatch stopwatch;
+  if (traced)
+    TovLog::Trace(
+        "[FlexBox]: Выравнивание узлов дерева началось: control=%s, wishedSize={Width=%f, "
+        "Height=%f}",
+        control->FlexObject().ToString(), wishedSize.cx, wishedSize.cy);
+  TYogaNode* const node = entry->HostNode();
+  try {
+    CopyPendingStyles(*entry, false);
+    node->SetWidth(wishedSize.cx);
+    node->SetHeight(wishedSize.cy);
+    node->CalculateLayout(wishedSize.cx, wishedSize.cy);
+  } catch (...) {
+    entry->NeedRecalculate = true;
+    throw;
+  }
+  // The next pass copies the proto styles again, which undoes the wished size
+  // on the tree node and on the content node alike.
+  entry->NeedRecalculate = true;
+  if (traced)
+    TovLog::Trace(
+        "[FlexBox]: Выравнивание узлов дерева закончено: control=%s, Size=%s, duration=\"%d "
+        "msec\"",
+        control->FlexObject().ToString(), control->FlexSize().ToString(),
+        stopwatch.ElapsedMilliseconds());
+}
+
+}  // namespace ovr

@@ -35,6 +35,16 @@ enum class TovAlignContent : uint8_t {
   SpaceAround = 5
 };
 
+// Streams and styles write and read these by the names of their values.
+OVR_ENUM_NAMES(TovFlexDirection, "TovFlexDirection", "Column", "Row", "ColumnReverse",
+               "RowReverse");
+OVR_ENUM_NAMES(TovFlexWrap, "TovFlexWrap", "Nowrap", "Wrap");
+OVR_ENUM_NAMES(TovJustifyContent, "TovJustifyContent", "FlexStart", "FlexEnd", "Center",
+               "SpaceBetween", "SpaceAround", "SpaceEvenly");
+OVR_ENUM_NAMES(TovAlignItems, "TovAlignItems", "Stretch", "FlexStart", "FlexEnd", "Center");
+OVR_ENUM_NAMES(TovAlignContent, "TovAlignContent", "FlexStart", "FlexEnd", "Center", "Stretch",
+               "SpaceBetween", "SpaceAround");
+
 /// How a flex container arranges its children. `Direction` is written out
 /// only when it differs from `DefaultDirection`, which the container's class
 /// chooses (a column layout, a row layout).

@@ -159,7 +159,12 @@ const TUnitEntry kFlexUnits[] = {MainQueueUnit, PlatformUnit, LogUnit, Diagnosti
 
 TFlexUnits::TFlexUnits() : FScope(std::make_unique<TUnitsScope>(kFlexUnits)) {}
 
-TFlexUnits::~TFlexUnits() = default;
+TFlexUnits::~TFlexUnits() {
+  FScope.reset();
+  // Other tests of the program make the manager on first use, as controls do
+  // outside a started program: the unit is left as a program finds it.
+  FlexManagerUnit.Initialization();
+}
 
 void TFlexUnits::Shutdown() {
   FScope->Shutdown();

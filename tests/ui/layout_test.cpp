@@ -1,0 +1,212 @@
+// Layouts: a flex container whose children alignment and padding reach the
+// flex manager and the presentation once per real change, which survives
+// handlers that free children or the layout itself, and which streams and
+// the class storage know by name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/component_streaming.h"
+#include "tests/ui/controls_fixture.h"
+#include "ui/diagnostics.h"
+#include "ui/layout.h"
+
+namespace ovr::test {
+namespace {
+
+using TId = TovControlMessage;
+
+/// Frees its target the first time an event reaches it.
+class TFreeOnEvent : public TObject {
+ public:
+  void Resized(TObject* sender, TSizeF size) {
+    (void)sender;
+    (void)size;
+    Free(std::exchange(Target, nullptr));
+  }
+  TovResizedEvent Handler() { return TovResizedEvent::Bind<&TFreeOnEvent::Resized>(this); }
+  TObject* Target = nullptr;
+};
+
+class LayoutTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    FLayouts = std::make_unique<TTestPresentationAllocator>("TovLayout");
+    FLayouts->Capture<TovPadding*>();
+    FLayouts->Capture<TovChildrenAlignment*>();
+    FUnits = std::make_unique<TUnitsScope>(kUnits);
+  }
+  void TearDown() override {
+    FUnits.reset();
+    ControlsTest::TearDown();
+    FLayouts.reset();
+  }
+
+  /// A visible, complete 300 x 200 layout with relative 50 x 40 children.
+  Owned<TovLayout> MakeLayout(int children) {
+    Owned<TovLayout> layout = MakeControl<TovLayout>("L");
+    layout->Size()->SetSizeF(300, 200);
+    for (int i = 0; i < children; ++i) {
+      // Sized before it joins: a side the row computes keeps the size it had then.
+      Owned<TTestControl> child = MakeControl(std::string(1, static_cast<char>('A' + i)));
+      child->SetPositionMode(TovPositionMode::Relative);
+      child->Size()->SetSizeF(50, 40);
+      child.release()->SetParent(layout.get());
+    }
+    ClearMessages();
+    return layout;
+  }
+  TTestPresentation& LayoutPresentation(const TovControl* layout) const {
+    for (const auto& presentation : FLayouts->Presentations())
+      if (presentation->Control == layout) return *presentation;
+    throw EovException("no presentation");
+  }
+  /// The messages the layout sent, without the questions about its bounds
+  /// that every pass over a tree asks its root.
+  std::vector<uint16_t> LayoutMessages(const TovControl* layout) const {
+    std::vector<uint16_t> ids = LayoutPresentation(layout).MessageIds();
+    std::erase(ids, Msg(TovControlMessage::AdjustBounds));
+    return ids;
+  }
+  void ClearMessages() {
+    ControlsTest::ClearMessages();
+    for (const auto& presentation : FLayouts->Presentations()) presentation->Messages.clear();
+  }
+
+  static inline const TUnitEntry kUnits[] = {DiagnosticsUnit, LayoutUnit};
+  std::unique_ptr<TTestPresentationAllocator> FLayouts;
+  std::unique_ptr<TUnitsScope> FUnits;
+};
+
+TEST_F(LayoutTest, ANewLayoutIsAFlexContainerThatLetsTouchesThrough) {
+  Owned<TovLayout> layout = MakeControl<TovLayout>();
+  EXPECT_FALSE(layout->HitTest());
+  EXPECT_EQ(Supports<IOVRFlexContainer>(layout.get())->GetChildrenAlignment(),
+            layout->AlignmentChildren());
+  EXPECT_EQ(Supports<IOVRFlexContainer>(layout.get())->GetPadding(), layout->Padding());
+  EXPECT_NE(Supports<IOVRContainer>(layout.get()), nullptr);
+  // Changed while creating: the presentation heard nothing of it.
+  const std::vector<uint16_t> messages = LayoutMessages(layout.get());
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), Msg(TId::HitTest)), 0);
+  EXPECT_EQ(&FindClass("OVR.Layout.TovLayout"), &TovLayout::StaticClassInfo);
+}
+
+TEST_F(LayoutTest, APaddingEdgeLaysTheTreeOutOnceThenTellsThePresentation) {
+  Owned<TovLayout> layout = MakeLayout(1);
+  TovControl* child = layout->Controls()[0];
+  layout->Padding()->SetLeft(10);
+  EXPECT_EQ(LayoutMessages(layout.get()),
+            (std::vector<uint16_t>{Msg(TId::Bounds), Msg(TId::Padding)}));
+  EXPECT_EQ(LayoutPresentation(layout.get()).ValuesOf<TovPadding*>(Msg(TId::Padding)),
+            std::vector<TovPadding*>{layout->Padding()});
+  // The row stretches the child's height; the padding moves it right.
+  EXPECT_EQ(child->Bounds(), (TRectF{10, 0, 60, 200}));
+  EXPECT_EQ(PresentationOf(child).ValuesOf<TRectF>(Msg(TId::Bounds)).back(),
+            (TRectF{10, 0, 60, 200}));
+}
+
+TEST_F(LayoutTest, AChildrenDirectionTranslatesEachChildAndLaysOutOncePerControl) {
+  Owned<TovLayout> layout = MakeLayout(3);
+  layout->AlignmentChildren()->SetAlignItems(TovAlignItems::FlexStart);
+  ClearMessages();
+  layout->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+  const std::vector<uint16_t> messages = LayoutMessages(layout.get());
+  // The layout, then each of its three children: four passes over the tree.
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), Msg(TId::Bounds)), 4);
+  EXPECT_EQ(messages.back(), Msg(TId::ChildrenAlignment));
+  EXPECT_EQ(
+      LayoutPresentation(layout.get()).ValuesOf<TovChildrenAlignment*>(Msg(TId::ChildrenAlignment)),
+      std::vector<TovChildrenAlignment*>{layout->AlignmentChildren()});
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(layout->Controls()[static_cast<size_t>(i)]->Bounds(),
+              (TRectF{0, 40.0f * static_cast<float>(i), 50, 40.0f * static_cast<float>(i + 1)}));
+}
+
+TEST_F(LayoutTest, EqualSettingsChangeNothingAndSendNothing) {
+  Owned<TovLayout> layout = MakeLayout(1);
+  layout->Padding()->SetValues(1, 2, 3, 4, 5, 6);
+  ClearMessages();
+  Owned<TovPadding> same = Make<TovPadding>();
+  same->SetValues(1, 2, 3, 4, 5, 6);
+  layout->SetPadding(same.get());
+  Owned<TovChildrenAlignment> alignment = Make<TovChildrenAlignment>();
+  layout->SetAlignmentChildren(alignment.get());
+  EXPECT_TRUE(LayoutMessages(layout.get()).empty());
+}
+
+TEST_F(LayoutTest, ChangesWaitWhileTheLayoutCannotRealign) {
+  Owned<TovLayout> layout = MakeLayout(1);
+  layout->BeginUpdate();
+  layout->Padding()->SetLeft(7);
+  EXPECT_TRUE(LayoutMessages(layout.get()).empty());
+  // The update's end applies the settings: the child moves, without the
+  // message of the change itself.
+  layout->EndUpdate();
+  EXPECT_EQ(layout->Controls()[0]->Bounds(), (TRectF{7, 0, 57, 200}));
+  const std::vector<uint16_t> messages = LayoutMessages(layout.get());
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), Msg(TId::Padding)), 0);
+  layout->SetVisible(false);
+  ClearMessages();
+  layout->Padding()->SetLeft(9);
+  EXPECT_EQ(LayoutMessages(layout.get()).size(), 0u);
+}
+
+TEST_F(LayoutTest, AChildFreedByAHandlerDuringTheChildrenWalkIsSkipped) {
+  Owned<TovLayout> layout = MakeLayout(3);
+  TFreeOnEvent freer;
+  freer.Target = layout->Controls()[2];
+  // A's width stops being stretched when the direction turns: it resizes.
+  layout->Controls()[0]->SetOnResized(freer.Handler());
+  layout->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+  EXPECT_EQ(freer.Target, nullptr);
+  EXPECT_EQ(layout->ControlsCount(), 2);
+  EXPECT_EQ(LayoutMessages(layout.get()).back(), Msg(TId::ChildrenAlignment));
+}
+
+TEST_F(LayoutTest, ALayoutFreedByAHandlerSendsNothingMore) {
+  for (const bool byPadding : {true, false}) {
+    Owned<TovLayout> owned = MakeLayout(2);
+    TovLayout* layout = owned.get();
+    TFreeOnEvent freer;
+    freer.Target = owned.release();
+    layout->Controls()[0]->SetOnResized(freer.Handler());
+    const size_t presentations = FLayouts->Presentations().size();
+    if (byPadding)
+      layout->Padding()->SetTop(5);
+    else
+      layout->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+    EXPECT_EQ(freer.Target, nullptr);
+    const std::vector<uint16_t> messages =
+        FLayouts->Presentations()[presentations - 1]->MessageIds();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), Msg(TId::Padding)), 0);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), Msg(TId::ChildrenAlignment)), 0);
+  }
+}
+
+TEST_F(LayoutTest, StreamsWriteTheSettingsThatDifferFromTheirDefaultsAndReadThemBack) {
+  Owned<TovLayout> layout = MakeControl<TovLayout>("Box");
+  layout->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+  layout->Padding()->SetLeft(4);
+  const std::string text = TWriter().WriteRootComponent(*layout);
+  EXPECT_EQ(text.find(R"("properties":{"AlignmentChildren":{"Direction":"Column"},)"
+                      R"("Padding":{"Left":4.0},)"),
+            text.find(R"("properties")"))
+      << text;
+  EXPECT_EQ(text.find("HitTest"), std::string::npos) << text;
+  TReader reader(text);
+  Owned<TComponent> read = reader.ReadRootComponent();
+  auto* copy = dynamic_cast<TovLayout*>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->AlignmentChildren()->Direction(), TovFlexDirection::Column);
+  EXPECT_EQ(copy->Padding()->Left(), 4.0f);
+  EXPECT_FALSE(copy->HitTest());
+  layout->SetHitTest(true);
+  EXPECT_NE(TWriter().WriteRootComponent(*layout).find(R"("HitTest":true)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ovr::test

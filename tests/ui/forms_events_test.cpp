@@ -89,6 +89,15 @@ TEST_F(TovFormEventsTest, LeavingFullScreenRestoresTheSavedFrameOfAFormWithoutPa
   nested->SetParent(nullptr);
 }
 
+TEST_F(TovFormEventsTest, OnlyAFullScreenFormAsksThePresentationForItsBounds) {
+  FFormPresentations->Answer<TRectF>(Msg(M::AdjustBounds), TRectF{0, 0, 1080, 1920});
+  Owned<TovCustomForm> form = MakeForm("F");
+  EXPECT_EQ(form->Bounds(), (TRectF{0, 0, 1080, 1920}));
+  form->SetFullScreen(false);
+  form->SetBounds({5, 5, 105, 55});
+  EXPECT_EQ(form->Bounds(), (TRectF{5, 5, 105, 55}));
+}
+
 TEST_F(TovFormEventsTest, ToolbarTransparencyAndStatusBarReachThePresentation) {
   class TToolBar : public TInterfacedObject<IOVRToolBar> {
    public:

@@ -126,17 +126,7 @@ class IOVRLayoutDirectionService : public virtual IInterface {
 
 // IOVRAnimationService makes animations, so it is declared with them (ui/animations.h).
 
-class IOVRFormService : public virtual IInterface {
- public:
-  static constexpr TGUID IID = TGUID::Parse("{CA80F618-47B4-4967-A610-35568AEE6922}");
-  static constexpr const char* Name = "IOVRFormService";
-};
-
-class IOVRFormShowService : public virtual IInterface {
- public:
-  static constexpr TGUID IID = TGUID::Parse("{1A449A47-C122-44B9-B5FD-DCA7ACC07DB2}");
-  static constexpr const char* Name = "IOVRFormShowService";
-};
+// IOVRFormService and IOVRFormShowService take forms, so they are declared with them (ui/forms.h).
 
 /// The process-wide registry from interface GUID to service object. It exists
 /// from the first registration until `PlatformUnit`'s shut-down; before and

@@ -1,0 +1,272 @@
+// Forms: their settings, the platform's messages and key events, what the
+// form manager asks of them, and the design-time hook.
+
+#include "foundation/asserts.h"
+#include "foundation/message_manager.h"
+#include "foundation/platform.h"
+#include "foundation/screen.h"
+#include "ui/forms.h"
+
+namespace ovr {
+
+// --- Settings --------------------------------------------------------------------
+
+TovControlLayoutDirection TovCustomForm::LayoutDirection() const noexcept {
+  return Alignment()->Direction();
+}
+
+void TovCustomForm::SetLayoutDirection(TovControlLayoutDirection value) {
+  Alignment()->SetDirection(value);
+}
+
+void TovCustomForm::SetFullScreen(bool value) {
+  if (value == FFullScreen) return;
+  if (!FFullScreen || ComponentState().Contains(TComponentStateFlag::Designing))
+    FSavedFrame = Bounds();
+  FFullScreen = value;
+  const TLivenessGuard alive(FLiveness);
+  SendMessage(TovControlMessage::FullScreen, value);
+  if (!alive.Alive()) return;
+  if (!FFullScreen && !HasParent()) SetBounds(FSavedFrame);
+}
+
+void TovCustomForm::SetSystemStatusBar(TovSystemStatusBar* value) {
+  FSystemStatusBar->Assign(value);
+}
+
+void TovCustomForm::SetToolbar(IOVRToolBar* value) {
+  if (value == FToolBar) return;
+  FToolBar = value;
+  if (!IsLoading()) SendToolbar();
+}
+
+void TovCustomForm::SetTransparent(bool value) {
+  if (value == FTransparent) return;
+  FTransparent = value;
+  // The presentation draws the background again, now with or without it.
+  if (!IsLoading()) SendMessage(TovControlMessage::Background, BackgroundLink()->Asset());
+}
+
+void TovCustomForm::SetThemeName(const TovThemeName& value) {
+  // The given text is compared, not its normal form: setting a name with
+  // dropped characters again stores the same name and broadcasts again.
+  if (value == FThemeName) return;
+  FThemeName = NormalizeThemeName(value);
+  const TovThemeName effective = FThemeName.empty() ? TovThemeName("Theme") : FThemeName;
+  const TLivenessGuard alive(FLiveness);
+  BackgroundLink()->SetDefaultPrefixName(effective);
+  if (!alive.Alive()) return;
+  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective});
+}
+
+void TovCustomForm::SystemStatusBarChanged(TObject* sender) {
+  (void)sender;
+  SendSystemStatusBar();
+}
+
+// --- Firing ------------------------------------------------------------------------
+
+void TovCustomForm::DoCreate() {
+  FOnCreate(this);
+}
+
+void TovCustomForm::DoShow() {
+  const TLivenessGuard alive(FLiveness);
+  DoSafeAreaChanged(TovScreenManager::Main().SafeAreaPadding);
+  if (!alive.Alive()) return;
+  {
+    const Owned<TovSystemAppearance> appearance = Make<TovSystemAppearance>();
+    DoSystemAppearanceChanged(appearance.get());
+  }
+  if (!alive.Alive()) return;
+  FOnShow(this);
+}
+
+void TovCustomForm::DoHide() {
+  FOnHide(this);
+}
+
+void TovCustomForm::DoActivate() {
+  if (FIsActivated) return;
+  FIsActivated = true;
+  FOnActivate(this);
+}
+
+void TovCustomForm::DoDeactivate() {
+  if (!FIsActivated) return;
+  FIsActivated = false;
+  FOnDeactivate(this);
+}
+
+void TovCustomForm::DoInterfaceOrientationChanged(TovInterfaceOrientationMode previousOrientation,
+                                                  TovInterfaceOrientationMode newOrientation) {
+  FOnInterfaceOrientationChanged(this, previousOrientation, newOrientation);
+}
+
+void TovCustomForm::DoSafeAreaChanged(const TRectF& screenInsets) {
+  FOnSafeAreaChanged(this, screenInsets);
+}
+
+void TovCustomForm::DoVirtualKeyboardBeginFrameChanging(
+    const TRectF& frame, const TovVirtualKeyboardAnimationParams& animationParams) {
+  FOnVirtualKeyboardBeginFrameChanging(this, frame, animationParams);
+}
+
+void TovCustomForm::DoVirtualKeyboardFrameChanged(const TRectF& frame) {
+  FOnVirtualKeyboardFrameChanged(this, frame);
+}
+
+void TovCustomForm::DoKey(const TovKey& key, bool& handled) {
+  FOnKey(this, key, handled);
+}
+
+void TovCustomForm::DoSystemAppearanceChanged(TovSystemAppearance* appearance) {
+  FOnSystemAppearanceChanged(this, appearance);
+}
+
+// --- Platform messages -------------------------------------------------------------
+
+namespace {
+
+TovInterfaceOrientationMode OrientationMode(TovScreenOrientation orientation) {
+  switch (orientation) {
+    case TovScreenOrientation::Unknown:
+      return TovInterfaceOrientationMode::Unknown;
+    case TovScreenOrientation::Portrait:
+      return TovInterfaceOrientationMode::Portrait;
+    case TovScreenOrientation::Landscape:
+      return TovInterfaceOrientationMode::Landscape;
+  }
+  RaiseUnknownValue("TovScreenOrientation");
+}
+
+}  // namespace
+
+void TovCustomForm::ScreenOrientationChanged(const TovOnScreenOrientationChangedMessage& message) {
+  if (!Visible()) return;
+  DoInterfaceOrientationChanged(OrientationMode(message.OldOrientation),
+                                OrientationMode(message.NewOrientation));
+}
+
+void TovCustomForm::VirtualKeyboardBeginFrameChanging(
+    const TovOnVirtualKeyboardBeginFrameChangingMessage& message) {
+  if (Visible() && !IsCreating() && !IsLoading())
+    DoVirtualKeyboardBeginFrameChanging(message.Value, message.AnimationParams);
+}
+
+void TovCustomForm::VirtualKeyboardFrameChanged(
+    const TovOnVirtualKeyboardFrameChangedMessage& message) {
+  if (Visible() && !IsCreating() && !IsLoading()) DoVirtualKeyboardFrameChanged(message.Value);
+}
+
+void TovCustomForm::SafeAreaChanged(const TovOnSafeAreaChangedMessage& message) {
+  DoSafeAreaChanged(message.Value);
+}
+
+void TovCustomForm::SystemAppearanceChanged(const TovSystemAppearanceChangedMessage& message) {
+  DoSystemAppearanceChanged(message.Value.get());
+}
+
+// --- The tree of forms -------------------------------------------------------------
+
+namespace {
+
+// The forms of `control`'s subtree in search order: children last to first,
+// each control's subtree before the control itself.
+void CollectFormsOf(TovControl& control, std::vector<TovCustomForm*>& forms) {
+  const std::vector<TovControl*>& children = control.Controls();
+  for (auto child = children.rbegin(); child != children.rend(); ++child)
+    CollectFormsOf(**child, forms);
+  if (auto* form = dynamic_cast<TovCustomForm*>(&control)) forms.push_back(form);
+}
+
+}  // namespace
+
+void TovCustomForm::CollectForms(std::vector<IOVRManagedForm*>& forms) {
+  std::vector<TovCustomForm*> found;
+  CollectFormsOf(*this, found);
+  forms.insert(forms.end(), found.begin(), found.end());
+}
+
+void TovCustomForm::DispatchKeyEvent(const TovKey& key, bool& handled) {
+  std::vector<TovCustomForm*> forms;
+  CollectFormsOf(*this, forms);
+  // A handler may free forms of the list, this one included: each is called
+  // only while it lives.
+  std::vector<std::unique_ptr<TLivenessGuard>> alive;
+  for (TovCustomForm* form : forms)
+    alive.push_back(std::make_unique<TLivenessGuard>(form->FLiveness));
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (!alive[i]->Alive()) continue;
+    forms[i]->DoKey(key, handled);
+    if (handled) return;
+  }
+}
+
+void TovCustomForm::SendToolbar() {
+  SendMessage(TovControlMessage::Toolbar, FToolBar ? FToolBar->GetObject() : nullptr);
+}
+
+void TovCustomForm::SendSystemStatusBar() {
+  SendMessage(TovControlMessage::SystemStatusBar);
+}
+
+// --- Tree and bounds ---------------------------------------------------------------
+
+void TovCustomForm::DoParentChanged() {
+  TovCustomLayout::DoParentChanged();
+  if (!HasParent()) return;
+  // Off the stack first: the toolbar is then the new top form's.
+  FormManager().RemoveNestedForm(this);
+  FormManager().UpdateCurrentToolbar();
+}
+
+void TovCustomForm::DoAdjustBounds(TRectF& bounds) {
+  if (FFullScreen) TovCustomLayout::DoAdjustBounds(bounds);
+}
+
+TSizeF TovCustomForm::GetDefaultSize() const {
+  return {360, 640};
+}
+
+std::string TovCustomForm::GetPresentationClassName() const {
+  return "TovForm";
+}
+
+// --- Services ----------------------------------------------------------------------
+
+TPointF TovCustomForm::ScreenToForm(const TPointF& screenPoint) {
+  return RequireService<IOVRFormService>()->ScreenToForm(this, screenPoint);
+}
+
+TPointF TovCustomForm::FormToScreen(const TPointF& formPoint) {
+  return RequireService<IOVRFormService>()->FormToScreen(this, formPoint);
+}
+
+// --- Design-time hook --------------------------------------------------------------
+
+void TovCustomForm::Notification(TComponent* component, TOperation operation) noexcept {
+  TovCustomLayout::Notification(component, operation);
+  if (const std::shared_ptr<IOVRDesignerHook> designer = FDesigner) {
+    try {
+      designer->Notification(component, operation);
+    } catch (...) {
+      // Notifications must not raise: removals are reported while freeing.
+    }
+  }
+}
+
+void TovCustomForm::ValidateRename(TComponent* component, const std::string& currentName,
+                                   const std::string& newName) {
+  TovCustomLayout::ValidateRename(component, currentName, newName);
+  if (const std::shared_ptr<IOVRDesignerHook> designer = FDesigner)
+    designer->ValidateRename(component, currentName, newName);
+}
+
+void* TovCustomForm::QueryInterface(const TGUID& iid) noexcept {
+  if (FDesigner)
+    if (void* answer = FDesigner->QueryInterface(iid)) return answer;
+  return TovCustomLayout::QueryInterface(iid);
+}
+
+}  // namespace ovr

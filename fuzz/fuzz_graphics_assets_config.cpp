@@ -14,45 +14,18 @@
 #include "assets/assets.h"
 #include "assets/assets_factory.h"
 #include "assets/platform_folders.h"
+#include "fuzz/fuzz_home.h"
 #include "graphics/assets_bitmap_set.h"
 #include "graphics/assets_svg.h"
 #include "graphics/bitmap_set_dump.h"
 #include "graphics/graphics_units.h"
 #include "tests/support/fake_file_reader.h"
 
-namespace {
-
 using namespace ovr;
-
-// The folders lie below a home that does not exist: the fake service only
-// records the copies, nothing is written.
-constexpr std::string_view kHome = "/nonexistent/kestrin-fuzz-home";
-
-bool InsideFolder(const std::string& path, const std::string& folder) {
-  if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
-      path[folder.size()] != '/')
-    return false;
-  const std::string_view rest = std::string_view(path).substr(folder.size() + 1);
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = rest.find('/', start);
-    if (end == std::string_view::npos) end = rest.size();
-    const std::string_view segment = rest.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == ".." ||
-        segment.find('\0') != std::string_view::npos)
-      return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-}  // namespace
+using fuzz_home::InsideFolder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("HOME", std::string(kHome).c_str(), 1);
-  for (const char* name :
-       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
-    unsetenv(name);
+  fuzz_home::UseFuzzHome();
   return 0;
 }
 

@@ -1,0 +1,29 @@
+// The interface layer's start-up table: one scope starts every unit of the
+// framework, and shutting it down unregisters what the start-up registered.
+#include "ui/ui_units.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/class_info.h"
+#include "ui/flex_manager.h"
+#include "ui/forms.h"
+#include "ui/layout.h"
+
+namespace ovr {
+namespace {
+
+TEST(UIUnits, OneScopeStartsTheWholeFramework) {
+  const std::string layout = TovLayout::StaticClassInfo.QualifiedName();
+  const std::string form = TovForm::StaticClassInfo.QualifiedName();
+  {
+    TUnitsScope units(UIUnits());
+    EXPECT_EQ(GetClass(layout), &TovLayout::StaticClassInfo);
+    EXPECT_EQ(GetClass(form), &TovForm::StaticClassInfo);
+    EXPECT_EQ(GetClass("OVR.Canvas.Types.TovFont") != nullptr, true);
+    EXPECT_NO_THROW(FlexManager());
+  }
+  EXPECT_EQ(ExistingFlexManager(), nullptr);
+}
+
+}  // namespace
+}  // namespace ovr

@@ -233,7 +233,9 @@ class TovPath : public TovPersistent {
   void AssignTo(TPersistent* dest) const override;
 
  private:
-  void AddArcSegments(TPointF endPoint, const TMatrix& matrix, double startAngle, double sweep);
+  /// The curves of an arc; false when the angles give none (nothing is
+  /// appended then). After true the path may be gone: a report ran user code.
+  bool AddArcSegments(TPointF endPoint, const TMatrix& matrix, double startAngle, double sweep);
 
   std::vector<TovPathCommand> FData;
 };

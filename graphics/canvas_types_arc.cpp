@@ -4,11 +4,11 @@
 // give it, then approximated by one cubic curve per started quarter turn (at
 // most four), each of which stays within about 3e-4 of a radius of the true
 // ellipse. Radii too small to reach the end point are scaled up just enough,
-// and radii that miss reaching it only by the rounding of singles count as
-// reaching it; radii with no extent make a straight line. Identical end points and any
-// arc whose numbers are not finite add nothing. Intermediate values are
-// doubles; the vectors whose angles are measured, the map from the unit
-// circle and the points given to it are singles.
+// and radii that miss reaching it only by the rounding of singles are scaled
+// down to reach it exactly; radii with no extent make a straight line, and so
+// does an arc too flat to give a curve. Identical end points add nothing.
+// Intermediate values are doubles; the vectors whose angles are measured, the
+// map from the unit circle and the points given to it are singles.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -65,29 +65,35 @@ TovPath& TovPath::AddEllipticalArc(TSizeF radius, float xAxisRotation, bool larg
   const double y1p = -sinPhi * dx + cosPhi * dy;
 
   // 4. Radii that cannot reach the end point grow by exactly the factor that
-  // makes them reach it; larger radii stay as they are.
+  // makes them reach it. Radii that fall short of reaching only by the
+  // rounding of the singles they and the ends came from (a circle written as
+  // two half turns, say) shrink by that factor instead: the centre's distance
+  // from the chord, the radius times the root of what they fall short by,
+  // would turn that rounding into offsets of a thousandth of the radius and
+  // more. Each end is off by up to half a unit in the last place of its
+  // largest coordinate, which the half chord sees magnified by their ratio;
+  // four units cover both ends and the radii. Far from the origin that bound
+  // grows without end, so it is capped: beyond the cap the ends no longer
+  // tell a half turn from the arc that was asked for, and the radii decide.
   rx = std::fabs(rx);
   ry = std::fabs(ry);
   const double lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
-  if (lambda > 1) {
+  const double magnitude = std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2)});
+  constexpr double kMostRounding = 0x1p-6;
+  const double rounding = std::min(0x1p-22 * (1 + magnitude / std::hypot(x1p, y1p)), kMostRounding);
+  const bool reaches = lambda > 1 - rounding;
+  if (reaches) {
     const double scale = std::sqrt(lambda);
     rx *= scale;
     ry *= scale;
   }
 
-  // 5. The centre in the ellipse's axes. With the radii just reaching, the
-  // radicand is zero and rounding may make it slightly negative. Radii that
-  // fall short of reaching only by the rounding of the singles they and the
-  // ends came from (a circle written as two half turns, say) just reach too:
-  // the centre's distance from the chord, the radius times the root of the
-  // radicand, would turn that rounding into offsets of a thousandth of the
-  // radius and more.
+  // 5. The centre in the ellipse's axes; on the chord for radii that just
+  // reach, where rounding may make the radicand slightly negative.
   const double rx2 = rx * rx, ry2 = ry * ry;
   const double denominator = rx2 * y1p * y1p + ry2 * x1p * x1p;
   double radicand = (rx2 * ry2 - rx2 * y1p * y1p - ry2 * x1p * x1p) / denominator;
-  const double magnitude = std::max({std::fabs(x1), std::fabs(x2), std::fabs(y1), std::fabs(y2)});
-  const double rounding = 0x1p-20 * (1 + magnitude / std::hypot(x1p, y1p));
-  if (radicand < 0 || lambda > 1 - rounding) radicand = 0;
+  if (reaches || radicand < 0) radicand = 0;
   const double coefficient = (sweep == largeArc ? -1 : 1) * std::sqrt(radicand);
   const double cxp = coefficient * rx * y1p / ry;
   const double cyp = coefficient * -(ry * x1p / rx);
@@ -112,18 +118,21 @@ TovPath& TovPath::AddEllipticalArc(TSizeF radius, float xAxisRotation, bool larg
                          TMatrix::CreateRotation(phi) *
                          TMatrix::CreateTranslation(NarrowToSingle(cx), NarrowToSingle(cy));
 
-  // 10. The curves.
-  AddArcSegments(endPoint, matrix, theta1 * kRadiansPerDegree, delta * kRadiansPerDegree);
+  // 10. The curves. Radii so large that both ends lie in one direction from
+  // the centre, and numbers that are not finite, give none; the arc still
+  // ends at its end point, as later relative commands expect.
+  if (!AddArcSegments(endPoint, matrix, theta1 * kRadiansPerDegree, delta * kRadiansPerDegree))
+    LineTo(endPoint);
   return *this;
 }
 
-void TovPath::AddArcSegments(TPointF endPoint, const TMatrix& matrix, double startAngle,
+bool TovPath::AddArcSegments(TPointF endPoint, const TMatrix& matrix, double startAngle,
                              double sweep) {
   // Non-finite radii or points survive every step above as a sweep or start
   // that is not a number; no count of segments follows from those.
-  if (!std::isfinite(sweep) || !std::isfinite(startAngle)) return;
+  if (!std::isfinite(sweep) || !std::isfinite(startAngle)) return false;
   const int64_t count = Trunc(std::ceil(std::fabs(sweep) * 2 / std::numbers::pi));
-  if (count <= 0) return;
+  if (count <= 0) return false;
   const double step = sweep / static_cast<double>(count);
   // The control points' distance along the tangent, for a step's angle.
   const double t = 1.3333333333333333 * std::sin(step / 2) / (1 + std::cos(step / 2));
@@ -139,6 +148,7 @@ void TovPath::AddArcSegments(TPointF endPoint, const TMatrix& matrix, double sta
     const TPointF end = i == count - 1 ? endPoint : matrix.Map(NarrowPoint(c, s));
     AddCurve(control1, control2, end);
   }
+  return true;
 }
 
 }  // namespace ovr

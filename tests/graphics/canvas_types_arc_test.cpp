@@ -121,6 +121,69 @@ TEST(AddEllipticalArc, EllipsesAsTheReaderWritesThemStayOnTheEllipse) {
     }
 }
 
+// Circles far from the origin, where the singles of the ends are coarse,
+// with radii large enough for the curves to be measured against them.
+TEST(AddEllipticalArc, CirclesFarFromTheOriginStayOnTheCircle) {
+  const TPoint2 rows[] = {{1e4, 12.5},     {1e4, 77.7},    {-12345.6, 250.5},
+                          {2.5e5, 1000.1}, {-1e6, 4096.3}, {1e6, 1000.1}};
+  for (const TPoint2 row : rows) {
+    const float c = static_cast<float>(row.X), rf = static_cast<float>(row.Y);
+    const std::string text = Format("M%g,%gm-%g,0a%g,%g 0,1 1,%g 0a%g,%g 0,1 1,-%g 0", c, -c, rf,
+                                    rf, rf, 2 * rf, rf, rf, 2 * rf);
+    ExpectOnEllipse(text, c, -c, rf, rf);
+  }
+}
+
+// Arcs whose ends lie far from the origin compared with their chord: the
+// coarse singles there must not make an arc that misses its half chord by
+// far more than their rounding count as a half turn. Every row is a circular
+// arc drawn on the circle through both ends, bulging from its chord by the
+// radius less or plus the centre's distance from the chord.
+TEST(AddEllipticalArc, ArcsFarFromTheOriginKeepTheirBulge) {
+  struct TCase {
+    TPointF From, To;
+    float Radius;
+    bool Large;
+  };
+  const TCase cases[] = {
+      {{0, 0}, {0.09f, 0}, 0.05f, false},
+      {{10000, 10000}, {10000.09f, 10000}, 0.05f, false},
+      {{10000, 10000}, {10000.09f, 10000}, 0.05f, true},
+      {{1e6, 1e6}, {1e6 + 2, 1e6}, 2, false},
+      {{1e6, 1e6}, {1e6 + 2, 1e6}, 2, true},
+      {{-3e5, 2e5}, {-3e5, 2e5 + 10}, 5.5f, false},
+      // Where the ends' rounding could stand for more than a hair of the
+      // radius, a radius 5% longer than the half chord is still taken as given.
+      {{524288, 0}, {524290, 0}, 1.05f, false},
+      {{1e4, 1e4}, {1e4 + 0.5f, 1e4}, 0.25f, false},  // just a half turn
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Format("(%g, %g) to (%g, %g), r %g, large %d", c.From.X, c.From.Y, c.To.X, c.To.Y,
+                        c.Radius, static_cast<int>(c.Large)));
+    Owned<TovPath> path = Make<TovPath>();
+    path->MoveTo(c.From).AddEllipticalArc({c.Radius, c.Radius}, 0, c.Large, true, c.To);
+    EXPECT_EQ(path->LastPoint(), c.To);
+    // The centre lies across the chord from the bulge for a small arc, on
+    // the bulge's side for a large one.
+    const double r = c.Radius;
+    const double dx = (c.To.X - static_cast<double>(c.From.X)) / 2;
+    const double dy = (c.To.Y - static_cast<double>(c.From.Y)) / 2;
+    const double half = std::hypot(dx, dy);
+    const double off = std::sqrt(std::max(0.0, r * r - half * half)) * (c.Large ? -1 : 1);
+    const double cx = c.From.X + dx - off * dy / half, cy = c.From.Y + dy + off * dx / half;
+    // The cubics' own error, and the singles the points are held in.
+    const double magnitude = std::max({std::fabs(c.From.X), std::fabs(c.From.Y)});
+    const double tolerance = 1e-3 * r + 4 * magnitude * 0x1p-24;
+    double bulge = 0;
+    for (const TPoint2& p : CurvePoints(*path)) {
+      EXPECT_NEAR(std::hypot(p.X - cx, p.Y - cy), r, tolerance) << p.X << ", " << p.Y;
+      // The distance from the chord, on the side the arc sweeps to.
+      bulge = std::max(bulge, ((p.X - c.From.X) * dy - (p.Y - c.From.Y) * dx) / half);
+    }
+    EXPECT_NEAR(bulge, r - off, tolerance);
+  }
+}
+
 // Radii that miss the half chord by more than rounding keep their centre off
 // the chord, as SVG draws them: radius 10.01 over a chord of 20 puts the
 // centre 0.447 away from it, on the side away from a small arc.
@@ -169,10 +232,36 @@ TEST(AddEllipticalArc, DegenerateArcsAddALineOrNothing) {
   EXPECT_EQ(relative->Count(), 3);
 }
 
+// Radii so large that both ends lie in one direction from the centre give
+// no curve; the arc is a straight line then, and the path goes on from its
+// end point, not from its start.
+TEST(AddEllipticalArc, ArcsTooFlatForACurveEndAtTheirEndPoint) {
+  struct TCase {
+    TSizeF Radius;
+    float Rotation;
+  };
+  const TCase cases[] = {
+      {{1e10f, 1e10f}, 0},
+      {{1e30f, 1e30f}, 0},
+      {{3e38f, 3e38f}, 0},
+      {{1e10f, 1e20f}, 30},
+  };
+  for (const TCase& c : cases)
+    for (const bool large : {false, true})
+      for (const bool sweep : {false, true}) {
+        Owned<TovPath> path = Make<TovPath>();
+        path->MoveTo(0, 0).AddEllipticalArc(c.Radius, c.Rotation, large, sweep, {10, 0});
+        path->LineToRel(0, 10);
+        EXPECT_EQ(path->Commands(path->Count() - 2).LastPoint(), (TPointF{10, 0}))
+            << c.Radius.cx << " " << c.Radius.cy << " " << large << sweep;
+        EXPECT_EQ(path->LastPoint(), (TPointF{10, 10}));
+      }
+}
+
 // Non-finite radii, angles or points survive every clamp as a sweep that is
-// not a number; such an arc adds no curves, and nothing undefined happens on
-// the way (the sanitizers check the conversions).
-TEST(AddEllipticalArc, NonFiniteArcsAddNothing) {
+// not a number; such an arc adds no curves, only the line to its end, and
+// nothing undefined happens on the way (the sanitizers check the conversions).
+TEST(AddEllipticalArc, NonFiniteArcsAddOnlyALine) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct TCase {
@@ -191,12 +280,14 @@ TEST(AddEllipticalArc, NonFiniteArcsAddNothing) {
       path->MoveTo(0, 0).AddEllipticalArc(c.Radius, c.Rotation, large, !large, c.End);
       EXPECT_EQ(CountOf(*path, K::CurveTo), 0)
           << c.Radius.cx << " " << c.Radius.cy << " " << c.Rotation << " " << c.End.X;
+      EXPECT_EQ(path->LastCommand().Kind, K::LineTo);
     }
   }
   // From a point that is not finite.
   Owned<TovPath> path = Make<TovPath>();
   path->MoveTo(kNaN, 0).AddEllipticalArc({10, 10}, 0, false, true, {20, 0});
   EXPECT_EQ(CountOf(*path, K::CurveTo), 0);
+  EXPECT_EQ(path->LastCommand(), TovPathCommand::CreateLineTo({20, 0}));
 }
 
 TEST(AngleBetweenVectors, IsSignedAndDefinedForParallelVectors) {

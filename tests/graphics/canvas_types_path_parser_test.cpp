@@ -70,6 +70,10 @@ TEST(TovPathParser, ReadsArcsWithTheirFlagsAsWholeNumbers) {
   expected->AddEllipticalArc({5, 5}, 0, true, false, {20, 0});
   EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0 5 5 0 0.5 2 30 0a5,5,0,1,0-10,0"),
             std::vector<C>(expected->begin(), expected->end()));
+  // An arc too flat for a curve is a line: what follows starts at its end.
+  EXPECT_EQ(Parsed("M0 0 A1e10 1e10 0 0 1 10 0 l0 10"),
+            (std::vector<C>{C::CreateMoveTo({0, 0}), C::CreateLineTo({10, 0}),
+                            C::CreateLineTo({10, 10})}));
 }
 
 std::string FailureOf(const std::string& data) {

@@ -249,6 +249,11 @@ TEST(TryGetPathDataBounds, GivesTheExactBoundsOfWhatIsDrawn) {
       {"M0 0 A1 1 0 0 1 10 0", "0 -5 10 0"},
       {"M0 -10 A10 5 90 0 1 0 10 A10 5 90 0 1 0 -10", "-5 -10 5 10"},
       {"M0 0 A0 5 0 0 1 10 10", "0 0 10 10"},
+      // Far from the origin, a radius longer than the half chord keeps its
+      // small bulge; a radius too large for any bulge still ends the arc at
+      // its end point.
+      {"M1000000 1000000 A2 2 0 0 1 1000002 1000000", "1000000 999999.8 1000002 1000000"},
+      {"M0 0 A1e10 1e10 0 0 1 10 0 l0 10", "0 0 10 10"},
       // Up to the first error.
       {"M0 0 L10 10 L 20", "0 0 10 10"},
       // Nothing drawn, or bounds beyond the single range.

@@ -71,7 +71,6 @@ void TovAssetSVG::SetVectorUri(const std::string& value) {
 void TovAssetSVG::SetVectorUriSource(const TovAssetUri& value) {
   if (value == FVectorUri) return;
   FVectorUri = value;
-  FVectorFileName.clear();
   Change();
 }
 
@@ -89,8 +88,12 @@ std::string TovAssetSVG::SVGFileName() const {
 }
 
 std::string TovAssetSVG::VectorFileName() const {
-  return ExtractAssetFile(FVectorUri, GetDocumentsPath(), TovExtractionRule::Overwrite,
-                          FVectorFileName);
+  // Looked for at its target, not at a remembered name: a vector file placed
+  // there beforehand is used as it is, with or without a file reader.
+  const std::string target = TargetFileName(GetDocumentsPath(), FVectorUri);
+  if (FileExists(target)) return target;
+  std::string extracted;
+  return ExtractAssetFile(FVectorUri, GetDocumentsPath(), TovExtractionRule::Overwrite, extracted);
 }
 
 std::string TovAssetSVG::SVGContent() const {
@@ -100,7 +103,8 @@ std::string TovAssetSVG::SVGContent() const {
     if (FileExists(fileName)) {
       try {
         std::string text;
-        if (DecodeText(ReadFileContent(fileName), text)) FSVGContent = std::move(text);
+        if (DecodeText(ReadFileContent(fileName), text) && !text.empty())
+          FSVGContent = std::move(text);
       } catch (const Exception&) {
         // Unreadable: no text, and the next call tries again.
       }
@@ -143,8 +147,12 @@ void TovAssetSVG::DoAssign(const TovAsset& asset) {
   FSVGUri = svg->FSVGUri;
   FFileName.clear();
   FVectorUri = svg->FVectorUri;
-  FVectorFileName.clear();
-  FSVGContent = std::move(content);
+  // An empty text is no text: the source read none, and the copy reads for
+  // itself, as the source does on its next call.
+  if (content.empty())
+    FSVGContent.reset();
+  else
+    FSVGContent = std::move(content);
   FSize = svg->FSize;
 }
 

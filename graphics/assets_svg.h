@@ -55,12 +55,15 @@ class TovAssetSVG : public TovAsset {
   /// errors and EovAssetException for an empty uri or one that would leave
   /// its folder pass to the caller.
   std::string SVGFileName() const;
-  /// The same for the vector file.
+  /// The local copy of the vector file: its target below the documents
+  /// folder, copied there through the file reader service only while no file
+  /// is there (so a file placed there needs no service). The same errors.
   std::string VectorFileName() const;
-  /// The SVG text, read once from the local copy and cached until the uri
+  /// The SVG text, read from the local copy and cached until the uri
   /// changes; empty without a uri (nothing is asked) or when the file cannot
-  /// be read. A byte-order mark selects UTF-8 or UTF-16; without one the text
-  /// must be UTF-8. Errors of `SVGFileName` pass to the caller.
+  /// be read. An empty text is not cached: the next call reads again. A byte-order mark selects
+  /// UTF-8 or UTF-16; without one the text must be UTF-8. Errors of `SVGFileName` pass to the
+  /// caller.
   std::string SVGContent() const;
   /// The document the bitmaps are drawn from, as the last drawing loaded it.
   const TovVectorDocument& VectorDocument() const noexcept { return *FVectorDocument; }
@@ -81,8 +84,8 @@ class TovAssetSVG : public TovAsset {
 
  protected:
   TovAssetType GetType() const override { return AssetType; }
-  /// Copies the uris, the other's SVG text (which may read its file) and the
-  /// logical size.
+  /// Copies the uris, the other's SVG text (which may read its file; an
+  /// empty text is none, so the copy reads again) and the logical size.
   void DoAssign(const TovAsset& asset) override;
   Owned<TovAsset> CreateSameKind(const TovAssetName& name, TovPlatform platform,
                                  TovDeviceClass deviceClass) const override;
@@ -97,9 +100,8 @@ class TovAssetSVG : public TovAsset {
   TovAssetUri FVectorUri;
   // Freed last-to-first: the bitmap, then the document.
   Owned<TovVectorDocument> FVectorDocument;
-  /// The remembered local copies.
+  /// The remembered local copy of the SVG file.
   mutable std::string FFileName;
-  mutable std::string FVectorFileName;
   Owned<TovBitmap> FBitmap;
 };
 

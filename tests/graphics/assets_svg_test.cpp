@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/assets_factory.h"
+#include "foundation/files.h"
 #include "tests/graphics/graphics_assets_fixture.h"
 #include "tests/support/raised.h"
 
@@ -144,6 +145,42 @@ TEST_F(SvgAssetTest, WithoutAFileReaderThereIsNoBitmapAndOneErrorPerRead) {
   EXPECT_THROW(svg.SVGFileName(), EovPlatformService);
 }
 
+// The vector file is looked for at its target, not at a name remembered
+// from an earlier copy: a file already there is used as it is, and the file
+// reader is asked only when there is none.
+TEST_F(SvgAssetTest, AVectorFileAlreadyAtItsTargetIsUsedWithoutAskingTheFileReader) {
+  TovAssetSVG svg("s");
+  svg.SetVectorUri("icons/a.json");
+  const std::string target = Documents() + "/icons/a.json";
+  std::filesystem::create_directories(Documents() + "/icons");
+  WriteFileContent(target, kVector);
+  WithoutFileReader();
+  EXPECT_EQ(svg.VectorFileName(), target);
+  ASSERT_NE(svg.Bitmap(), nullptr);
+  EXPECT_EQ(Errors(), Texts{});
+}
+
+TEST_F(SvgAssetTest, TheVectorFileIsExtractedOnlyWhileNoneIsAtItsTarget) {
+  Files().Packaged["a.json"] = kVector;
+  TovAssetSVG svg("s");
+  svg.SetVectorUri("a.json");
+  const std::string target = Documents() + "/a.json";
+  EXPECT_EQ(svg.VectorFileName(), target);
+  EXPECT_EQ(svg.VectorFileName(), target);
+  ASSERT_EQ(Files().Extractions.size(), 1u);
+  EXPECT_EQ(Files().Extractions[0].Target, target);
+  EXPECT_EQ(Files().Extractions[0].Rule, TovExtractionRule::Overwrite);
+  // Gone from its target: copied again.
+  std::filesystem::remove(target);
+  EXPECT_EQ(svg.VectorFileName(), target);
+  EXPECT_EQ(Files().Extractions.size(), 2u);
+  EXPECT_TRUE(FileExists(target));
+  // An extraction error passes to the caller.
+  std::filesystem::remove(target);
+  Files().Packaged.clear();
+  EXPECT_THROW(svg.VectorFileName(), Exception);
+}
+
 TEST_F(SvgAssetTest, TheBitmapIsTheVectorFileDrawnAtTheLogicalSize) {
   TovAssetSVG& svg = Packaged();
   EXPECT_EQ(svg.SVGContent(), "<svg/>");
@@ -192,6 +229,25 @@ TEST_F(SvgAssetTest, CopiesTakeTheUrisTheTextAndTheSize) {
   const size_t extractions = Files().Extractions.size();
   EXPECT_EQ(copy.SVGContent(), "<svg/>");
   EXPECT_EQ(Files().Extractions.size(), extractions);
+}
+
+// A read that failed leaves no text, and a copy taken then holds none
+// either: the copy reads for itself once its file can be read, as its
+// source does.
+TEST_F(SvgAssetTest, CopiesOfAnUnreadableTextReadAgain) {
+  Files().Packaged["a.svg"] = "\xFF<svg/>";  // no UTF-8
+  TovAssetSVG svg("s");
+  svg.SetSVGUri("a.svg");
+  Owned<TovAsset> clone = svg.Clone("b");
+  TovAssetSVG assigned("c");
+  assigned.Assign(svg);
+  EXPECT_EQ(svg.SVGContent(), "");
+
+  Files().Packaged["a.svg"] = "<svg/>";
+  std::filesystem::remove(Documents() + "/a.svg");
+  EXPECT_EQ(svg.SVGContent(), "<svg/>");
+  EXPECT_EQ(static_cast<TovAssetSVG&>(*clone).SVGContent(), "<svg/>");
+  EXPECT_EQ(assigned.SVGContent(), "<svg/>");
 }
 
 }  // namespace

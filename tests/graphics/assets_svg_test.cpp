@@ -231,23 +231,27 @@ TEST_F(SvgAssetTest, CopiesTakeTheUrisTheTextAndTheSize) {
   EXPECT_EQ(Files().Extractions.size(), extractions);
 }
 
-// A read that failed leaves no text, and a copy taken then holds none
-// either: the copy reads for itself once its file can be read, as its
-// source does.
-TEST_F(SvgAssetTest, CopiesOfAnUnreadableTextReadAgain) {
-  Files().Packaged["a.svg"] = "\xFF<svg/>";  // no UTF-8
-  TovAssetSVG svg("s");
-  svg.SetSVGUri("a.svg");
-  Owned<TovAsset> clone = svg.Clone("b");
-  TovAssetSVG assigned("c");
-  assigned.Assign(svg);
-  EXPECT_EQ(svg.SVGContent(), "");
+// A read that failed, or found an empty file, leaves no text, and a copy
+// taken then holds none either: source and copies read again once the file
+// holds a text.
+TEST_F(SvgAssetTest, CopiesOfAnUnreadOrEmptyTextReadAgain) {
+  for (const std::string& unread : {"\xFF<svg/>"s /* no UTF-8 */, ""s}) {
+    SCOPED_TRACE(unread);
+    Files().Packaged["a.svg"] = unread;
+    TovAssetSVG svg("s");
+    svg.SetSVGUri("a.svg");
+    Owned<TovAsset> clone = svg.Clone("b");
+    TovAssetSVG assigned("c");
+    assigned.Assign(svg);
+    EXPECT_EQ(svg.SVGContent(), "");
 
-  Files().Packaged["a.svg"] = "<svg/>";
-  std::filesystem::remove(Documents() + "/a.svg");
-  EXPECT_EQ(svg.SVGContent(), "<svg/>");
-  EXPECT_EQ(static_cast<TovAssetSVG&>(*clone).SVGContent(), "<svg/>");
-  EXPECT_EQ(assigned.SVGContent(), "<svg/>");
+    Files().Packaged["a.svg"] = "<svg/>";
+    std::filesystem::remove(Documents() + "/a.svg");
+    EXPECT_EQ(svg.SVGContent(), "<svg/>");
+    EXPECT_EQ(static_cast<TovAssetSVG&>(*clone).SVGContent(), "<svg/>");
+    EXPECT_EQ(assigned.SVGContent(), "<svg/>");
+    std::filesystem::remove(Documents() + "/a.svg");
+  }
 }
 
 }  // namespace

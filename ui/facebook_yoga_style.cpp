@@ -189,14 +189,16 @@ float TYogaNode::GetBorder(YGEdge edge) const {
 }
 
 void TYogaNode::SetPosition(YGEdge edge, float value) {
-  YGNodeStyleSetPosition(FNativePointer, CheckedEdge(edge), Points(value));
+  const float points = Points(value);
+  YGNodeStyleSetPosition(FNativePointer, CheckedEdge(edge), points);
   FHasSetPosition = true;
-  FPosition[edge] = YGValueCreate(value, YGUnitPoint);
+  FPosition[edge] = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetPositionPercent(YGEdge edge, float percent) {
-  YGNodeStyleSetPositionPercent(FNativePointer, CheckedEdge(edge), Percent(percent));
+  const float kept = Percent(percent);
+  YGNodeStyleSetPositionPercent(FNativePointer, CheckedEdge(edge), kept);
   FHasSetPosition = true;
-  FPosition[edge] = YGValueCreate(percent, YGUnitPercent);
+  FPosition[edge] = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetPosition(YGEdge edge) const {
   CheckedEdge(edge);
@@ -207,31 +209,35 @@ YGValue TYogaNode::GetPosition(YGEdge edge) const {
 // Dimensions
 
 void TYogaNode::SetWidth(float value) {
-  YGNodeStyleSetWidth(FNativePointer, Points(value));
-  FWidth = YGValueCreate(value, YGUnitPoint);
+  const float points = Points(value);
+  YGNodeStyleSetWidth(FNativePointer, points);
+  FWidth = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetWidthAuto() {
   YGNodeStyleSetWidthAuto(FNativePointer);
   FWidth = YGValueCreate(0, YGUnitAuto);
 }
 void TYogaNode::SetWidthPercent(float percent) {
-  YGNodeStyleSetWidthPercent(FNativePointer, Percent(percent));
-  FWidth = YGValueCreate(percent, YGUnitPercent);
+  const float kept = Percent(percent);
+  YGNodeStyleSetWidthPercent(FNativePointer, kept);
+  FWidth = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetWidth() const noexcept {
   return YGNodeStyleGetWidth(FNativePointer);
 }
 void TYogaNode::SetHeight(float value) {
-  YGNodeStyleSetHeight(FNativePointer, Points(value));
-  FHeight = YGValueCreate(value, YGUnitPoint);
+  const float points = Points(value);
+  YGNodeStyleSetHeight(FNativePointer, points);
+  FHeight = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetHeightAuto() {
   YGNodeStyleSetHeightAuto(FNativePointer);
   FHeight = YGValueCreate(0, YGUnitAuto);
 }
 void TYogaNode::SetHeightPercent(float percent) {
-  YGNodeStyleSetHeightPercent(FNativePointer, Percent(percent));
-  FHeight = YGValueCreate(percent, YGUnitPercent);
+  const float kept = Percent(percent);
+  YGNodeStyleSetHeightPercent(FNativePointer, kept);
+  FHeight = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetHeigth() const noexcept {
   return YGNodeStyleGetHeight(FNativePointer);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/main_queue.h"
 #include "foundation/types_autorelease_pool.h"
 
 namespace ovr {
@@ -40,7 +42,7 @@ TovAnimation::TovAnimation(TComponent* control)
     : FControl(control), FName(TGUID::NewGuid().ToString()) {}
 
 bool TovAnimation::IsActive() const {
-  return gExecutor && gExecutor->Contain(FDelayedTaskId);
+  return FPassQueued || (gExecutor && gExecutor->Contain(FDelayedTaskId));
 }
 
 void TovAnimation::Start() {
@@ -61,7 +63,7 @@ void TovAnimation::DelayedStart() {
   // Inside its task the start still counts as pending; forgotten first, so
   // that a group that starts nothing sees itself inactive and ends its pass.
   FDelayedTaskId = TGUID();
-  RunPasses();
+  RunPass();
 }
 
 void TovAnimation::Stop() {
@@ -78,6 +80,12 @@ void TovAnimation::Stop() {
 bool TovAnimation::CancelPendingStart() {
   const TGUID id = FDelayedTaskId;
   FDelayedTaskId = TGUID();
+  if (FPassQueued) {
+    // A queued pass has not begun either: there is no pass to stop.
+    FPassQueued = false;
+    TMainQueue::RemoveQueued(&FPassQueued);
+    return true;
+  }
   return gExecutor && !id.IsEmpty() && gExecutor->Cancel(id);
 }
 
@@ -101,23 +109,32 @@ void TovAnimation::EndPass(bool runEnds) {
   }
   if (FOptions.Contains(TovAnimationOption::AutoReverse)) FIsReversed = !FIsReversed;
   // The delay applies only before the first pass. A pass that ends inside
-  // `DoStart` would start the next one from within the last: the loop below
-  // starts it instead, so the stack stays flat however many passes there are.
+  // `DoStart` would start the next one from within the last: `RunPass`
+  // queues it once `DoStart` returns instead.
   if (FInPassLoop) {
     FNextPassDue = true;
     return;
   }
-  RunPasses();
+  RunPass();
 }
 
-void TovAnimation::RunPasses() {
+void TovAnimation::RunPass() {
   const TLivenessGuard alive(FLiveness);
   const TPassLoopScope loop(FInPassLoop, alive);
-  do {
-    FNextPassDue = false;
-    DoStart();
-    if (!alive.Alive()) return;
-  } while (FNextPassDue);
+  FNextPassDue = false;
+  DoStart();
+  if (!alive.Alive() || !FNextPassDue) return;
+  FNextPassDue = false;
+  // Run at once, passes of no length would hold the main thread for as long
+  // as the run lasts, and with `RepeatCount` 0 for ever. Destruction and
+  // `Stop` withdraw it by its tag.
+  FPassQueued = true;
+  TMainQueue::ForceQueue([this] { QueuedPass(); }, &FPassQueued);
+}
+
+void TovAnimation::QueuedPass() {
+  FPassQueued = false;
+  RunPass();
 }
 
 // --- Finish --------------------------------------------------------------------
@@ -130,6 +147,7 @@ void TovAnimation::Finish() {
   const TLivenessGuard alive(FLiveness);
   FIsRunning = false;
   FNextPassDue = false;
+  if (std::exchange(FPassQueued, false)) TMainQueue::RemoveQueued(&FPassQueued);
   FFinishing = true;
   // A control in its teardown may have freed what the final value goes to.
   if (FOptions.Contains(TovAnimationOption::AlwaysSetFinalValue) && !ControlIsDestroying()) {

@@ -11,11 +11,15 @@
 // Finish callbacks and owner messages run user code, which may free the
 // animation, its group, its manager or other animations: every walk takes a
 // snapshot and checks membership before each step, and every operation goes
-// on after such a call only while its object is alive. Passes run in a loop,
-// never by recursion, and a group pass that starts nothing ends the run.
+// on after such a call only while its object is alive. A pass that ends
+// inside its own start has the next one queued on the main queue, never run
+// from within the last, so that an endless run leaves the main thread free
+// (and `Stop` a chance); a group pass that starts nothing ends the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,8 +75,8 @@ class TovAnimation : public TObject {
   /// Begins a run: the first pass starts after `Delay` milliseconds (a
   /// negative delay counts as 0). Nothing happens while the animation is active.
   void Start();
-  /// Ends the run at once: a pending start is cancelled, a running pass
-  /// stopped; the run then finishes. Nothing happens unless active.
+  /// Ends the run at once: a pending start or a queued pass is cancelled, a
+  /// running pass stopped; the run then finishes. Nothing happens unless active.
   void Stop();
 
   TComponent* Control() const noexcept { return FControl; }
@@ -87,7 +91,8 @@ class TovAnimation : public TObject {
 
   bool IsStopped() const noexcept { return FIsStopped; }
   bool IsReversed() const noexcept { return FIsReversed; }
-  /// The start is pending; a concrete animation also answers true while a pass runs.
+  /// The start is pending or the next pass is queued; a concrete animation
+  /// also answers true while a pass runs.
   virtual bool IsActive() const;
 
   TovAnimationRunOrder RunOrder() const noexcept { return FRunOrder; }
@@ -142,8 +147,11 @@ class TovAnimation : public TObject {
 
   /// The executor's procedure for the first pass.
   void DelayedStart();
-  /// Runs passes until one ends later than inside its own `DoStart`.
-  void RunPasses();
+  /// Begins a pass; one that ends inside its own `DoStart` has the next one
+  /// queued on the main queue.
+  void RunPass();
+  /// The main queue's procedure for a pass queued by `RunPass`.
+  void QueuedPass();
   void EndPass(bool runEnds);
   void Finish();
   /// Answers whether a pending start was cancelled; forgets it in any case.
@@ -173,9 +181,11 @@ class TovAnimation : public TObject {
   bool FDestroying = false;
   /// Inside `SetName`: an owner that keeps a list, not names, keeps the place.
   bool FRenaming = false;
-  /// `RunPasses` is on the stack: a pass ending now is started by its loop.
+  /// `RunPass` is on the stack: a pass ending now has its successor queued.
   bool FInPassLoop = false;
   bool FNextPassDue = false;
+  /// The next pass waits in the main queue, tagged with this flag's address.
+  bool FPassQueued = false;
 };
 
 /// Runs its nested animations: a pass starts those up to the first one that
@@ -304,6 +314,41 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   std::vector<std::string> GetAnimationsNames() const;
   /// The animations in filing order: a snapshot, safe to walk while they change.
   std::vector<TovAnimation*> GetAllAnimations() const;
+
+  /// Walks the animations in filing order over a snapshot taken when the walk
+  /// begins, as `GetAllAnimations` answers it: animations filed or removed
+  /// meanwhile change nothing in the walk, and a walk that runs user code
+  /// asks whether the manager still holds an animation before touching it.
+  class TEnumerator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TovAnimation*;
+    using difference_type = std::ptrdiff_t;
+
+    TEnumerator() = default;
+    explicit TEnumerator(std::vector<TovAnimation*> snapshot)
+        : FSnapshot(std::make_shared<const std::vector<TovAnimation*>>(std::move(snapshot))) {}
+
+    TovAnimation* operator*() const { return (*FSnapshot)[FIndex]; }
+    TEnumerator& operator++() noexcept {
+      ++FIndex;
+      return *this;
+    }
+    void operator++(int) noexcept { ++FIndex; }
+    /// The walk is over.
+    bool operator==(std::default_sentinel_t) const noexcept {
+      return !FSnapshot || FIndex >= FSnapshot->size();
+    }
+
+   private:
+    /// Shared, so that copies of the enumerator walk one snapshot.
+    std::shared_ptr<const std::vector<TovAnimation*>> FSnapshot;
+    size_t FIndex = 0;
+  };
+  /// A new walk over the animations: `for (TovAnimation* animation : manager)`.
+  TEnumerator GetEnumerator() const { return TEnumerator(GetAllAnimations()); }
+  TEnumerator begin() const { return GetEnumerator(); }
+  std::default_sentinel_t end() const noexcept { return std::default_sentinel; }
 
   int32_t Count() const noexcept;
   /// Some animation is active.

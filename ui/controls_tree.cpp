@@ -153,8 +153,10 @@ void TovControl::SetParent(TovControl* parent) {
   std::optional<TLivenessGuard> oldAlive, newAlive;
   if (oldParent) oldAlive.emplace(oldParent->FLiveness);
   if (parent) newAlive.emplace(parent->FLiveness);
-  if (!parent) FlexManager().RemoveFromParent(this);
   if (oldParent) {
+    // Detached before the old parent's pass, so that the siblings take the
+    // space the control leaves behind; its new place comes afterwards.
+    FlexManager().RemoveFromParent(this);
     // A pass of the old parent runs user code: go on only while the control
     // is alive and no handler moved it meanwhile.
     oldParent->DoRemoveControl(this);

@@ -69,7 +69,19 @@ void TovDialogs::ShowAutoReleased(const std::function<void(TovDialog&)>& setup) 
     throw;
   }
   // From here the service owns the dialog until it calls back.
-  dialog.release()->Show();
+  TovDialog* const shown = dialog.release();
+  try {
+    shown->Show();
+  } catch (...) {
+    // A dialog that never came on screen will not be finished with: it is
+    // ours again, unless the service called back before it raised, and then
+    // the pool frees it.
+    if (!state->Done) {
+      state->Done = true;
+      Free(shown);
+    }
+    throw;
+  }
 }
 
 void TovDialogs::MessageDialog(const std::string& message, TMsgDlgButtons buttons,

@@ -53,7 +53,8 @@ class TovDialogs {
 
  private:
   /// Makes an auto-released dialog without owner, lets `setup` fill it, and
-  /// shows it; a dialog that fails before it is shown is freed.
+  /// shows it; a dialog that fails before it is shown, or whose `Show`
+  /// raises, is freed.
   static void ShowAutoReleased(const std::function<void(TovDialog&)>& setup);
 };
 

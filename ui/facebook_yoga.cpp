@@ -1,5 +1,7 @@
 // The node's life, its place in the tree, and layout.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "foundation/exceptions.h"
 #include "ui/facebook_yoga.h"
@@ -25,6 +27,46 @@ bool IsSelfOrAncestor(YGNodeRef ancestor, YGNodeRef node) noexcept {
 
 void CheckIndex(int32_t index, int32_t count) {
   if (index < 0 || index >= count) rtl::RaiseListIndexError(index);
+}
+
+bool HasPercentMargin(YGNodeRef node) noexcept {
+  for (int edge = YGEdgeLeft; edge <= YGEdgeAll; ++edge)
+    if (YGNodeStyleGetMargin(node, static_cast<YGEdge>(edge)).unit == YGUnitPercent) return true;
+  return false;
+}
+
+bool HasFinitePointWidth(YGNodeRef node) noexcept {
+  const YGValue width = YGNodeStyleGetWidth(node);
+  return width.unit == YGUnitPoint && std::isfinite(width.value) && width.value >= 0;
+}
+
+// Yoga 0.62 takes a margin in percent of the width of the parent's content
+// box. Where it measures a node without knowing that width, the margin is NaN,
+// the main-axis size built from it is NaN with an exact measure mode, and
+// Yoga's assertion ends the process. A node's width is taken as possibly
+// unknown when the root's is (an unbounded space and no width of its own),
+// below a scrolling parent (it measures its children unbounded) and for an
+// absolute node (measured unbounded before it is placed); that over-counts,
+// never under-counts. Iterative, over Yoga's own links: any depth.
+bool PercentMarginMeetsUnknownWidth(YGNodeRef root, float width) {
+  if (std::isnan(width) && HasPercentMargin(root)) return true;
+  struct TItem {
+    YGNodeRef Node;
+    bool WidthMayBeUnknown;
+  };
+  std::vector<TItem> stack{{root, std::isnan(width) && !HasFinitePointWidth(root)}};
+  while (!stack.empty()) {
+    const TItem item = stack.back();
+    stack.pop_back();
+    const bool scrolls = YGNodeStyleGetOverflow(item.Node) == YGOverflowScroll;
+    for (uint32_t i = 0, count = YGNodeGetChildCount(item.Node); i < count; ++i) {
+      const YGNodeRef child = YGNodeGetChild(item.Node, i);
+      if (item.WidthMayBeUnknown && HasPercentMargin(child)) return true;
+      const bool absolute = YGNodeStyleGetPositionType(child) == YGPositionTypeAbsolute;
+      stack.push_back({child, item.WidthMayBeUnknown || scrolls || absolute});
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -104,6 +146,12 @@ int32_t TYogaNode::IndexOf(const TYogaNode* child) const noexcept {
 }
 
 void TYogaNode::CalculateLayout(float width, float height) {
+  // Yoga takes only NaN as unbounded: a percent of infinity is NaN or
+  // infinity again, and either ends in its assertions.
+  width = std::isfinite(width) ? std::clamp(width, -kYGMaxPoints, kYGMaxPoints) : YGUndefined;
+  height = std::isfinite(height) ? std::clamp(height, -kYGMaxPoints, kYGMaxPoints) : YGUndefined;
+  if (PercentMarginMeetsUnknownWidth(FNativePointer, width))
+    throw Exception(SYogaPercentMarginUnknownWidth);
   YGNodeCalculateLayout(FNativePointer, width, height, YGDirectionLTR);
 }
 

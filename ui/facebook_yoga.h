@@ -8,7 +8,10 @@
 // and has undefined behaviour for an index past the end or an edge or
 // enumeration value it does not know. The wrapper checks each of these before
 // any Yoga call and raises instead, and refuses to make a node its own
-// ancestor, which Yoga would follow without end. As long as the tree is
+// ancestor, which Yoga would follow without end. Layout itself aborts where a
+// size becomes NaN: the wrapper takes an aspect ratio of 0 or infinity as
+// none, an infinite space as unbounded, and refuses a layout in which a margin
+// in percent may meet an unknown width. As long as the tree is
 // changed only through the wrapper, a node's children are Yoga's children of
 // its node, in the same order. One thread (the main thread) uses a tree.
 #pragma once
@@ -39,6 +42,14 @@ inline constexpr const char* SYogaNodeMeasured =
 /// `Reset` of a node that has a parent or children.
 inline constexpr const char* SYogaResetInTree =
     "Cannot reset a node that has a parent or children.";
+/// A layout with a margin in percent of a width that Yoga may not know.
+inline constexpr const char* SYogaPercentMarginUnknownWidth =
+    "Cannot calculate layout: a margin in percent needs the width it is a percent of.";
+
+/// The largest length, in points, that the wrapper hands Yoga: a style or a
+/// space beyond it is clamped, as sums and products of larger ones could
+/// overflow to infinity inside a layout.
+inline constexpr float kYGMaxPoints = 1e8f;
 
 /// The wrapper's undefined value, (0, YGUnitUndefined); Yoga's own has NaN.
 inline constexpr YGValue kYGValueUndefined{0, YGUnitUndefined};
@@ -109,7 +120,12 @@ class TYogaNode : public TObject {
 
   // Layout
 
-  /// Lays the tree under this node out in the given space, left to right.
+  /// Lays the tree under this node out in the given space, left to right; a
+  /// side that is NaN or infinite is unbounded. Raises Exception with
+  /// `SYogaPercentMarginUnknownWidth`, laying nothing out, when a node has a
+  /// margin in percent and the width it is a percent of may be unknown while
+  /// Yoga measures: the space's width for the root; below an unbounded root
+  /// without a width of its own, a scrolling node or an absolute one.
   void CalculateLayout(float width, float height);
   /// Takes `source`'s style; a null source is ignored.
   void CopyStyle(const TYogaNode* source);

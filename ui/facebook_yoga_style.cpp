@@ -1,5 +1,8 @@
 // The node's style: each setter and getter passes to Yoga's function of the
 // same name, after the checks that keep Yoga's arrays and bit fields in range.
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/asserts.h"
 #include "ui/facebook_yoga.h"
 
@@ -17,6 +20,29 @@ E Checked(E value, const char* typeName) {
 
 YGEdge CheckedEdge(YGEdge edge) {
   return Checked(edge, "YGEdge");
+}
+
+// Yoga adds, subtracts and multiplies styles unchecked: infinity, or sums and
+// products that overflow to it, come back as infinity minus infinity or 0
+// times infinity, a NaN size that its assertions end the process on. Values
+// are kept where no tree of honest depth can overflow: far beyond any screen,
+// and NaN stays Yoga's "undefined".
+constexpr float kMaxPercent = 1e6f;
+constexpr float kMaxFactor = 1e8f;
+constexpr float kMaxRatio = 1e8f;
+
+// A length in points: infinity is no length at all.
+float Points(float value) noexcept {
+  if (std::isinf(value)) return YGUndefined;
+  return std::isnan(value) ? value : std::clamp(value, -kYGMaxPoints, kYGMaxPoints);
+}
+float Percent(float value) noexcept {
+  if (std::isinf(value)) return YGUndefined;
+  return std::isnan(value) ? value : std::clamp(value, -kMaxPercent, kMaxPercent);
+}
+// A flex factor: infinity is the largest one.
+float Factor(float value) noexcept {
+  return std::isnan(value) ? value : std::clamp(value, -kMaxFactor, kMaxFactor);
 }
 
 }  // namespace
@@ -87,37 +113,37 @@ float TYogaNode::GetFlex() const noexcept {
   return YGNodeStyleGetFlex(FNativePointer);
 }
 void TYogaNode::SetFlex(float value) {
-  YGNodeStyleSetFlex(FNativePointer, value);
+  YGNodeStyleSetFlex(FNativePointer, Factor(value));
 }
 float TYogaNode::GetFlexGrow() const noexcept {
   return YGNodeStyleGetFlexGrow(FNativePointer);
 }
 void TYogaNode::SetFlexGrow(float value) {
-  YGNodeStyleSetFlexGrow(FNativePointer, value);
+  YGNodeStyleSetFlexGrow(FNativePointer, Factor(value));
 }
 float TYogaNode::GetFlexShrink() const noexcept {
   return YGNodeStyleGetFlexShrink(FNativePointer);
 }
 void TYogaNode::SetFlexShrink(float value) {
-  YGNodeStyleSetFlexShrink(FNativePointer, value);
+  YGNodeStyleSetFlexShrink(FNativePointer, Factor(value));
 }
 
 // Flex basis
 
 void TYogaNode::SetFlexBasis(float value) {
-  YGNodeStyleSetFlexBasis(FNativePointer, value);
+  YGNodeStyleSetFlexBasis(FNativePointer, Points(value));
 }
 void TYogaNode::SetFlexBasisAuto() {
   YGNodeStyleSetFlexBasisAuto(FNativePointer);
 }
 void TYogaNode::SetFlexBasisPercent(float percent) {
-  YGNodeStyleSetFlexBasisPercent(FNativePointer, percent);
+  YGNodeStyleSetFlexBasisPercent(FNativePointer, Percent(percent));
 }
 
 // Edges
 
 void TYogaNode::SetMargin(YGEdge edge, float margin) {
-  YGNodeStyleSetMargin(FNativePointer, CheckedEdge(edge), margin);
+  YGNodeStyleSetMargin(FNativePointer, CheckedEdge(edge), Points(margin));
   FEdgeSetFlag |= kMarginSet;
 }
 void TYogaNode::SetMarginAuto(YGEdge edge) {
@@ -125,7 +151,7 @@ void TYogaNode::SetMarginAuto(YGEdge edge) {
   FEdgeSetFlag |= kMarginSet;
 }
 void TYogaNode::SetMarginPercent(YGEdge edge, float percent) {
-  YGNodeStyleSetMarginPercent(FNativePointer, CheckedEdge(edge), percent);
+  YGNodeStyleSetMarginPercent(FNativePointer, CheckedEdge(edge), Percent(percent));
   FEdgeSetFlag |= kMarginSet;
 }
 YGValue TYogaNode::GetMargin(YGEdge edge) const {
@@ -135,11 +161,11 @@ YGValue TYogaNode::GetMargin(YGEdge edge) const {
 }
 
 void TYogaNode::SetPadding(YGEdge edge, float padding) {
-  YGNodeStyleSetPadding(FNativePointer, CheckedEdge(edge), padding);
+  YGNodeStyleSetPadding(FNativePointer, CheckedEdge(edge), Points(padding));
   FEdgeSetFlag |= kPaddingSet;
 }
 void TYogaNode::SetPaddingPercent(YGEdge edge, float percent) {
-  YGNodeStyleSetPaddingPercent(FNativePointer, CheckedEdge(edge), percent);
+  YGNodeStyleSetPaddingPercent(FNativePointer, CheckedEdge(edge), Percent(percent));
   FEdgeSetFlag |= kPaddingSet;
 }
 void TYogaNode::SetPaddingAuto(YGEdge edge) {
@@ -153,7 +179,7 @@ YGValue TYogaNode::GetPadding(YGEdge edge) const {
 }
 
 void TYogaNode::SetBorder(YGEdge edge, float border) {
-  YGNodeStyleSetBorder(FNativePointer, CheckedEdge(edge), border);
+  YGNodeStyleSetBorder(FNativePointer, CheckedEdge(edge), Points(border));
   FEdgeSetFlag |= kBorderSet;
 }
 float TYogaNode::GetBorder(YGEdge edge) const {
@@ -163,14 +189,16 @@ float TYogaNode::GetBorder(YGEdge edge) const {
 }
 
 void TYogaNode::SetPosition(YGEdge edge, float value) {
-  YGNodeStyleSetPosition(FNativePointer, CheckedEdge(edge), value);
+  const float points = Points(value);
+  YGNodeStyleSetPosition(FNativePointer, CheckedEdge(edge), points);
   FHasSetPosition = true;
-  FPosition[edge] = YGValueCreate(value, YGUnitPoint);
+  FPosition[edge] = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetPositionPercent(YGEdge edge, float percent) {
-  YGNodeStyleSetPositionPercent(FNativePointer, CheckedEdge(edge), percent);
+  const float kept = Percent(percent);
+  YGNodeStyleSetPositionPercent(FNativePointer, CheckedEdge(edge), kept);
   FHasSetPosition = true;
-  FPosition[edge] = YGValueCreate(percent, YGUnitPercent);
+  FPosition[edge] = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetPosition(YGEdge edge) const {
   CheckedEdge(edge);
@@ -181,68 +209,72 @@ YGValue TYogaNode::GetPosition(YGEdge edge) const {
 // Dimensions
 
 void TYogaNode::SetWidth(float value) {
-  YGNodeStyleSetWidth(FNativePointer, value);
-  FWidth = YGValueCreate(value, YGUnitPoint);
+  const float points = Points(value);
+  YGNodeStyleSetWidth(FNativePointer, points);
+  FWidth = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetWidthAuto() {
   YGNodeStyleSetWidthAuto(FNativePointer);
   FWidth = YGValueCreate(0, YGUnitAuto);
 }
 void TYogaNode::SetWidthPercent(float percent) {
-  YGNodeStyleSetWidthPercent(FNativePointer, percent);
-  FWidth = YGValueCreate(percent, YGUnitPercent);
+  const float kept = Percent(percent);
+  YGNodeStyleSetWidthPercent(FNativePointer, kept);
+  FWidth = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetWidth() const noexcept {
   return YGNodeStyleGetWidth(FNativePointer);
 }
 void TYogaNode::SetHeight(float value) {
-  YGNodeStyleSetHeight(FNativePointer, value);
-  FHeight = YGValueCreate(value, YGUnitPoint);
+  const float points = Points(value);
+  YGNodeStyleSetHeight(FNativePointer, points);
+  FHeight = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetHeightAuto() {
   YGNodeStyleSetHeightAuto(FNativePointer);
   FHeight = YGValueCreate(0, YGUnitAuto);
 }
 void TYogaNode::SetHeightPercent(float percent) {
-  YGNodeStyleSetHeightPercent(FNativePointer, percent);
-  FHeight = YGValueCreate(percent, YGUnitPercent);
+  const float kept = Percent(percent);
+  YGNodeStyleSetHeightPercent(FNativePointer, kept);
+  FHeight = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetHeigth() const noexcept {
   return YGNodeStyleGetHeight(FNativePointer);
 }
 
 void TYogaNode::SetMinWidth(float value) {
-  YGNodeStyleSetMinWidth(FNativePointer, value);
+  YGNodeStyleSetMinWidth(FNativePointer, Points(value));
 }
 void TYogaNode::SetMinWidthPercent(float percent) {
-  YGNodeStyleSetMinWidthPercent(FNativePointer, percent);
+  YGNodeStyleSetMinWidthPercent(FNativePointer, Percent(percent));
 }
 YGValue TYogaNode::GetMinWidth() const noexcept {
   return YGNodeStyleGetMinWidth(FNativePointer);
 }
 void TYogaNode::SetMaxWidth(float value) {
-  YGNodeStyleSetMaxWidth(FNativePointer, value);
+  YGNodeStyleSetMaxWidth(FNativePointer, Points(value));
 }
 void TYogaNode::SetMaxWidthPercent(float percent) {
-  YGNodeStyleSetMaxWidthPercent(FNativePointer, percent);
+  YGNodeStyleSetMaxWidthPercent(FNativePointer, Percent(percent));
 }
 YGValue TYogaNode::GetMaxWidth() const noexcept {
   return YGNodeStyleGetMaxWidth(FNativePointer);
 }
 void TYogaNode::SetMinHeigth(float value) {
-  YGNodeStyleSetMinHeight(FNativePointer, value);
+  YGNodeStyleSetMinHeight(FNativePointer, Points(value));
 }
 void TYogaNode::SetMinHeigthPercent(float percent) {
-  YGNodeStyleSetMinHeightPercent(FNativePointer, percent);
+  YGNodeStyleSetMinHeightPercent(FNativePointer, Percent(percent));
 }
 YGValue TYogaNode::GetMinHeigth() const noexcept {
   return YGNodeStyleGetMinHeight(FNativePointer);
 }
 void TYogaNode::SetMaxHeight(float value) {
-  YGNodeStyleSetMaxHeight(FNativePointer, value);
+  YGNodeStyleSetMaxHeight(FNativePointer, Points(value));
 }
 void TYogaNode::SetMaxHeightPercent(float percent) {
-  YGNodeStyleSetMaxHeightPercent(FNativePointer, percent);
+  YGNodeStyleSetMaxHeightPercent(FNativePointer, Percent(percent));
 }
 YGValue TYogaNode::GetMaxHeight() const noexcept {
   return YGNodeStyleGetMaxHeight(FNativePointer);
@@ -252,6 +284,12 @@ float TYogaNode::GetAspectRatio() const noexcept {
   return YGNodeStyleGetAspectRatio(FNativePointer);
 }
 void TYogaNode::SetAspectRatio(float value) {
+  // A ratio of 0 or of infinity turns a side of 0 into NaN, which Yoga then
+  // asserts on; later Yoga versions take such a ratio as none.
+  if (value == 0 || std::isinf(value)) value = YGUndefined;
+  // Kept where a side times the ratio, or over it, stays finite.
+  if (!std::isnan(value))
+    value = std::copysign(std::clamp(std::fabs(value), 1 / kMaxRatio, kMaxRatio), value);
   YGNodeStyleSetAspectRatio(FNativePointer, value);
 }
 

@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -92,6 +93,10 @@ class TovFlexManager : public TObject {
     std::unique_ptr<TYogaNode> ContentNode;
     /// The sides Yoga computed for the control at the latest size step.
     TovSizeDimensions CalculatedDimensions;
+    /// The size the control had when a side that turned fixed again got its
+    /// wanted value back, silently, in translation; the next pass reports the
+    /// change against it. Empty while nothing waits to be reported.
+    std::optional<TSizeF> UnreportedSize;
     /// The proto nodes hold styles that the tree has not received yet.
     bool NeedRecalculate = true;
 

@@ -11,6 +11,8 @@
 // its entry before it is called.
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "foundation/log.h"
 #include "foundation/main_queue.h"
@@ -100,14 +102,22 @@ void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit
     const TPointF position = entry.TreeNode->Position();
     visit.Bounds = {position.X, position.Y, position.X + computed.cx, position.Y + computed.cy};
     TovSize& size = control->FlexSize();
+    bool resized = false;
     if (computed.cx < kUnboundedSize && computed.cy < kUnboundedSize &&
         !(SameRelative(computed.cx, size.Width()) && SameRelative(computed.cy, size.Height()))) {
       size.SetSizeFWithoutChange(computed);
       // A fixed side keeps its saved value in step with the size.
       if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Width)) size.StoreWidth();
       if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Height)) size.StoreHeight();
-      visit.Resized = true;
+      resized = true;
     }
+    // A side restored in translation changed the size without a report: the
+    // change counts from the size before it, so that it is reported once,
+    // and not at all when the pass brought the size back.
+    if (const std::optional<TSizeF> reported = std::exchange(entry.UnreportedSize, std::nullopt))
+      resized =
+          !(SameRelative(reported->cx, size.Width()) && SameRelative(reported->cy, size.Height()));
+    visit.Resized = resized;
     // A position that is not finite would differ on every pass.
     TovPosition& current = control->FlexPosition();
     if (std::isfinite(position.X) && std::isfinite(position.Y) &&

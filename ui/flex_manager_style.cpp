@@ -307,6 +307,7 @@ void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
   IOVRFlexControl& control = *Control;
   TovSize& size = control.FlexSize();
   const TovSizeDimensions previous = CalculatedDimensions;
+  const TSizeF before = size.ToSizeF();
   TovSizeDimensions calculated;
   const bool widthFixed = IsWidthFixed(&control);
   const bool heightFixed = IsHeightFixed(&control);
@@ -346,6 +347,11 @@ void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
     calculated.Include(TovSizeDimension::Height);
   }
   CalculatedDimensions = calculated;
+  // Translation runs no user code, so a restored side is reported by the
+  // pass that follows, against the size the control showed until now.
+  const TSizeF after = size.ToSizeF();
+  if (!UnreportedSize && !(SameSingle(before.cx, after.cx) && SameSingle(before.cy, after.cy)))
+    UnreportedSize = before;
   if (HasUsableAspectRatio(size)) ProtoNode->SetAspectRatio(size.AspectRationAsSingle());
 }
 

@@ -1,8 +1,13 @@
 #include "ui/pickers.h"
 
 #include "ui/application.h"
+#include "ui/controls.h"
 
 namespace ovr {
+
+TovControl* TovBasePicker::Control() const noexcept {
+  return dynamic_cast<TovControl*>(FOwner);
+}
 
 void TovBasePicker::SetTitle(const std::string& value) {
   if (FTitle == value) return;

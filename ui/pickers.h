@@ -17,6 +17,8 @@
 
 namespace ovr {
 
+class TovControl;
+
 class TovBasePicker : public TObject {
   OVR_CLASS(TovBasePicker)
 
@@ -25,6 +27,8 @@ class TovBasePicker : public TObject {
   explicit TovBasePicker(TObject* owner) noexcept : FOwner(owner) {}
 
   TObject* Owner() const noexcept { return FOwner; }
+  /// The owner when it is a control, else null.
+  TovControl* Control() const noexcept;
   const std::string& Title() const noexcept { return FTitle; }
   void SetTitle(const std::string& value);
   const std::string& Message() const noexcept { return FMessage; }

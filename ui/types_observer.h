@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -56,8 +57,8 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   /// Adds the observer to the type's list unless it is there already. Null is ignored.
   void SubscribeOnNotification(IOVRNotificationObserver<T>* observer, T notificationType) override {
     if (!observer) return;
-    std::vector<IOVRNotificationObserver<T>*>& list = FObservers[notificationType];
-    if (std::find(list.begin(), list.end(), observer) == list.end()) list.push_back(observer);
+    std::vector<TEntry>& list = FObservers[notificationType];
+    if (Locate(list, observer) == list.end()) list.push_back({observer, ++FLastSubscription});
   }
 
   /// Removes the observer from the type's list; a type left without observers is dropped.
@@ -65,8 +66,8 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
                                  T notificationType) override {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return;
-    std::vector<IOVRNotificationObserver<T>*>& list = found->second;
-    const auto position = std::find(list.begin(), list.end(), observer);
+    std::vector<TEntry>& list = found->second;
+    const auto position = Locate(list, observer);
     if (position != list.end()) list.erase(position);
     if (list.empty()) FObservers.erase(found);
   }
@@ -75,12 +76,14 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   void Notify(TObject* sender, T notificationType) override {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return;
-    const std::vector<IOVRNotificationObserver<T>*> snapshot = found->second;
+    const std::vector<TEntry> snapshot = found->second;
     TObject* const from = sender ? sender : FOwner;
     TLivenessGuard alive(FLiveness);
-    for (IOVRNotificationObserver<T>* observer : snapshot) {
-      if (!IsSubscribed(observer, notificationType)) continue;
-      observer->OnNotification(from, notificationType);
+    for (const TEntry& entry : snapshot) {
+      // By subscription, not by address: an observer made meanwhile where a
+      // freed one lived has the same address but a later subscription.
+      if (!HoldsSubscription(entry, notificationType)) continue;
+      entry.Observer->OnNotification(from, notificationType);
       if (!alive.Alive()) return;
     }
   }
@@ -92,12 +95,33 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   bool IsSubscribed(IOVRNotificationObserver<T>* observer, T notificationType) const {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return false;
-    return std::find(found->second.begin(), found->second.end(), observer) != found->second.end();
+    return Locate(found->second, observer) != found->second.end();
   }
 
  private:
+  /// One subscription: the observer and the number it was given when it subscribed.
+  struct TEntry {
+    IOVRNotificationObserver<T>* Observer;
+    uint64_t Subscription;
+  };
+
+  /// The observer's entry in `list` (a list of either constness), or its end.
+  template <class TList>
+  static auto Locate(TList& list, const IOVRNotificationObserver<T>* observer) {
+    return std::find_if(list.begin(), list.end(),
+                        [observer](const TEntry& entry) { return entry.Observer == observer; });
+  }
+  bool HoldsSubscription(const TEntry& entry, T notificationType) const {
+    const auto found = FObservers.find(notificationType);
+    if (found == FObservers.end()) return false;
+    const auto position = Locate(found->second, entry.Observer);
+    return position != found->second.end() && position->Subscription == entry.Subscription;
+  }
+
   TObject* FOwner;
-  std::map<T, std::vector<IOVRNotificationObserver<T>*>> FObservers;
+  std::map<T, std::vector<TEntry>> FObservers;
+  /// The number of the latest subscription; each new one takes the next.
+  uint64_t FLastSubscription = 0;
   TLiveness FLiveness;
 };
 

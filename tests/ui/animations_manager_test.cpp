@@ -166,6 +166,32 @@ TEST_F(TovAnimationManagerTest, ASecondAnimationUnderATakenNameReplacesTheFirst)
   EXPECT_TRUE(firstFreed);
 }
 
+TEST_F(TovAnimationManagerTest, AWalkSeesTheAnimationsInFilingOrderAsTheyWereWhenItBegan) {
+  const auto walk = [&](const std::function<void()>& step = {}) {
+    std::vector<TovAnimation*> walked;
+    for (TovAnimation* animation : Manager()) {
+      walked.push_back(animation);
+      if (step) step();
+    }
+    return walked;
+  };
+  EXPECT_EQ(walk(), std::vector<TovAnimation*>{});
+  AddNamed("b");
+  TFakeAnimation* const a = AddNamed("a");
+  AddNamed("c");
+  const std::vector<TovAnimation*> filed = Manager().GetAllAnimations();
+  ASSERT_EQ(filed.size(), 3u);
+  // Removed animations wait in the pool until the queue runs: still there to walk past.
+  EXPECT_EQ(walk([&] {
+              if (Manager().Count() != 3) return;
+              Manager().Remove(a);
+              AddNamed("d");
+            }),
+            filed);
+  EXPECT_EQ(Names(), "b c d");
+  EXPECT_EQ(walk(), Manager().GetAllAnimations());
+}
+
 TEST_F(TovAnimationManagerTest, RenamingReFilesTheAnimationAndMayReplaceAnother) {
   TFakeAnimation* a = AddNamed("a");
   TFakeAnimation* b = AddNamed("b");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "foundation/types_autorelease_pool.h"
 #include "tests/support/main_queue_pump.h"
+#include "tests/support/watchdog.h"
 #include "tests/ui/animation_fixture.h"
 
 namespace ovr {
@@ -131,7 +133,7 @@ TEST_F(TovAnimationTest, AutoReverseAlternatesAndTheFinalValueIsSetForward) {
   }
 }
 
-TEST_F(TovAnimationTest, PassesEndingInsideTheirOwnStartRunInALoopNotARecursion) {
+TEST_F(TovAnimationTest, PassesEndingInsideTheirOwnStartNeverRecurse) {
   // A million passes as deep recursion would overflow the stack.
   const Owned<TFakeAnimation> a = Make<TFakeAnimation>(nullptr);
   a->EndsAtOnce = true;
@@ -140,9 +142,44 @@ TEST_F(TovAnimationTest, PassesEndingInsideTheirOwnStartRunInALoopNotARecursion)
   a->SetOnFinishCallback([&] { ++finished; });
   a->Start();
   Advance();
+  Drain();
   EXPECT_EQ(a->RunCount(), 1000000);
   EXPECT_EQ(finished, 1);
   EXPECT_FALSE(a->IsActive());
+}
+
+TEST_F(TovAnimationTest, AnEndlessRunOfPassesEndingInsideTheirStartLeavesTheMainThreadFree) {
+  // Broken, the first pass never returns: the watchdog ends the program then.
+  const test::TWatchdog watchdog("an endless run of passes that end at once",
+                                 std::chrono::seconds(20));
+  const Owned<TFakeAnimation> a = NewAnimation("a");
+  a->EndsAtOnce = true;
+  a->SetRepeatCount(0);
+  a->Start();
+  Advance();
+  // Each pass that ended inside its start queues the next one.
+  EXPECT_EQ(Take(), "a:start");
+  EXPECT_EQ(a->RunCount(), 1);
+  EXPECT_TRUE(a->IsActive());
+  for (int round = 0; round < 3; ++round) EXPECT_TRUE(TMainQueue::Process());
+  EXPECT_EQ(Take(), "a:start, a:start, a:start");
+  EXPECT_EQ(a->RunCount(), 4);
+  // The queued pass is withdrawn: no pass runs, so there is none to stop.
+  a->Stop();
+  EXPECT_EQ(Take(), "a:finish");
+  EXPECT_FALSE(a->IsActive());
+  Drain();
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(a->RunCount(), 5);
+  // Freed while a pass waits in the queue, it leaves nothing there.
+  Owned<TFakeAnimation> b = NewAnimation("b");
+  b->EndsAtOnce = true;
+  b->SetRepeatCount(0);
+  b->Start();
+  Advance();
+  b.reset();
+  Drain();
+  EXPECT_EQ(Take(), "b:start, b:finish");
 }
 
 TEST_F(TovAnimationTest, StopDuringTheDelayCancelsTheStartAndFinishesTheRun) {

@@ -13,6 +13,7 @@
 #include "foundation/message_manager.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/ui/fake_dialog_service.h"
+#include "tests/ui/controls_fixture.h"
 
 namespace ovr {
 namespace {
@@ -298,6 +299,19 @@ TEST_F(TDialogsWithServiceTest, ADialogWhoseButtonsFailIsFreedAndNeverShown) {
   EXPECT_EQ(FService->Frees(), 2);
 }
 
+TEST_F(TDialogsWithServiceTest, ADialogWhosePlatformShowFailsIsFreed) {
+  FService->FailShows = true;
+  EXPECT_THROW(TovDialogs::ShowMessage("Hi"), EovException);
+  EXPECT_THROW(TovDialogs::MessageDialog("Sure?", {B::Yes, B::No}, nullptr), EovException);
+  ASSERT_EQ(FService->Dialogs.size(), 2u);
+  EXPECT_EQ(FService->Frees(), 2);
+  // A platform that still calls back does not reach the freed dialogs.
+  FService->Finish(0);
+  FService->Finish(1);
+  TMainQueue::Process();
+  EXPECT_EQ(FService->Frees(), 2);
+}
+
 TEST_F(TDialogsWithServiceTest, CreateDialogLeavesTheDialogToTheCallerUnlessAutoReleased) {
   TObject owner;
   Owned<TovDialog> own(TovDialogs::CreateDialog(&owner, false));
@@ -335,6 +349,22 @@ TEST_F(TDialogsWithServiceTest, InputBoxAnswersTheFirstValueOnlyForOK) {
   TovDialogs::InputQuery("Two", {"A", "B"}, {"a", "b"}, nullptr);
   EXPECT_EQ(FService->Queries[4].Captions, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(FService->Queries[4].Defaults, (std::vector<std::string>{"a", "b"}));
+}
+
+class TPickerOwnerTest : public test::ControlsTest {};
+
+TEST_F(TPickerOwnerTest, ThePickersControlIsItsOwnerOnlyWhenThatIsAControl) {
+  const Owned<test::TTestControl> control = MakeControl("C");
+  TObject object;
+  const struct {
+    TObject* owner;
+    TovControl* control;
+  } cases[] = {{control.get(), control.get()}, {&object, nullptr}, {nullptr, nullptr}};
+  for (const auto& c : cases) {
+    const Owned<TFakeDialog> dialog = Make<TFakeDialog>(c.owner, nullptr, false);
+    EXPECT_EQ(dialog->Owner(), c.owner);
+    EXPECT_EQ(dialog->Control(), c.control);
+  }
 }
 
 }  // namespace

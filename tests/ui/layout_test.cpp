@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,98 @@ TEST_F(LayoutTest, ARealTreeIsLaidOutAndEveryControlHearsEveryPass) {
   root->Size()->SetWidth(250);
   EXPECT_EQ(resizes.Count, 3);
   EXPECT_EQ(side->Bounds(), (TRectF{150, 0, 250, 200}));
+}
+
+TEST_F(LayoutTest, AChildThatMovesToAnotherParentLeavesNoSpaceBehind) {
+  for (const bool toLayout : {true, false}) {
+    SCOPED_TRACE(toLayout ? "to a layout" : "to a plain control");
+    Owned<TovLayout> row = MakeLayout(3);
+    Owned<TovLayout> layout = MakeControl<TovLayout>("Q");
+    Owned<TTestControl> plain = MakeControl("Q");
+    TovControl* const target = toLayout ? static_cast<TovControl*>(layout.get()) : plain.get();
+    ASSERT_EQ(row->Controls()[2]->Bounds(), (TRectF{100, 0, 150, 200}));
+    row->Controls()[0]->SetParent(target);
+    ASSERT_EQ(row->ControlsCount(), 2);
+    EXPECT_EQ(row->Controls()[0]->Bounds(), (TRectF{0, 0, 50, 200}));
+    EXPECT_EQ(row->Controls()[1]->Bounds(), (TRectF{50, 0, 100, 200}));
+    EXPECT_EQ(FlexManager().GetTreeNode(row.get())->GetChildCount(), 2);
+  }
+}
+
+/// A layout that notes its resizes and its bounds hooks as "<name> <hook>".
+class THookedLayout : public TovLayout {
+  OVR_CLASS(THookedLayout)
+
+ public:
+  using TovLayout::TovLayout;
+
+  void NoteResized(TObject* sender, TSizeF size) {
+    (void)sender;
+    Note("resized " + std::to_string(static_cast<int>(size.cx)) + "x" +
+         std::to_string(static_cast<int>(size.cy)));
+  }
+  std::vector<std::string>* Hooks = nullptr;
+
+ protected:
+  void DoChildBoundsChanged(TovControl* child) override {
+    Note("child " + child->Name());
+    TovLayout::DoChildBoundsChanged(child);
+  }
+  void DoBoundsChanged() override {
+    Note("bounds");
+    TovLayout::DoBoundsChanged();
+  }
+
+ private:
+  void Note(const std::string& hook) {
+    if (Hooks) Hooks->push_back(Name() + " " + hook);
+  }
+};
+
+TEST_F(LayoutTest, ASideThatTurnsFixedAgainReportsEachRealChangeOnce) {
+  TTestPresentationAllocator hookedLayouts("THookedLayout");
+  const struct {
+    bool byGrow;  ///< else by the parent's item alignment
+    TRectF computed;
+    TRectF fixed;
+    std::vector<std::string> hooks;
+  } cases[] = {
+      {true, {0, 0, 300, 200}, {0, 0, 300, 40}, {"C resized 300x40", "P child C", "C bounds"}},
+      // The parent's own pass comes before the child is translated again: for
+      // that pass the child has no height of its own yet.
+      {false,
+       {0, 0, 50, 200},
+       {0, 0, 50, 40},
+       {"C resized 50x0", "P child C", "C bounds", "C resized 50x40", "P child C", "C bounds"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.byGrow ? "flex grow 1 to 0" : "stretch to flex start");
+    std::vector<std::string> hooks;
+    Owned<THookedLayout> parent = MakeControl<THookedLayout>("P");
+    parent->Hooks = &hooks;
+    parent->Size()->SetSizeF(300, 200);
+    if (c.byGrow) parent->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+    Owned<THookedLayout> owned = MakeControl<THookedLayout>("C");
+    THookedLayout* const child = owned.get();
+    child->Hooks = &hooks;
+    child->SetOnResized(TovResizedEvent::Bind<&THookedLayout::NoteResized>(child));
+    child->SetPositionMode(TovPositionMode::Relative);
+    child->Size()->SetSizeF(50, 40);
+    if (c.byGrow) child->Alignment()->SetFlexGrow(1);
+    owned.release()->SetParent(parent.get());
+    parent->Realign();
+    ASSERT_EQ(child->Bounds(), c.computed);
+    hooks.clear();
+    if (c.byGrow)
+      child->Alignment()->SetFlexGrow(0);
+    else
+      parent->AlignmentChildren()->SetAlignItems(TovAlignItems::FlexStart);
+    EXPECT_EQ(child->Bounds(), c.fixed);
+    EXPECT_EQ(hooks, c.hooks);
+    hooks.clear();
+    parent->Realign();
+    EXPECT_EQ(hooks, std::vector<std::string>{});
+  }
 }
 
 TEST_F(LayoutTest, EqualSettingsChangeNothingAndSendNothing) {

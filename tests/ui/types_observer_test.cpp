@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,30 @@ TEST_F(TovObservableTest, AnObserverFreedByAnEarlierOneIsSkipped) {
   a.Action = [&] { b.reset(); };
   FObservable->Notify(N::ChildRemoved);
   EXPECT_EQ(FJournal, (std::vector<std::string>{"a:2", "c:2"}));
+}
+
+TEST_F(TovObservableTest, AnObserverMadeWhereAFreedOneLivedWaitsForTheNextNotification) {
+  TJournalObserver a("a", FJournal), c("c", FJournal);
+  // One slot for b and its successor, so the newcomer surely has b's address.
+  alignas(TJournalObserver) unsigned char slot[sizeof(TJournalObserver)];
+  TJournalObserver* const b = new (slot) TJournalObserver("b", FJournal, FObservable.get());
+  FObservable->SubscribeOnNotification(&a, N::ChildRemoved);
+  FObservable->SubscribeOnNotification(b, N::ChildRemoved);
+  FObservable->SubscribeOnNotification(&c, N::ChildRemoved);
+  TJournalObserver* late = nullptr;
+  a.Action = [&] {
+    if (late) return;
+    b->~TJournalObserver();
+    late = new (slot) TJournalObserver("late", FJournal, FObservable.get());
+    FObservable->SubscribeOnNotification(late, N::ChildRemoved);
+  };
+  FObservable->Notify(N::ChildRemoved);
+  EXPECT_EQ(FJournal, (std::vector<std::string>{"a:2", "c:2"}));
+  FJournal.clear();
+  FObservable->Notify(N::ChildRemoved);
+  EXPECT_EQ(FJournal, (std::vector<std::string>{"a:2", "c:2", "late:2"}));
+  ASSERT_EQ(static_cast<void*>(late), static_cast<void*>(b));
+  late->~TJournalObserver();
 }
 
 TEST_F(TovObservableTest, AnObservableFreedByItsObserverEndsTheNotification) {

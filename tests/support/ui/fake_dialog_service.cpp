@@ -4,6 +4,11 @@
 
 namespace ovr::fakes {
 
+void TFakeDialog::Show() {
+  ++Shows;
+  if (FFailShow) throw EovException("The dialog cannot show");
+}
+
 void TFakeDialog::DoButtonChanged(TovDialogButton* button) {
   ButtonChanges.push_back(button->Kind());
   if (FFailButtonChanges) throw EovException("The button cannot change");
@@ -18,7 +23,7 @@ void TFakeDialogService::InputQuery(const std::string& message,
 
 Owned<TovDialog> TFakeDialogService::CreateDialog(TObject* owner,
                                                   TovDialogReleaseCallback release) {
-  Owned<TFakeDialog> dialog = Make<TFakeDialog>(owner, FFrees, FailButtonChanges);
+  Owned<TFakeDialog> dialog = Make<TFakeDialog>(owner, FFrees, FailButtonChanges, FailShows);
   Dialogs.push_back({dialog.get(), owner, std::move(release)});
   return dialog;
 }

@@ -15,13 +15,18 @@ class TFakeDialog : public TovDialog {
   OVR_CLASS(TFakeDialog)
 
  public:
-  TFakeDialog(TObject* owner, std::shared_ptr<int> frees, bool failButtonChanges)
-      : TovDialog(owner), FFrees(std::move(frees)), FFailButtonChanges(failButtonChanges) {}
+  TFakeDialog(TObject* owner, std::shared_ptr<int> frees, bool failButtonChanges,
+              bool failShow = false)
+      : TovDialog(owner),
+        FFrees(std::move(frees)),
+        FFailButtonChanges(failButtonChanges),
+        FFailShow(failShow) {}
   ~TFakeDialog() override {
     if (FFrees) ++*FFrees;
   }
 
-  void Show() override { ++Shows; }
+  /// Raises EovException "The dialog cannot show" when told to fail.
+  void Show() override;
   void Hide() override { ++Hides; }
 
   int Shows = 0;
@@ -35,6 +40,7 @@ class TFakeDialog : public TovDialog {
  private:
   std::shared_ptr<int> FFrees;
   bool FFailButtonChanges;
+  bool FFailShow;
 };
 
 /// Makes `TFakeDialog`s and records input queries; the test plays the
@@ -69,6 +75,8 @@ class TFakeDialogService : public TInterfacedObject<IOVRDialogService> {
   std::vector<TMade> Dialogs;
   /// Dialogs made from now on raise when a button changes.
   bool FailButtonChanges = false;
+  /// Dialogs made from now on raise when they are shown.
+  bool FailShows = false;
 
  private:
   std::shared_ptr<int> FFrees = std::make_shared<int>(0);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/exceptions.h"
+#include "foundation/large_pages.h"
 
 namespace ovr {
 namespace {
@@ -62,6 +63,7 @@ std::string ReadFileContent(const std::string& path) {
   }
   std::string content;
   content.reserve(static_cast<size_t>(info.st_size));
+  AdviseLargePages(content.data(), content.capacity());
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);

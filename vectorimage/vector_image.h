@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/large_pages.h"
 #include "foundation/object.h"
 #include "foundation/types.h"
 
@@ -253,9 +254,10 @@ class TovVectorDocument : public TObject {
   // takes neither a million allocations nor a million frees of the heap.
   // It starts with room for the commands of one shape (group, brush, path,
   // end), since a reader records a document of its own for each element
-  // with an id, and grows by half each time.
+  // with an id, and grows by half each time; its large buffers take large
+  // pages.
   // Declared first, freed last.
-  std::pmr::monotonic_buffer_resource FCommandMemory{240};
+  std::pmr::monotonic_buffer_resource FCommandMemory{240, LargeBufferResource()};
   TovVectorCommandList FCommands;
 };
 

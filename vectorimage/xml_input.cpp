@@ -17,6 +17,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "foundation/large_pages.h"
 #include "vectorimage/xml_encoding.h"
 
 namespace ovr {
@@ -81,6 +82,8 @@ class TXmlInputDocument::TBuilder {
     // vectors seldom grow: growing copies them into fresh memory.
     FDocument.FNodes.reserve(inputSize / kInputBytesPerNode + 16);
     FDocument.FValues.reserve(inputSize / kInputBytesPerValue + 16);
+    AdviseLargePages(FDocument.FNodes.data(), FDocument.FNodes.capacity() * sizeof(TNode));
+    AdviseLargePages(FDocument.FValues.data(), FDocument.FValues.capacity() * sizeof(TValue));
   }
 
   /// Whether the tree has grown beyond what the input can give without
@@ -245,6 +248,7 @@ class TXmlInputDocument::TBuilder {
           std::max(FDocument.FBlocks.empty() ? FFirstBlockSize : kBlockSize, size);
       FDocument.FBlocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
       FNext = FDocument.FBlocks.back().get();
+      AdviseLargePages(FNext, blockSize);
       FFree = blockSize;
     }
     char* copy = FNext;

@@ -7,6 +7,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/large_pages.h"
 
 namespace ovr {
 namespace {
@@ -247,7 +248,7 @@ TXmlElement& TXmlElement::AddKeptChild(std::string_view name) {
   return *child;
 }
 
-TXmlDocument::TXmlDocument(std::string_view rootName) {
+TXmlDocument::TXmlDocument(std::string_view rootName) : FArena(LargeBufferResource()) {
   FRoot = NewElement(InternName(rootName), 0);
   FTextSize = kDeclaration.size() + ElementTextSize(rootName, 0);
 }
@@ -298,6 +299,7 @@ std::string TXmlDocument::ToString() const {
   // Values that need escaping grow the text beyond this; most have none.
   std::string text;
   text.reserve(FTextSize);
+  AdviseLargePages(text.data(), text.capacity());
   WriteTo([&text](std::string_view chunk) { text.append(chunk); });
   return text;
 }

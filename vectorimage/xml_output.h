@@ -196,7 +196,8 @@ class TXmlDocument {
   // Elements, attributes and values are carved out of one arena and released
   // with it, nothing freed on its own: a tree of a million elements is built
   // without a million allocations and freed without a million frees, and
-  // with no recursion through the tree. Declared first, freed last.
+  // with no recursion through the tree; its large buffers take large pages.
+  // Declared first, freed last.
   std::pmr::monotonic_buffer_resource FArena;
   // Names are few and repeat on every element: each is kept once. A set's
   // elements never move, so views of them stay valid.

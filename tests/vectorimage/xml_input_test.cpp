@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/exceptions.h"
+#include "tests/support/large_pages.h"
 
 namespace ovr {
 namespace {
@@ -232,6 +233,25 @@ TEST(TXmlInputDocument, ReadsFilesAndRefusesHugeOnes) {
   }
   fs::remove(path);
   EXPECT_THROW(document->LoadFromFile(path), EFOpenError);
+}
+
+// The tree keeps its values in memory as large as the input: large pages
+// when the input is large.
+TEST(TXmlInputDocument, LargeInputValuesGoIntoLargePages) {
+  if (!test::KernelTakesLargePageAdvice()) GTEST_SKIP() << "no large pages on this kernel";
+  const std::string value(1000, 'v');
+  std::string text = "<r>";
+  for (int i = 0; i < 6000; ++i) text += "<p d=\"" + value + "\"/>";
+  text += "</r>";
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
+  document->LoadFromMemory(text);
+  const TXmlInputNode root = document->DocumentElement();
+  size_t index = 0;
+  for (const TXmlInputNode child : root.Children()) {
+    if (index++ != 3000) continue;
+    ASSERT_EQ(child.Attribute("d"), value);
+    EXPECT_TRUE(test::AdvisedForLargePages(child.Attribute("d").data()));
+  }
 }
 
 }  // namespace

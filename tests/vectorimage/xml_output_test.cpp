@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/exceptions.h"
+#include "tests/support/large_pages.h"
 
 namespace ovr {
 namespace {
@@ -203,6 +204,18 @@ TEST(TXmlDocument, FreesVeryDeepTreesWithoutRecursion) {
   TXmlElement* element = &document->Root();
   for (int i = 0; i < 300000; ++i) element = &element->AddChild("g");
   document.reset();
+}
+
+// A large drawing's text is written once into fresh memory: in large pages,
+// which fault once per 2 MiB rather than once per 4 KiB.
+TEST(TXmlDocument, LargeTextGoesIntoLargePages) {
+  if (!test::KernelTakesLargePageAdvice()) GTEST_SKIP() << "no large pages on this kernel";
+  TXmlDocument document("r");
+  const std::string value(1000, 'v');
+  for (int i = 0; i < 7000; ++i) document.Root().AddChild("p").AddAttribute("d", value);
+  const std::string text = document.ToString();
+  ASSERT_GT(text.size(), size_t{6} << 20);
+  EXPECT_TRUE(test::AdvisedForLargePages(text.data() + text.size() / 2));
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "foundation/large_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "foundation/files.h"
+#include "tests/support/large_pages.h"
+
+namespace ovr {
+namespace {
+
+constexpr uintptr_t kPage = kLargePageSize;
+
+TEST(LargePagesWithin, KeepsOnlyTheWholeAlignedPages) {
+  struct TCase {
+    const char* Name;
+    uintptr_t Address;
+    size_t Size;
+    uintptr_t Begin;
+    uintptr_t End;
+  };
+  const TCase cases[] = {
+      {"nothing", 4 * kPage, 0, 0, 0},
+      {"less than a page", 4 * kPage, kPage - 1, 0, 0},
+      {"one aligned page", 4 * kPage, kPage, 4 * kPage, 5 * kPage},
+      {"a page, misaligned", 4 * kPage + 16, kPage, 0, 0},
+      {"rounded in at both ends", 4 * kPage + 16, 3 * kPage, 5 * kPage, 7 * kPage},
+      {"ends one byte short", 4 * kPage, 2 * kPage - 1, 4 * kPage, 5 * kPage},
+      {"runs past the top", UINTPTR_MAX - 3 * kPage, SIZE_MAX, UINTPTR_MAX - 3 * kPage + 1,
+       UINTPTR_MAX - kPage + 1},
+      {"starts in the top page", UINTPTR_MAX - 16, SIZE_MAX, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    const TLargePageSpan span = LargePagesWithin(c.Address, c.Size);
+    EXPECT_EQ(span.Begin, c.Begin) << c.Name;
+    EXPECT_EQ(span.End, c.End) << c.Name;
+  }
+}
+
+// The buffers that a large drawing fills: each large one is advised before
+// its first byte is written.
+class LargeBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::KernelTakesLargePageAdvice()) GTEST_SKIP() << "no large pages on this kernel";
+  }
+};
+
+TEST_F(LargeBufferTest, ResourceAdvisesItsLargeBuffers) {
+  std::pmr::memory_resource* resource = LargeBufferResource();
+  constexpr size_t kSize = size_t{8} << 20;
+  void* buffer = resource->allocate(kSize, 16);
+  EXPECT_TRUE(test::AdvisedForLargePages(static_cast<char*>(buffer) + kSize / 2));
+  resource->deallocate(buffer, kSize, 16);
+}
+
+TEST_F(LargeBufferTest, FileTextIsAdvised) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / "kestrin-large-pages.txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    const std::string block(size_t{6} << 20, 'x');
+    file.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  const std::string text = ReadFileContent(path);
+  std::filesystem::remove(path);
+  ASSERT_EQ(text.size(), size_t{6} << 20);
+  EXPECT_TRUE(test::AdvisedForLargePages(text.data() + text.size() / 2));
+}
+
+}  // namespace
+}  // namespace ovr

@@ -196,6 +196,10 @@ class TComponent : public TPersistent {
   /// that a construction that fails leaves nothing in the owner.
   explicit TComponent(TComponent* owner) noexcept : FJoining(owner) {}
   ~TComponent() override;
+  /// Frees the components that the failed construction made, while the whole
+  /// object still exists: freed by the destructor, they would meet an owner
+  /// whose derived parts are gone.
+  void AbortConstruction() noexcept override;
   void AfterConstruction() override;
   /// Marks this component and its own as destroying, runs `Teardown`, frees
   /// its components and leaves its owner.

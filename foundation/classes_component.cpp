@@ -55,6 +55,11 @@ TComponent::~TComponent() {
   TLoadedComponents::Forget(this);
 }
 
+void TComponent::AbortConstruction() noexcept {
+  DestroyComponents();
+  TPersistent::AbortConstruction();
+}
+
 void TComponent::AfterConstruction() {
   TPersistent::AfterConstruction();
   if (TComponent* owner = FJoining) {

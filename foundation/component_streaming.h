@@ -184,8 +184,11 @@ class TResourceStore {
 };
 
 /// Reads into `instance` the resource of each class from the one below
-/// `rootAncestor` down to the instance's own class, ancestors first; answers
-/// whether any of them had one.
+/// `rootAncestor` down to the instance's own class, ancestors first, inside
+/// one global loading: every component read gets one `Loaded`, after the last
+/// resource. Answers whether any of the classes had one. A resource that an
+/// outer read on this thread is reading already (a resource that holds its
+/// own class, directly or through others) raises EReadError `SInvalidStream`.
 bool InitInheritedComponent(TComponent& instance, const TClassInfo& rootAncestor);
 
 }  // namespace ovr

@@ -1,8 +1,10 @@
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/component_streaming.h"
+#include "foundation/exceptions.h"
 
 namespace ovr {
 namespace {
@@ -12,6 +14,29 @@ std::map<std::string, std::string, std::less<>>& Resources() {
   static std::map<std::string, std::string, std::less<>> resources;
   return resources;
 }
+
+// The resources being read on this thread, outermost first. Every form in a
+// resource starts a reader of its own, so the stream's depth bound never
+// sees a resource that holds its own class (directly or through others).
+std::vector<std::string_view>& ResourcesBeingRead() {
+  thread_local std::vector<std::string_view> reading;
+  return reading;
+}
+
+/// Marks the resource of `className` as being read for the life of the scope;
+/// the invalid-stream error when an outer read has it already.
+class TResourceRead {
+ public:
+  explicit TResourceRead(std::string_view className) {
+    auto& reading = ResourcesBeingRead();
+    for (const std::string_view outer : reading)
+      if (outer == className) rtl::RaiseInvalidStream();
+    reading.push_back(className);
+  }
+  ~TResourceRead() { ResourcesBeingRead().pop_back(); }
+  TResourceRead(const TResourceRead&) = delete;
+  TResourceRead& operator=(const TResourceRead&) = delete;
+};
 
 }  // namespace
 
@@ -37,15 +62,20 @@ bool InitInheritedComponent(TComponent& instance, const TClassInfo& rootAncestor
   for (const TClassInfo* c = instance.ClassInfo();
        c && c != &rootAncestor && c != &TComponent::StaticClassInfo; c = c->Parent)
     chain.push_back(c);
+  // One loading for the whole chain: each component read gets one `Loaded`,
+  // after the last resource, so that it sees the values of every class.
+  const TGlobalLoading loading;
   bool found = false;
   for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
     // The reader keeps a copy: reading may run code that replaces the resource.
     const std::string* resource = TResourceStore::Find((*c)->Name);
     if (!resource) continue;
+    const TResourceRead reading((*c)->Name);
     TReader reader(*resource);
     reader.ReadRootComponent(instance);
     found = true;
   }
+  NotifyGlobalLoading();
   return found;
 }
 

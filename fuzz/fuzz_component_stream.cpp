@@ -1,18 +1,30 @@
 // Component streams (form resources) read from arbitrary bytes, as a new root
-// and into an existing one. Whatever reads must write to a text that reads
-// back to the same text; whatever fails must leave the existing root as it
-// was and leak nothing.
+// and into an existing one, and as the resources of forms: a form class of
+// its own, and one whose ancestor's resource makes controls and a nested form
+// first. Whatever reads must write to a text that reads back to the same
+// text; whatever fails must leave the existing root as it was, leave no form
+// or subscription behind and leak nothing. A resource that names the form's
+// own class makes it hold itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/class_info.h"
 #include "foundation/classes.h"
 #include "foundation/component_streaming.h"
 #include "foundation/exceptions.h"
+#include "foundation/main_queue.h"
+#include "foundation/message_manager.h"
+#include "foundation/platform.h"
+#include "foundation/screen.h"
 #include "foundation/types.h"
+#include "tests/support/ui/test_presentation.h"
+#include "ui/controls_published.h"
+#include "ui/forms.h"
 
 namespace ovr {
 namespace {
@@ -140,12 +152,146 @@ std::string Write(TComponent& root) {
   return TWriter().WriteRootComponent(root);
 }
 
+// --- Forms -------------------------------------------------------------------------
+
+/// A control with the control's published properties and events.
+class TFuzzControl : public TovControl {
+  OVR_PERSISTENT(TFuzzControl)
+
+ public:
+  using TovControl::TovControl;
+  static const TPropInfo PublishedProperties[];
+  static const TEventInfo PublishedEvents[];
+};
+
+constinit const TPropInfo TFuzzControl::PublishedProperties[] = {
+    control_published::Alignment,    control_published::AlignWithMargins,
+    control_published::Autosize,     control_published::BackgroundName,
+    control_published::ClipChildren, control_published::Constraints,
+    control_published::Enabled,      control_published::GestureKinds,
+    control_published::HitTest,      control_published::Locked,
+    control_published::LookupName,   control_published::Margins,
+    control_published::Opacity,      control_published::Position,
+    control_published::PositionMode, control_published::RelativePosition,
+    control_published::Size,         control_published::StyleName,
+    control_published::Visible,
+};
+constinit const TEventInfo TFuzzControl::PublishedEvents[] = {
+    control_published::OnDestroy, control_published::OnResized, control_published::OnTap};
+constinit const TClassInfo TFuzzControl::StaticClassInfo = DescribeClass<TFuzzControl, TovControl>(
+    "Fuzz", TFuzzControl::PublishedProperties, TFuzzControl::PublishedEvents);
+
+/// Its resource is the input.
+class TFuzzForm : public TovForm {
+  OVR_PERSISTENT(TFuzzForm)
+
+ public:
+  using TovForm::TovForm;
+};
+/// Its resource makes controls and a nested form.
+class TFuzzBaseForm : public TovForm {
+  OVR_PERSISTENT(TFuzzBaseForm)
+
+ public:
+  using TovForm::TovForm;
+};
+/// Its resource is the input, read after its ancestor's.
+class TFuzzDerivedForm : public TFuzzBaseForm {
+  OVR_PERSISTENT(TFuzzDerivedForm)
+
+ public:
+  using TFuzzBaseForm::TFuzzBaseForm;
+};
+/// The nested form of the base resource.
+class TFuzzInnerForm : public TovForm {
+  OVR_PERSISTENT(TFuzzInnerForm)
+
+ public:
+  using TovForm::TovForm;
+};
+
+constinit const TClassInfo TFuzzForm::StaticClassInfo = DescribeClass<TFuzzForm, TovForm>("Fuzz");
+constinit const TClassInfo TFuzzBaseForm::StaticClassInfo =
+    DescribeClass<TFuzzBaseForm, TovForm>("Fuzz");
+constinit const TClassInfo TFuzzDerivedForm::StaticClassInfo =
+    DescribeClass<TFuzzDerivedForm, TFuzzBaseForm>("Fuzz");
+constinit const TClassInfo TFuzzInnerForm::StaticClassInfo =
+    DescribeClass<TFuzzInnerForm, TovForm>("Fuzz");
+
+/// A screen without insets, for the form that shows itself.
+class TFuzzScreen : public TInterfacedObject<IOVRScreenService> {
+ public:
+  TovScreenInfo GetScreen(int32_t index) override {
+    (void)index;
+    return GetMainScreen();
+  }
+  TovScreenInfo GetMainScreen() override {
+    TovScreenInfo screen;
+    screen.PhysicalSize = {1080, 1920};
+    screen.LogicalSize = {360, 640};
+    screen.Scale = 3;
+    screen.IsDefault = true;
+    return screen;
+  }
+  bool IsMainScreenDefined() override { return true; }
+};
+
+/// Forgets what the application's handling logs of every failed form.
+class TFuzzLog : public TInterfacedObject<IOVRLogService> {
+ public:
+  void Log(TovLogLevel level, std::string_view message) override {
+    (void)level;
+    (void)message;
+  }
+};
+
+size_t PlatformListeners() {
+  const TMessageManager& messages = TMessageManager::DefaultManager();
+  return messages.SubscriberCount<TovOnScreenOrientationChangedMessage>() +
+         messages.SubscriberCount<TovOnVirtualKeyboardBeginFrameChangingMessage>() +
+         messages.SubscriberCount<TovOnVirtualKeyboardFrameChangedMessage>() +
+         messages.SubscriberCount<TovOnSafeAreaChangedMessage>() +
+         messages.SubscriberCount<TovSystemAppearanceChangedMessage>() +
+         messages.SubscriberCount<TovThemeChangedMessage>();
+}
+
+/// Makes a form of class T from the resources as they are and frees it; a
+/// failed one must leave nothing behind.
+template <class T>
+void MakeForm() {
+  try {
+    Make<T>(nullptr).reset();
+  } catch (const Exception&) {
+  }
+  while (TMainQueue::Process()) {
+  }
+  if (!FormManager().AllForms().empty() || PlatformListeners() != 0) std::abort();
+}
+
 }  // namespace
 }  // namespace ovr
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ovr::RegisterClass(ovr::TFuzzNode::StaticClassInfo);
-  ovr::RegisterClass(ovr::TComponent::StaticClassInfo);
+  using namespace ovr;
+  RegisterClass(TFuzzNode::StaticClassInfo);
+  RegisterClass(TComponent::StaticClassInfo);
+  for (const TClassInfo* info :
+       {&TFuzzControl::StaticClassInfo, &TovForm::StaticClassInfo, &TFuzzForm::StaticClassInfo,
+        &TFuzzBaseForm::StaticClassInfo, &TFuzzDerivedForm::StaticClassInfo,
+        &TFuzzInnerForm::StaticClassInfo})
+    RegisterClass(*info);
+  // Kept for the process, as the registered classes are.
+  static test::TTestPresentationAllocator forms("TovForm"), controls("TFuzzControl");
+  TovPlatformServicesManager::RegisterService<IOVRScreenService>(std::make_shared<TFuzzScreen>());
+  TovPlatformServicesManager::RegisterService<IOVRLogService>(std::make_shared<TFuzzLog>());
+  TResourceStore::Register("TFuzzBaseForm",
+                           R"({"class":"Fuzz.TFuzzBaseForm","name":"Base","children":[)"
+                           R"({"class":"Fuzz.TFuzzControl","name":"Btn","children":[)"
+                           R"({"class":"Fuzz.TFuzzControl","name":"Inner"}]},)"
+                           R"({"class":"Fuzz.TFuzzInnerForm","name":"Nested"}]})");
+  TResourceStore::Register(
+      "TFuzzInnerForm",
+      R"({"class":"Fuzz.TFuzzInnerForm","children":[{"class":"Fuzz.TFuzzControl","name":"Own"}]})");
   return 0;
 }
 
@@ -172,5 +318,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
     if (root->ComponentCount() != 1 || !root->ComponentState().IsEmpty()) std::abort();
   }
+
+  // As the resource of a form, and of a form whose ancestor's resource comes first.
+  TResourceStore::Register("TFuzzForm", text);
+  TResourceStore::Register("TFuzzDerivedForm", text);
+  MakeForm<TFuzzForm>();
+  MakeForm<TFuzzDerivedForm>();
   return 0;
 }

@@ -53,6 +53,12 @@ void TovControl::Construct() {
 }
 
 void TovControl::AbortConstruction() noexcept {
+  // The children a construction hung under the control (a form's resource
+  // makes them) go while the control is whole: they leave their parent
+  // through its virtual operations. As in a teardown, the control is marked
+  // as destroying first, so that it hears nothing of them.
+  Destroying();
+  DeleteControls();
   // Only the registrations outlive the members: the members go with the object.
   FThemeSubscription.Unsubscribe();
   if (std::exchange(FInFlexManager, false))

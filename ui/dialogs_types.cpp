@@ -19,7 +19,9 @@ constexpr TMsgDlgBtn kFillOrder[12] = {
     TMsgDlgBtn::All,    TMsgDlgBtn::No,       TMsgDlgBtn::NoToAll, TMsgDlgBtn::Abort,
     TMsgDlgBtn::Ignore, TMsgDlgBtn::Close,    TMsgDlgBtn::Cancel,  TMsgDlgBtn::Help};
 
-constinit std::array<std::string, 12> gCaptions{};
+// Not constinit: clang cannot evaluate libstdc++'s empty string at compile
+// time. Empty strings are made without side effects.
+std::array<std::string, 12> gCaptions{};
 
 void FillCaptions() {
   for (size_t i = 0; i < gCaptions.size(); ++i) gCaptions[i] = kDefaultCaptions[i];

@@ -1,6 +1,7 @@
 #include "tests/ui/forms_fixture.h"
 
 #include "foundation/component_streaming.h"
+#include "foundation/log.h"
 #include "foundation/main_queue.h"
 #include "foundation/message_manager.h"
 #include "ui/form_manager.h"
@@ -92,6 +93,9 @@ void TFormEvents::Attach(TovCustomForm& form) {
 
 void FormsTest::SetUp() {
   ControlsTest::SetUp();
+  // The log keeps the service it found first; the forms' tests log through
+  // fakes of their own.
+  LogUnit.Finalization();
   FFormPresentations = std::make_unique<TTestPresentationAllocator>("TovForm");
   FFormPresentations->Capture<TObject*>();
   FFormPresentations->Capture<TovAsset*>();
@@ -112,6 +116,7 @@ void FormsTest::TearDown() {
   while (TMainQueue::Process()) {
   }
   FreeFormManager();
+  LogUnit.Finalization();
   EXPECT_EQ(PlatformListeners(), 0u);
   for (const char* name : {"TMainForm", "TOuterForm", "TInnerForm"})
     TResourceStore::Unregister(name);

@@ -127,6 +127,13 @@ class TovSnippet : public TovVectorDocument {
   std::string ID;
   /// Path and gradient bytes recorded so far, kept by the reader for its budget.
   int64_t DataBytes = 0;
+  /// While its element is being read: a use inside it names an ancestor.
+  bool Recording = false;
+  /// The snippets named by uses in this one that were skipped as circular,
+  /// or whose copies hold such uses: a later use of this one is circular too
+  /// when it sits inside one of the elements they reach. Empty in drawings
+  /// without such uses, so that checking a use walks nothing.
+  std::vector<const TovSnippet*> CircularLinks;
 };
 
 class TovVectorReaderSVG : public TObject {
@@ -289,6 +296,9 @@ class TovVectorReaderSVG : public TObject {
   TovSnippet* CreateSnippet(TXmlInputNode node);
   void StopRecording(TovSnippet* snippet) noexcept;
   void ReadUse(TXmlInputNode node);
+  /// True when copying `source` here would copy a use of an element that is
+  /// being read, the use itself among them: SVG draws nothing for it.
+  bool IsCircular(const TovSnippet& source) const;
   /// The translation by the use's "x" and "y"; false when both are 0.
   bool ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform);
 

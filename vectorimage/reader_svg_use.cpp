@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/svg_numbers.h"
+#include "vectorimage/writer_vector_drawable.h"
 
 namespace ovr {
 
@@ -88,12 +90,22 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   // copy moves by x and y first, as SVG's transform then translate(x, y).
   DoBeginGroup();
   if (placed) DoSetTransform(position);
-  // Copies are counted before they are made: a `use` of its own ancestor
-  // doubles the commands each time.
+  // Copies are counted before they are made: uses of uses multiply the
+  // commands, and the work a file causes must stay within what it may write.
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto count = static_cast<int64_t>(source.Commands().size());
   const int64_t bytes = source.DataBytes;
   Spend(receivers * count, receivers * bytes);
+  // So is the text they write: past the bound the document cannot be
+  // written, nor can an element that records the copy for later uses.
+  const int64_t written = source.OutputBytes;
+  const bool tooLarge = (!FIsParsingDefs && written > FOutputLimit - FOutputBytes) ||
+                        std::any_of(FCreatingSnippets.begin(), FCreatingSnippets.end(),
+                                    [&](const TovSnippet* snippet) {
+                                      return written > FOutputLimit - snippet->OutputBytes;
+                                    });
+  if (tooLarge) throw Exception(Format(SOutputLimitExceeded, FOutputLimit));
+  AddOutput(written);
   if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
   for (TovSnippet* snippet : FCreatingSnippets) {
     snippet->AddCopiesFrom(source.Commands());

@@ -2,6 +2,8 @@
 // its result states, defs routing, snippets and the command budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "foundation/format.h"
 #include "tests/vectorimage/reader_dump.h"
 #include "vectorimage/reader_svg.h"
+#include "vectorimage/writer_vector_drawable.h"
 
 namespace ovr {
 namespace {
@@ -305,8 +308,19 @@ std::string FanOut(const std::string& leaf, int width, int levels) {
   return svg + "</defs><use xlink:href='#g" + std::to_string(levels) + "'/></svg>";
 }
 
-TEST(ReaderBudget, ExponentialUseEndsWithOneClearError) {
+// The message of the command budget of a load of `svg`.
+std::string CommandLimitMessage(const std::string& svg) {
+  const int64_t limit =
+      std::min(TovVectorReaderSVG::kMaxCommands,
+               std::max(TovVectorReaderSVG::kLeastCommands, static_cast<int64_t>(svg.size())));
+  return Format(SCommandLimitExceeded, limit);
+}
+
+TEST(ReaderBudget, ExponentialUseEndsWithOneClearErrorBeforeItsCopy) {
+  // The budget grows with the file but not with what its uses multiply: a
+  // small file ends at the least budget, and no copy is made past it.
   const std::string svg = FanOut("<g/>", 10, 8);
+  ASSERT_LT(static_cast<int64_t>(svg.size()), TovVectorReaderSVG::kLeastCommands);
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
   try {
@@ -314,14 +328,66 @@ TEST(ReaderBudget, ExponentialUseEndsWithOneClearError) {
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.ClassName(), "Exception");
-    EXPECT_EQ(e.Message(),
-              "The drawing needs more than 4000000 commands, the limit of one SVG file");
+    EXPECT_EQ(e.Message(), CommandLimitMessage(svg));
   }
-  EXPECT_LE(document->Commands().size(), 4'000'000u);
+  // g7 alone holds 2 million commands: it is refused before it is drawn.
+  EXPECT_LE(document->Commands().size(), size_t{TovVectorReaderSVG::kLeastCommands});
   // The class function turns it into Failed.
   std::string hint = "stale";
   EXPECT_EQ(TovVectorReaderSVG::CheckContent(svg, hint), TovResultParsing::Failed);
   EXPECT_EQ(hint, "");
+}
+
+// A larger file has a larger budget, up to the fixed most.
+TEST(ReaderBudget, CommandBudgetGrowsWithTheFile) {
+  std::string svg = FanOut("<g/>", 10, 7);
+  svg.insert(svg.find("<defs>"), std::string(600'000, ' '));
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  try {
+    reader->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), CommandLimitMessage(svg));
+  }
+}
+
+// A use whose copy would make the drawing write more than it may is refused
+// before it is copied, in the document or in the element it is recorded
+// for, which could never be written either.
+TEST(ReaderBudget, AUseIsRefusedBeforeItsCopyPassesTheOutputBound) {
+  constexpr size_t kBound = size_t{32} << 20;
+  const std::string path = "<path d='M" + std::string(50'000, '0') + " 0'/>";
+  struct TCase {
+    const char* name;
+    std::string svg;
+  };
+  const TCase cases[] = {
+      {"drawn", FanOut(path, 10, 4)},
+      {"in defs", FanOut(path, 10, 4)},
+  };
+  for (const TCase& c : cases) {
+    std::string svg = c.svg;
+    // The first case draws every level, the second only the last.
+    if (std::string(c.name) == "drawn") {
+      svg.erase(svg.find("<defs>"), 6);
+      svg.erase(svg.find("</defs>"), 7);
+    }
+    Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+    Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+    reader->SetOutputLimit(kBound);
+    try {
+      reader->LoadFromMemory(svg);
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), Format(SOutputLimitExceeded, kBound)) << c.name;
+    }
+    size_t pathBytes = 0;
+    for (const auto& command : document->Commands())
+      if (command->Kind() == TovVectorCommandKind::DrawPath)
+        pathBytes += static_cast<const TovVectorDrawPathCommand&>(*command).Data().size();
+    EXPECT_LE(pathBytes, kBound) << c.name;
+  }
 }
 
 TEST(ReaderBudget, ExponentialUseOfALargePathEndsBeforeMemoryRunsOut) {

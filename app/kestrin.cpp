@@ -70,6 +70,8 @@ std::string ConvertText(std::string svgText) {
     // The reader is freed before the writer exists: nothing in the document
     // may depend on what the reader owns.
     Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+    // Uses are refused before they copy past the bound, not after the work.
+    reader->SetOutputLimit(outputLimit);
     reader->LoadFromMemory(svgText);
   }
   std::string().swap(svgText);

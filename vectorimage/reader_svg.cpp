@@ -81,7 +81,7 @@ void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
   {
     // The text is dropped once parsed: the tree keeps what the passes read.
     const std::string content = ReadFileContent(fileName);
-    FDataLimit = kBaseDataBytes + kDataBytesPerInputByte * static_cast<int64_t>(content.size());
+    SetLimits(content.size());
     FInput->LoadFromMemory(content);
   }
   Parse();
@@ -89,9 +89,17 @@ void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
 
 void TovVectorReaderSVG::LoadFromMemory(std::string_view content) {
   Reset();
-  FDataLimit = kBaseDataBytes + kDataBytesPerInputByte * static_cast<int64_t>(content.size());
+  SetLimits(content.size());
   FInput->LoadFromMemory(content);
   Parse();
+}
+
+void TovVectorReaderSVG::SetLimits(size_t inputBytes) {
+  // A file's size fits in 63 bits on every system we build for; the clamp
+  // keeps the products defined even so.
+  const auto bytes = static_cast<int64_t>(std::min<size_t>(inputBytes, size_t{1} << 40));
+  FDataLimit = kBaseDataBytes + kDataBytesPerInputByte * bytes;
+  FCommandLimit = std::clamp(bytes, kLeastCommands, kMaxCommands);
 }
 
 TovResultParsing TovVectorReaderSVG::LoadFromFile(TovVectorDocument& document,
@@ -160,13 +168,16 @@ void TovVectorReaderSVG::Reset() {
   FCurrentColor = kInitialColor;
   FCommandCount = 0;
   FDataBytes = 0;
+  FOutputBytes = 0;
 }
 
 bool TovVectorReaderSVG::Parse() {
-  // The budget and the input's size belong to the load, which set them.
-  const int64_t limit = FDataLimit;
+  // The budgets belong to the load, which set them from the input's size.
+  const int64_t dataLimit = FDataLimit;
+  const int64_t commandLimit = FCommandLimit;
   Reset();
-  FDataLimit = limit;
+  FDataLimit = dataLimit;
+  FCommandLimit = commandLimit;
   FResult = TovResultParsing::Success;
   const TXmlInputNode root = FInput->DocumentElement();
   if (!root || !ReadRoot(root)) return false;
@@ -415,15 +426,30 @@ size_t TovVectorReaderSVG::ReceiverCount() const noexcept {
 }
 
 void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes) {
-  if (commands > kMaxCommands - FCommandCount)
-    throw Exception(Format(SCommandLimitExceeded, kMaxCommands));
+  if (commands > FCommandLimit - FCommandCount)
+    throw Exception(Format(SCommandLimitExceeded, FCommandLimit));
   if (dataBytes > FDataLimit - FDataBytes) throw Exception(Format(SDataLimitExceeded, FDataLimit));
   FCommandCount += commands;
   FDataBytes += dataBytes;
 }
 
+namespace {
+
+// The least text the writer makes of a group ("<group/>" and a line feed) and
+// of a path, its data aside ("<path android:pathData=\"\"/>" and a line feed).
+constexpr int64_t kGroupTextBytes = 9;
+constexpr int64_t kPathTextBytes = 28;
+
+}  // namespace
+
+void TovVectorReaderSVG::AddOutput(int64_t bytes) noexcept {
+  if (!FIsParsingDefs) FOutputBytes += bytes;
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->OutputBytes += bytes;
+}
+
 void TovVectorReaderSVG::DoBeginGroup() {
   Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  AddOutput(kGroupTextBytes);
   if (!FIsParsingDefs) FVectorDocument.BeginGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
 }
@@ -438,6 +464,7 @@ void TovVectorReaderSVG::DoDrawPath(std::string path) {
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto bytes = static_cast<int64_t>(path.size());
   Spend(receivers, receivers * bytes);
+  AddOutput(kPathTextBytes + bytes);
   for (TovSnippet* snippet : FCreatingSnippets) {
     snippet->DrawPath(path);
     snippet->DataBytes += bytes;

@@ -19,6 +19,7 @@
 // reader_svg_gradients.cpp and reader_svg_use.cpp (snippets and use).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -127,15 +128,28 @@ class TovSnippet : public TovVectorDocument {
   std::string ID;
   /// Path and gradient bytes recorded so far, kept by the reader for its budget.
   int64_t DataBytes = 0;
+  /// The least text the recorded commands write, for the output bound.
+  int64_t OutputBytes = 0;
+  /// While its element is being read: a use inside it names an ancestor.
+  bool Recording = false;
+  /// The snippets named by uses in this one that were skipped as circular,
+  /// or whose copies hold such uses: a later use of this one is circular too
+  /// when it sits inside one of the elements they reach. Empty in drawings
+  /// without such uses, so that checking a use walks nothing.
+  std::vector<const TovSnippet*> CircularLinks;
 };
 
 class TovVectorReaderSVG : public TObject {
   OVR_CLASS(TovVectorReaderSVG)
  public:
-  /// Commands one load may emit into the document and the snippets together;
-  /// far above any real drawing, low enough that a file whose `use`s copy
-  /// each other exponentially ends before memory runs out.
+  /// Commands one load may emit into the document and the snippets together:
+  /// one per byte of the file, at least kLeastCommands and at most
+  /// kMaxCommands. Far above any real drawing (an element is a few commands
+  /// and many bytes), while a small file whose `use`s copy each other
+  /// exponentially ends after work in proportion to the drawing it may
+  /// write, not to what its uses multiply.
   static constexpr int64_t kMaxCommands = 4'000'000;
+  static constexpr int64_t kLeastCommands = 500'000;
   /// Bytes of path text and gradient stops one load may emit, for the same
   /// reason (a `use` of a large path copies its text): this base plus a
   /// multiple of the input's size, since recording for `use` repeats data.
@@ -162,6 +176,13 @@ class TovVectorReaderSVG : public TObject {
   /// load raised).
   static TovResultParsing CheckContent(std::string_view content, std::string& hint);
 
+  /// The most bytes the written drawing may take: a `use` whose copy would
+  /// make the document, or an element recorded for later uses, write more
+  /// raises `SOutputLimitExceeded` before it is copied. No bound by default.
+  void SetOutputLimit(size_t maxTextBytes) noexcept {
+    FOutputLimit = static_cast<int64_t>(std::min<size_t>(maxTextBytes, INT64_MAX));
+  }
+
   TovResultParsing Result() const noexcept { return FResult; }
   const std::vector<std::string>& Logs() const noexcept { return FLogs; }
   const TovLogEvent& OnLog() const noexcept { return FOnLog; }
@@ -174,6 +195,8 @@ class TovVectorReaderSVG : public TObject {
  private:
   // The frame (reader_svg.cpp): loading, the passes, the log, the broadcast.
   void Reset();
+  /// The load's budgets, from the size of its input.
+  void SetLimits(size_t inputBytes);
   bool Parse();
   bool ReadRoot(TXmlInputNode root);
   void ReadChildren(TXmlInputNode parent);
@@ -199,6 +222,8 @@ class TovVectorReaderSVG : public TObject {
   size_t ReceiverCount() const noexcept;
   /// Charges the load's budget; raises past it.
   void Spend(int64_t commands, int64_t dataBytes);
+  /// Adds to the least text that the receivers of the broadcast write.
+  void AddOutput(int64_t bytes) noexcept;
 
   /// Fills `transform` from the element's "transform"; false when it has
   /// none, or when the list is in error (logged: SVG ignores it).
@@ -289,6 +314,9 @@ class TovVectorReaderSVG : public TObject {
   TovSnippet* CreateSnippet(TXmlInputNode node);
   void StopRecording(TovSnippet* snippet) noexcept;
   void ReadUse(TXmlInputNode node);
+  /// True when copying `source` here would copy a use of an element that is
+  /// being read, the use itself among them: SVG draws nothing for it.
+  bool IsCircular(const TovSnippet& source) const;
   /// The translation by the use's "x" and "y"; false when both are 0.
   bool ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform);
 
@@ -321,7 +349,11 @@ class TovVectorReaderSVG : public TObject {
   /// The inherited "color" property of the element being read, which
   /// currentColor paints and stop colours take; SVG's initial one is black.
   std::string FCurrentColor = kInitialColor;
+  /// The least text the document's commands write, and its bound.
+  int64_t FOutputBytes = 0;
+  int64_t FOutputLimit = INT64_MAX;
   int64_t FCommandCount = 0;
+  int64_t FCommandLimit = kMaxCommands;
   int64_t FDataBytes = 0;
   int64_t FDataLimit = kBaseDataBytes;
 };

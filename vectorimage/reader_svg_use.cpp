@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/svg_numbers.h"
+#include "vectorimage/writer_vector_drawable.h"
 
 namespace ovr {
 
@@ -17,26 +21,63 @@ TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   auto [it, added] = FSnippets.try_emplace(std::string(id));
   if (!added) rtl::RaiseDuplicateItem();
   it->second = Make<TovSnippet>(std::string(id));
+  it->second->Recording = true;
   FCreatingSnippets.push_back(it->second.get());
   return it->second.get();
 }
 
 void TovVectorReaderSVG::StopRecording(TovSnippet* snippet) noexcept {
   if (!snippet) return;
+  snippet->Recording = false;
   const auto it = std::find(FCreatingSnippets.rbegin(), FCreatingSnippets.rend(), snippet);
   if (it != FCreatingSnippets.rend()) FCreatingSnippets.erase(std::next(it).base());
+}
+
+bool TovVectorReaderSVG::IsCircular(const TovSnippet& source) const {
+  if (source.Recording) return true;
+  if (source.CircularLinks.empty()) return false;
+  std::unordered_set<const TovSnippet*> seen{&source};
+  std::vector<const TovSnippet*> pending(source.CircularLinks);
+  while (!pending.empty()) {
+    const TovSnippet* snippet = pending.back();
+    pending.pop_back();
+    if (!seen.insert(snippet).second) continue;
+    if (snippet->Recording) return true;
+    pending.insert(pending.end(), snippet->CircularLinks.begin(), snippet->CircularLinks.end());
+  }
+  return false;
 }
 
 void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   std::string_view reference;
   // SVG 2 drops the xlink prefix; files written since use a plain href.
-  if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
-    return;
+  const char* attribute = "xlink:href";
+  if (!node.TryGetAttribute(attribute, reference)) {
+    attribute = "href";
+    if (!node.TryGetAttribute(attribute, reference)) return;
+  }
+  const std::string_view text = reference;
   if (reference.starts_with("#")) reference.remove_prefix(1);
   if (reference.empty()) return;
   const auto found = FSnippets.find(std::string(reference));
   if (found == FSnippets.end()) return;
   TovSnippet& source = *found->second;
+
+  // The recorders remember the link, so that a later use of one of them
+  // inside the element named here is found circular as well.
+  const bool circular = IsCircular(source);
+  if (circular || !source.CircularLinks.empty()) {
+    for (TovSnippet* snippet : FCreatingSnippets) {
+      auto& links = snippet->CircularLinks;
+      if (snippet != &source && std::find(links.begin(), links.end(), &source) == links.end())
+        links.push_back(&source);
+    }
+  }
+  if (circular) {
+    // A copy of an element still being read would be an unclosed part of it.
+    LogBadAttribute(node, attribute, text);
+    return;
+  }
 
   // The use's own paint is read for its errors only (an opacity attribute
   // that is no number ends the load anywhere); the copy keeps its paint.
@@ -49,12 +90,22 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   // copy moves by x and y first, as SVG's transform then translate(x, y).
   DoBeginGroup();
   if (placed) DoSetTransform(position);
-  // Copies are counted before they are made: a `use` of its own ancestor
-  // doubles the commands each time.
+  // Copies are counted before they are made: uses of uses multiply the
+  // commands, and the work a file causes must stay within what it may write.
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto count = static_cast<int64_t>(source.Commands().size());
   const int64_t bytes = source.DataBytes;
   Spend(receivers * count, receivers * bytes);
+  // So is the text they write: past the bound the document cannot be
+  // written, nor can an element that records the copy for later uses.
+  const int64_t written = source.OutputBytes;
+  const bool tooLarge = (!FIsParsingDefs && written > FOutputLimit - FOutputBytes) ||
+                        std::any_of(FCreatingSnippets.begin(), FCreatingSnippets.end(),
+                                    [&](const TovSnippet* snippet) {
+                                      return written > FOutputLimit - snippet->OutputBytes;
+                                    });
+  if (tooLarge) throw Exception(Format(SOutputLimitExceeded, FOutputLimit));
+  AddOutput(written);
   if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
   for (TovSnippet* snippet : FCreatingSnippets) {
     snippet->AddCopiesFrom(source.Commands());

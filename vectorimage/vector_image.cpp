@@ -142,7 +142,37 @@ void TovVectorDocument::AddCopiesFrom(const TovVectorCommandList& commands) {
   // own list, which grows (and may reallocate) while we append.
   const size_t count = commands.size();
   FCommands.reserve(FCommands.size() + count);
-  for (size_t i = 0; i < count; ++i) FCommands.push_back(commands[i]->Clone());
+  // The copies live in the document's own memory, as its other commands do:
+  // uses of uses copy a command many times, each copy without a heap call.
+  for (size_t i = 0; i < count; ++i) {
+    const TovVectorCommand& command = *commands[i];
+    switch (command.Kind()) {
+      case TovVectorCommandKind::DrawPath:
+        Append<TovVectorDrawPathCommand>(
+            static_cast<const TovVectorDrawPathCommand&>(command).Data());
+        break;
+      case TovVectorCommandKind::StoreCanvas:
+      case TovVectorCommandKind::RestoreCanvas:
+        Append<TovVectorCommand>(command.Kind());
+        break;
+      case TovVectorCommandKind::SetTransform:
+        Append<TovVectorSetTransformationCommand>(
+            static_cast<const TovVectorSetTransformationCommand&>(command).Transform());
+        break;
+      case TovVectorCommandKind::SetGradient: {
+        const auto& gradient = static_cast<const TovVectorSetGradientCommand&>(command);
+        Append<TovVectorSetGradientCommand>(gradient.Gradient().Clone(), gradient.IsFill());
+        break;
+      }
+      case TovVectorCommandKind::SetBrush:
+        Append<TovVectorSetBrushCommand>(
+            static_cast<const TovVectorSetBrushCommand&>(command).Brush());
+        break;
+      default:
+        FCommands.push_back(command.Clone());
+        break;
+    }
+  }
 }
 
 void TovVectorDocument::Clear() {

@@ -42,6 +42,45 @@ TEST(ConversionLimits, SelfUsingGroupCannotNestWithoutBound) {
   }
 }
 
+// Uses of uses, none naming an element that contains it: g1 holds ten
+// copies of `leaf`, each further group ten uses of the one before, and the
+// last group is drawn. A small file, whose work must end with the budget
+// that fits what it may write, before the copy that would pass it.
+std::string FanOut(const std::string& leaf, int levels) {
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "width=\"24\" height=\"24\"><defs><g id=\"g1\">";
+  for (int i = 0; i < 10; ++i) svg += leaf;
+  svg += "</g>";
+  for (int level = 2; level <= levels; ++level) {
+    svg += "<g id=\"g" + std::to_string(level) + "\">";
+    for (int i = 0; i < 10; ++i)
+      svg += "<use xlink:href=\"#g" + std::to_string(level - 1) + "\" x=\"1\"/>";
+    svg += "</g>";
+  }
+  return svg + "</defs><use xlink:href=\"#g" + std::to_string(levels) + "\"/></svg>";
+}
+
+TEST(ConversionLimits, UsesOfUsesEndAtTheBudgetOfASmallFile) {
+  const struct {
+    std::string svg;
+    const char* message;
+  } cases[] = {
+      {FanOut("<path d=\"M0 0h1v1z\"/>", 9),
+       "The drawing needs more than 500000 commands, the limit of one SVG file"},
+      {FanOut("<path d=\"M0 0" + std::string(20'000, '0') + "\"/>", 5),
+       "The VectorDrawable would be larger than 33554432 bytes, the limit for this SVG file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ConvertText(c.svg);
+      ADD_FAILURE() << "no exception";
+    } catch (const ovr::Exception& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+}
+
 // Every shape of this drawing is written a thousand levels deep (each group
 // with three transform steps is four), so each of its three lines costs 2 KB
 // of indentation alone.

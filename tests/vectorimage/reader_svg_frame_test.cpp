@@ -2,6 +2,8 @@
 // its result states, defs routing, snippets and the command budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "foundation/format.h"
 #include "tests/vectorimage/reader_dump.h"
 #include "vectorimage/reader_svg.h"
+#include "vectorimage/writer_vector_drawable.h"
 
 namespace ovr {
 namespace {
@@ -170,8 +173,6 @@ TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
       {"<g id='a'/><use xlink:href=''/><use xlink:href='#'/><use/>", "{ }"},
       {"<g id='a'/><use href='#a'/>", "{ } { { } }"},  // SVG 2's plain href
       {"<g id='a'/><use xlink:href='a'/>", "{ } { { } }"},
-      // A use of an enclosing group copies what that group emitted so far.
-      {"<g id='a'><g/><use xlink:href='#a'/></g>", "{ { } { { { } { } }"},
       // A use inside a recorded group is recorded too.
       {"<g id='a'/><g id='b'><use xlink:href='#a'/></g><use xlink:href='#b'/>",
        "{ } { { { } } } { { { { } } } }"},
@@ -183,6 +184,56 @@ TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
     const TLoaded loaded = Load(svg);
     EXPECT_EQ(loaded.Commands, c.commands) << c.body;
     EXPECT_TRUE(loaded.Logs.empty()) << c.body;
+  }
+}
+
+// SVG draws nothing for a use whose copy would contain the use itself; a
+// copy of what its ancestor emitted so far would be an unclosed group.
+TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
+  struct TCase {
+    const char* body;
+    const char* commands;
+    std::vector<std::string> skipped;  // "attribute=value" of each warning
+  };
+  const TCase cases[] = {
+      {"<g id='a'><g/><use xlink:href='#a'/></g>", "{ { } }", {"xlink:href=#a"}},
+      {"<g id='a'><use href='a'/></g>", "{ }", {"href=a"}},
+      // The ancestor two levels up, and a defs that names itself.
+      {"<g id='a'><g><g id='b'><use xlink:href='#a'/></g></g></g>",
+       "{ { { } } }",
+       {"xlink:href=#a"}},
+      {"<defs id='d'><g id='a'/><use xlink:href='#d'/></defs><use xlink:href='#d'/>",
+       "{ { { } } }",
+       {"xlink:href=#d"}},
+      // Through another use: b is complete, but its copy would hold a use of
+      // a, which holds this use again.
+      {"<g id='a'><g id='b'><use xlink:href='#a'/></g><use xlink:href='#b'/></g>",
+       "{ { } }",
+       {"xlink:href=#a", "xlink:href=#b"}},
+      {"<g id='a'><g id='b'><use xlink:href='#a'/></g><g id='c'><use xlink:href='#b'/></g>"
+       "<use xlink:href='#c'/></g>",
+       "{ { } { } }",
+       {"xlink:href=#a", "xlink:href=#b", "xlink:href=#c"}},
+      // Outside its ancestor the same element is drawn as usual, and the
+      // rest of the drawing stays.
+      {"<g id='a'><g/><use xlink:href='#a'/><g/></g><use xlink:href='#a'/>",
+       "{ { } { } } { { { } { } } }",
+       {"xlink:href=#a"}},
+      {"<g id='a'><g id='b'><use xlink:href='#a'/></g></g><use xlink:href='#b'/>",
+       "{ { } } { { } }",
+       {"xlink:href=#a"}},
+  };
+  for (const TCase& c : cases) {
+    const auto outcome = testing::ReadBody(c.body);
+    EXPECT_EQ(outcome.Commands, c.commands) << c.body;
+    std::vector<std::string> logs;
+    for (const std::string& skipped : c.skipped) {
+      const size_t equals = skipped.find('=');
+      logs.push_back("- " + Format(SCannotParseAttributeValue, "use", skipped.substr(0, equals),
+                                   skipped.substr(equals + 1)));
+    }
+    EXPECT_EQ(outcome.Logs, logs) << c.body;
+    EXPECT_EQ(outcome.Result, TovResultParsing::SuccessWithWarnings) << c.body;
   }
 }
 
@@ -240,12 +291,36 @@ TEST(ReaderUse, ASecondLoadForgetsTheFirstFilesSnippets) {
   EXPECT_EQ(reader->Result(), TovResultParsing::Success);
 }
 
-TEST(ReaderBudget, ExponentialUseEndsWithOneClearError) {
-  // Each use of the enclosing group doubles what it has recorded.
-  std::string svg =
-      "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'><g/>";
-  for (int i = 0; i < 40; ++i) svg += "<use xlink:href='#a'/>";
-  svg += "</g></svg>";
+// Uses of uses multiply without naming any ancestor: g1 holds `width`
+// copies of `leaf`, each further group `width` uses of the one before, and
+// the last group is drawn.
+std::string FanOut(const std::string& leaf, int width, int levels) {
+  std::string svg = "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><defs>";
+  svg += "<g id='g1'>";
+  for (int i = 0; i < width; ++i) svg += leaf;
+  svg += "</g>";
+  for (int level = 2; level <= levels; ++level) {
+    svg += "<g id='g" + std::to_string(level) + "'>";
+    for (int i = 0; i < width; ++i)
+      svg += "<use xlink:href='#g" + std::to_string(level - 1) + "'/>";
+    svg += "</g>";
+  }
+  return svg + "</defs><use xlink:href='#g" + std::to_string(levels) + "'/></svg>";
+}
+
+// The message of the command budget of a load of `svg`.
+std::string CommandLimitMessage(const std::string& svg) {
+  const int64_t limit =
+      std::min(TovVectorReaderSVG::kMaxCommands,
+               std::max(TovVectorReaderSVG::kLeastCommands, static_cast<int64_t>(svg.size())));
+  return Format(SCommandLimitExceeded, limit);
+}
+
+TEST(ReaderBudget, ExponentialUseEndsWithOneClearErrorBeforeItsCopy) {
+  // The budget grows with the file but not with what its uses multiply: a
+  // small file ends at the least budget, and no copy is made past it.
+  const std::string svg = FanOut("<g/>", 10, 8);
+  ASSERT_LT(static_cast<int64_t>(svg.size()), TovVectorReaderSVG::kLeastCommands);
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
   try {
@@ -253,24 +328,71 @@ TEST(ReaderBudget, ExponentialUseEndsWithOneClearError) {
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.ClassName(), "Exception");
-    EXPECT_EQ(e.Message(),
-              "The drawing needs more than 4000000 commands, the limit of one SVG file");
+    EXPECT_EQ(e.Message(), CommandLimitMessage(svg));
   }
-  EXPECT_LE(document->Commands().size(), 4'000'000u);
+  // g7 alone holds 2 million commands: it is refused before it is drawn.
+  EXPECT_LE(document->Commands().size(), size_t{TovVectorReaderSVG::kLeastCommands});
   // The class function turns it into Failed.
   std::string hint = "stale";
   EXPECT_EQ(TovVectorReaderSVG::CheckContent(svg, hint), TovResultParsing::Failed);
   EXPECT_EQ(hint, "");
 }
 
+// A larger file has a larger budget, up to the fixed most.
+TEST(ReaderBudget, CommandBudgetGrowsWithTheFile) {
+  std::string svg = FanOut("<g/>", 10, 7);
+  svg.insert(svg.find("<defs>"), std::string(600'000, ' '));
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  try {
+    reader->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), CommandLimitMessage(svg));
+  }
+}
+
+// A use whose copy would make the drawing write more than it may is refused
+// before it is copied, in the document or in the element it is recorded
+// for, which could never be written either.
+TEST(ReaderBudget, AUseIsRefusedBeforeItsCopyPassesTheOutputBound) {
+  constexpr size_t kBound = size_t{32} << 20;
+  const std::string path = "<path d='M" + std::string(50'000, '0') + " 0'/>";
+  struct TCase {
+    const char* name;
+    std::string svg;
+  };
+  const TCase cases[] = {
+      {"drawn", FanOut(path, 10, 4)},
+      {"in defs", FanOut(path, 10, 4)},
+  };
+  for (const TCase& c : cases) {
+    std::string svg = c.svg;
+    // The first case draws every level, the second only the last.
+    if (std::string(c.name) == "drawn") {
+      svg.erase(svg.find("<defs>"), 6);
+      svg.erase(svg.find("</defs>"), 7);
+    }
+    Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+    Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+    reader->SetOutputLimit(kBound);
+    try {
+      reader->LoadFromMemory(svg);
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), Format(SOutputLimitExceeded, kBound)) << c.name;
+    }
+    size_t pathBytes = 0;
+    for (const auto& command : document->Commands())
+      if (command->Kind() == TovVectorCommandKind::DrawPath)
+        pathBytes += static_cast<const TovVectorDrawPathCommand&>(*command).Data().size();
+    EXPECT_LE(pathBytes, kBound) << c.name;
+  }
+}
+
 TEST(ReaderBudget, ExponentialUseOfALargePathEndsBeforeMemoryRunsOut) {
   // Few commands but much text: the data budget ends it.
-  std::string svg =
-      "<svg width='1' height='1' xmlns:xlink='http://www.w3.org/1999/xlink'><g id='a'>"
-      "<path d='M" +
-      std::string(100000, '0') + " 0'/>";
-  for (int i = 0; i < 20; ++i) svg += "<use xlink:href='#a'/>";
-  svg += "</g></svg>";
+  const std::string svg = FanOut("<path d='M" + std::string(100000, '0') + " 0'/>", 10, 6);
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
   try {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "assets/assets_types.h"
@@ -294,6 +295,8 @@ class TovAssetsManager : public TObject {
   /// Stores an asset under its unique id (which is free).
   void PutEntry(TovAsset* asset);
   bool HasAnyVariant(const TovAssetName& name) const;
+  /// Lists the name unless it is listed. The caller has made room in `FNames`.
+  void AddName(const TovAssetName& name);
   void RemoveName(const TovAssetName& name) noexcept;
   /// Tells the links of a destroyed asset: those of its name and those that
   /// hold it; a failure is logged per link and the others are still told.
@@ -305,6 +308,7 @@ class TovAssetsManager : public TObject {
   // (which Clear has already freed).
   Owned<TovAssetAutoreleaseOptions> FAutoreleaseOptions;
   std::vector<TovAssetName> FNames;
+  std::unordered_set<TovAssetName> FNameSet;  ///< the same names, to look them up
   Owned<TovAssetLinks> FLinks;
   std::unordered_map<std::string, TovAsset*> FAssets;  ///< owned, keyed by unique id
   std::vector<TovAsset*> FOrder;                       ///< the same assets, in order added

@@ -62,7 +62,7 @@ Owned<TovAsset> TovAssetColorReaderAndWriter::ReadFromJson(const std::string& pa
                                                            const TovJson& json) {
   (void)path;
   Owned<TovAssetColor> asset = CreateAsset<TovAssetColor>(json);
-  if (const TovJson* value = FindValue(json, "color"); value && value->is_number()) {
+  if (const TovJson* value = FindValue(json, "color"); value && IsNumber(*value)) {
     // Only the low 32 bits count, so a negative number is a colour too.
     const auto bits = static_cast<uint64_t>(ReadInteger(*value, "color"));
     asset->SetColor(static_cast<TAlphaColor>(bits & 0xFFFFFFFFu));

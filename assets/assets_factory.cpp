@@ -126,7 +126,13 @@ std::optional<std::string> TovBaseAssetReaderAndWriter::ReadOptionalString(const
   return value->get_ref<const std::string&>();
 }
 
+bool TovBaseAssetReaderAndWriter::IsNumber(const TovJson& value) noexcept {
+  return value.is_number() || IsJsonNumberBeyondRange(value);
+}
+
 int64_t TovBaseAssetReaderAndWriter::ReadInteger(const TovJson& value, std::string_view key) {
+  if (IsJsonNumberBeyondRange(value))
+    rtl::RaiseJSONValueOutOfRange(key, JsonNumberBeyondRangeText(value));
   if (value.is_number_unsigned()) {
     const auto number = value.get<uint64_t>();
     if (number > uint64_t(std::numeric_limits<int64_t>::max()))
@@ -139,6 +145,8 @@ int64_t TovBaseAssetReaderAndWriter::ReadInteger(const TovJson& value, std::stri
 }
 
 float TovBaseAssetReaderAndWriter::ReadSingle(const TovJson& value, std::string_view key) {
+  if (IsJsonNumberBeyondRange(value))
+    rtl::RaiseJSONValueOutOfRange(key, JsonNumberBeyondRangeText(value));
   if (!value.is_number()) rtl::RaiseJSONValueWrongType(key, "number");
   float result = 0;
   if (!TryNarrowToSingle(value.get<double>(), result))
@@ -204,8 +212,13 @@ void TovAssetsFactory::Load(TovAssetsManager& manager, const std::string& fileNa
 
   Protected(
       [&] {
-        TovJson root = TovJson::parse(text, nullptr, false);
-        if (root.is_discarded() || !root.is_object()) throw EovAssetException(SConfigInvalidJson);
+        TovJson root;
+        try {
+          root = ParseOrderedJson(text);
+        } catch (const EJSONException&) {
+          throw EovAssetException(SConfigInvalidJson);
+        }
+        if (!root.is_object()) throw EovAssetException(SConfigInvalidJson);
         // Link handlers run on every change and may free the manager.
         TLivenessGuard guard(manager.FLiveness);
         // Only a configuration that parsed replaces what the manager holds.
@@ -214,10 +227,13 @@ void TovAssetsFactory::Load(TovAssetsManager& manager, const std::string& fileNa
         const auto assets = root.find("assets");
         if (assets == root.end() || !assets->is_array()) return;
         const std::string path = ExtractFilePath(fileName);
-        for (const TovJson& element : *assets) {
+        for (TovJson& element : *assets) {
           Protected([&] { LoadItem(manager, path, element); },
                     [](std::string_view message) { TovLog::Error(SCannotLoadAsset, message); });
           if (!guard.Alive()) return;
+          // A read item's values go at once: the assets take their place, and
+          // the tree and the assets never both hold the whole file.
+          element = nullptr;
         }
       },
       [](std::string_view message) { TovLog::Error(SConfigFileFailed, message); });

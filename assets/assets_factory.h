@@ -23,12 +23,14 @@
 #include "assets/asset_uri.h"
 #include "assets/assets.h"
 #include "foundation/guid.h"
+#include "foundation/json_input.h"
 #include "foundation/platform.h"
 #include "foundation/startup.h"
 
 namespace ovr {
 
-/// The JSON values of configuration files, keys in file order.
+/// The JSON values of configuration files, keys in file order; files are read
+/// with `ParseOrderedJson`, linear in their size.
 using TovJson = nlohmann::ordered_json;
 
 /// Options of writing one asset.
@@ -84,6 +86,9 @@ class TovBaseAssetReaderAndWriter : public TInterfacedObject<IOVRAssetReaderWrit
   /// The text of an optional string value; EJSONException when it is present
   /// and not a string.
   static std::optional<std::string> ReadOptionalString(const TovJson& json, std::string_view key);
+  /// A JSON number, also one beyond the double range (json_input.h), which
+  /// `ReadInteger` and `ReadSingle` refuse as out of range.
+  static bool IsNumber(const TovJson& value) noexcept;
   /// The integer of a JSON number's text: EConvertError for a number that is
   /// not a whole number in the 64-bit range, EJSONException for another type.
   static int64_t ReadInteger(const TovJson& value, std::string_view key);

@@ -11,6 +11,14 @@ namespace {
 
 TovAssetsManager* gCurrent = nullptr;
 
+// Makes room for one more item ahead of a change that must not fail half-way,
+// growing by half at least, so that adding n items stays linear.
+template <class T>
+void ReserveOneMore(std::vector<T>& items) {
+  if (items.size() < items.capacity()) return;
+  items.reserve(std::max<size_t>(8, items.capacity() + items.capacity() / 2 + 1));
+}
+
 void Initialize() {
   gCurrent = Make<TovAssetsManager>().release();
 }
@@ -68,7 +76,7 @@ TovDeviceClass TovAssetsManager::CurrentDeviceClass() noexcept {
 void TovAssetsManager::CheckAssetNameOrRaise(std::string_view name) const {
   const std::string_view trimmed = Trim(name);
   if (trimmed.empty()) throw EovAssetException(SAssetNameEmpty);
-  if (std::find(FNames.begin(), FNames.end(), trimmed) != FNames.end())
+  if (FNameSet.contains(std::string(trimmed)))
     throw EovAssetException(
         Format(SAssetAlreadyAdded,
                TovAsset::GenerateId(trimmed, TovPlatform::Universal, TovDeviceClass::Universal)));
@@ -79,12 +87,19 @@ TovAsset* TovAssetsManager::Add(Owned<TovAsset>&& asset) {
   const std::string id = asset->UniqueId();
   if (FAssets.contains(id)) throw EovAssetException(Format(SAssetAlreadyAdded, id));
   if (asset->FOwner) throw EovAssetException(SAssetHasOtherOwner);
-  FNames.reserve(FNames.size() + 1);
-  PutEntry(asset.get());
+  const TovAssetName name = asset->Name();
+  // Room first, so that nothing fails once the entry is put.
+  ReserveOneMore(FNames);
+  const bool newName = FNameSet.insert(name).second;
+  try {
+    PutEntry(asset.get());
+  } catch (...) {
+    if (newName) FNameSet.erase(name);
+    throw;
+  }
   TovAsset* added = asset.release();
   added->FOwner = this;
-  const TovAssetName name = added->Name();
-  if (std::find(FNames.begin(), FNames.end(), name) == FNames.end()) FNames.push_back(name);
+  if (newName) FNames.push_back(name);
   NotifyLinks(name);
   return added;
 }
@@ -98,7 +113,7 @@ void TovAssetsManager::Remove(const TovAsset* asset) {
 void TovAssetsManager::Remove(const TovAssetName& name) {
   // A copy: the caller's text may belong to an asset freed below.
   const TovAssetName removed = name;
-  if (std::find(FNames.begin(), FNames.end(), removed) == FNames.end()) return;
+  if (!FNameSet.contains(removed)) return;
   RemoveName(removed);
   TLivenessGuard guard(FLiveness);
   for (int d = 0; d <= int(kLastDeviceClass); ++d) {
@@ -149,7 +164,7 @@ bool TovAssetsManager::Rename(const TovAssetName& oldName, const TovAssetName& n
   for (const TovAsset* asset : renamed)
     if (FAssets.contains(TovAsset::GenerateId(to, asset->FPlatform, asset->FDeviceClass)))
       return false;
-  FNames.reserve(FNames.size() + 1);
+  ReserveOneMore(FNames);
   // The entries keep their place in the order; only their keys change.
   for (TovAsset* asset : renamed) {
     auto node = FAssets.extract(asset->UniqueId());
@@ -158,7 +173,7 @@ bool TovAssetsManager::Rename(const TovAssetName& oldName, const TovAssetName& n
     FAssets.insert(std::move(node));
   }
   RemoveName(from);
-  if (std::find(FNames.begin(), FNames.end(), to) == FNames.end()) FNames.push_back(to);
+  AddName(to);
   TLivenessGuard guard(FLiveness);
   NotifyLinks(from);
   if (guard.Alive()) NotifyLinks(to);
@@ -177,6 +192,7 @@ void TovAssetsManager::Clear() {
   FOrder.clear();
   FAssets.clear();
   FNames.clear();
+  FNameSet.clear();
   for (size_t i = 0; i < assets.size(); ++i) {
     Free(assets[i]);
     if (!guard.Alive()) {
@@ -204,7 +220,7 @@ bool TovAssetsManager::Contains(const TovAsset* asset) const {
 }
 
 bool TovAssetsManager::Contains(const TovAssetName& name) const {
-  return std::find(FNames.begin(), FNames.end(), name) != FNames.end();
+  return FNameSet.contains(name);
 }
 
 bool TovAssetsManager::Contains(const TovAssetName& name, TovPlatform platform,
@@ -320,7 +336,7 @@ TovAsset* TovAssetsManager::TakeEntry(const std::string& id) noexcept {
 }
 
 void TovAssetsManager::PutEntry(TovAsset* asset) {
-  FOrder.reserve(FOrder.size() + 1);
+  ReserveOneMore(FOrder);
   FAssets.emplace(asset->UniqueId(), asset);
   FOrder.push_back(asset);
 }
@@ -332,7 +348,12 @@ bool TovAssetsManager::HasAnyVariant(const TovAssetName& name) const {
   return false;
 }
 
+void TovAssetsManager::AddName(const TovAssetName& name) {
+  if (FNameSet.insert(name).second) FNames.push_back(name);
+}
+
 void TovAssetsManager::RemoveName(const TovAssetName& name) noexcept {
+  if (FNameSet.erase(name) == 0) return;
   const auto found = std::find(FNames.begin(), FNames.end(), name);
   if (found != FNames.end()) FNames.erase(found);
 }

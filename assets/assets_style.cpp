@@ -7,6 +7,7 @@
 #include "assets/platform_folders.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "foundation/json_input.h"
 #include "foundation/numbers.h"
 
 namespace ovr {
@@ -188,7 +189,7 @@ void TovAssetStyle::LoadStyleFile() {
 
 void TovAssetStyle::ReadStyleText(std::string_view bytes) {
   try {
-    const TovJson json = TovJson::parse(DecodeStyleText(bytes));
+    const TovJson json = ParseOrderedJson(DecodeStyleText(bytes));
     if (!json.is_object()) return;
     if (const auto name = json.find("className"); name != json.end() && name->is_string())
       FStyleClass = FindStyleClass(name->get_ref<const std::string&>());
@@ -202,9 +203,7 @@ void TovAssetStyle::ReadStyleText(std::string_view bytes) {
       }
     }
   } catch (const Exception&) {
-    // An unknown class ends the reading; what was read stays.
-  } catch (const TovJson::exception&) {
-    // Malformed JSON ends it too.
+    // Malformed JSON or an unknown class ends the reading; what was read stays.
   }
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/component_streaming.h"
 #include "foundation/component_streaming_json.h"
 #include "foundation/format.h"
+#include "foundation/json_input.h"
 #include "foundation/numbers.h"
 
 namespace ovr {
@@ -414,8 +415,13 @@ TReader::~TReader() = default;
 namespace {
 
 TJson Parse(const std::string& text) {
-  TJson json = TJson::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) rtl::RaiseInvalidStream();
+  TJson json;
+  try {
+    json = ParseOrderedJson(text);
+  } catch (const EJSONException&) {
+    rtl::RaiseInvalidStream();
+  }
+  if (!json.is_object()) rtl::RaiseInvalidStream();
   return json;
 }
 

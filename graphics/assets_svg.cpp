@@ -36,7 +36,7 @@ bool DecodeText(std::string_view bytes, std::string& text) {
 // A side read from a configuration item: its number when it is one, else the default.
 float ReadSide(const TovJson& json, std::string_view key) {
   const TovJson* value = TovBaseAssetReaderAndWriter::FindValue(json, key);
-  if (!value || !value->is_number()) return TovAssetSVG::kDefaultSide;
+  if (!value || !TovBaseAssetReaderAndWriter::IsNumber(*value)) return TovAssetSVG::kDefaultSide;
   return TovBaseAssetReaderAndWriter::ReadSingle(*value, key);
 }
 

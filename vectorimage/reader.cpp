@@ -1,6 +1,7 @@
 #include "vectorimage/reader.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -99,13 +100,10 @@ class TDocumentReader {
  public:
   explicit TDocumentReader(TovVectorDocument& document) : FDocument(document) {}
 
-  void Read(const TJson& root) {
-    const TObjectReader json(root);
-    // Over the budget: refused before anything is touched.
-    if (const TJson* commands = json.Find("commands");
-        commands && commands->is_array() &&
-        commands->size() > static_cast<size_t>(TovVectorReaderVector::kMaxCommands))
-      throw Exception(Format(SVectorCommandLimitExceeded, TovVectorReaderVector::kMaxCommands));
+  /// Clears the document and reads the size and the viewport of `frame`,
+  /// which holds the root's values other than the commands' elements.
+  void ReadFrame(const TJson& frame) {
+    const TObjectReader json(frame);
     FDocument.Clear();
     FDocument.Size = {json.Single("width"), json.Single("height")};
     // The far sides are sums of doubles, narrowed once.
@@ -116,27 +114,13 @@ class TDocumentReader {
     FDocument.ViewportRect = {Narrow(x, "viewportX"), Narrow(y, "viewportY"),
                               Narrow(x + width, "viewportWidth"),
                               Narrow(y + height, "viewportHeight")};
-    const TJson& commands = json.Array("commands");
-    for (size_t i = 0; i < commands.size(); ++i)
-      ReadCommand(TObjectReader::AsObject(commands[i], Format("commands[%d]", int64_t(i))));
+    (void)json.Array("commands");
   }
 
- private:
-  static double ReadNumber(const TObjectReader& json, std::string_view key) {
-    return TObjectReader::Number(json.Required(key), key);
-  }
-  static double ReadOptionalNumber(const TObjectReader& json, std::string_view key) {
-    const TJson* value = json.Find(key);
-    return value ? TObjectReader::Number(*value, key) : 0.0;
-  }
-  static float Narrow(double value, std::string_view key) {
-    float result = 0;
-    if (!TryNarrowToSingle(value, result))
-      rtl::RaiseJSONValueOutOfRange(key, FormatGeneral(value, 17));
-    return result;
-  }
-
-  void ReadCommand(const TObjectReader& command) {
+  /// Reads one command; a gradient's points come already read, up to the
+  /// first that failed, whose fault `pointsError` holds.
+  void ReadCommand(const TObjectReader& command, std::vector<TovVectorGradientPoint>& points,
+                   const std::exception_ptr& pointsError) {
     // Any number beyond the known kinds is an unknown kind; 255 keeps the
     // value inside the enumeration's type.
     const uint64_t kind = TObjectReader::Integer(command.Required("command"), "command",
@@ -155,7 +139,7 @@ class TDocumentReader {
         FDocument.SetTransform(ReadTransform(command));
         break;
       case TovVectorCommandKind::SetGradient:
-        ReadGradient(command);
+        ReadGradient(command, points, pointsError);
         break;
       case TovVectorCommandKind::SetBrush:
         FDocument.SetBrush(ReadBrush(command));
@@ -163,6 +147,29 @@ class TDocumentReader {
       default:
         throw Exception(SUnknownCommandKind);
     }
+  }
+
+  /// One point of a gradient's "points".
+  static TovVectorGradientPoint ReadPoint(const TJson& element) {
+    const TObjectReader point = TObjectReader::AsObject(element, "points");
+    const auto color = static_cast<TAlphaColor>(
+        TObjectReader::Integer(point.Required("color"), "color", 0xFFFFFFFF));
+    return {point.Single("offset"), color};
+  }
+
+ private:
+  static double ReadNumber(const TObjectReader& json, std::string_view key) {
+    return TObjectReader::Number(json.Required(key), key);
+  }
+  static double ReadOptionalNumber(const TObjectReader& json, std::string_view key) {
+    const TJson* value = json.Find(key);
+    return value ? TObjectReader::Number(*value, key) : 0.0;
+  }
+  static float Narrow(double value, std::string_view key) {
+    float result = 0;
+    if (!TryNarrowToSingle(value, result))
+      rtl::RaiseJSONValueOutOfRange(key, FormatGeneral(value, 17));
+    return result;
   }
 
   static TovVectorTransform ReadTransform(const TObjectReader& command) {
@@ -177,7 +184,8 @@ class TDocumentReader {
     return transform;
   }
 
-  void ReadGradient(const TObjectReader& command) {
+  void ReadGradient(const TObjectReader& command, std::vector<TovVectorGradientPoint>& points,
+                    const std::exception_ptr& pointsError) {
     const bool isFill = command.Boolean("isFill");
     const std::string& style = command.String("style");
     Owned<TovVectorGradient> gradient;
@@ -194,14 +202,9 @@ class TDocumentReader {
     } else {
       return;  // a style of no known class: the command is dropped
     }
-    const TJson& points = command.Array("points");
-    gradient->Points.reserve(points.size());
-    for (const TJson& element : points) {
-      const TObjectReader point = TObjectReader::AsObject(element, "points");
-      const auto color = static_cast<TAlphaColor>(
-          TObjectReader::Integer(point.Required("color"), "color", 0xFFFFFFFF));
-      gradient->Points.push_back({point.Single("offset"), color});
-    }
+    (void)command.Array("points");
+    if (pointsError) std::rethrow_exception(pointsError);
+    gradient->Points = std::move(points);
     FDocument.SetGradient(std::move(gradient), isFill);
   }
 
@@ -246,79 +249,281 @@ std::string ParseErrorReason(const TJson::exception& error) {
   return reason;
 }
 
-// Builds the parsed tree, holding the limits while the text is parsed: the
-// parser itself is not recursive, but the tree takes memory for every value.
-// (The parser's own callback form would re-scan a container at the end of
-// each of its members, which makes a long array quadratic.)
-class TLimitedTreeBuilder final : public nlohmann::json_sax<TJson> {
- public:
-  explicit TLimitedTreeBuilder(TJson& root) : FRoot(root) {}
+// The reader follows the parser's events twice and builds no tree of the
+// text, so that memory stays a small multiple of the document it makes
+// whatever the text holds. The first pass holds the limits while the text is
+// parsed, checks it and keeps the root's values except the commands'
+// elements, which it counts; the second reads the commands one at a time,
+// each with only the values a command reads. Nothing is read twice that
+// could differ: the text is the same.
 
-  bool null() override { return Insert(nullptr); }
-  bool boolean(bool value) override { return Insert(value); }
-  bool number_integer(number_integer_t value) override { return Insert(value); }
-  bool number_unsigned(number_unsigned_t value) override { return Insert(value); }
-  bool number_float(number_float_t value, const string_t&) override { return Insert(value); }
-  bool string(string_t& value) override { return Insert(std::move(value)); }
-  bool binary(binary_t& value) override { return Insert(TJson::binary(std::move(value))); }
-  bool key(string_t& name) override {
-    FKey = std::move(name);
-    return true;
-  }
-  bool start_object(std::size_t) override { return Open(TJson::object()); }
+/// The events both passes share; the depth counts the open containers.
+class TEventPass : public nlohmann::json_sax<TJson> {
+ public:
+  bool null() override { return Scalar(nullptr); }
+  bool boolean(bool value) override { return Scalar(value); }
+  bool number_integer(number_integer_t value) override { return Scalar(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Scalar(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Scalar(value); }
+  bool string(string_t& value) override { return Scalar(std::move(value)); }
+  bool binary(binary_t& value) override { return Scalar(TJson::binary(std::move(value))); }
+  bool start_object(std::size_t) override { return Open(true); }
   bool end_object() override { return Close(); }
-  bool start_array(std::size_t) override { return Open(TJson::array()); }
+  bool start_array(std::size_t) override { return Open(false); }
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t, const std::string&,
                    const nlohmann::detail::exception& error) override {
     rtl::RaiseJSONParseError(ParseErrorReason(error));
   }
 
- private:
-  // Where the value goes: the root, the open array's end, or the open
-  // object's last key (a repeated key keeps its last value).
-  TJson& Place(TJson value) {
-    if (++FValues > TovVectorReaderVector::kMaxValues)
-      throw Exception(Format(SVectorValueLimitExceeded, TovVectorReaderVector::kMaxValues));
-    if (FOpen.empty()) return FRoot = std::move(value);
-    TJson& parent = *FOpen.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return parent.back();
-    }
-    return parent[FKey] = std::move(value);
-  }
-  bool Insert(TJson value) {
-    Place(std::move(value));
-    return true;
-  }
-  // An open container is never moved: its parent takes no other value
-  // until it is closed.
-  bool Open(TJson container) {
-    if (FOpen.size() >= static_cast<size_t>(TovVectorReaderVector::kMaxDepth))
-      throw Exception(Format(SVectorNestingLimitExceeded, TovVectorReaderVector::kMaxDepth));
-    FOpen.push_back(&Place(std::move(container)));
-    return true;
-  }
-  bool Close() {
-    FOpen.pop_back();
+ protected:
+  virtual bool Scalar(TJson value) = 0;
+  virtual bool Open(bool isObject) = 0;
+  virtual bool Close() = 0;
+
+  /// An empty container standing for one whose content nobody reads.
+  static TJson Stub(bool isObject) { return isObject ? TJson::object() : TJson::array(); }
+
+  int32_t FDepth = 0;
+};
+
+// The root's values that the frame reads, kept by the first pass.
+bool IsFrameKey(std::string_view key) {
+  for (const char* frame :
+       {"width", "height", "viewportWidth", "viewportHeight", "viewportX", "viewportY"})
+    if (key == frame) return true;
+  return false;
+}
+
+class TCheckingPass final : public TEventPass {
+ public:
+  bool key(string_t& name) override {
+    if (FDepth == 1) FKey = std::move(name);
     return true;
   }
 
-  TJson& FRoot;
-  std::vector<TJson*> FOpen;
+  bool RootIsObject = false;
+  /// The frame's values, and "commands" with no elements.
+  TJson Frame = TJson::object();
+  /// How many times the root names "commands": the last one counts.
+  int64_t CommandsKeys = 0;
+  /// The elements of the last "commands", when it is an array.
+  int64_t CommandCount = 0;
+
+ private:
+  void Count() {
+    if (++FValues > TovVectorReaderVector::kMaxValues)
+      throw Exception(Format(SVectorValueLimitExceeded, TovVectorReaderVector::kMaxValues));
+  }
+  bool Scalar(TJson value) override {
+    Count();
+    Member(std::move(value));
+    return true;
+  }
+  bool Open(bool isObject) override {
+    if (FDepth >= TovVectorReaderVector::kMaxDepth)
+      throw Exception(Format(SVectorNestingLimitExceeded, TovVectorReaderVector::kMaxDepth));
+    Count();
+    if (FDepth == 0) RootIsObject = isObject;
+    Member(Stub(isObject));
+    ++FDepth;
+    return true;
+  }
+  bool Close() override {
+    if (--FDepth == 1) FInCommands = false;
+    return true;
+  }
+  void Member(TJson value) {
+    if (FDepth == 2 && FInCommands) {
+      ++CommandCount;
+    } else if (FDepth == 1 && RootIsObject) {
+      if (FKey == "commands") {
+        ++CommandsKeys;
+        FInCommands = value.is_array();
+        CommandCount = 0;
+        Frame[FKey] = std::move(value);
+      } else if (IsFrameKey(FKey)) {
+        Frame[FKey] = std::move(value);
+      }
+    }
+  }
+
   string_t FKey;
+  bool FInCommands = false;
   int64_t FValues = 0;
+};
+
+class TCommandPass final : public TEventPass {
+ public:
+  TCommandPass(TDocumentReader& reader, int64_t commandsKeys)
+      : FReader(reader), FCommandsKeys(commandsKeys) {}
+
+  bool key(string_t& name) override {
+    if (FSkipping == 0) FKey = std::move(name);
+    return true;
+  }
+
+ private:
+  // What each open container is, outside the skipped ones.
+  enum class TLevel : uint8_t { Root, Commands, Command, PointObject, Points, GradientPoint };
+
+  bool Scalar(TJson value) override {
+    if (FSkipping == 0) Value(std::move(value), false);
+    return true;
+  }
+  bool Open(bool isObject) override {
+    if (FSkipping > 0 || !Value(Stub(isObject), true)) ++FSkipping;
+    ++FDepth;
+    return true;
+  }
+  bool Close() override {
+    --FDepth;
+    if (FSkipping > 0) {
+      --FSkipping;
+      return true;
+    }
+    const TLevel level = FLevels.back();
+    FLevels.pop_back();
+    if (level == TLevel::GradientPoint) {
+      if (!FPointsError) {
+        try {
+          FPoints.push_back(TDocumentReader::ReadPoint(FPoint));
+        } catch (...) {
+          FPointsError = std::current_exception();
+        }
+      }
+    } else if (level == TLevel::Command) {
+      FReader.ReadCommand(TObjectReader(FCommand), FPoints, FPointsError);
+    }
+    return true;
+  }
+
+  /// Takes a value in the open container; for a container, true when its
+  /// content is to be read, false to skip it.
+  bool Value(TJson value, bool isContainer) {
+    if (FLevels.empty()) {
+      FLevels.push_back(TLevel::Root);
+      return true;
+    }
+    switch (FLevels.back()) {
+      case TLevel::Root:
+        if (FKey != "commands" || ++FCommandsSeen != FCommandsKeys || !value.is_array())
+          return false;
+        return Enter(TLevel::Commands);
+      case TLevel::Commands: {
+        const int64_t index = FCommandIndex++;
+        if (!value.is_object())
+          rtl::RaiseJSONValueWrongType(Format("commands[%d]", index), "object");
+        FCommand = TJson::object();
+        FPoints.clear();
+        FPointsError = nullptr;
+        return Enter(TLevel::Command);
+      }
+      case TLevel::Command:
+        return CommandValue(std::move(value), isContainer);
+      case TLevel::PointObject:
+        if (FKey != "x" && FKey != "y") return false;
+        FCommand[FPointKey][FKey] = std::move(value);
+        return false;
+      case TLevel::Points:
+        if (FPointsError) return false;
+        if (!value.is_object()) {
+          try {
+            (void)TDocumentReader::ReadPoint(value);
+          } catch (...) {
+            FPointsError = std::current_exception();
+          }
+          return false;
+        }
+        FPoint = TJson::object();
+        return Enter(TLevel::GradientPoint);
+      case TLevel::GradientPoint:
+        if (FKey == "color" || FKey == "offset") FPoint[FKey] = std::move(value);
+        return false;
+    }
+    return false;
+  }
+
+  bool CommandValue(TJson value, bool isContainer) {
+    if (FKey == "points") {
+      // A later "points" replaces an earlier one.
+      FPoints.clear();
+      FPointsError = nullptr;
+      const bool isArray = value.is_array();
+      FCommand[FKey] = std::move(value);
+      return isArray && Enter(TLevel::Points);
+    }
+    if (FKey == "center" || FKey == "start" || FKey == "stop") {
+      const bool isObject = value.is_object();
+      FCommand[FKey] = std::move(value);
+      if (!isObject) return false;
+      FPointKey = FKey;
+      return Enter(TLevel::PointObject);
+    }
+    if (IsCommandKey(FKey)) FCommand[FKey] = std::move(value);
+    (void)isContainer;
+    return false;
+  }
+
+  static bool IsCommandKey(std::string_view key) {
+    for (const char* known : {"command",
+                              "path",
+                              "m11",
+                              "m12",
+                              "m13",
+                              "m21",
+                              "m22",
+                              "m23",
+                              "m31",
+                              "m32",
+                              "m33",
+                              "isFill",
+                              "style",
+                              "radius",
+                              "strokeOpacity",
+                              "strokeColor",
+                              "strokeThickness",
+                              "fillOpacity",
+                              "fillColor",
+                              "fillRule"})
+      if (key == known) return true;
+    return false;
+  }
+
+  bool Enter(TLevel level) {
+    FLevels.push_back(level);
+    return true;
+  }
+
+  TDocumentReader& FReader;
+  const int64_t FCommandsKeys;
+  int64_t FCommandsSeen = 0;
+  int64_t FCommandIndex = 0;
+  int32_t FSkipping = 0;  ///< open containers inside a skipped one, itself included
+  std::vector<TLevel> FLevels;
+  string_t FKey;
+  string_t FPointKey;
+  /// The command being read, with only the values a command reads.
+  TJson FCommand;
+  TJson FPoint;
+  std::vector<TovVectorGradientPoint> FPoints;
+  std::exception_ptr FPointsError;  ///< the first point that failed; the rest are not kept
 };
 
 }  // namespace
 
 void TovVectorReaderVector::LoadFromText(TovVectorDocument& document, std::string_view text) {
-  TJson root;
-  TLimitedTreeBuilder builder(root);
-  (void)TJson::sax_parse(text, &builder);
-  if (!root.is_object()) throw EJSONException(SVectorDocumentNotObject);
-  TDocumentReader(document).Read(root);
+  TCheckingPass check;
+  (void)TJson::sax_parse(text, &check);
+  if (!check.RootIsObject) throw EJSONException(SVectorDocumentNotObject);
+  // Over the budget: refused before anything is touched.
+  if (const auto found = check.Frame.find("commands");
+      found != check.Frame.end() && found->is_array() && check.CommandCount > kMaxCommands)
+    throw Exception(Format(SVectorCommandLimitExceeded, kMaxCommands));
+  TDocumentReader reader(document);
+  reader.ReadFrame(check.Frame);
+  TCommandPass commands(reader, check.CommandsKeys);
+  (void)TJson::sax_parse(text, &commands);
 }
 
 void TovVectorReaderVector::LoadFromStream(TovVectorDocument& document, std::istream& stream) {

@@ -8,7 +8,9 @@
 // empty brushes dropped). Every value is read with its JSON type checked;
 // "command", "fillRule" and "color" must be integers in their ranges, every
 // other number must fit a single. The first fault raises and ends the load;
-// the document keeps what was read before it.
+// the document keeps what was read before it. The text is followed twice
+// through the parser's events and never held as a tree, so the memory a load
+// takes follows the document it makes, whatever else the text holds.
 #pragma once
 
 #include <cstdint>

@@ -173,6 +173,20 @@ TEST_F(AssetsFactoryTest, AFileThatCannotBeReadOrParsedKeepsTheAssets) {
   EXPECT_TRUE(FManager->GetAllAssets().empty());
 }
 
+TEST_F(AssetsFactoryTest, ANumberBeyondTheDoubleRangeFailsOnlyTheItemThatReadsIt) {
+  Load(R"({"comment": 1e400, "assets": [
+      {"type": "color", "name": "Commented", "color": 4294901760, "comment": 1e400},
+      {"type": "color", "name": "Huge", "color": 1e400},
+      {"type": "color", "name": "Tiny", "color": -2E+999},
+      {"type": "color", "name": "Deep", "extra": {"list": [1, -1e9999]}},
+      {"type": "file", "name": "Data", "uri": "a.bin", "location": 1e400}
+    ]})");
+  EXPECT_EQ(Ids(*FManager), (Names{"Commented-universal-universal", "Deep-universal-universal"}));
+  EXPECT_EQ(Errors(), (Names{Item("Value 'color' is out of range: 1e400"),
+                             Item("Value 'color' is out of range: -2E+999"),
+                             Item("Value 'location' is out of range: 1e400")}));
+}
+
 TEST_F(AssetsFactoryTest, BadItemsAreLoggedAndSkipped) {
   Load(R"({"assets": [
       {"type": "svg", "name": "NoReader"},

@@ -220,6 +220,7 @@ TEST_F(AssetStyleTest, HostilePairsAreLeftOutAndNeverWrittenThroughTheWrongType)
   const TCase cases[] = {
       {R"({"Scale": "2"})", 0},          // text for a number
       {R"({"Scale": 1e39})", 0},         // beyond the single range
+      {R"({"Scale": 1e400})", 0},        // beyond the double range
       {R"({"Visible": true})", 0},       // JSON Boolean for a Boolean
       {R"({"Visible": "yes"})", 0},      // no Boolean name
       {R"({"Count": 1.5})", 0},          // a fraction
@@ -251,8 +252,8 @@ TEST_F(AssetStyleTest, HostilePairsAreLeftOutAndNeverWrittenThroughTheWrongType)
   }
 
   // The pairs that fit are taken around those that do not.
-  Owned<TovAssetStyle> style =
-      StyleOf(FileWith(R"({"Unknown": 1, "Scale": 2, "Tone": "Medium", "Count": 3})"));
+  Owned<TovAssetStyle> style = StyleOf(
+      FileWith(R"({"Unknown": 1, "Scale": 2, "Tone": "Medium", "Caption": -1e400, "Count": 3})"));
   style->Apply(FStyled.get());
   EXPECT_EQ(FStyled->Scale(), 2.0f);
   EXPECT_EQ(FStyled->Count(), 3);

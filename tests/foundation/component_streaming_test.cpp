@@ -433,6 +433,11 @@ TEST_F(ComponentStreaming, AMalformedStreamRaisesAndLeavesTheRootAsItWas) {
        "Error reading TTestForm.Count: Invalid property value"},
       {R"({"class":"Tests.TTestForm","properties":{"Scale":1e300}})", "EReadError",
        "Error reading TTestForm.Scale: Invalid property value"},
+      // Beyond the double range: the value that holds it fails, not the text.
+      {R"({"class":"Tests.TTestForm","properties":{"Scale":1e400}})", "EReadError",
+       "Error reading TTestForm.Scale: Invalid property value"},
+      {R"({"class":"Tests.TTestForm","defined":{"Extra":-1e400}})", "EReadError",
+       "Error reading TTestForm.Extra: Invalid property value"},
       {R"({"class":"Tests.TTestForm","properties":{"Scale":"inf"}})", "EReadError",
        "Error reading TTestForm.Scale: Invalid property value"},
       {R"({"class":"Tests.TTestForm","properties":{"Visible":1}})", "EReadError",

@@ -173,6 +173,45 @@ TEST(VectorReader, WrongValuesRaiseAndKeepWhatWasReadBefore) {
   }
 }
 
+// The reader keeps no tree of the text: what it skips or meets twice must read
+// as a tree would, the last of repeated keys winning.
+TEST(VectorReader, RepeatedKeysTakeTheirLastValueAndUnreadValuesAreSkipped) {
+  struct Case {
+    std::string Text;
+    std::string Expected;
+  };
+  const std::string frame = R"({"width":1,"height":2,"viewportWidth":3,"viewportHeight":4,)";
+  const std::string linear = R"({"command":4,"isFill":true,"style":"linear",)";
+  const Case cases[] = {
+      {frame + R"("commands":[1,[2]],"width":5,"commands":[{"command":0,"path":"a"}]})", "P:a"},
+      {frame + R"("commands":[],"pad":{"commands":[1]},"more":[[{"command":1}]]})", ""},
+      {WithCommands(R"({"command":0,"path":"a","path":"b"})"), "P:b"},
+      {WithCommands(R"({"command":5,"fillColor":"x","junk":[[{"a":[1]}]],"fillColor":"y"})"),
+       "B:fill=y"},
+      {WithCommands(linear +
+                    R"("start":{"x":1,"y":1,"x":2,"z":[]},"stop":{"x":3,"y":4},)"
+                    R"("points":[5],"points":[{"color":1,"offset":0,"color":4278190080}]})"),
+       "GF:linear(2,1,3,4) 0:FF000000 1:FF000000"},
+      // A style of no known class reads no points, good or bad.
+      {WithCommands(R"({"command":4,"isFill":true,"style":"conic","points":[1,{}]},)"
+                    R"({"command":0,"path":"z"})"),
+       "P:z"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Dump(*Read(c.Text)), c.Expected) << c.Text;
+
+  // The first point that fails is the gradient's fault, after good ones.
+  std::string commands;
+  EXPECT_EQ(Failure(WithCommands(R"({"command":0,"path":"M0 0"},)" + linear +
+                                 R"("start":{"x":1,"y":1},"stop":{"x":1,"y":1},"points":)"
+                                 R"([{"color":1,"offset":0},{"offset":1},5]})"),
+                    &commands),
+            "EJSONException: Value 'color' not found");
+  EXPECT_EQ(commands, "P:M0 0");
+  // A later "commands" is the one counted against the budget, and read.
+  EXPECT_EQ(Failure(frame + R"("commands":{},"commands":[{"command":9}]})"),
+            "Exception: Unknown svg command kind");
+}
+
 TEST(VectorReader, FrameFaultsRaise) {
   struct Case {
     std::string Text;

@@ -1,0 +1,324 @@
+// The readers of outside JSON text at three sizes a factor of ten apart, the
+// largest above 10 MB: JSON vector files, assets configurations, style files
+// and component streams. Each reader's size benchmark ends with an O(N) fit
+// (`_BigO` the time per item, `_RMS` how far the three sizes stray from a
+// straight line), and `nlohmann::json::parse` of the same texts is timed
+// beside it, the floor that a reader's time is compared with. The counters
+// give the text's size and the peak of the heap during one read, per item
+// and as a multiple of the text (the text itself not counted).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "assets/assets_factory.h"
+#include "assets/assets_style.h"
+#include "assets/assets_units.h"
+#include "bench/support/generated_drawing.h"
+#include "foundation/class_info.h"
+#include "foundation/classes.h"
+#include "foundation/component_streaming.h"
+#include "foundation/platform.h"
+#include "foundation/startup.h"
+#include "vectorimage/reader.h"
+#include "vectorimage/reader_svg.h"
+#include "vectorimage/writer.h"
+
+// The heap's high-water mark, counted by this program's own operator new.
+namespace {
+
+std::atomic<size_t> gHeapNow{0};
+std::atomic<size_t> gHeapPeak{0};
+
+void* Allocate(size_t size) {
+  void* block = std::malloc(size ? size : 1);
+  if (!block) throw std::bad_alloc();
+  const size_t now = gHeapNow.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
+  size_t peak = gHeapPeak.load(std::memory_order_relaxed);
+  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+  }
+  return block;
+}
+
+void Release(void* block) noexcept {
+  if (!block) return;
+  gHeapNow.fetch_sub(malloc_usable_size(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  return Allocate(size);
+}
+void* operator new[](size_t size) {
+  return Allocate(size);
+}
+void operator delete(void* block) noexcept {
+  Release(block);
+}
+void operator delete[](void* block) noexcept {
+  Release(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  Release(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+  Release(block);
+}
+
+namespace ovr {
+namespace {
+
+/// A component with a text and a number, listed under its parent as
+/// controls are.
+class TBenchNode : public TComponent {
+  OVR_PERSISTENT(TBenchNode)
+
+ public:
+  explicit TBenchNode(TComponent* owner) noexcept : TComponent(owner) {}
+  const std::string& Caption() const noexcept { return FCaption; }
+  void SetCaption(const std::string& value) { FCaption = value; }
+  int32_t Count() const noexcept { return FCount; }
+  void SetCount(int32_t value) { FCount = value; }
+  void SetParentComponent(TComponent* parent) override {
+    if (auto* node = dynamic_cast<TBenchNode*>(parent)) node->FChildren.push_back(this);
+  }
+  size_t ChildCount() const noexcept { return FChildren.size(); }
+  static const TPropInfo PublishedProperties[];
+
+ private:
+  std::string FCaption;
+  int32_t FCount = 0;
+  std::vector<TBenchNode*> FChildren;  ///< owned by the root
+};
+
+constinit const TPropInfo TBenchNode::PublishedProperties[] = {
+    Published<&TBenchNode::Caption, &TBenchNode::SetCaption>("Caption"),
+    Published<&TBenchNode::Count, &TBenchNode::SetCount>("Count", 0),
+};
+constinit const TClassInfo TBenchNode::StaticClassInfo =
+    DescribeClass<TBenchNode, TComponent>("Bench", TBenchNode::PublishedProperties);
+
+/// Hands the assets factory the configuration text from memory.
+class TMemoryFileReader : public TInterfacedObject<IOVRFileReaderService> {
+ public:
+  std::string ReadTextFile(const std::string& fileName) override {
+    (void)fileName;
+    return Text;
+  }
+  void ExtractFile(const std::string&, const std::string&, TovExtractionRule) override {}
+  std::string Text;
+};
+
+// The generated texts, made once per size.
+
+std::string VectorText(size_t shapes) {
+  auto document = Make<TovVectorDocument>();
+  Make<TovVectorReaderSVG>(*document)->LoadFromMemory(kestrin::bench::CachedSvg(shapes));
+  return TovVectorWriterVector::SaveToText(*document);
+}
+
+// A hostile vector file: a frame and nothing but empty objects under a key
+// that no reader reads.
+std::string EmptyObjectsText(size_t objects) {
+  std::string text =
+      R"({"width":1,"height":1,"viewportWidth":1,"viewportHeight":1,"commands":[],"pad":[)";
+  for (size_t i = 0; i < objects; ++i) text += i ? ",{}" : "{}";
+  return text + "]}";
+}
+
+std::string AssetsText(size_t items) {
+  std::string text = R"({"version":"1.0","assets":[)";
+  for (size_t i = 0; i < items; ++i) {
+    if (i) text += ',';
+    text += R"({"type":"color","name":"Theme\\Color)" + std::to_string(i) + R"(","color":)" +
+            std::to_string(0xFF000000u + i * 7919 % 0xFFFFFF);
+    if (i % 4 == 1) text += R"(,"platform":"android","device-class":"phone")";
+    text += '}';
+  }
+  return text + "]}";
+}
+
+std::string StyleText(size_t pairs) {
+  std::string text = R"({"className":"Bench.TBenchNode","properties":{)";
+  for (size_t i = 0; i < pairs; ++i) {
+    if (i) text += ',';
+    text += "\"Caption" + std::to_string(i) + "\":\"Text " + std::to_string(i) + "\"";
+  }
+  return text + "}}";
+}
+
+std::string StreamText(size_t children) {
+  std::string text = R"({"class":"Bench.TBenchNode","name":"Root","children":[)";
+  for (size_t i = 0; i < children; ++i) {
+    if (i) text += ',';
+    text += R"({"class":"Bench.TBenchNode","properties":{"Caption":"Node )" + std::to_string(i) +
+            R"(","Count":)" + std::to_string(i) + "}}";
+  }
+  return text + "]}";
+}
+
+template <std::string (*Maker)(size_t)>
+const std::string& Cached(size_t items) {
+  static std::vector<std::pair<size_t, std::string>> texts;
+  for (const auto& [size, text] : texts)
+    if (size == items) return text;
+  texts.emplace_back(items, Maker(items));
+  return texts.back().second;
+}
+
+// One read per iteration, its heap peak taken over the last one.
+template <class TRead>
+void Measure(benchmark::State& state, size_t items, const std::string& text, TRead read) {
+  double peak = 0;
+  for (auto _ : state) {
+    const size_t before = gHeapNow.load();
+    gHeapPeak.store(before);
+    read();
+    peak = static_cast<double>(gHeapPeak.load() - before);
+  }
+  state.SetComplexityN(static_cast<int64_t>(items));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+  state.counters["peak_per_item"] = peak / static_cast<double>(items);
+  state.counters["peak_per_text"] = peak / static_cast<double>(text.size());
+}
+
+void PlainParse(benchmark::State& state, size_t items, const std::string& text) {
+  Measure(state, items, text, [&] {
+    nlohmann::json json = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(json);
+  });
+}
+
+// JSON vector files: items are commands.
+size_t VectorCommands(size_t shapes) {
+  auto document = Make<TovVectorDocument>();
+  TovVectorReaderVector::LoadFromText(*document, Cached<VectorText>(shapes));
+  return document->Commands().size();
+}
+
+void BM_VectorFile(benchmark::State& state) {
+  const auto shapes = static_cast<size_t>(state.range(0));
+  const std::string& text = Cached<VectorText>(shapes);
+  Measure(state, VectorCommands(shapes), text, [&] {
+    auto document = Make<TovVectorDocument>();
+    TovVectorReaderVector::LoadFromText(*document, text);
+    benchmark::DoNotOptimize(document->Commands().size());
+  });
+}
+
+void BM_VectorFilePlainParse(benchmark::State& state) {
+  const auto shapes = static_cast<size_t>(state.range(0));
+  PlainParse(state, VectorCommands(shapes), Cached<VectorText>(shapes));
+}
+
+// The hostile vector file: items are the empty objects.
+void BM_VectorFileOfEmptyObjects(benchmark::State& state) {
+  const auto objects = static_cast<size_t>(state.range(0));
+  const std::string& text = Cached<EmptyObjectsText>(objects);
+  Measure(state, objects, text, [&] {
+    auto document = Make<TovVectorDocument>();
+    TovVectorReaderVector::LoadFromText(*document, text);
+  });
+}
+
+void BM_VectorFileOfEmptyObjectsPlainParse(benchmark::State& state) {
+  const auto objects = static_cast<size_t>(state.range(0));
+  PlainParse(state, objects, Cached<EmptyObjectsText>(objects));
+}
+
+// Assets configurations: items are assets; the manager is freed each time.
+void BM_AssetsConfig(benchmark::State& state) {
+  const auto items = static_cast<size_t>(state.range(0));
+  const std::string& text = Cached<AssetsText>(items);
+  auto reader = std::make_shared<TMemoryFileReader>();
+  reader->Text = text;
+  TovPlatformServicesManager::RegisterService<IOVRFileReaderService>(reader);
+  Measure(state, items, text, [&] {
+    auto manager = Make<TovAssetsManager>();
+    TovAssetsFactory::LoadFromFile(*manager, "assets.json");
+    if (manager->GetAllAssets().size() != items) state.SkipWithError("assets went missing");
+  });
+  TovPlatformServicesManager::UnregisterService<IOVRFileReaderService>();
+}
+
+void BM_AssetsConfigPlainParse(benchmark::State& state) {
+  const auto items = static_cast<size_t>(state.range(0));
+  PlainParse(state, items, Cached<AssetsText>(items));
+}
+
+// Style files: items are pairs.
+void BM_StyleFile(benchmark::State& state) {
+  const auto pairs = static_cast<size_t>(state.range(0));
+  const std::string& text = Cached<StyleText>(pairs);
+  Measure(state, pairs, text, [&] {
+    auto style = Make<TovAssetStyle>("Style", TovPlatform::Universal, TovDeviceClass::Universal);
+    style->ReadStyleText(text);
+    if (!style->StyleClass()) state.SkipWithError("the style class went missing");
+  });
+}
+
+void BM_StyleFilePlainParse(benchmark::State& state) {
+  const auto pairs = static_cast<size_t>(state.range(0));
+  PlainParse(state, pairs, Cached<StyleText>(pairs));
+}
+
+// Component streams: items are components.
+void BM_ComponentStream(benchmark::State& state) {
+  const auto children = static_cast<size_t>(state.range(0));
+  const std::string& text = Cached<StreamText>(children);
+  Measure(state, children, text, [&] {
+    Owned<TComponent> root = TReader(text).ReadRootComponent();
+    if (dynamic_cast<TBenchNode&>(*root).ChildCount() != children)
+      state.SkipWithError("components went missing");
+  });
+}
+
+void BM_ComponentStreamPlainParse(benchmark::State& state) {
+  const auto children = static_cast<size_t>(state.range(0));
+  PlainParse(state, children, Cached<StreamText>(children));
+}
+
+// Sizes that give about 0.1, 1 and 10 MB of text and more.
+#define KESTRIN_SIZES(name, small)    \
+  BENCHMARK(name)                     \
+      ->Arg(small)                    \
+      ->Arg(small * 10)               \
+      ->Arg(small * 100)              \
+      ->Unit(benchmark::kMillisecond) \
+      ->Complexity(benchmark::oN)
+
+KESTRIN_SIZES(BM_VectorFile, 1'000);
+KESTRIN_SIZES(BM_VectorFilePlainParse, 1'000);
+KESTRIN_SIZES(BM_VectorFileOfEmptyObjects, 35'000);
+KESTRIN_SIZES(BM_VectorFileOfEmptyObjectsPlainParse, 35'000);
+KESTRIN_SIZES(BM_AssetsConfig, 1'500);
+KESTRIN_SIZES(BM_AssetsConfigPlainParse, 1'500);
+KESTRIN_SIZES(BM_StyleFile, 4'000);
+KESTRIN_SIZES(BM_StyleFilePlainParse, 4'000);
+KESTRIN_SIZES(BM_ComponentStream, 1'300);
+KESTRIN_SIZES(BM_ComponentStreamPlainParse, 1'300);
+
+}  // namespace
+}  // namespace ovr
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ovr::TUnitsScope units(ovr::AssetsUnits());
+  ovr::RegisterClass(ovr::TBenchNode::StaticClassInfo);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

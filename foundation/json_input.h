@@ -1,0 +1,39 @@
+// Outside JSON text read into an order-keeping tree (nlohmann::ordered_json)
+// in one pass whose time and memory are linear in the text.
+//
+// `ordered_json`'s own parser looks every new key up among the keys before it,
+// so an object of n keys costs n² comparisons; this reader appends each pair
+// and settles repeated keys once, when their object closes (the first place,
+// the last value, as `ordered_json` keeps them). It also keeps a number beyond
+// the double range, which the library would refuse with the whole text: such
+// a number is held as a binary value of subtype `kJsonNumberBeyondRange` with
+// its text, which is neither a number nor anything else a reader accepts, so
+// only the reader that asks for that value fails.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace ovr {
+
+/// The binary subtype of a number beyond the double range; the bytes are its text.
+inline constexpr uint8_t kJsonNumberBeyondRange = 'N';
+
+/// The one JSON value of `text` (a UTF-8 byte-order mark before it is
+/// skipped; blanks around it allowed, anything else after it is not), with
+/// the grammar, escapes and UTF-8 rules of the library's strict parser.
+/// Raises EJSONException `SJSONParseError` with the line and column of the
+/// first fault. Nesting is not limited here: the tree is built and freed
+/// without recursion, and each reader bounds the depth it walks.
+nlohmann::ordered_json ParseOrderedJson(std::string_view text);
+
+/// The value is a number that the text held beyond the double range.
+bool IsJsonNumberBeyondRange(const nlohmann::ordered_json& value) noexcept;
+
+/// The text of a number beyond the double range, as the file wrote it; empty
+/// for any other value.
+std::string JsonNumberBeyondRangeText(const nlohmann::ordered_json& value);
+
+}  // namespace ovr

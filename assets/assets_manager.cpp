@@ -79,6 +79,8 @@ TovAsset* TovAssetsManager::Add(Owned<TovAsset>&& asset) {
   const std::string id = asset->UniqueId();
   if (FAssets.contains(id)) throw EovAssetException(Format(SAssetAlreadyAdded, id));
   if (asset->FOwner) throw EovAssetException(SAssetHasOtherOwner);
+  // The assets are already gone or going: nobody would free a new one.
+  if (FState == TovState::Destroying) throw EovAssetException(Format(SAssetManagerDestroying, id));
   FNames.reserve(FNames.size() + 1);
   PutEntry(asset.get());
   TovAsset* added = asset.release();

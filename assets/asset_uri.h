@@ -28,7 +28,8 @@ struct TovAssetUri {
   /// The text as the configuration file gave it, or the uri set in code.
   std::string Text;
 
-  /// A uri set in code: held and written as it is.
+  /// A uri set in code: held as it is, and written only when reading takes
+  /// it back (the text checks of this file).
   static TovAssetUri FromValue(std::string value);
   /// A configuration's text with the directory in front, plain concatenation.
   /// An empty text is no uri.

@@ -103,11 +103,19 @@ void TovAsset::Assign(const TovAsset& asset) {
   if (&asset == this) return;
   if (FOwner && GenerateId(asset.FName, asset.FPlatform, asset.FDeviceClass) != GetUniqueId())
     throw EovAssetException(Format(SAssetAssignChangesId, GetUniqueId()));
+  // The kind's setters tell the links of the name, whose handlers may free
+  // either asset: the identity is copied first, and written only while this
+  // asset is alive.
+  TovAssetName name = asset.FName;
+  const TovPlatform platform = asset.FPlatform;
+  const TovDeviceClass deviceClass = asset.FDeviceClass;
+  TLivenessGuard guard(FLiveness);
   // The kind's data first: a kind that cannot copy raises before anything changed.
   DoAssign(asset);
-  FPlatform = asset.FPlatform;
-  FDeviceClass = asset.FDeviceClass;
-  FName = asset.FName;
+  if (!guard.Alive()) return;
+  FPlatform = platform;
+  FDeviceClass = deviceClass;
+  FName = std::move(name);
 }
 
 Owned<TovAsset> TovAsset::Clone(const TovAssetName& newName) const {

@@ -81,7 +81,8 @@ class TovAsset : public TObject {
   /// Copies the kind's data, then the name, platform and device class of
   /// `asset`. An asset of a manager keeps its unique id: a copy that would
   /// change it raises EovAssetException `SAssetAssignChangesId` and changes
-  /// nothing, since the manager keys the asset by that id.
+  /// nothing, since the manager keys the asset by that id. The kind's setters
+  /// tell the links; a handler that frees this asset ends the copy there.
   void Assign(const TovAsset& asset);
   /// A new unowned asset of the same kind with the same data, named `newName`.
   Owned<TovAsset> Clone(const TovAssetName& newName) const;
@@ -107,6 +108,7 @@ class TovAsset : public TObject {
 
  private:
   friend class TovAssetsManager;
+  friend class TovAssetLink;
 
   TovAssetName FName;
   TovAssetsManager* FOwner = nullptr;  ///< not owning
@@ -219,7 +221,7 @@ class TovAssetsManager : public TObject {
   void CheckAssetNameOrRaise(std::string_view name) const;
   /// Takes ownership of `asset` and tells the links of its name. Raises
   /// EovAssetException (and leaves `asset` with the caller) when its id is
-  /// taken or another manager owns it.
+  /// taken, another manager owns it, or this manager is being destroyed.
   TovAsset* Add(Owned<TovAsset>&& asset);
   void Remove(const TovAsset* asset);
   /// Frees every variant of `name`, each announced with a removed message.
@@ -369,7 +371,8 @@ class TovAssetLink : public TObject {
  protected:
   /// Fires `OnChange`.
   virtual void DoChange();
-  /// Resolves the name, then the default name, through the manager.
+  /// Resolves the name, then the default name, through the manager; an
+  /// empty name resolves nothing.
   virtual void FindAsset(TovAsset*& asset, TovAssetSource& source);
 
   TLiveness FLiveness;
@@ -377,7 +380,8 @@ class TovAssetLink : public TObject {
  private:
   friend class TovAssetsManager;
 
-  /// Releases the held asset and holds `asset`.
+  /// Releases the held asset and holds `asset`; when the release's user code
+  /// freed `asset`, resolves again and holds what is found.
   void Hold(TovAsset* asset);
   bool SourceIsNotName() const noexcept { return FSource != TovAssetSource::Name; }
 

@@ -97,7 +97,7 @@ std::optional<TovJson> TovAssetFileReaderAndWriter::WriteAsJson(const TovAsset& 
   if (!file) rtl::RaiseInvalidCast();
   TovJson json = TovJson::object();
   WriteBaseProperties(asset, json);
-  if (!file->Uri().empty()) json["uri"] = file->UriSource().Text;
+  if (!file->Uri().empty()) json["uri"] = UriTextToWrite(file->UriSource());
   json["location"] = static_cast<int>(file->FileLocation());
   json["extraction-rule"] = static_cast<int>(file->ExtractionRule());
   return json;

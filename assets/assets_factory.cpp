@@ -11,6 +11,7 @@
 #include "foundation/json_writer.h"
 #include "foundation/log.h"
 #include "foundation/numbers.h"
+#include "foundation/strings.h"
 
 namespace ovr {
 namespace {
@@ -171,9 +172,16 @@ std::string TovBaseAssetReaderAndWriter::ReadUriText(const TovJson& json, std::s
   return text;
 }
 
+const std::string& TovBaseAssetReaderAndWriter::UriTextToWrite(const TovAssetUri& uri) {
+  CheckUriText(uri.Text);
+  return uri.Text;
+}
+
 std::string TovBaseAssetReaderAndWriter::ReadCommonKeys(const TovJson& json, TovPlatform& platform,
                                                         TovDeviceClass& deviceClass) {
   std::string name = ReadString(json, "name");
+  // Links never resolve a nameless asset, and a blank name is none either.
+  if (Trim(name).empty()) throw EovAssetException(SAssetNameEmpty);
   if (const std::optional<std::string> text = ReadOptionalString(json, "platform"))
     platform = PlatformFromText(*text);
   if (const std::optional<std::string> text = ReadOptionalString(json, "device-class"))

@@ -66,8 +66,9 @@ class IOVRAssetReaderWriter : public virtual IInterface {
 /// values whose JSON type is checked.
 class TovBaseAssetReaderAndWriter : public TInterfacedObject<IOVRAssetReaderWriter> {
  public:
-  /// Reads "name" (required), "platform" and "device-class" (optional) and
-  /// makes an asset of `Kind` with them.
+  /// Reads "name" (required; EovAssetException `SAssetNameEmpty` when it is
+  /// empty once trimmed), "platform" and "device-class" (optional) and makes
+  /// an asset of `Kind` with them.
   template <class Kind>
   static Owned<Kind> CreateAsset(const TovJson& json) {
     TovPlatform platform = TovPlatform::Universal;
@@ -107,6 +108,10 @@ class TovBaseAssetReaderAndWriter : public TInterfacedObject<IOVRAssetReaderWrit
   /// An optional uri text; a text that would leave its folder raises
   /// EovAssetException `SAssetUriOutside`. Empty when absent.
   static std::string ReadUriText(const TovJson& json, std::string_view key);
+  /// The text to write for `uri`: what `ReadUriText` takes back, else
+  /// EovAssetException `SAssetUriOutside` (a uri set in code may be any
+  /// path), so that no saved file loses an asset when it is read again.
+  static const std::string& UriTextToWrite(const TovAssetUri& uri);
 
  private:
   static std::string ReadCommonKeys(const TovJson& json, TovPlatform& platform,
@@ -150,7 +155,8 @@ class TovAssetsFactory {
   /// The configuration of the assets the filter takes (all without one), in
   /// the manager's order: compact JSON, pure ASCII, and a line break, as the
   /// shared JSON writer writes it (json_writer.h; "/" is not escaped). Raises
-  /// EovAssetException `SNoWriterForType` for a kind without a writer, and
+  /// EovAssetException `SNoWriterForType` for a kind without a writer and
+  /// `SAssetUriOutside` for a uri that reading would refuse, and
   /// EJSONException for a text that is not UTF-8 or a number that is not finite.
   static std::string ConfigText(TovAssetsManager& manager, const TovAssetFilterCallback& filter,
                                 const TovWritingOptions& options);

@@ -49,7 +49,7 @@ std::optional<TovJson> TovAssetFontReaderAndWriter::WriteAsJson(const TovAsset& 
   TovJson json = TovJson::object();
   WriteBaseProperties(asset, json);
   if (!font->Uri().empty()) {
-    const std::string& text = font->UriSource().Text;
+    const std::string& text = UriTextToWrite(font->UriSource());
     const bool mobile = options.TargetPlatfrom == TovPlatform::Android ||
                         options.TargetPlatfrom == TovPlatform::iOS;
     json["uri"] = mobile ? CombinePath("fonts", text) : text;

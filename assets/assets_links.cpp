@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "assets/assets.h"
 
@@ -166,9 +167,15 @@ void TovAssetLink::FindAsset(TovAsset*& asset, TovAssetSource& source) {
   asset = nullptr;
   source = TovAssetSource::None;
   if (!FAssetsManager) return;
-  if (FAssetsManager->Find(Name(), asset))
+  // An empty name is no name: were it looked up, an asset that someone named
+  // "" would be what every link without a name resolves.
+  const std::string name = Name();
+  if (!name.empty() && FAssetsManager->Find(name, asset)) {
     source = TovAssetSource::Name;
-  else if (FAssetsManager->Find(DefaultName(), asset))
+    return;
+  }
+  const std::string defaultName = DefaultName();
+  if (!defaultName.empty() && FAssetsManager->Find(defaultName, asset))
     source = TovAssetSource::DefaultName;
 }
 
@@ -178,8 +185,13 @@ void TovAssetLink::Hold(TovAsset* asset) {
   FAsset = nullptr;
   if (old) {
     TLivenessGuard guard(FLiveness);
+    // The release event is user code: it may remove the new asset too.
+    std::optional<TLivenessGuard> held;
+    if (asset) held.emplace(asset->FLiveness);
     old->Release();
     if (!guard.Alive()) return;
+    // Nothing is held now, so resolving again runs no release event.
+    if (held && !held->Alive()) FindAsset(asset, FSource);
   }
   FAsset = asset;
   if (asset) asset->Acquire();

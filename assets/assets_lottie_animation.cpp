@@ -58,7 +58,7 @@ std::optional<TovJson> TovAssetLottieAnimationReaderAndWriter::WriteAsJson(
   if (!animation) rtl::RaiseInvalidCast();
   TovJson json = TovJson::object();
   WriteBaseProperties(asset, json);
-  if (!animation->Uri().empty()) json["uri"] = animation->UriSource().Text;
+  if (!animation->Uri().empty()) json["uri"] = UriTextToWrite(animation->UriSource());
   return json;
 }
 

@@ -87,6 +87,8 @@ TovAsset* TovAssetsManager::Add(Owned<TovAsset>&& asset) {
   const std::string id = asset->UniqueId();
   if (FAssets.contains(id)) throw EovAssetException(Format(SAssetAlreadyAdded, id));
   if (asset->FOwner) throw EovAssetException(SAssetHasOtherOwner);
+  // The assets are already gone or going: nobody would free a new one.
+  if (FState == TovState::Destroying) throw EovAssetException(Format(SAssetManagerDestroying, id));
   const TovAssetName name = asset->Name();
   // Room first, so that nothing fails once the entry is put.
   ReserveOneMore(FNames);

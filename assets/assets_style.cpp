@@ -330,7 +330,7 @@ std::optional<TovJson> TovAssetStyleReaderAndWriter::WriteAsJson(const TovAsset&
   if (!style) rtl::RaiseInvalidCast();
   TovJson json = TovJson::object();
   WriteBaseProperties(asset, json);
-  if (!style->Uri().empty()) json["uri"] = style->UriSource().Text;
+  if (!style->Uri().empty()) json["uri"] = UriTextToWrite(style->UriSource());
   // Asking for the class may read the style file: the asset itself is not
   // const, only this writer's view of it.
   if (const TClassInfo* styleClass = const_cast<TovAssetStyle*>(style)->StyleClass())

@@ -69,6 +69,9 @@ inline constexpr const char* SAssetAlreadyAdded =
 /// The asset already belongs to another manager.
 inline constexpr const char* SAssetHasOtherOwner =
     "Не могу добавить ресурс, так как он уже принадлежит другому TovAssetsManager.";
+/// An asset added while its manager is being destroyed, with the unique id.
+inline constexpr const char* SAssetManagerDestroying =
+    "Cannot add an asset to a manager that is being destroyed: id=\"%s\"";
 /// The asset name cannot be empty.
 inline constexpr const char* SAssetNameEmpty = "Имя ассета не может быть пустым.";
 /// The manager is being destroyed while links remain, with their number.

@@ -178,8 +178,8 @@ std::optional<TovJson> TovAssetSVGReaderAndWriter::WriteAsJson(const TovAsset& a
   if (!svg) rtl::RaiseInvalidCast();
   TovJson json = TovJson::object();
   WriteBaseProperties(asset, json);
-  if (!svg->SVGUri().empty()) json["uri"] = svg->SVGUriSource().Text;
-  if (!svg->VectorUri().empty()) json["vector-uri"] = svg->VectorUriSource().Text;
+  if (!svg->SVGUri().empty()) json["uri"] = UriTextToWrite(svg->SVGUriSource());
+  if (!svg->VectorUri().empty()) json["vector-uri"] = UriTextToWrite(svg->VectorUriSource());
   const TSizeF size = svg->LogicalSize();
   if (!SameValue(size.cx, TovAssetSVG::kDefaultSide)) json["width"] = double(size.cx);
   if (!SameValue(size.cy, TovAssetSVG::kDefaultSide)) json["height"] = double(size.cy);

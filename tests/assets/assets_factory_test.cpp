@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,79 @@ TEST_F(AssetsFactoryTest, UrisThatLeaveTheirFolderFailTheItem) {
   EXPECT_TRUE(empty->IsEmpty());
   EXPECT_THROW(dynamic_cast<TovAssetFile&>(*empty).FileName(), EovAssetException);
   EXPECT_TRUE(Files().Extractions.empty());
+}
+
+// A nameless asset would be what every link without a name resolves: a
+// brush's own default colour would give way to the file's.
+TEST_F(AssetsFactoryTest, AnEmptyOrBlankNameFailsTheItem) {
+  Owned<TovAssetColorLink> link = Make<TovAssetColorLink>(FManager.get(), nullptr);
+  link->SetDefaultColor(0xFF00FF00);
+  Load(R"({"assets": [
+      {"type": "color", "name": "", "color": 4294901760},
+      {"type": "color", "name": " \t", "color": 4294901760},
+      {"type": "file", "name": "", "uri": "a.bin"},
+      {"type": "color", "name": "Named", "color": 4294901760}
+    ]})");
+  EXPECT_EQ(Ids(*FManager), (Names{"Named-universal-universal"}));
+  const std::string empty = Item("Имя ассета не может быть пустым.");
+  EXPECT_EQ(Errors(), (Names{empty, empty, empty}));
+  EXPECT_EQ(link->Asset(), nullptr);
+  EXPECT_EQ(link->Color(), 0xFF00FF00u);
+}
+
+// What the reader would refuse is not written either: a uri set in code is
+// saved only when it comes back from the file as it went in.
+TEST_F(AssetsFactoryTest, AUriSetInCodeIsSavedOnlyAsTheReaderTakesItBack) {
+  struct TKind {
+    const char* Type;
+    std::function<Owned<TovAsset>(const std::string& uri)> Make;
+  };
+  const TKind kinds[] = {
+      {"file",
+       [](const std::string& uri) {
+         Owned<TovAssetFile> file = Make<TovAssetFile>("K");
+         file->SetUri(uri);
+         return Owned<TovAsset>(std::move(file));
+       }},
+      {"font",
+       [](const std::string& uri) {
+         Owned<TovAssetFont> font = Make<TovAssetFont>("K");
+         font->SetUri(uri);
+         return Owned<TovAsset>(std::move(font));
+       }},
+      {"lottie-json",
+       [](const std::string& uri) {
+         Owned<TovAssetLottieAnimation> animation = Make<TovAssetLottieAnimation>("K");
+         animation->SetUri(uri);
+         return Owned<TovAsset>(std::move(animation));
+       }},
+  };
+  const std::string path = FHome / "saved/assets.json";
+  for (const TKind& kind : kinds) {
+    for (const char* refused : {"/opt/app/data.bin", "../data.bin", "a/./b", "a//b"}) {
+      FManager->Clear();
+      FManager->Add(kind.Make(refused));
+      try {
+        TovAssetsFactory::SaveConfigToFile(*FManager, path, {});
+        ADD_FAILURE() << kind.Type << " " << refused;
+      } catch (const EovAssetException& error) {
+        EXPECT_EQ(error.Message(),
+                  "Cannot define target file name. Uri must be a relative path "
+                  "inside its folder: uri=\"" +
+                      std::string(refused) + "\"");
+      }
+      EXPECT_FALSE(std::filesystem::exists(path)) << kind.Type << " " << refused;
+    }
+    // A relative uri set in code goes out and comes back the same.
+    FManager->Clear();
+    FManager->Add(kind.Make("data/a.bin"));
+    const std::string text = Saved();
+    FManager->Clear();
+    Load(text, "assets.json");
+    EXPECT_TRUE(Errors().empty()) << kind.Type;
+    EXPECT_EQ(Ids(*FManager), (Names{"K-universal-universal"})) << kind.Type;
+    EXPECT_EQ(Saved(), text) << kind.Type;
+  }
 }
 
 TEST_F(AssetsFactoryTest, AddingKeepsWhatIsThereAndFreesRefusedAssets) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,77 @@ TEST_F(AssetLinksTest, AChangeCausedByAChangeHandlerIsIgnored) {
   FRecorder.Action = [](TovAsset*) { throw EovException("boom"); };
   EXPECT_THROW(FLink->Change(), EovException);
   EXPECT_FALSE(FLink->State().Contains(TovAssetLink::TovState::Changing));
+}
+
+// Moving the default reaches only the links that its name did not resolve:
+// one that holds the asset of its own name stays as it is and reports nothing.
+TEST_F(AssetLinksTest, ANewDefaultReResolvesOnlyLinksWithoutTheirOwnName) {
+  TTestAsset* own = AddTestAsset(*FManager, "Own\\X");
+  TTestAsset* themeD = AddTestAsset(*FManager, "Theme\\D");
+  TTestAsset* darkD = AddTestAsset(*FManager, "Dark\\D");
+  TTestAsset* themeE = AddTestAsset(*FManager, "Theme\\E");
+  struct TSetter {
+    const char* Name;
+    std::function<void(TovAssetLink&)> Set;
+    TTestAsset* Found;  ///< what a link that follows the default holds afterwards
+  };
+  const TSetter setters[] = {
+      {"DefaultName", [](TovAssetLink& l) { l.SetDefaultName("Theme\\E"); }, themeE},
+      {"SetDefault", [](TovAssetLink& l) { l.SetDefault("Theme", "E"); }, themeE},
+      {"DefaultPrefixName", [](TovAssetLink& l) { l.SetDefaultPrefixName("Dark"); }, darkD},
+  };
+  struct TStart {
+    TSource Source;
+    const char* Name;
+    const char* DefaultName;
+    TTestAsset* Held;
+  };
+  // Each name has another prefix than the default, so no name moves with it.
+  const TStart starts[] = {
+      {TSource::Name, "Own\\X", "Theme\\D", own},
+      {TSource::DefaultName, "Own\\Missing", "Theme\\D", themeD},
+      {TSource::None, "Own\\Missing", "Light\\D", nullptr},
+  };
+  for (const TSetter& setter : setters) {
+    for (const TStart& start : starts) {
+      const std::string label = std::string(setter.Name) + " from source " +
+                                std::to_string(static_cast<int>(start.Source));
+      TLinkRecorder recorder;
+      Owned<TovAssetLink> link = Make<TovAssetLink>(FManager.get(), recorder.Event());
+      link->SetName(start.Name);
+      link->SetDefaultName(start.DefaultName);
+      ASSERT_EQ(link->Source(), start.Source) << label;
+      ASSERT_EQ(link->Asset(), start.Held) << label;
+      recorder.Assets.clear();
+      setter.Set(*link);
+      if (start.Source == TSource::Name) {
+        EXPECT_TRUE(recorder.Assets.empty()) << label;
+        EXPECT_EQ(link->Asset(), own) << label;
+        EXPECT_EQ(link->Source(), TSource::Name) << label;
+      } else {
+        EXPECT_EQ(recorder.Assets, (std::vector<TovAsset*>{setter.Found})) << label;
+        EXPECT_EQ(link->Source(), TSource::DefaultName) << label;
+      }
+      EXPECT_EQ(link->PrefixName(), "Own") << label;
+    }
+  }
+}
+
+// A link without a name (or without a default) has nothing to look for: an
+// asset that someone named "" is not everybody's asset.
+TEST_F(AssetLinksTest, AnEmptyNameNeverResolves) {
+  AddTestAsset(*FManager, "");
+  FLink->Change();
+  EXPECT_EQ(FLink->Asset(), nullptr);
+  EXPECT_EQ(FLink->Source(), TSource::None);
+  FLink->SetName("Theme\\Missing");
+  EXPECT_EQ(FLink->DefaultName(), "");
+  EXPECT_EQ(FLink->Asset(), nullptr);
+  TTestAsset* named = AddTestAsset(*FManager, "Theme\\Missing");
+  EXPECT_EQ(FLink->Asset(), named);
+  FManager->Remove(named);
+  EXPECT_EQ(FLink->Asset(), nullptr);
+  EXPECT_EQ(FLink->Source(), TSource::None);
 }
 
 TEST_F(AssetLinksTest, LinksFreedDuringAWalkAreSkippedAndPurgedAtItsEnd) {

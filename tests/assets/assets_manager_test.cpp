@@ -349,6 +349,63 @@ TEST_F(AssetsManagerTest, FreeingTheManagerDetachesLinksAndLogsEachFailingOne) {
   second.reset();
 }
 
+// Removes an asset when another one is released from memory: the release
+// event is user code that runs while a link switches assets.
+class TRemoveOnRelease : public TObject {
+ public:
+  void Decide(const TovAsset* asset, bool& needRelease) {
+    (void)needRelease;
+    if (asset->Name() != Released || Removed) return;
+    Removed = true;
+    Manager->Remove(Victim);
+  }
+
+  TovAssetsManager* Manager = nullptr;
+  TovAssetName Released;
+  TovAssetName Victim;
+  bool Removed = false;
+};
+
+TEST_F(AssetsManagerTest, AReleaseEventThatRemovesTheNewAssetLeavesTheLinkOnTheFallback) {
+  TTestAsset* fallback = AddTestAsset(*FManager, "Theme\\A");
+  TLinkRecorder recorder;
+  Owned<TovAssetLink> link = MakeLink("Theme\\B", recorder);
+  link->SetDefaultName("Theme\\A");
+  ASSERT_EQ(link->Asset(), fallback);
+  TRemoveOnRelease remover;
+  remover.Manager = FManager.get();
+  remover.Released = "Theme\\A";
+  remover.Victim = "Theme\\B";
+  FManager->SetOnShouldReleaseFromMemoryEvent(
+      TovAssetsManager::TovShouldReleaseFromMemoryEvent::Bind<&TRemoveOnRelease::Decide>(&remover));
+  // The link lets go of the fallback for B; the release event removes B
+  // before the link holds it (and before Add returns it).
+  (void)FManager->Add(Make<TTestAsset>("Theme\\B"));
+  EXPECT_TRUE(remover.Removed);
+  EXPECT_FALSE(FManager->Contains("Theme\\B"));
+  EXPECT_EQ(link->Asset(), fallback);
+  EXPECT_EQ(link->Source(), TovAssetLink::TovAssetSource::DefaultName);
+  EXPECT_EQ(fallback->ClientsCount(), 1);
+  FManager->SetOnShouldReleaseFromMemoryEvent({});
+}
+
+// A link that adds a fallback when its asset goes would add it to a manager
+// that has already let go of its assets, and nobody would free it.
+TEST_F(AssetsManagerTest, NothingIsAddedWhileTheManagerIsDestroyed) {
+  AddTestAsset(*FManager, "A");
+  TovAssetsManager* manager = FManager.get();
+  TLinkRecorder recorder;
+  recorder.Action = [&](TovAsset* asset) {
+    if (!asset) AddTestAsset(*manager, "Fallback");
+  };
+  Owned<TovAssetLink> link = MakeLink("A", recorder);
+  FManager.reset();
+  EXPECT_EQ(Errors(), (Names{"[Assets]: An asset link failed to follow an asset that is "
+                             "destroyed: name=\"A\", message=\"Cannot add an asset to a manager "
+                             "that is being destroyed: id=\"Fallback-universal-universal\"\""}));
+  EXPECT_EQ(link->Asset(), nullptr);
+}
+
 TEST_F(AssetsManagerTest, TheUnitMakesTheProcessManager) {
   ASSERT_TRUE(TovAssetsManager::HasCurrent());
   TovAssetsManager* current = TovAssetsManager::GetCurrent();

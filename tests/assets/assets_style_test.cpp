@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/assets_custom_file.h"
 #include "assets/assets_factory.h"
 #include "assets/assets_style.h"
 #include "foundation/set.h"
@@ -392,6 +393,78 @@ TEST_F(AssetStyleTest, ValuesDeclaredInCodeNeedAClassAndAPathThatResolves) {
   Files().Packaged["styles/in-code.json"] = FileWith(R"({"Count": 9})");
   EXPECT_EQ(style->StyleClass(), &TStyled::StaticClassInfo);
   EXPECT_EQ(style->PropertiesCount(), 1);
+}
+
+// A copy is the same packaged file and nothing else: neither the class nor
+// the values declared in code, nor the local copy of the file.
+TEST_F(AssetStyleTest, CopiesTakeTheUriOnly) {
+  Files().Files["conf/assets.json"] =
+      R"({"assets": [{"type": "style", "name": "S", "uri": "styles/s.json"}]})";
+  Files().Packaged["conf/styles/s.json"] = FileWith(R"({"Scale": 2})");
+  TovAssetsFactory::LoadFromFile(FManager, "conf/assets.json");
+  TovAsset* found = nullptr;
+  ASSERT_TRUE(FManager.Find("S", found));
+  auto& source = dynamic_cast<TovAssetStyle&>(*found);
+  ASSERT_EQ(source.StyleClass(), &TStyled::StaticClassInfo);
+  ASSERT_EQ(Files().Extractions.size(), 1u);
+  source.SetStyleClass(&TStyledChild::StaticClassInfo);
+  source.AddPropertyValue("Count", 5);
+
+  Owned<TovAsset> clone = source.Clone("Copy");
+  auto& copy = dynamic_cast<TovAssetStyle&>(*clone);
+  EXPECT_EQ(copy.Name(), "Copy");
+  EXPECT_EQ(copy.Owner(), nullptr);
+  EXPECT_EQ(copy.UriSource(), source.UriSource());
+  EXPECT_EQ(copy.PropertiesCount(), 0);
+  // The copy reads the file for itself, into a local copy of its own.
+  EXPECT_EQ(copy.StyleClass(), &TStyled::StaticClassInfo);
+  EXPECT_EQ(Files().Extractions.size(), 2u);
+  copy.Apply(FStyled.get());
+  EXPECT_EQ(FStyled->Scale(), 2.0f);
+  EXPECT_EQ(FStyled->Count(), 0);
+
+  // Copied into a style that links follow: another file, so what the old
+  // one declared goes, and the links take the new file.
+  auto* target = static_cast<TovAssetStyle*>(FManager.Add(Make<TovAssetStyle>("T")));
+  target->SetUri("styles/a.json");
+  target->SetStyleClass(&TStyled::StaticClassInfo);
+  target->AddPropertyValue("Scale", 3.0f);
+  FStyled->SetStyleName("T");
+  ASSERT_EQ(FStyled->Scale(), 3.0f);
+  const int reports = FCounter.Reports;
+  Files().Packaged["styles/b.json"] = FileWith(R"({"Count": 7})");
+  Owned<TovAssetStyle> other = Make<TovAssetStyle>("T");
+  other->SetUri("styles/b.json");
+  other->SetStyleClass(&TStyled::StaticClassInfo);
+  other->AddPropertyValue("Caption", std::string("from code"));
+  target->Assign(*other);
+  EXPECT_EQ(target->Uri(), "styles/b.json");
+  EXPECT_EQ(FCounter.Reports, reports + 1);
+  EXPECT_EQ(FStyled->Count(), 7);
+  EXPECT_EQ(FStyled->Caption(), "");
+  EXPECT_EQ(target->PropertiesCount(), 1);
+
+  // Another kind is no style.
+  Owned<TovAssetStyle> plain = Make<TovAssetStyle>("P");
+  plain->SetUri("p.json");
+  Owned<TovAsset> file = Make<TovAssetFile>("P");
+  EXPECT_THROW(plain->Assign(*file), EInvalidCast);
+  EXPECT_EQ(plain->Uri(), "p.json");
+}
+
+// Empty means no packaged file, whatever was declared in code.
+TEST_F(AssetStyleTest, AStyleWithoutAUriIsEmpty) {
+  auto* style = static_cast<TovAssetStyle*>(FManager.Add(Make<TovAssetStyle>("S")));
+  EXPECT_TRUE(style->IsEmpty());
+  style->SetStyleClass(&TStyled::StaticClassInfo);
+  style->AddPropertyValue("Scale", 2.0f);
+  EXPECT_TRUE(style->IsEmpty());
+  EXPECT_TRUE(FManager.IsEmpty("S"));
+  style->SetUri("styles/s.json");
+  EXPECT_FALSE(style->IsEmpty());
+  EXPECT_FALSE(FManager.IsEmpty("S"));
+  style->SetUri("");
+  EXPECT_TRUE(style->IsEmpty());
 }
 
 TEST_F(AssetStyleTest, TheStyleManagerListsEachClassOnce) {

@@ -12,6 +12,7 @@ namespace ovr {
 namespace {
 
 using test::AddTestAsset;
+using test::TLinkRecorder;
 using test::TPlainAsset;
 using test::TTestAsset;
 using P = TovPlatform;
@@ -250,6 +251,38 @@ TEST_F(AssetCountsTest, AssignNeverReKeysAnOwnedAsset) {
   loose.Assign(source);
   EXPECT_EQ(loose.UniqueId(), "B-android-universal");
   EXPECT_EQ(loose.Data(), 5);
+}
+
+// The kind's setter tells the links of the name, so a link's handler runs
+// inside Assign; when it frees the asset being copied into, or the one being
+// copied from, Assign touches neither afterwards.
+TEST_F(AssetCountsTest, AssignStopsWhenALinkHandlerFreesEitherAsset) {
+  Owned<TovAssetsManager> other = Make<TovAssetsManager>();
+  for (const bool freeTarget : {true, false}) {
+    TTestAsset* target = AddTestAsset(*FManager, "A");
+    TTestAsset* source = AddTestAsset(*other, "A");
+    source->SetData(5);
+    TLinkRecorder recorder;
+    recorder.Action = [&](TovAsset* asset) {
+      if (!asset || static_cast<TTestAsset*>(asset)->Data() != 5) return;
+      if (freeTarget)
+        FManager->Remove(TovAssetName("A"));
+      else
+        other->Remove(TovAssetName("A"));
+    };
+    Owned<TovAssetLink> link = Make<TovAssetLink>(FManager.get(), recorder.Event());
+    link->SetName("A");
+    target->Assign(*source);
+    EXPECT_EQ(FManager->Contains("A"), !freeTarget);
+    EXPECT_EQ(other->Contains("A"), freeTarget);
+    if (!freeTarget) {
+      EXPECT_EQ(target->Data(), 5);
+      EXPECT_EQ(target->UniqueId(), "A-universal-universal");
+    }
+    link.reset();
+    FManager->Clear();
+    other->Clear();
+  }
 }
 
 }  // namespace

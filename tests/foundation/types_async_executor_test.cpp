@@ -5,6 +5,7 @@
 #include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/exceptions.h"
 #include "foundation/main_queue.h"
@@ -151,6 +152,49 @@ TEST_F(TovAsyncExecutorTest, EarliestDueTaskDecidesTheWait) {
   EXPECT_EQ(executor->ProcessTasks(), TovAsyncExecutor::INFINITE);
   ASSERT_TRUE(PumpUntil([&] { return Noted("late"); }));
   EXPECT_FALSE(executor->Contain(late));
+}
+
+// Counts the worker's passes on the real clock. Its first pass waits until
+// the test has scheduled, so that the wake-up of that scheduling is spent by
+// then and every later pass is one the worker chose to make.
+class TCountingExecutor : public TovAsyncExecutor {
+ public:
+  std::latch Scheduled{1};
+  std::latch FirstPassDone{1};
+  std::atomic<int> Passes{0};
+
+ protected:
+  uint32_t ProcessTasks() override {
+    const bool first = Passes.load() == 0;
+    if (first) Scheduled.wait();
+    const uint32_t wait = TovAsyncExecutor::ProcessTasks();
+    ++Passes;
+    if (first) FirstPassDone.count_down();
+    return wait;
+  }
+};
+
+// A worker that polls, or that waits for the next change of the table
+// instead of the next due time, fails this; nothing here depends on how
+// fast the machine is.
+TEST_F(TovAsyncExecutorTest, WorkerSleepsUntilATaskIsDueAndWakesForIt) {
+  TWatchdog watchdog("waiting for the worker's passes");
+  const Owned<TCountingExecutor> executor = Make<TCountingExecutor>();
+  const TGUID pending = executor->Execute(kHour, Note("pending"));
+  executor->Scheduled.count_down();
+  executor->FirstPassDone.wait();
+  // Nothing is due for an hour: the worker sleeps through this.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(executor->Passes.load(), 1);
+
+  // A task due soon wakes the worker twice: when it is scheduled, and when
+  // it falls due (once more at most where the clock's milliseconds round).
+  executor->Execute(20, Note("due"));
+  ASSERT_TRUE(TMainQueue::WaitForQueued(30s));
+  EXPECT_LE(executor->Passes.load(), 1 + 3);
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "due");
+  EXPECT_TRUE(executor->Contain(pending));
 }
 
 TEST_F(TovAsyncExecutorTest, LongestDelayIsAFiniteWait) {

@@ -19,9 +19,7 @@ class TNamedItem : public TovCollectionItem {
   OVR_PERSISTENT(TNamedItem)
 
  public:
-  explicit TNamedItem(TCollection* collection) : TovCollectionItem(collection) {
-    Changed(false);  // during construction: dropped
-  }
+  explicit TNamedItem(TCollection* collection) : TovCollectionItem(collection) {}
   void Touch(bool allItems) { Changed(allItems); }
   void Assign(const TPersistent* source) override {
     if (const auto* item = dynamic_cast<const TNamedItem*>(source)) {
@@ -54,6 +52,8 @@ class TOwnerLog : public TComponent {
   Owned<TOpenCollection> Collection = Make<TOpenCollection>(
       this, TNamedItem::StaticClassInfo, TovCollectionChanged::Bind<&TOwnerLog::Changed>(this));
   std::vector<std::string> Lines;
+  /// Runs after each report is logged, with the reported item (or null).
+  std::function<void(TNamedItem* item, N action)> OnReport;
 
   TNamedItem* Add(const std::string& name) {
     auto* item = static_cast<TNamedItem*>(Collection->Add());
@@ -67,7 +67,7 @@ class TOwnerLog : public TComponent {
     static const char* const kNames[] = {"Added", "Extracting", "Deleting", "Updated",
                                          "OrderChanged"};
     EXPECT_EQ(collection, Collection.get());
-    const auto* named = static_cast<TNamedItem*>(item);
+    auto* named = static_cast<TNamedItem*>(item);
     std::string line = kNames[static_cast<int>(action)];
     line += " ";
     line += !named                ? "-"
@@ -75,6 +75,7 @@ class TOwnerLog : public TComponent {
             : named->Name.empty() ? "(unnamed)"
                                   : named->Name;
     Lines.push_back(line);
+    if (OnReport) OnReport(named, action);
   }
 };
 
@@ -128,6 +129,35 @@ TEST(TovCollection, ReportsEachChangeInTheRunTimesOrder) {
     c.Action(*owner);
     EXPECT_EQ(owner->Lines, c.Expected) << c.Name;
   }
+}
+
+// The owner hears of a new item while the item is still being made: the item
+// is in the list by then, and what the owner's handler does to it is no
+// change of its own to report.
+TEST(TovCollection, AnItemTouchedByTheOwnerWhileItIsAddedReportsOnlyItsArrival) {
+  Owned<TOwnerLog> owner = Make<TOwnerLog>();
+  owner->Add("a");
+  owner->Lines.clear();
+  int indexWhenAdded = -1;
+  int countWhenAdded = 0;
+  owner->OnReport = [&](TNamedItem* item, N action) {
+    if (action != N::Added) return;
+    indexWhenAdded = item->Index();
+    countWhenAdded = owner->Collection->Count();
+    EXPECT_EQ(item->Collection(), owner->Collection.get());
+    item->Touch(false);
+    item->Touch(true);
+  };
+  TNamedItem* added = static_cast<TNamedItem*>(owner->Collection->Add());
+  EXPECT_EQ(owner->Lines, (std::vector<std::string>{"Added (creating)", "OrderChanged -"}));
+  EXPECT_EQ(indexWhenAdded, 1);
+  EXPECT_EQ(countWhenAdded, 2);
+  EXPECT_EQ(owner->Item(1), added);
+  // Once made, the same touches are reported.
+  owner->OnReport = nullptr;
+  owner->Lines.clear();
+  added->Touch(false);
+  EXPECT_EQ(owner->Lines, (std::vector<std::string>{"Updated (unnamed)"}));
 }
 
 TEST(TovCollection, ItemsKeepTheirPlaceNumberAndOwner) {

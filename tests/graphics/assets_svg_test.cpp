@@ -107,6 +107,16 @@ TEST_F(SvgAssetTest, ItemsWithHostileValuesFail) {
   svg.SetSVGUri("../x.svg");
   EXPECT_THROW(svg.SVGFileName(), EovAssetException);
   EXPECT_TRUE(Files().Extractions.empty());
+  // Nor is it written: the reader would drop the asset when the file comes back.
+  auto* owned = static_cast<TovAssetSVG*>(FManager->Add(Make<TovAssetSVG>("code")));
+  owned->SetVectorUri("/opt/x.json");
+  const std::string prefix =
+      "Cannot define target file name. Uri must be a relative path inside its folder: uri=";
+  EXPECT_EQ(test::RaisedMessage<EovAssetException>([&] { Saved(); }), prefix + "\"/opt/x.json\"");
+  owned->SetVectorUri("x.json");
+  owned->SetSVGUri("a\\..\\..\\x.svg");
+  EXPECT_EQ(test::RaisedMessage<EovAssetException>([&] { Saved(); }),
+            prefix + "\"a\\..\\..\\x.svg\"");
 }
 
 TEST_F(SvgAssetTest, TheSvgTextIsReadOnceFromItsLocalCopy) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/class_info.h"
+#include "ui/animations.h"
 #include "ui/flex_manager.h"
 #include "ui/forms.h"
 #include "ui/layout.h"
@@ -23,6 +24,18 @@ TEST(UIUnits, OneScopeStartsTheWholeFramework) {
     EXPECT_NO_THROW(FlexManager());
   }
   EXPECT_EQ(ExistingFlexManager(), nullptr);
+}
+
+// Delayed animations need the executor for exactly the animation unit's life.
+TEST(UIUnits, TheExecutorLivesAsLongAsTheAnimationUnit) {
+  ASSERT_EQ(GlobalAsyncExecutor(), nullptr);
+  {
+    TUnitsScope units(UIUnits());
+    TovAsyncExecutor* executor = GlobalAsyncExecutor();
+    ASSERT_NE(executor, nullptr);
+    EXPECT_FALSE(executor->Terminated());
+  }
+  EXPECT_EQ(GlobalAsyncExecutor(), nullptr);
 }
 
 }  // namespace

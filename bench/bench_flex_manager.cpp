@@ -175,8 +175,7 @@ BENCHMARK(BM_YogaAloneAllChanged)
 
 /// The tree is made (controls, flex entries, nodes hung, settings
 /// translated) and laid out by one coalesced pass. Freeing it is left out:
-/// each control leaves the message manager's list of theme listeners, a
-/// search through all the others.
+/// `bench_control_tree` measures it.
 void BM_BuildAndLayOut(benchmark::State& state) {
   TUnitsScope units(kUnits);
   TSilentPresentations presentations;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/class_info.h"
@@ -274,11 +275,18 @@ class TComponent : public TPersistent {
   virtual void ValidateRename(TComponent* component, const std::string& currentName,
                               const std::string& newName);
   /// Stores the name without checks.
-  void ChangeName(const std::string& name) { FName = name; }
+  void ChangeName(const std::string& name);
   /// A component was inserted into or removed from this one's list (or an
-  /// owned one's); the base passes it on to every owned component. Must not
-  /// raise: removals are reported while components are freed.
+  /// owned one's); the base passes it on to every owned component that hears
+  /// notifications or owns one that does. Must not raise: removals are
+  /// reported while components are freed.
   virtual void Notification(TComponent* component, TOperation operation) noexcept;
+  /// Whether the owner passes notifications on to this component (on by
+  /// default). A class whose `Notification` adds nothing turns it off, so
+  /// that an owner of many such components does not tell each of them of
+  /// every other: the owner still tells the component's own components that
+  /// hear them. A class that overrides `Notification` keeps it on.
+  void SetHearsNotifications(bool value) noexcept;
   /// The teardown that needs the whole object: run by `BeforeDestruction`
   /// once the destroying flag is set, before the owned components go. Each
   /// level does its own, then calls its base's; nothing in the base.
@@ -287,10 +295,38 @@ class TComponent : public TPersistent {
  private:
   /// The stream writes the name with the component, not as a property.
   bool IsNameStored() const noexcept { return false; }
+  /// The owner passes notifications on to this component.
+  bool Relays() const noexcept { return FHearsNotifications || FRelaying > 0; }
+  /// Counts a change of `Relays()` of an owned component, up the owners.
+  void RelayingChanged(bool relays) noexcept;
+  /// Takes an owned component out of the list, the name index and the count
+  /// of components that relay notifications, without reports.
+  void Forget(TComponent* component) noexcept;
+  void IndexName(TComponent* component);
+  void UnindexName(TComponent* component) noexcept;
+
+  /// Names compare with ASCII letters in either case, as the run time
+  /// compares them.
+  struct TNameHash {
+    size_t operator()(std::string_view name) const noexcept;
+  };
+  struct TNameEqual {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
 
   TComponent* FJoining;
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;  ///< owned
+  /// The named owned components by name, so that names are found and checked
+  /// in constant time; the keys are the components' own `FName`.
+  std::unordered_map<std::string_view, TComponent*, TNameHash, TNameEqual> FNameIndex;
+  /// Two owned components came to share a name through `ChangeName`: the
+  /// index can no longer tell which comes first, and the list is searched.
+  bool FNameClash = false;
+  bool FHearsNotifications = true;
+  /// The owned components that relay notifications: with none, nothing is
+  /// passed on.
+  int32_t FRelaying = 0;
   TComponentState FComponentState;
   std::string FName;
   int32_t FTag = 0;
@@ -310,12 +346,13 @@ class TLoadedComponents {
   void Add(TComponent* component);
   /// Moves every component of `other` to the end of this list.
   void TakeFrom(TLoadedComponents& other);
-  bool IsEmpty() const noexcept { return FItems.empty(); }
-  int32_t Count() const noexcept { return static_cast<int32_t>(FItems.size()); }
+  bool IsEmpty() const noexcept { return FPositions.empty(); }
+  int32_t Count() const noexcept { return static_cast<int32_t>(FPositions.size()); }
   /// Calls `f` with each component in order; `f` must not free any.
   template <class F>
   void ForEach(F f) const {
-    for (TComponent* component : FItems) f(component);
+    for (size_t i = FHead; i < FItems.size(); ++i)
+      if (TComponent* component = FItems[i]) f(component);
   }
   /// Calls `Loaded` on each component in order; the list is empty afterwards.
   /// A `Loaded` that frees a later component skips it; one that raises ends
@@ -327,7 +364,13 @@ class TLoadedComponents {
   /// Takes `component` out of every list; called when a component is freed.
   static void Forget(TComponent* component) noexcept;
 
-  std::vector<TComponent*> FItems;  ///< not owned
+  /// Components in order, not owned; a component that left is null, so that
+  /// leaving costs no search and no shift.
+  std::vector<TComponent*> FItems;
+  /// Where each listed component stands in `FItems`.
+  std::unordered_map<TComponent*, size_t> FPositions;
+  /// The first item whose `Loaded` has not been called.
+  size_t FHead = 0;
 };
 
 }  // namespace ovr

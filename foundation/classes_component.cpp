@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "foundation/classes.h"
@@ -48,10 +50,7 @@ TComponent::~TComponent() {
   // Freed without `Free`: the owned components go and the owner forgets
   // this one, without reports.
   DestroyComponents();
-  if (FOwner) {
-    auto& list = FOwner->FComponents;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  if (FOwner) FOwner->Forget(this);
   TLoadedComponents::Forget(this);
 }
 
@@ -86,15 +85,20 @@ int32_t TComponent::ComponentIndex() const noexcept {
 }
 
 int32_t TComponent::IndexOfComponent(const TComponent* component) const noexcept {
-  const auto found = std::find(FComponents.begin(), FComponents.end(), component);
-  return found == FComponents.end() ? -1 : static_cast<int32_t>(found - FComponents.begin());
+  // From the end: the components asked for are mostly the latest ones.
+  const auto found = std::find(FComponents.rbegin(), FComponents.rend(), component);
+  return found == FComponents.rend() ? -1 : static_cast<int32_t>(FComponents.rend() - found - 1);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const noexcept {
   if (name.empty()) return nullptr;
-  for (TComponent* component : FComponents)
-    if (SameName(component->FName, name)) return component;
-  return nullptr;
+  if (FNameClash) {
+    for (TComponent* component : FComponents)
+      if (SameName(component->FName, name)) return component;
+    return nullptr;
+  }
+  const auto found = FNameIndex.find(name);
+  return found == FNameIndex.end() ? nullptr : found->second;
 }
 
 void TComponent::SetName(const std::string& name) {
@@ -105,6 +109,12 @@ void TComponent::SetName(const std::string& name) {
   else
     ValidateRename(nullptr, FName, name);
   ChangeName(name);
+}
+
+void TComponent::ChangeName(const std::string& name) {
+  if (FOwner) FOwner->UnindexName(this);
+  FName = name;
+  if (FOwner) FOwner->IndexName(this);
 }
 
 void TComponent::ValidateRename(TComponent* component, const std::string& currentName,
@@ -120,16 +130,31 @@ void TComponent::InsertComponent(TComponent* component) {
     rtl::RaiseDuplicateComponentName(component->FName);
   if (component->FOwner) component->FOwner->RemoveComponent(component);
   FComponents.push_back(component);
+  try {
+    IndexName(component);
+  } catch (...) {
+    FComponents.pop_back();
+    throw;
+  }
   component->FOwner = this;
   component->FJoining = nullptr;
+  if (component->Relays()) RelayingChanged(true);
   Notification(component, TOperation::Insert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
   Notification(component, TOperation::Remove);
-  FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), component),
-                    FComponents.end());
+  Forget(component);
+}
+
+void TComponent::Forget(TComponent* component) noexcept {
+  // From the end: trees are freed from their latest components back.
+  const auto found = std::find(FComponents.rbegin(), FComponents.rend(), component);
+  if (found == FComponents.rend()) return;
+  FComponents.erase(std::next(found).base());
+  UnindexName(component);
+  if (component->Relays()) RelayingChanged(false);
   component->FOwner = nullptr;
 }
 
@@ -137,9 +162,36 @@ void TComponent::DestroyComponents() noexcept {
   while (!FComponents.empty()) {
     TComponent* component = FComponents.back();
     FComponents.pop_back();
+    UnindexName(component);
+    if (component->Relays()) RelayingChanged(false);
     component->FOwner = nullptr;
     Free(component);
   }
+}
+
+void TComponent::IndexName(TComponent* component) {
+  if (component->FName.empty()) return;
+  if (!FNameIndex.emplace(component->FName, component).second) FNameClash = true;
+}
+
+void TComponent::UnindexName(TComponent* component) noexcept {
+  if (component->FName.empty()) return;
+  const auto found = FNameIndex.find(component->FName);
+  if (found != FNameIndex.end() && found->second == component) FNameIndex.erase(found);
+}
+
+size_t TComponent::TNameHash::operator()(std::string_view name) const noexcept {
+  // FNV-1a over the name with ASCII letters in upper case.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+bool TComponent::TNameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return SameName(a, b);
 }
 
 void TComponent::Destroying() noexcept {
@@ -167,13 +219,30 @@ void TComponent::GetChildren(const TGetChildProc& proc, TComponent* root) {
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) noexcept {
+  // Only components that hear notifications, or own one that does, are told:
+  // an owner of many components that do not costs nothing per notification.
+  if (FRelaying == 0) return;
   // A component told may free others of the list: walk down from the end and
   // stay inside the list as it is now.
   for (size_t i = FComponents.size(); i > 0;) {
     --i;
-    FComponents[i]->Notification(component, operation);
+    if (TComponent* const owned = FComponents[i]; owned->Relays())
+      owned->Notification(component, operation);
     i = std::min(i, FComponents.size());
   }
+}
+
+void TComponent::SetHearsNotifications(bool value) noexcept {
+  if (value == FHearsNotifications) return;
+  const bool before = Relays();
+  FHearsNotifications = value;
+  if (FOwner && Relays() != before) FOwner->RelayingChanged(!before);
+}
+
+void TComponent::RelayingChanged(bool relays) noexcept {
+  const bool before = Relays();
+  FRelaying += relays ? 1 : -1;
+  if (FOwner && Relays() != before) FOwner->RelayingChanged(!before);
 }
 
 // Components waiting for `Loaded`
@@ -188,30 +257,42 @@ TLoadedComponents::~TLoadedComponents() {
 }
 
 void TLoadedComponents::Add(TComponent* component) {
-  if (component && std::find(FItems.begin(), FItems.end(), component) == FItems.end())
+  if (!component || !FPositions.emplace(component, FItems.size()).second) return;
+  try {
     FItems.push_back(component);
+  } catch (...) {
+    FPositions.erase(component);
+    throw;
+  }
 }
 
 void TLoadedComponents::TakeFrom(TLoadedComponents& other) {
-  for (TComponent* component : other.FItems) Add(component);
+  other.ForEach([this](TComponent* component) { Add(component); });
   other.FItems.clear();
+  other.FPositions.clear();
+  other.FHead = 0;
 }
 
 void TLoadedComponents::NotifyLoaded() {
   // Taken from the front, so that a component freed by an earlier `Loaded`
   // has already left the list when its turn would come.
-  while (!FItems.empty()) {
-    TComponent* component = FItems.front();
-    FItems.erase(FItems.begin());
+  while (FHead < FItems.size()) {
+    TComponent* const component = std::exchange(FItems[FHead], nullptr);
+    ++FHead;
+    if (!component) continue;
+    FPositions.erase(component);
     component->Loaded();
   }
+  FItems.clear();
+  FHead = 0;
 }
 
 void TLoadedComponents::Forget(TComponent* component) noexcept {
-  for (TLoadedComponents* list : LoadedLists()) {
-    auto& items = list->FItems;
-    items.erase(std::remove(items.begin(), items.end(), component), items.end());
-  }
+  for (TLoadedComponents* list : LoadedLists())
+    if (const auto found = list->FPositions.find(component); found != list->FPositions.end()) {
+      list->FItems[found->second] = nullptr;
+      list->FPositions.erase(found);
+    }
 }
 
 }  // namespace ovr

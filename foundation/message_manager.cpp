@@ -1,6 +1,7 @@
 #include "foundation/message_manager.h"
 
-#include <algorithm>
+#include <iterator>
+#include <list>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -14,14 +15,20 @@ struct TEntry {
   bool Active = true;  ///< false once unsubscribed, for deliveries that hold a snapshot
 };
 
+using TList = std::list<std::shared_ptr<TEntry>>;
+
 struct TState {
-  std::unordered_map<std::type_index, std::vector<std::shared_ptr<TEntry>>> Lists;
+  std::unordered_map<std::type_index, TList> Lists;
+  /// Where each subscription stands in its list, so that it leaves in
+  /// constant time: thousands of controls each hold one.
+  std::unordered_map<uint64_t, TList::iterator> Positions;
   uint64_t NextId = 1;
 };
 
 }  // namespace messaging_detail
 
 using messaging_detail::TEntry;
+using messaging_detail::TList;
 using messaging_detail::TState;
 
 TMessageSubscription::TMessageSubscription(TMessageSubscription&& other) noexcept
@@ -48,25 +55,20 @@ void TMessageSubscription::Unsubscribe() noexcept {
   const std::shared_ptr<TState> state = FState.lock();
   FState.reset();
   if (!state) return;
-  const auto list = state->Lists.find(*FType);
-  if (list == state->Lists.end()) return;
-  auto& entries = list->second;
-  const auto entry =
-      std::find_if(entries.begin(), entries.end(), [this](const auto& e) { return e->Id == FId; });
-  if (entry == entries.end()) return;
+  const auto position = state->Positions.find(FId);
+  if (position == state->Positions.end()) return;
+  const TList::iterator entry = position->second;
+  state->Positions.erase(position);
   (*entry)->Active = false;
   // A delivery in progress may hold the entry; it is freed with its snapshot.
   std::shared_ptr<TEntry> removed = std::move(*entry);
-  entries.erase(entry);
+  state->Lists.find(*FType)->second.erase(entry);
 }
 
 bool TMessageSubscription::IsSubscribed() const noexcept {
   const std::shared_ptr<TState> state = FState.lock();
   if (!state) return false;
-  const auto list = state->Lists.find(*FType);
-  if (list == state->Lists.end()) return false;
-  return std::any_of(list->second.begin(), list->second.end(),
-                     [this](const auto& e) { return e->Id == FId; });
+  return state->Positions.contains(FId);
 }
 
 TMessageManager::TMessageManager() : FState(std::make_shared<TState>()) {}
@@ -76,7 +78,14 @@ TMessageManager::~TMessageManager() = default;
 TMessageSubscription TMessageManager::SubscribeErased(const std::type_info& type,
                                                       messaging_detail::TErasedListener listener) {
   const uint64_t id = FState->NextId++;
-  FState->Lists[type].push_back(std::make_shared<TEntry>(TEntry{id, std::move(listener)}));
+  TList& list = FState->Lists[type];
+  list.push_back(std::make_shared<TEntry>(TEntry{id, std::move(listener)}));
+  try {
+    FState->Positions.emplace(id, std::prev(list.end()));
+  } catch (...) {
+    list.pop_back();
+    throw;
+  }
   return TMessageSubscription(FState, &type, id);
 }
 
@@ -85,7 +94,7 @@ void TMessageManager::SendErased(const std::type_info& type, TObject* sender, co
   const std::shared_ptr<TState> state = FState;
   const auto list = state->Lists.find(type);
   if (list == state->Lists.end()) return;
-  const std::vector<std::shared_ptr<TEntry>> snapshot = list->second;
+  const std::vector<std::shared_ptr<TEntry>> snapshot(list->second.begin(), list->second.end());
   for (const auto& entry : snapshot)
     if (entry->Active) entry->Listener(sender, message);
 }

@@ -613,6 +613,8 @@ class TovControl : public TComponent,
   TovControl* FParent = nullptr;       ///< not owned
   TovControl* FForm = nullptr;         ///< not owned
   std::vector<TovControl*> FControls;  ///< not owned: `DeleteControls` frees them
+  /// The child `DeleteControls` has taken out of `FControls` and lets go of.
+  TovControl* FDeletedChild = nullptr;
   Owned<TovObservable<TovNotificationType>> FObservers;
   Owned<TovAnimationManager> FAnimationManager;
   Owned<TovPosition> FPosition;

@@ -1,6 +1,7 @@
 // Controls: construction and teardown, the tree of children, the form link,
 // observers and the realign bracket.
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,7 +17,11 @@ namespace ovr {
 constinit const TClassInfo TovControl::StaticClassInfo =
     DescribeClass<TovControl, TComponent>("OVR.Controls");
 
-TovControl::TovControl(TComponent* owner) noexcept : TComponent(owner) {}
+TovControl::TovControl(TComponent* owner) noexcept : TComponent(owner) {
+  // A control does nothing with its owner's notifications: a form owning
+  // thousands of controls tells none of them of each other.
+  SetHearsNotifications(false);
+}
 
 TovControl::~TovControl() = default;
 
@@ -204,9 +209,10 @@ void TovControl::LostParent() {
 
 int32_t TovControl::Index() const noexcept {
   if (!FParent) return 0;
+  // From the end: a control just added, whose node is hung by its index, is last.
   const auto& siblings = FParent->FControls;
-  const auto found = std::find(siblings.begin(), siblings.end(), this);
-  return found == siblings.end() ? 0 : static_cast<int32_t>(found - siblings.begin());
+  const auto found = std::find(siblings.rbegin(), siblings.rend(), this);
+  return found == siblings.rend() ? 0 : static_cast<int32_t>(siblings.rend() - found - 1);
 }
 
 void TovControl::SetIndex(int32_t index) {
@@ -263,11 +269,14 @@ void TovControl::DeleteControls() noexcept {
   for (int32_t i = ControlsCount() - 1; i >= 0; i = std::min(i - 1, ControlsCount() - 1)) {
     TovControl* child = FControls[static_cast<size_t>(i)];
     FControls.erase(FControls.begin() + i);
+    // The child is out of the list already: its leaving need not search for it.
+    FDeletedChild = child;
     try {
       child->SetParent(nullptr);
     } catch (...) {
       HandleApplicationException(this);
     }
+    FDeletedChild = nullptr;
     Free(child);
   }
 }
@@ -311,10 +320,17 @@ void TovControl::FlexChildBoundsChanged(IOVRFlexControl* child) {
 }
 
 void TovControl::DoRemoveControl(TovControl* child) {
-  const auto found = std::find(FControls.begin(), FControls.end(), child);
-  if (found == FControls.end()) return;
+  // The child `DeleteControls` took out already: the first removal it asks
+  // for is done; any later one (user code putting it back) searches again.
+  if (child == FDeletedChild) {
+    FDeletedChild = nullptr;
+    return;
+  }
+  // From the end: trees are freed and children moved from the last one back.
+  const auto found = std::find(FControls.rbegin(), FControls.rend(), child);
+  if (found == FControls.rend()) return;
   const bool relative = child->FPositionMode == TovPositionMode::Relative;
-  FControls.erase(found);
+  FControls.erase(std::next(found).base());
   if (relative && CanRealign()) FlexManager().RecalculateLayout(this);
 }
 
@@ -333,12 +349,19 @@ void TovControl::SetForm(TovControl* form) {
   UpdateTheme(theme);
   if (!alive.Alive()) return;
   // A nested form keeps its own children's link.
-  if (!Supports<IOVRForm>(this))
-    for (TovControl* child : std::vector<TovControl*>(FControls)) {
-      if (std::find(FControls.begin(), FControls.end(), child) == FControls.end()) continue;
+  if (!Supports<IOVRForm>(this)) {
+    const std::vector<TovControl*> children(FControls);
+    for (size_t i = 0; i < children.size(); ++i) {
+      // A child that user code took out meanwhile is skipped; one still in
+      // its place needs no search.
+      TovControl* const child = children[i];
+      if ((i >= FControls.size() || FControls[i] != child) &&
+          std::find(FControls.begin(), FControls.end(), child) == FControls.end())
+        continue;
       child->SetForm(form);
       if (!alive.Alive()) return;
     }
+  }
   DoFormChanged();
 }
 

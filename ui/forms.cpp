@@ -16,7 +16,10 @@
 
 namespace ovr {
 
-TovCustomForm::TovCustomForm(TComponent* owner) noexcept : TovCustomLayout(owner) {}
+TovCustomForm::TovCustomForm(TComponent* owner) noexcept : TovCustomLayout(owner) {
+  // Unlike other controls, a form passes notifications on to its designer.
+  SetHearsNotifications(true);
+}
 
 TovCustomForm::~TovCustomForm() = default;
 

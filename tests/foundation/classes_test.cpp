@@ -35,7 +35,9 @@ class TLoggedComponent : public TComponent {
     if (FLog)
       FLog->push_back(
           FName + (operation == TOperation::Insert ? " hears insert of " : " hears remove of ") +
-          static_cast<TLoggedComponent*>(component)->FName);
+          (dynamic_cast<TLoggedComponent*>(component)
+               ? static_cast<TLoggedComponent*>(component)->FName
+               : component->Name()));
     TComponent::Notification(component, operation);
   }
 
@@ -137,6 +139,100 @@ TEST(TComponent, NamesAreIdentifiersUniqueAmongTheOwnersComponents) {
   EXPECT_THROW(owner->InsertComponent(stranger.get()), EComponentError);
   EXPECT_EQ(stranger->Owner(), nullptr);
   EXPECT_EQ(owner->ComponentCount(), 2);
+}
+
+TEST(TComponent, NamesAreFoundThroughRenamesMovesAndFrees) {
+  Owned<TComponent> owner = Make<TComponent>(nullptr);
+  Owned<TComponent> other = Make<TComponent>(nullptr);
+  TComponent* first = Make<TComponent>(owner.get()).release();
+  TComponent* second = Make<TComponent>(owner.get()).release();
+  first->SetName("Alpha");
+  second->SetName("Beta");
+  first->SetName("Gamma");  // the old name is free again
+  EXPECT_EQ(owner->FindComponent("alpha"), nullptr);
+  EXPECT_EQ(owner->FindComponent("GAMMA"), first);
+  EXPECT_NO_THROW(second->SetName("ALPHA"));
+  EXPECT_EQ(owner->FindComponent("Alpha"), second);
+
+  // A component that moves takes its name along; one freed leaves its name.
+  other->InsertComponent(first);
+  EXPECT_EQ(owner->FindComponent("Gamma"), nullptr);
+  EXPECT_EQ(other->FindComponent("gamma"), first);
+  Free(second);
+  EXPECT_EQ(owner->FindComponent("Alpha"), nullptr);
+  TComponent* third = Make<TComponent>(owner.get()).release();
+  EXPECT_NO_THROW(third->SetName("Alpha"));
+  EXPECT_EQ(owner->FindComponent("alpha"), third);
+  // A name with the same letters in another order is another name.
+  EXPECT_EQ(owner->FindComponent("Ahlpa"), nullptr);
+  EXPECT_EQ(owner->FindComponent("Alph"), nullptr);
+}
+
+// Stores names without the checks, as a control does around its copy.
+class TUncheckedComponent : public TComponent {
+ public:
+  using TComponent::TComponent;
+  void ForceName(const std::string& name) { ChangeName(name); }
+};
+
+TEST(TComponent, TheFirstOfTwoComponentsSharingANameIsFound) {
+  Owned<TComponent> owner = Make<TComponent>(nullptr);
+  auto* first = Make<TUncheckedComponent>(owner.get()).release();
+  auto* second = Make<TUncheckedComponent>(owner.get()).release();
+  first->ForceName("Same");
+  second->ForceName("SAME");
+  EXPECT_EQ(owner->FindComponent("same"), first);
+  Free(first);
+  EXPECT_EQ(owner->FindComponent("same"), second);
+  second->ForceName("");
+  EXPECT_EQ(owner->FindComponent("same"), nullptr);
+}
+
+// A component whose `Notification` adds nothing, as controls are.
+class TQuietComponent : public TComponent {
+ public:
+  using TComponent::TComponent;
+  void Hear(bool value) { SetHearsNotifications(value); }
+};
+
+TEST(TComponent, NotificationsReachOnlyComponentsThatHearThemOrOwnOneThatDoes) {
+  std::vector<std::string> log;
+  Owned<TLoggedComponent> owner = Make<TLoggedComponent>(nullptr, &log, "owner");
+  auto* quiet = Make<TQuietComponent>(owner.get()).release();
+  quiet->Hear(false);
+  auto* inner = Make<TLoggedComponent>(quiet, &log, "inner").release();
+  auto* deeper = Make<TQuietComponent>(inner).release();
+  deeper->Hear(false);
+  log.clear();
+  // Told through the quiet component, which owns one that hears.
+  Make<TLoggedComponent>(owner.get(), &log, "first").release();
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"owner hears insert of first", "first hears insert of first",
+                                      "inner hears insert of first"}));
+  // Without it, the quiet component passes nothing on.
+  Free(inner);
+  log.clear();
+  auto* second = Make<TLoggedComponent>(owner.get(), &log, "second").release();
+  EXPECT_EQ(log, (std::vector<std::string>{"owner hears insert of second",
+                                           "second hears insert of second",
+                                           "first hears insert of second"}));
+  // Turned on while owned, it relays again what its own hear.
+  TLoggedComponent* late = Make<TLoggedComponent>(quiet, &log, "late").release();
+  Make<TQuietComponent>(late).release();
+  log.clear();
+  Free(second);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{
+                "second freed", "owner hears remove of second", "second hears remove of second",
+                "first hears remove of second", "late hears remove of second"}));
+  quiet->Hear(true);
+  Free(late);
+  log.clear();
+  quiet->Hear(false);
+  Make<TLoggedComponent>(owner.get(), &log, "third").release();
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"owner hears insert of third", "third hears insert of third",
+                                      "first hears insert of third"}));
 }
 
 // Records its two-phase construction; fails at the step it is told to.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/main_queue.h"
+
 namespace ovr {
 
 constinit const TPropInfo test::TTestControl::PublishedProperties[] = {
@@ -75,6 +77,9 @@ void ControlsTest::TearDown() {
   FForms.reset();
   FContainers.reset();
   FControls.reset();
+  // Passes the tests requested and never ran belong to controls that are
+  // gone: they go with the test, as the queue's unit lets them go at shut-down.
+  MainQueueUnit.Finalization();
 }
 
 TTestPresentation& ControlsTest::PresentationOf(const TovControl* control) const {

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/log.h"
 #include "foundation/main_queue.h"
 #include "foundation/message_manager.h"
+#include "foundation/startup.h"
 #include "foundation/types_autorelease_pool.h"
 #include "tests/support/fake_services.h"
 #include "tests/ui/forms_fixture.h"
@@ -119,6 +121,10 @@ TEST_F(TovFormTest, AResourceSetsTheFormsProperties) {
 }
 
 TEST_F(TovFormTest, AClassWithoutResourceFailsAndLeavesNothingBehind) {
+  // The log keeps the service it first finds until its unit shuts down: the
+  // fake must not outlive the test there.
+  const TUnitEntry logUnit[] = {LogUnit};
+  TUnitsScope units(logUnit);
   fakes::TRegisteredService<fakes::TFakeLogService> log;
   const size_t listeners = PlatformListeners();
   try {

@@ -24,6 +24,9 @@ TEST(UIUnits, OneScopeStartsTheWholeFramework) {
     EXPECT_NO_THROW(FlexManager());
   }
   EXPECT_EQ(ExistingFlexManager(), nullptr);
+  // The shut-down refuses to make the manager again; the other tests make it
+  // on first use, as controls do outside a started program.
+  FlexManagerUnit.Initialization();
 }
 
 // Delayed animations need the executor for exactly the animation unit's life.

@@ -1,0 +1,170 @@
+// Trees of 1,000, 10,000 and 100,000 controls, all owned by their root as a
+// stream makes them: making the tree, reading it from a stream, one layout
+// pass over it and freeing it, each reported per control. Each benchmark ends
+// with an O(N) fit; `_RMS` is how far the three sizes stray from linear
+// growth, which is the goal: any step that searches a list of siblings or of
+// owned components per control shows here as a quadratic term.
+//
+// The tree is a layout column of layout rows, each row holding nine controls;
+// presentations receive nothing, so the time is that of the components, the
+// controls, the flex manager and Yoga.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_main.h"
+#include "foundation/component_streaming.h"
+#include "foundation/main_queue.h"
+#include "foundation/startup.h"
+#include "ui/controls_factory.h"
+#include "ui/diagnostics.h"
+#include "ui/flex_manager.h"
+#include "ui/layout.h"
+
+namespace {
+
+using namespace ovr;
+
+constexpr int kItemsPerRow = 9;
+
+/// Presentations that take no message, and the control classes a stream names.
+class TSilentControls {
+ public:
+  TSilentControls() {
+    for (const char* name : kClasses)
+      TovNativeControlFactory::Register(name,
+                                        [](TComponent*) { return Make<TovNativeControlHandle>(); });
+    RegisterClass(TovControl::StaticClassInfo);
+    RegisterClass(TovLayout::StaticClassInfo);
+  }
+  ~TSilentControls() {
+    UnregisterClass(TovLayout::StaticClassInfo);
+    UnregisterClass(TovControl::StaticClassInfo);
+    for (const char* name : kClasses) TovNativeControlFactory::Unregister(name);
+  }
+
+ private:
+  static constexpr const char* kClasses[] = {"TovLayout", "TovControl"};
+};
+
+/// A column of rows with `controls` controls in all, every one owned by the
+/// root and named, made loading (so that no pass runs while the tree grows)
+/// and laid out by one coalesced pass at the end.
+Owned<TovLayout> MakeTree(int64_t controls) {
+  std::vector<TovControl*> made;
+  Owned<TovLayout> root = Make<TovLayout>(nullptr);
+  root->BeginLoading();
+  made.push_back(root.get());
+  root->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+  root->Size()->SetSizeF(1000, static_cast<float>(controls) * 3);
+  const auto make = [&](auto control, TovControl* parent) {
+    control->BeginLoading();
+    control->SetName("C" + std::to_string(made.size()));
+    made.push_back(control);
+    control->SetParent(parent);
+    return control;
+  };
+  for (int64_t count = 1; count < controls; count += kItemsPerRow + 1) {
+    TovLayout* const row = make(Make<TovLayout>(root.get()).release(), root.get());
+    row->SetPositionMode(TovPositionMode::Relative);
+    row->Size()->SetSizeF(1000, 20);
+    for (int i = 0; i < kItemsPerRow; ++i) {
+      TovControl* const item = make(Make<TovControl>(root.get()).release(), row);
+      item->SetPositionMode(TovPositionMode::Relative);
+      item->Size()->SetSizeF(40 + static_cast<float>(i), 16);
+      item->Alignment()->SetFlexGrow(static_cast<float>(i % 3));
+    }
+  }
+  for (TovControl* control : made) control->Loaded();
+  TMainQueue::Process();
+  return root;
+}
+
+const TUnitEntry kUnits[] = {ControlsFactoryUnit, DiagnosticsUnit, FlexManagerUnit, LayoutUnit};
+
+// The three sizes, a factor of ten apart, and the fit to a line.
+#define TREE_SIZES(function)          \
+  BENCHMARK(function)                 \
+      ->Arg(1'000)                    \
+      ->Arg(10'000)                   \
+      ->Arg(100'000)                  \
+      ->Unit(benchmark::kMillisecond) \
+      ->Complexity(benchmark::oN)
+
+void Report(benchmark::State& state, int64_t controls) {
+  state.SetComplexityN(controls);
+  state.SetItemsProcessed(state.iterations() * controls);
+  state.counters["controls"] = static_cast<double>(controls);
+}
+
+/// Making the tree: the controls with their settings and flex entries, the
+/// owner's name checks, the hanging of each control and the first pass.
+void BM_TreeMake(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  for (auto _ : state) {
+    Owned<TovLayout> root = MakeTree(state.range(0));
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_TreeMake);
+
+/// Reading the tree back from its stream: classes looked up, names checked,
+/// properties set, `Loaded` for every control and the coalesced pass.
+void BM_TreeStream(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  std::string text;
+  {
+    Owned<TovLayout> root = MakeTree(state.range(0));
+    text = TWriter().WriteRootComponent(*root);
+  }
+  for (auto _ : state) {
+    Owned<TComponent> read = TReader(text).ReadRootComponent();
+    TMainQueue::Process();
+    state.PauseTiming();
+    read.reset();
+    state.ResumeTiming();
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_TreeStream);
+
+/// One pass in which every control changes: the root's width alternates.
+void BM_TreeOnePass(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  Owned<TovLayout> root = MakeTree(state.range(0));
+  float width = 1000;
+  for (auto _ : state) {
+    width = width == 1000 ? 900 : 1000;
+    root->Size()->SetWidth(width);
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_TreeOnePass);
+
+/// Freeing the tree: every control leaves its parent, its owner, the flex
+/// manager and the theme listeners.
+void BM_TreeFree(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Owned<TovLayout> root = MakeTree(state.range(0));
+    state.ResumeTiming();
+    root.reset();
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_TreeFree);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kestrin::bench::RunBenchmarks(argc, argv);
+}

@@ -9,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "foundation/large_pages.h"
 #include "foundation/startup.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/vector_image.h"
@@ -65,6 +66,12 @@ size_t OutputLimit(size_t inputBytes) {
 
 std::string ConvertText(std::string svgText) {
   const size_t outputLimit = OutputLimit(svgText.size());
+  // The road's small blocks (trees, commands, the output's pieces) come to a
+  // few times the text: room for them in large pages saves most page faults.
+  constexpr size_t kRoomPerInputByte = 4;
+  const TLargeHeapRoom room(svgText.size() > SIZE_MAX / kRoomPerInputByte
+                                ? SIZE_MAX
+                                : kRoomPerInputByte * svgText.size());
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   {
     // The reader is freed before the writer exists: nothing in the document

@@ -1,6 +1,12 @@
 #include "foundation/large_pages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace ovr {
 
@@ -42,6 +48,58 @@ class TLargeBufferResource final : public std::pmr::memory_resource {
 };
 
 }  // namespace
+
+namespace {
+
+// glibc's own defaults: blocks from 128 KiB on are mapped apart, and the
+// heap's top is given back from 128 KiB on.
+constexpr int kDefaultMmapThreshold = 128 << 10;
+constexpr int kDefaultTrimThreshold = 128 << 10;
+// The highest mapping threshold glibc takes, and a block well below it with
+// the allocator's own header added.
+constexpr int kMostMmapThreshold = 32 << 20;
+constexpr size_t kHeapBlock = size_t{31} << 20;
+constexpr size_t kMostRoom = size_t{1} << 30;
+
+}  // namespace
+
+TLargeHeapRoom::TLargeHeapRoom(size_t bytes) noexcept {
+  if (bytes < kLargePageSize) return;
+  // Blocks below the mapping threshold come from the heap, and freeing them
+  // at its top only moves the top back while trimming is off: the grown
+  // heap stays, advised, for the small blocks that follow.
+  if (mallopt(M_MMAP_THRESHOLD, kMostMmapThreshold) == 0) return;
+  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+  FGrown = true;
+  std::array<char*, kMostRoom / kHeapBlock + 1> blocks{};
+  size_t count = 0;
+  // Neighbouring blocks are advised as one span, so that the large pages
+  // across their seams are advised too.
+  char* spanBegin = nullptr;
+  char* spanEnd = nullptr;
+  for (size_t room = 0; room < std::min(bytes, kMostRoom) && count < blocks.size();
+       room += kHeapBlock) {
+    char* block = static_cast<char*>(malloc(kHeapBlock));
+    if (!block) break;
+    blocks[count++] = block;
+    constexpr ptrdiff_t kMostSeam = 64;
+    if (spanEnd && block >= spanEnd && block - spanEnd <= kMostSeam) {
+      spanEnd = block + kHeapBlock;
+      continue;
+    }
+    if (spanBegin) AdviseLargePages(spanBegin, static_cast<size_t>(spanEnd - spanBegin));
+    spanBegin = block;
+    spanEnd = block + kHeapBlock;
+  }
+  if (spanBegin) AdviseLargePages(spanBegin, static_cast<size_t>(spanEnd - spanBegin));
+  // Last first, so that each joins the top as it is freed.
+  while (count > 0) free(blocks[--count]);
+  mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+}
+
+TLargeHeapRoom::~TLargeHeapRoom() {
+  if (FGrown) mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+}
 
 std::pmr::memory_resource* LargeBufferResource() noexcept {
   // Never destroyed: arenas in objects with static storage may still give

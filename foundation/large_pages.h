@@ -31,4 +31,22 @@ void AdviseLargePages(const void* data, size_t size) noexcept;
 /// that advice: the upstream of the arenas that trees are built in.
 std::pmr::memory_resource* LargeBufferResource() noexcept;
 
+/// Room on the heap for a road that is about to make some `bytes` of small
+/// blocks (trees, commands, texts): the heap grows once by that much, with
+/// the large-page advice, and is not trimmed while the room lives, so that
+/// the small blocks fill large pages instead of faulting in page by page.
+/// Below a large page, or above 1 GiB, it asks for no more. Meant for the
+/// main thread's heap of a one-shot road; the allocator's thresholds are set
+/// back to glibc's defaults (fixed, no longer adapting) when it ends.
+class TLargeHeapRoom {
+ public:
+  explicit TLargeHeapRoom(size_t bytes) noexcept;
+  ~TLargeHeapRoom();
+  TLargeHeapRoom(const TLargeHeapRoom&) = delete;
+  TLargeHeapRoom& operator=(const TLargeHeapRoom&) = delete;
+
+ private:
+  bool FGrown = false;
+};
+
 }  // namespace ovr

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/files.h"
 #include "tests/support/large_pages.h"
@@ -70,6 +74,28 @@ TEST_F(LargeBufferTest, FileTextIsAdvised) {
   std::filesystem::remove(path);
   ASSERT_EQ(text.size(), size_t{6} << 20);
   EXPECT_TRUE(test::AdvisedForLargePages(text.data() + text.size() / 2));
+}
+
+// The sanitizers bring allocators of their own, which glibc's settings do not
+// reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGlibcAllocator = false;
+#else
+constexpr bool kGlibcAllocator = true;
+#endif
+
+TEST_F(LargeBufferTest, SmallBlocksMadeInAHeapRoomLieInLargePages) {
+  if (!kGlibcAllocator) GTEST_SKIP() << "the sanitizer's allocator takes no heap advice";
+  constexpr size_t kRoom = size_t{64} << 20;
+  constexpr size_t kBlock = 1000;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  {
+    const TLargeHeapRoom room(kRoom);
+    // More than the heap held before: the later blocks come from the room.
+    for (size_t made = 0; made < kRoom / 2; made += kBlock)
+      blocks.push_back(std::make_unique<char[]>(kBlock));
+    EXPECT_TRUE(test::AdvisedForLargePages(blocks.back().get()));
+  }
 }
 
 }  // namespace

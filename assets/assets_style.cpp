@@ -9,6 +9,7 @@
 #include "foundation/format.h"
 #include "foundation/json_input.h"
 #include "foundation/numbers.h"
+#include "foundation/strings.h"
 
 namespace ovr {
 namespace {
@@ -30,24 +31,6 @@ void Finalize() {
 // Style files name Boolean values as the run time names them.
 constexpr const char* kBooleanNames[] = {"False", "True"};
 constexpr TEnumInfo kBooleanInfo{"Boolean", kBooleanNames};
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 // UTF-16 after its byte-order mark; a lone surrogate or a last odd byte is
 // U+FFFD, which the JSON parser then refuses only inside markup.

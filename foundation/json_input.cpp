@@ -10,6 +10,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
+#include "foundation/strings.h"
 
 namespace ovr {
 namespace {
@@ -337,24 +338,6 @@ class TJsonTextParser {
       ++FPos;
     }
     return code;
-  }
-
-  static void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   /// Raises with the line and column (in bytes, from 1) of the position.

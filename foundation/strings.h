@@ -19,5 +19,7 @@ bool StartsText(std::string_view prefix, std::string_view text) noexcept;
 std::string_view Trim(std::string_view text) noexcept;
 /// The pieces of `text` between any of the `separators`, empty pieces dropped.
 std::vector<std::string_view> SplitNonEmpty(std::string_view text, std::string_view separators);
+/// Appends one code point below U+110000 as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace ovr

@@ -13,7 +13,14 @@
 namespace ovr {
 namespace {
 
-TEST(UIUnits, OneScopeStartsTheWholeFramework) {
+// The shut-down refuses to make the flex manager again; the other tests make
+// it on first use, as controls do outside a started program.
+class UIUnitsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FlexManagerUnit.Initialization(); }
+};
+
+TEST_F(UIUnitsTest, OneScopeStartsTheWholeFramework) {
   const std::string layout = TovLayout::StaticClassInfo.QualifiedName();
   const std::string form = TovForm::StaticClassInfo.QualifiedName();
   {
@@ -24,13 +31,10 @@ TEST(UIUnits, OneScopeStartsTheWholeFramework) {
     EXPECT_NO_THROW(FlexManager());
   }
   EXPECT_EQ(ExistingFlexManager(), nullptr);
-  // The shut-down refuses to make the manager again; the other tests make it
-  // on first use, as controls do outside a started program.
-  FlexManagerUnit.Initialization();
 }
 
 // Delayed animations need the executor for exactly the animation unit's life.
-TEST(UIUnits, TheExecutorLivesAsLongAsTheAnimationUnit) {
+TEST_F(UIUnitsTest, TheExecutorLivesAsLongAsTheAnimationUnit) {
   ASSERT_EQ(GlobalAsyncExecutor(), nullptr);
   {
     TUnitsScope units(UIUnits());

@@ -281,11 +281,11 @@ class TComponent : public TPersistent {
   /// notifications or owns one that does. Must not raise: removals are
   /// reported while components are freed.
   virtual void Notification(TComponent* component, TOperation operation) noexcept;
-  /// Whether the owner passes notifications on to this component (on by
-  /// default). A class whose `Notification` adds nothing turns it off, so
-  /// that an owner of many such components does not tell each of them of
-  /// every other: the owner still tells the component's own components that
-  /// hear them. A class that overrides `Notification` keeps it on.
+  /// Whether the owner passes notifications on to this component. Off by
+  /// default, so that an owner of many components does not tell each of
+  /// them of every other when their `Notification` adds nothing (the owner
+  /// still tells a component's own components that hear them): a class that
+  /// overrides `Notification` turns it on in its constructor.
   void SetHearsNotifications(bool value) noexcept;
   /// The teardown that needs the whole object: run by `BeforeDestruction`
   /// once the destroying flag is set, before the owned components go. Each
@@ -323,7 +323,7 @@ class TComponent : public TPersistent {
   /// Two owned components came to share a name through `ChangeName`: the
   /// index can no longer tell which comes first, and the list is searched.
   bool FNameClash = false;
-  bool FHearsNotifications = true;
+  bool FHearsNotifications = false;
   /// The owned components that relay notifications: with none, nothing is
   /// passed on.
   int32_t FRelaying = 0;

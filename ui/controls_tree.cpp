@@ -17,11 +17,7 @@ namespace ovr {
 constinit const TClassInfo TovControl::StaticClassInfo =
     DescribeClass<TovControl, TComponent>("OVR.Controls");
 
-TovControl::TovControl(TComponent* owner) noexcept : TComponent(owner) {
-  // A control does nothing with its owner's notifications: a form owning
-  // thousands of controls tells none of them of each other.
-  SetHearsNotifications(false);
-}
+TovControl::TovControl(TComponent* owner) noexcept : TComponent(owner) {}
 
 TovControl::~TovControl() = default;
 

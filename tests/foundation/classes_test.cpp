@@ -19,7 +19,9 @@ class TLoggedComponent : public TComponent {
  public:
   TLoggedComponent(TComponent* owner, std::vector<std::string>* log = nullptr,
                    std::string name = "")
-      : TComponent(owner), FLog(log), FName(std::move(name)) {}
+      : TComponent(owner), FLog(log), FName(std::move(name)) {
+    SetHearsNotifications(true);
+  }
 
   void BeforeDestruction() noexcept override {
     if (FLog)

@@ -333,6 +333,8 @@ struct TXmlParseHandlers {
     /// Why the builder stopped the parse, with the line.
     std::string Refusal;
     std::exception_ptr Failure;
+    /// Callbacks so far: none during a piece means it ended inside a token.
+    uint64_t Events = 0;
     bool Stopped = false;
     /// An encoding that iconv reads but that has no per-byte description.
     std::string Undescribed;
@@ -352,6 +354,7 @@ struct TXmlParseHandlers {
   template <class TAction>
   static void Run(void* data, TAction&& action) noexcept {
     TState& state = *static_cast<TState*>(data);
+    ++state.Events;
     if (state.Stopped) return;
     try {
       action(state, *state.Builder);
@@ -602,10 +605,15 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
     throw EDOMParseError("The XML parser could not be set up");
   // Fed in pieces: expat copies what it is given into a buffer of its own,
   // and a small buffer used again and again costs less than a fresh one as
-  // large as the input.
+  // large as the input. Expat scans a token that a piece cuts off again from
+  // its start with every later piece, so a piece that completed nothing (no
+  // callback) is followed by one twice as large: a token of any length is
+  // then scanned a few times over in all, not once per piece.
   XML_Status status = content.empty() ? XML_Parse(parser.get(), "", 0, XML_TRUE) : XML_STATUS_OK;
+  size_t piece = kParseChunk;
+  FPieces = 0;
   for (size_t offset = 0; status == XML_STATUS_OK && offset < content.size();) {
-    const size_t size = std::min(kParseChunk, content.size() - offset);
+    const size_t size = std::min(piece, content.size() - offset);
     void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(size));
     if (!buffer) {
       status = XML_STATUS_ERROR;
@@ -613,7 +621,11 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
     }
     std::memcpy(buffer, content.data() + offset, size);
     offset += size;
+    const uint64_t events = state.Events;
     status = XML_ParseBuffer(parser.get(), static_cast<int>(size), offset == content.size());
+    ++FPieces;
+    piece =
+        state.Events != events ? kParseChunk : std::min(piece * 2, static_cast<size_t>(INT_MAX));
   }
   if (state.Failure) {
     Clear();

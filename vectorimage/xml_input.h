@@ -110,6 +110,9 @@ class TXmlInputDocument : public TObject {
   TXmlInputNode DocumentElement() const noexcept;
   /// Frees the parsed document.
   void Clear() noexcept;
+  /// How many pieces the last load handed to the parser: a few more than the
+  /// input's size over 64 KiB, however long its tokens are.
+  size_t ParsePieces() const noexcept { return FPieces; }
 
  private:
   class TBuilder;
@@ -148,6 +151,7 @@ class TXmlInputDocument : public TObject {
   std::vector<TValue> FValues;
   std::vector<TName> FNames;
   uint32_t FRoot = 0;
+  size_t FPieces = 0;
   bool FLoaded = false;
   friend class TXmlInputNode;
   friend class TXmlInputChildren;

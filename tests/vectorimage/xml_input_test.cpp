@@ -254,5 +254,51 @@ TEST(TXmlInputDocument, LargeInputValuesGoIntoLargePages) {
   }
 }
 
+// Expat scans a token that a piece of input cuts off again from its start
+// with each later piece: fed in pieces of one size, one long token costs the
+// square of its length. However long a token, the pieces grow so that the
+// parser is called a few times per doubling, while a text of small tokens
+// still goes in small pieces.
+TEST(TXmlInputDocument, ALongTokenIsFedInGrowingPiecesAndReadWhole) {
+  struct Case {
+    const char* name;
+    const char* head;
+    const char* tail;
+    // What the first element keeps of the token, and what it adds to it.
+    size_t (*kept)(TXmlInputNode first);
+    size_t added;
+  };
+  const Case cases[] = {
+      {"attribute", "<svg><g a=\"", "\"/></svg>",
+       [](TXmlInputNode first) { return first.Attribute("a").size(); }, 0},
+      {"path data", "<svg><path d=\"M0 0", "\"/></svg>",
+       [](TXmlInputNode first) { return first.Attribute("d").size(); }, 4},
+      {"comment", "<svg><!--", "--></svg>", [](TXmlInputNode first) { return first.Text().size(); },
+       0},
+      {"element name", "<svg><g", "/></svg>",
+       [](TXmlInputNode first) { return first.NodeName().size(); }, 1},
+  };
+  for (const Case& c : cases)
+    for (const size_t length : {size_t{1} << 20, size_t{16} << 20}) {
+      const std::string token =
+          std::string(length / 4, ' ') + std::string(length - length / 4, 'l');
+      const std::string text = c.head + (c.added == 1 ? std::string(length, 'n') : token) + c.tail;
+      Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
+      document->LoadFromMemory(text);
+      EXPECT_EQ(c.kept(*document->DocumentElement().Children().begin()), length + c.added)
+          << c.name;
+      // A piece of 64 KiB up to the token, then pieces of 2, 4, 8... times that.
+      size_t bound = 4;
+      for (size_t fed = 64 << 10; fed < text.size(); fed *= 2) bound += 2;
+      EXPECT_LE(document->ParsePieces(), bound) << c.name << " " << length;
+    }
+  std::string many = "<svg>";
+  while (many.size() < (size_t{4} << 20)) many += "<g id=\"a\"/>";
+  many += "</svg>";
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
+  document->LoadFromMemory(many);
+  EXPECT_GE(document->ParsePieces(), many.size() >> 16);
+}
+
 }  // namespace
 }  // namespace ovr

@@ -1,5 +1,7 @@
 #include "app/kestrin.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -25,6 +27,14 @@ constexpr const char* SParameterCount =
     "output file.";
 constexpr const char* SInputNotFound = "Input file \"%s\" not found";
 constexpr const char* SOutputDirectoryNotFound = "Output directory \"%s\" not found";
+
+// Scripts hand the drawing over a pipe as often as in a file
+// (`cat a.svg | Kestrin /dev/stdin out.xml`, `<(...)`, a FIFO): anything that
+// exists and is not a directory is read as the input.
+bool InputExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
 
 // Scripts read the error as exactly one line, and messages quote paths and
 // input text: a line break in them would split the line.
@@ -96,7 +106,7 @@ void ConvertFile(const std::string& inputPath, const std::string& outputPath) {
 
 void RunMainProgram(std::span<const std::string> parameters) {
   if (parameters.size() != 2) throw EArgumentException(SParameterCount);
-  if (!FileExists(parameters[0])) throw EArgumentException(Format(SInputNotFound, parameters[0]));
+  if (!InputExists(parameters[0])) throw EArgumentException(Format(SInputNotFound, parameters[0]));
   const std::string outputDirectory = ExtractFileDir(parameters[1]);
   // A bare file name lies in the current directory.
   if (!DirectoryExists(outputDirectory.empty() ? "." : outputDirectory))

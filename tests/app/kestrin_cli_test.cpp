@@ -51,6 +51,32 @@ TEST_F(KestrinCommandLine, RefusesWhatItCannotConvert) {
   EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
+// Scripts pipe drawings in: a FIFO (as `<(...)` and `/dev/stdin` give) is
+// read like a file, and a character device is read too, not called missing.
+TEST_F(KestrinCommandLine, ReadsTheInputFromAPipe) {
+  const fs::path fifo = dir / "pipe.svg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string svg = ReadFile(dir / "icon.svg");
+  const pid_t writer = fork();
+  if (writer == 0) {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const bool wrote =
+        fd >= 0 && write(fd, svg.data(), svg.size()) == static_cast<ssize_t>(svg.size());
+    _exit(wrote ? 0 : 1);
+  }
+  const TRun run = RunKestrin({"pipe.svg", "out/icon.xml"}, dir);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(ReadFile(dir / "out" / "icon.xml").find("android:fillColor=\"#FFFF0000\""),
+            std::string::npos);
+
+  const TRun device = RunKestrin({"/dev/null", "out/null.xml"}, dir);
+  EXPECT_EQ(device.out.find("not found"), std::string::npos) << device.out;
+  EXPECT_EQ(device.exitCode, 255);
+}
+
 TEST_F(KestrinCommandLine, ConvertsSilentlyAndReplacesAnExistingFile) {
   WriteFile(dir / "out" / "icon.xml", "old");
   const TRun run = RunKestrin({"icon.svg", "out/icon.xml"}, dir);

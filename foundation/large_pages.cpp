@@ -98,7 +98,12 @@ TLargeHeapRoom::TLargeHeapRoom(size_t bytes) noexcept {
 }
 
 TLargeHeapRoom::~TLargeHeapRoom() {
-  if (FGrown) mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+  if (!FGrown) return;
+  mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+  // The threshold acts only at a later free, and a process that goes on
+  // after a large conversion would hold the grown heap's free top until then:
+  // give it back now, as a heap that was never grown would have.
+  malloc_trim(kDefaultTrimThreshold);
 }
 
 std::pmr::memory_resource* LargeBufferResource() noexcept {

@@ -37,7 +37,8 @@ std::pmr::memory_resource* LargeBufferResource() noexcept;
 /// the small blocks fill large pages instead of faulting in page by page.
 /// Below a large page, or above 1 GiB, it asks for no more. Meant for the
 /// main thread's heap of a one-shot road; the allocator's thresholds are set
-/// back to glibc's defaults (fixed, no longer adapting) when it ends.
+/// back to glibc's defaults (fixed, no longer adapting) when it ends, and the
+/// heap's free memory is given back to the system then.
 class TLargeHeapRoom {
  public:
   explicit TLargeHeapRoom(size_t bytes) noexcept;

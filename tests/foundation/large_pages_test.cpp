@@ -98,5 +98,20 @@ TEST_F(LargeBufferTest, SmallBlocksMadeInAHeapRoomLieInLargePages) {
   }
 }
 
+// A conversion's blocks are freed before its room ends; what the room grew
+// must not stay with the process afterwards.
+TEST_F(LargeBufferTest, AHeapRoomGivesBackItsFreeMemoryWhenItEnds) {
+  if (!kGlibcAllocator) GTEST_SKIP() << "the sanitizer's allocator takes no heap advice";
+  constexpr size_t kRoom = size_t{64} << 20;
+  const size_t before = mallinfo2().arena;
+  {
+    const TLargeHeapRoom room(kRoom);
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t made = 0; made < kRoom / 2; made += 1000)
+      blocks.push_back(std::make_unique<char[]>(1000));
+  }
+  EXPECT_LT(mallinfo2().arena, before + (size_t{4} << 20));
+}
+
 }  // namespace
 }  // namespace ovr

@@ -100,6 +100,7 @@ void TovVectorReaderSVG::SetLimits(size_t inputBytes) {
   const auto bytes = static_cast<int64_t>(std::min<size_t>(inputBytes, size_t{1} << 40));
   FDataLimit = kBaseDataBytes + kDataBytesPerInputByte * bytes;
   FCommandLimit = std::clamp(bytes, kLeastCommands, kMaxCommands);
+  FCssParamsLimit = std::max(kLeastCssParams, static_cast<size_t>(bytes) / kInputBytesPerCssParams);
 }
 
 TovResultParsing TovVectorReaderSVG::LoadFromFile(TovVectorDocument& document,
@@ -154,7 +155,8 @@ TovResultParsing TovVectorReaderSVG::CheckContent(std::string_view content, std:
 
 void TovVectorReaderSVG::Reset() {
   FGradients.clear();
-  FCSSClasses.clear();
+  FCSSClasses.Clear();
+  std::deque<TsvgPaintingParams>().swap(FCssParams);
   // A load that raised leaves its recorders open; a second load must neither
   // broadcast into them nor see the first file's ids.
   FCreatingSnippets.clear();
@@ -175,9 +177,11 @@ bool TovVectorReaderSVG::Parse() {
   // The budgets belong to the load, which set them from the input's size.
   const int64_t dataLimit = FDataLimit;
   const int64_t commandLimit = FCommandLimit;
+  const size_t cssParamsLimit = FCssParamsLimit;
   Reset();
   FDataLimit = dataLimit;
   FCommandLimit = commandLimit;
+  FCssParamsLimit = cssParamsLimit;
   FResult = TovResultParsing::Success;
   const TXmlInputNode root = FInput->DocumentElement();
   if (!root || !ReadRoot(root)) return false;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -31,6 +32,7 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "vectorimage/svg_color_text.h"
+#include "vectorimage/svg_css_classes.h"
 #include "vectorimage/vector_image.h"
 #include "vectorimage/xml_input.h"
 
@@ -46,6 +48,8 @@ inline constexpr const char* SStyleNotSingleText =
     "Element \"%s\" does not contain a single text node";
 inline constexpr const char* SCommandLimitExceeded =
     "The drawing needs more than %d commands, the limit of one SVG file";
+inline constexpr const char* SStyleLimitExceeded =
+    "The style sheets need more than %d sets of properties, the limit for this SVG file";
 inline constexpr const char* SDataLimitExceeded =
     "The drawing needs more than %d bytes of path and gradient data, the limit for this SVG file";
 
@@ -91,14 +95,6 @@ struct TsvgPaintingParams {
 
   /// Every field empty.
   void ResetToDefault();
-};
-
-/// One class of a `style` element, merged over all rules that name it.
-class TsvgCssClass : public TObject {
-  OVR_CLASS(TsvgCssClass)
- public:
-  std::string Name;           ///< as the selector names it
-  TsvgPaintingParams Params;  ///< later rules over earlier ones
 };
 
 /// A gradient coordinate or radius as written: a number, or a percentage
@@ -155,6 +151,10 @@ class TovVectorReaderSVG : public TObject {
   /// multiple of the input's size, since recording for `use` repeats data.
   static constexpr int64_t kBaseDataBytes = int64_t{256} << 20;
   static constexpr int64_t kDataBytesPerInputByte = 16;
+  /// Stored sets of style rule properties: this many, or one per 64 bytes of
+  /// a larger file (some 4 bytes kept per input byte at most).
+  static constexpr size_t kLeastCssParams = 16384;
+  static constexpr size_t kInputBytesPerCssParams = 64;
 
   /// The reader fills `document`; it never owns or frees it.
   explicit TovVectorReaderSVG(TovVectorDocument& document);
@@ -277,6 +277,9 @@ class TovVectorReaderSVG : public TObject {
   /// The element's "color" (its classes' counted): its own, else inherited.
   std::string ElementColor(const TsvgPaintingParams& params) const;
   void ReadCssClasses(TXmlInputNode node);
+  /// Stores the properties of a rule or a merge of rules; raises past the
+  /// load's bound.
+  void KeepCssParams(TsvgPaintingParams params);
   /// What an element paints with: its brush and its gradients laid out.
   struct TResolvedPaint {
     TovVectorBrush Brush;
@@ -324,7 +327,12 @@ class TovVectorReaderSVG : public TObject {
   Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
   std::unordered_map<std::string, TsvgGradientDefinition> FGradients;
-  std::unordered_map<std::string, Owned<TsvgCssClass>> FCSSClasses;
+  /// The classes of `style` elements, and the properties they take: one
+  /// entry per rule, shared by every class it names, and one per class that
+  /// several rules name (merged in their order).
+  TsvgCssClasses FCSSClasses;
+  std::deque<TsvgPaintingParams> FCssParams;
+  size_t FCssParamsLimit = kLeastCssParams;
   std::unordered_map<std::string, Owned<TovSnippet>> FSnippets;
   /// The snippets being recorded, outermost first; not owning. Elements nest,
   /// so the one that stops is the last one.

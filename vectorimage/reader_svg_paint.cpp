@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/exceptions.h"
@@ -176,6 +177,12 @@ void Overlay(TsvgPaintingParams& into, const TsvgPaintingParams& from) {
   if (from.Color.HasValue()) into.Color = from.Color;
 }
 
+bool HasAnyValue(const TsvgPaintingParams& params) {
+  return params.Fill.HasValue() || params.FillOpacity.HasValue() || params.Stroke.HasValue() ||
+         params.StrokeWidth.HasValue() || params.StrokeOpacity.HasValue() ||
+         params.FillRule.HasValue() || params.Color.HasValue();
+}
+
 template <class T>
 const TovNullable<T>& Either(const TovNullable<T>& first, const TovNullable<T>& second) {
   return first.HasValue() ? first : second;
@@ -240,12 +247,12 @@ void TovVectorReaderSVG::ReadPaintingParams(TXmlInputNode node, TsvgPaintingPara
 TsvgPaintingParams TovVectorReaderSVG::WithCssClasses(TXmlInputNode node,
                                                       const TsvgPaintingParams& own) const {
   std::string_view classText;
-  if (FCSSClasses.empty() || !node.TryGetAttribute("class", classText)) return own;
+  if (FCSSClasses.Empty() || !node.TryGetAttribute("class", classText)) return own;
   // What the element's classes give, later names over earlier ones.
   TsvgPaintingParams classes;
   for (const std::string_view name : SplitNonEmpty(classText, " \t\r\n")) {
-    const auto found = FCSSClasses.find(LowerCase(name));
-    if (found != FCSSClasses.end()) Overlay(classes, found->second->Params);
+    if (const TsvgCssClass* found = FCSSClasses.Find(name))
+      Overlay(classes, FCssParams[found->Params]);
   }
   // Paints and the colour: the element's own win over its classes'. Widths,
   // opacities and the fill rule: the classes' win over the element's.
@@ -283,10 +290,15 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
   } else if (count != 0) {
     throw EXMLDocError(Format(SStyleNotSingleText, "style"));
   }
-  const std::string css = WithoutCssComments(text);
-  for (const TsvgCssRule& rule : ReadCssRules(css)) {
-    const std::vector<std::string_view> names = SelectorClasses(rule.Selectors);
-    if (names.empty()) continue;
+  // Class names view into the kept sheet; a rule's properties are kept once
+  // for all the classes it names.
+  const std::string_view css = FCSSClasses.Keep(WithoutCssComments(text));
+  size_t rulePosition = 0;
+  TsvgCssRule rule;
+  while (NextCssRule(css, rulePosition, rule)) {
+    size_t namePosition = 0;
+    std::string_view name;
+    if (!NextSelectorClass(rule.Selectors, namePosition, name)) continue;
     // Later items of the body over earlier ones, as in CSS.
     TsvgPaintingParams params;
     size_t position = 0;
@@ -296,16 +308,37 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
       if (property >= 0 && (kProperties[property].Sources & kFromCss))
         ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Css, params);
     }
+    // A rule that sets nothing changes no class.
+    if (!HasAnyValue(params)) continue;
+    KeepCssParams(std::move(params));
+    const auto ruleParams = static_cast<uint32_t>(FCssParams.size() - 1);
     // Rules that name the same class add up, as in CSS; later values win.
-    for (const std::string_view name : names) {
-      Owned<TsvgCssClass>& entry = FCSSClasses[LowerCase(name)];
-      if (!entry) {
-        entry = Make<TsvgCssClass>();
-        entry->Name = std::string(name);
+    // The classes of this rule that an earlier rule named share one merge
+    // per earlier entry: a long list naming the same classes again makes
+    // no copy per class.
+    std::unordered_map<uint32_t, uint32_t> merged;
+    do {
+      bool made = false;
+      TsvgCssClass& entry = FCSSClasses.Add(name, ruleParams, made);
+      if (made) continue;
+      const auto [at, fresh] = merged.try_emplace(entry.Params, 0);
+      if (fresh) {
+        TsvgPaintingParams sum = FCssParams[entry.Params];
+        Overlay(sum, FCssParams[ruleParams]);
+        KeepCssParams(std::move(sum));
+        at->second = static_cast<uint32_t>(FCssParams.size() - 1);
       }
-      Overlay(entry->Params, params);
-    }
+      entry.Params = at->second;
+    } while (NextSelectorClass(rule.Selectors, namePosition, name));
   }
+}
+
+void TovVectorReaderSVG::KeepCssParams(TsvgPaintingParams params) {
+  // Each kept set of properties is some hundred bytes, and a rule that makes
+  // one can be a dozen bytes of the file: charged before it is kept.
+  if (FCssParams.size() >= FCssParamsLimit)
+    throw Exception(Format(SStyleLimitExceeded, static_cast<int64_t>(FCssParamsLimit)));
+  FCssParams.push_back(std::move(params));
 }
 
 TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(

@@ -72,20 +72,28 @@ std::string WithoutCssComments(std::string_view css) {
   return text;
 }
 
+bool NextCssRule(std::string_view css, size_t& position, TsvgCssRule& rule) {
+  if (position >= css.size()) return false;
+  const size_t open = css.find('{', position);
+  if (open == std::string_view::npos) {
+    position = css.size();
+    return false;
+  }
+  size_t close = css.find('}', open + 1);
+  if (close == std::string_view::npos) close = css.size();
+  std::string_view selectors = css.substr(position, open - position);
+  const size_t stray = selectors.rfind('}');
+  if (stray != std::string_view::npos) selectors.remove_prefix(stray + 1);
+  rule = {selectors, css.substr(open + 1, close - open - 1)};
+  position = close + 1;
+  return true;
+}
+
 std::vector<TsvgCssRule> ReadCssRules(std::string_view css) {
   std::vector<TsvgCssRule> rules;
   size_t position = 0;
-  while (position < css.size()) {
-    const size_t open = css.find('{', position);
-    if (open == std::string_view::npos) break;
-    size_t close = css.find('}', open + 1);
-    if (close == std::string_view::npos) close = css.size();
-    std::string_view selectors = css.substr(position, open - position);
-    const size_t stray = selectors.rfind('}');
-    if (stray != std::string_view::npos) selectors.remove_prefix(stray + 1);
-    rules.push_back({selectors, css.substr(open + 1, close - open - 1)});
-    position = close + 1;
-  }
+  TsvgCssRule rule;
+  while (NextCssRule(css, position, rule)) rules.push_back(rule);
   return rules;
 }
 
@@ -103,11 +111,22 @@ bool TryGetSelectorClass(std::string_view selector, std::string_view& name) {
   return true;
 }
 
+bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name) {
+  while (position < selectors.size()) {
+    size_t comma = selectors.find(',', position);
+    if (comma == std::string_view::npos) comma = selectors.size();
+    const std::string_view selector = selectors.substr(position, comma - position);
+    position = comma + 1;
+    if (TryGetSelectorClass(selector, name)) return true;
+  }
+  return false;
+}
+
 std::vector<std::string_view> SelectorClasses(std::string_view selectors) {
   std::vector<std::string_view> names;
+  size_t position = 0;
   std::string_view name;
-  for (const std::string_view selector : SplitNonEmpty(selectors, ","))
-    if (TryGetSelectorClass(selector, name)) names.push_back(name);
+  while (NextSelectorClass(selectors, position, name)) names.push_back(name);
   return names;
 }
 

@@ -43,6 +43,9 @@ struct TsvgCssRule {
 /// not closed runs to the end; a stray "}" before a selector list belongs
 /// to nothing.
 std::vector<TsvgCssRule> ReadCssRules(std::string_view css);
+/// The rule of `css` from `position` on, one at a time, with no list as
+/// long as the sheet; moves `position` past it. False at the end.
+bool NextCssRule(std::string_view css, size_t& position, TsvgCssRule& rule);
 
 /// The class that one selector defines: the class named by its last
 /// compound, which is one class selector, alone or after a type selector or
@@ -53,5 +56,8 @@ bool TryGetSelectorClass(std::string_view selector, std::string_view& name);
 
 /// The classes that a comma list of selectors defines, in order.
 std::vector<std::string_view> SelectorClasses(std::string_view selectors);
+/// The next class that the selector list defines from `position` on, one at
+/// a time; moves `position` past its selector. False at the end.
+bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name);
 
 }  // namespace ovr

@@ -1,5 +1,6 @@
 // Painting parameters, colours, CSS classes, the fill rule and the root's paint.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -319,6 +320,14 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style/><path d='M0 0' class='a'/>", "{ P:M0 0 }"},
       // The definitions pass reads a later style of the same level first.
       {"<path d='M0 0' class='a'/><style>.a{fill:red}</style>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      // Classes that a later rule names again, with the same or with other
+      // earlier rules, each keep what their own rules gave.
+      {"<style>.a,.b{fill:red}.a,.b{stroke-width:2}.b{fill:blue}.c{}</style>"
+       "<path d='M0 0' class='a'/><path d='M0 0' class='b'/><path d='M0 0' class='c'/>",
+       "{ B:fill=#FFFF0000,sw=2 P:M0 0 } { B:fill=#FF0000FF,sw=2 P:M0 0 } { P:M0 0 }"},
+      {"<style>.a{fill:red}.b{stroke:blue}</style><style>.B,.a{stroke-width:3}</style>"
+       "<path d='M0 0' class='a'/><path d='M0 0' class='b'/>",
+       "{ B:fill=#FFFF0000,sw=3 P:M0 0 } { B:stroke=#FF0000FF,sw=3 P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
 }
@@ -335,6 +344,50 @@ TEST(ReaderCss, ASelectorWhoseLastCompoundNamesAClassDefinesIt) {
        "{ B:fill=#FFFF0000 P:M0 0 } { B:fill=#FF0000FF P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
+}
+
+// A selector list is outside input that multiplies: what a class keeps is
+// a few bytes beside its name, not a copy of its rule's properties.
+TEST(ReaderCss, ALongSelectorListKeepsAFewBytesPerClass) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no glibc counts";
+#endif
+  std::string text = "<svg width='10' height='10'><style>";
+  for (int i = 0; i < 200000; ++i) text += (i ? ",.s" : ".s") + std::to_string(i);
+  text += "{fill:red}</style><path d='M0 0' class='s199999'/></svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  const size_t before = mallinfo2().uordblks;
+  reader->LoadFromMemory(text);
+  const size_t kept = mallinfo2().uordblks - before;
+  EXPECT_EQ(testing::Dump(*document), "{ B:fill=#FFFF0000 P:M0 0 }");
+  // The parsed text, the kept sheet and the classes' table.
+  EXPECT_LT(kept, 6 * text.size()) << kept / 200000 << " bytes per class";
+}
+
+// Every rule that sets something keeps its properties once: charged before
+// they are kept, so a file of nothing but rules is refused, not held.
+TEST(ReaderCss, KeptRulePropertiesAreChargedBeforeTheyAreKept) {
+  auto rules = [](int count, size_t padding) {
+    std::string body = "<style>";
+    for (int i = 0; i < count; ++i) body += ".r" + std::to_string(i) + "{fill:red}";
+    return body + "</style><path d='M0 0' class='r1'/><g id='" + std::string(padding, 'p') + "'/>";
+  };
+  EXPECT_EQ(ReadBodyFailure(rules(16384, 0)), "");
+  EXPECT_EQ(ReadBodyFailure(rules(16385, 0)),
+            "Exception: The style sheets need more than 16384 sets of properties, the limit for "
+            "this SVG file");
+  // Merges of rules count too: each class of the last rule here merges with
+  // its own earlier rule.
+  auto again = [&](int count) {
+    std::string body = rules(count, 0) + "<style>";
+    for (int i = 0; i < count; ++i) body += (i ? ",.r" : ".r") + std::to_string(i);
+    return body + "{stroke:blue}</style>";
+  };
+  EXPECT_EQ(ReadBodyFailure(again(8000)), "");
+  EXPECT_NE(ReadBodyFailure(again(9000)), "");
+  // A larger file may keep one per 64 bytes.
+  EXPECT_EQ(ReadBodyFailure(rules(20000, 20000 * 64)), "");
 }
 
 TEST(ReaderCss, AStyleElementWithMoreThanOneTextEndsTheLoad) {

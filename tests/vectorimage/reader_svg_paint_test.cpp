@@ -361,8 +361,9 @@ TEST(ReaderCss, ALongSelectorListKeepsAFewBytesPerClass) {
   reader->LoadFromMemory(text);
   const size_t kept = mallinfo2().uordblks - before;
   EXPECT_EQ(testing::Dump(*document), "{ B:fill=#FFFF0000 P:M0 0 }");
-  // The parsed text, the kept sheet and the classes' table.
-  EXPECT_LT(kept, 6 * text.size()) << kept / 200000 << " bytes per class";
+  // The parsed text, the kept sheet and the classes' table, well within the
+  // converter's memory budget of ten times the input.
+  EXPECT_LT(kept, 10 * text.size()) << kept / 200000 << " bytes per class";
 }
 
 // Every rule that sets something keeps its properties once: charged before

@@ -342,15 +342,16 @@ TReferenceArc ReferenceArc(TPointF from, TSizeF radius, float rotation, bool lar
 }
 
 double DistanceToPolyline(TPoint2 p, const std::vector<TPoint2>& line) {
-  double distance = std::hypot(p.X - line.front().X, p.Y - line.front().Y);
+  const auto square = [](double x, double y) { return x * x + y * y; };
+  double nearest = square(p.X - line.front().X, p.Y - line.front().Y);
   for (size_t i = 1; i < line.size(); ++i) {
     const TPoint2 a = line[i - 1], b = line[i];
-    const double dx = b.X - a.X, dy = b.Y - a.Y, length2 = dx * dx + dy * dy;
+    const double dx = b.X - a.X, dy = b.Y - a.Y, length2 = square(dx, dy);
     const double t =
         length2 > 0 ? std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2, 0.0, 1.0) : 0;
-    distance = std::min(distance, std::hypot(p.X - a.X - t * dx, p.Y - a.Y - t * dy));
+    nearest = std::min(nearest, square(p.X - a.X - t * dx, p.Y - a.Y - t * dy));
   }
-  return distance;
+  return std::sqrt(nearest);
 }
 
 // What the path draws from its first point on: its lines, and each curve as

@@ -2,7 +2,8 @@
 // (bitmap sets and SVG images), read from arbitrary bytes through a fake file
 // reader service. Whatever loads must save to a text that loads back to the
 // same text; no local copy of an SVG image's files may leave the documents
-// folder, and no bitmap set may dump outside the dump folder.
+// folder, no bitmap set may dump outside the dump folder, and no bitmap
+// set's image may be read from outside the configuration's folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,9 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     }
-    if (dynamic_cast<TovAssetBitmapSet*>(asset)) {
+    if (auto* set = dynamic_cast<TovAssetBitmapSet*>(asset)) {
       const std::optional<std::string> folder = BitmapSetDumpFolder(cache, asset->Name());
       if (folder && !InsideFolder(*folder, cache)) abort();
+      for (const auto& entry : set->Entries())
+        if (!entry->Uri().empty() && !IsConfinedUriText(entry->UriSource().Text)) abort();
     }
   }
   for (const auto& extraction : files->Extractions)

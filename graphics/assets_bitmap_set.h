@@ -13,9 +13,11 @@
 //
 // Outside input, and what keeps it safe: a configuration file gives the
 // scales (finite and above 0), tint colours and cap insets (integers in
-// range) and the uris; the set's name (a folder below the dump folder,
-// bitmap_set_dump.h) is refused when it would leave the dump folder. A
-// refused or failed dump keeps the bitmap in memory. Main thread only.
+// range) and the uris (below the configuration's folder, asset_uri.h); the
+// set's name (a folder below the dump folder, bitmap_set_dump.h) is refused
+// when it would leave the dump folder. A refused or failed dump keeps the
+// bitmap in memory. A link's handler may free the set: each report comes
+// last in the call that makes it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -222,8 +224,9 @@ class TovAssetBitmapSet::TovBitmapInfo : public TObject {
 };
 
 /// "images": one object per entry with "scale", "uri", "tint-color" and
-/// "cap-insets". A uri that is neither absolute nor begins with a backslash
-/// gets the configuration's directory in front.
+/// "cap-insets". A uri gets the configuration's directory in front; a uri
+/// text that would leave that folder (asset_uri.h) fails the item when read
+/// and the save when written (a dumped image's file among them).
 class TovAssetBitmapSetReaderAndWriter : public TovBaseAssetReaderAndWriter {
  public:
   Owned<TovAsset> ReadFromJson(const std::string& path, const TovJson& json) override;

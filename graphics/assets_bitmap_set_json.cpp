@@ -37,22 +37,15 @@ TRect ReadCapInsets(const TovJson& json) {
   return insets;
 }
 
-// A uri that is absolute (a dumped image's file) or begins with a backslash
-// is taken as it is; any other gets the configuration's directory in front.
-TovAssetUri ReadUri(const std::string& path, const TovJson& json) {
-  std::string text =
-      TovBaseAssetReaderAndWriter::ReadOptionalString(json, "uri").value_or(std::string());
-  if (text.empty() || text.front() == '\\' || text.front() == '/')
-    return TovAssetUri::FromValue(std::move(text));
-  return TovAssetUri::Concatenated(path, std::move(text));
-}
-
 Owned<TEntry> ReadImage(const std::string& path, const TovJson& image) {
   if (!image.is_object()) rtl::RaiseInvalidCast();
   float scale = 1;
   if (const TovJson* value = TovBaseAssetReaderAndWriter::FindValue(image, "scale"))
     scale = TovBaseAssetReaderAndWriter::ReadSingle(*value, "scale");
-  const TovAssetUri uri = ReadUri(path, image);
+  // The image is read from this path as it stands: the text must keep it
+  // below the configuration's folder.
+  const TovAssetUri uri =
+      TovAssetUri::Concatenated(path, TovBaseAssetReaderAndWriter::ReadUriText(image, "uri"));
   const TRect insets = ReadCapInsets(image);
   TAlphaColor tint = 0;
   if (const TovJson* value = TovBaseAssetReaderAndWriter::FindValue(image, "tint-color"))
@@ -67,7 +60,8 @@ Owned<TEntry> ReadImage(const std::string& path, const TovJson& image) {
 TovJson WriteImage(const TEntry& entry) {
   TovJson image = TovJson::object();
   if (!SameSingle(entry.Scale(), 1)) image["scale"] = static_cast<double>(entry.Scale());
-  if (!entry.Uri().empty()) image["uri"] = entry.UriSource().Text;
+  if (!entry.Uri().empty())
+    image["uri"] = TovBaseAssetReaderAndWriter::UriTextToWrite(entry.UriSource());
   if (entry.TintColor() != 0) image["tint-color"] = entry.TintColor();
   const TRect& insets = entry.CapInsets();
   const int32_t sides[] = {insets.Left, insets.Top, insets.Right, insets.Bottom};

@@ -33,6 +33,12 @@ bool DecodeText(std::string_view bytes, std::string& text) {
   return TXmlByteEncoding::ToUtf8(encoding, bytes, text, valid);
 }
 
+// Sides that differ by no more than the run time's default tolerance draw
+// the same bitmap; NaN differs from everything.
+bool SameSize(TSizeF a, TSizeF b) {
+  return SameValue(a.cx, b.cx) && SameValue(a.cy, b.cy);
+}
+
 // A side read from a configuration item: its number when it is one, else the default.
 float ReadSide(const TovJson& json, std::string_view key) {
   const TovJson* value = TovBaseAssetReaderAndWriter::FindValue(json, key);
@@ -71,6 +77,7 @@ void TovAssetSVG::SetVectorUri(const std::string& value) {
 void TovAssetSVG::SetVectorUriSource(const TovAssetUri& value) {
   if (value == FVectorUri) return;
   FVectorUri = value;
+  FBitmap.reset();
   Change();
 }
 
@@ -78,8 +85,9 @@ void TovAssetSVG::SetLogicalSize(TSizeF value) {
   // Written so that NaN, which compares false, is kept.
   if (value.cx < 1) value.cx = 1;
   if (value.cy < 1) value.cy = 1;
-  if (SameValue(value.cx, FSize.cx) && SameValue(value.cy, FSize.cy)) return;
+  if (SameSize(value, FSize)) return;
   FSize = value;
+  FBitmap.reset();
   Change();
 }
 
@@ -144,6 +152,10 @@ void TovAssetSVG::DoAssign(const TovAsset& asset) {
   if (!svg) rtl::RaiseInvalidCast();
   // The text first: reading it may fail, and then nothing has changed.
   std::string content = svg->SVGContent();
+  // The bitmap shows the vector file at the logical size; the links hear
+  // of any change once, after the whole copy.
+  const bool newPicture = !(FVectorUri == svg->FVectorUri) || !SameSize(FSize, svg->FSize);
+  const bool changed = newPicture || !(FSVGUri == svg->FSVGUri);
   FSVGUri = svg->FSVGUri;
   FFileName.clear();
   FVectorUri = svg->FVectorUri;
@@ -154,6 +166,8 @@ void TovAssetSVG::DoAssign(const TovAsset& asset) {
   else
     FSVGContent = std::move(content);
   FSize = svg->FSize;
+  if (newPicture) FBitmap.reset();
+  if (changed) Change();
 }
 
 Owned<TovAsset> TovAssetSVG::CreateSameKind(const TovAssetName& name, TovPlatform platform,

@@ -4,7 +4,9 @@
 // vector document into a bitmap of its logical size through the bitmap
 // writer. Both files are copied to the user's documents folder on first use
 // through the file reader service, each below that folder (asset_uri.h), and
-// the vector file is outside input like any other (reader.h). Main thread only.
+// the vector file is outside input like any other (reader.h). Changes reach
+// the links through `Change`, last in each setter and once at the end of a
+// copy, since a link's handler may free the asset. Main thread only.
 #pragma once
 
 #include <optional>
@@ -42,12 +44,13 @@ class TovAssetSVG : public TovAsset {
   void SetSVGUriSource(const TovAssetUri& value);
   /// The packaged vector document.
   const std::string& VectorUri() const noexcept { return FVectorUri.Value; }
+  /// A change drops the bitmap, then tells the links.
   void SetVectorUri(const std::string& value);
   const TovAssetUri& VectorUriSource() const noexcept { return FVectorUri; }
   void SetVectorUriSource(const TovAssetUri& value);
   TSizeF LogicalSize() const noexcept { return FSize; }
   /// A side below 1 becomes 1 (NaN is kept); a real change (beyond the run
-  /// time's default tolerance) tells the links.
+  /// time's default tolerance) drops the bitmap, then tells the links.
   void SetLogicalSize(TSizeF value);
 
   /// The local copy of the SVG file, made on first use, overwriting what is
@@ -68,7 +71,8 @@ class TovAssetSVG : public TovAsset {
   /// The document the bitmaps are drawn from, as the last drawing loaded it.
   const TovVectorDocument& VectorDocument() const noexcept { return *FVectorDocument; }
   /// The bitmap of the logical size, drawn on first use and kept until the
-  /// asset is released from memory; null when it cannot be drawn (logged).
+  /// asset is released from memory or its vector file or logical size
+  /// changes; null when it cannot be drawn (logged).
   TovBitmap* Bitmap();
 
   /// A new bitmap of the logical size, owned by the caller.
@@ -85,7 +89,9 @@ class TovAssetSVG : public TovAsset {
  protected:
   TovAssetType GetType() const override { return AssetType; }
   /// Copies the uris, the other's SVG text (which may read its file; an
-  /// empty text is none, so the copy reads again) and the logical size.
+  /// empty text is none, so the copy reads again) and the logical size. A
+  /// new vector file or size drops the bitmap; any change tells the links
+  /// once, at the end.
   void DoAssign(const TovAsset& asset) override;
   Owned<TovAsset> CreateSameKind(const TovAssetName& name, TovPlatform platform,
                                  TovDeviceClass deviceClass) const override;

@@ -143,7 +143,9 @@ struct TovPathCommand {
 
 /// A path: drawing commands in order. Every appended command reports a
 /// change; `AddPath` and a copy into the path report once; moves and fits
-/// report nothing.
+/// report nothing. A report runs the owner's handlers, which may free the
+/// path: a call that appends several commands works them out first and goes
+/// on after each report only while the path is alive.
 class TovPath : public TovPersistent {
   OVR_PERSISTENT(TovPath)
 
@@ -233,9 +235,11 @@ class TovPath : public TovPersistent {
   void AssignTo(TPersistent* dest) const override;
 
  private:
-  /// The curves of an arc; false when the angles give none (nothing is
-  /// appended then). After true the path may be gone: a report ran user code.
-  bool AddArcSegments(TPointF endPoint, const TMatrix& matrix, double startAngle, double sweep);
+  struct TArcMap;
+  /// The curves of an arc; false when the angles give none or a point lies
+  /// beyond the singles' range (nothing is appended then). After true the
+  /// path may be gone: a report ran user code.
+  bool AddArcSegments(TPointF endPoint, const TArcMap& map, double startAngle, double sweep);
 
   std::vector<TovPathCommand> FData;
 };

@@ -7,12 +7,17 @@
 #include "assets/assets_factory.h"
 #include "graphics/assets_bitmap_set.h"
 #include "tests/graphics/graphics_assets_fixture.h"
+#include "tests/support/raised.h"
 
 namespace ovr {
 namespace {
 
 using TEntry = TovAssetBitmapSet::TovBitmapInfo;
 using Texts = std::vector<std::string>;
+using namespace std::string_literals;
+
+constexpr const char* kOutside =
+    "Cannot define target file name. Uri must be a relative path inside its folder: uri=";
 
 class BitmapSetJsonTest : public test::GraphicsAssetsTest {
  protected:
@@ -33,7 +38,7 @@ class BitmapSetJsonTest : public test::GraphicsAssetsTest {
 TEST_F(BitmapSetJsonTest, ReadsImagesAndWritesThemBack) {
   const std::string item =
       R"({"type":"bitmap-set","name":"logo","images":[{"uri":"a.png"},)"
-      R"({"scale":2.0,"uri":"\\b.png","tint-color":4294901760,"cap-insets":{"left":4}}]})";
+      R"({"scale":2.0,"uri":"icons\\b.png","tint-color":4294901760,"cap-insets":{"left":4}}]})";
   Load(item);
   EXPECT_EQ(Errors(), Texts{});
   TovAssetBitmapSet& set = Set("logo");
@@ -43,7 +48,7 @@ TEST_F(BitmapSetJsonTest, ReadsImagesAndWritesThemBack) {
   EXPECT_EQ(first.TintColor(), 0u);
   EXPECT_EQ(first.CapInsets(), TRect{});
   const TEntry& second = set.GetBitmapInfo(2);
-  EXPECT_EQ(second.Uri(), "\\b.png");
+  EXPECT_EQ(second.Uri(), "/D/icons\\b.png");
   EXPECT_EQ(second.TintColor(), 0xFFFF0000u);
   EXPECT_EQ(second.CapInsets(), (TRect{4, 0, 0, 0}));
   // The texts as the file gave them, scale 1 left out.
@@ -79,7 +84,10 @@ TEST_F(BitmapSetJsonTest, EmptyEntriesAndSetsAreLeftOutOnRequest) {
                      "\n");
 }
 
-TEST_F(BitmapSetJsonTest, ADumpedImageReadsBackFromItsAbsolutePath) {
+// A dumped image's file lies outside the configuration's folder, where a
+// configuration may not lead: the set is not written, with the message the
+// reader would give, rather than written and lost on the next load.
+TEST_F(BitmapSetJsonTest, ADumpedImageIsNotWrittenAsAPathReadingRefuses) {
   TovAssetBitmapSet* set =
       static_cast<TovAssetBitmapSet*>(FManager->Add(Make<TovAssetBitmapSet>("logo")));
   Owned<TovBitmap> bitmap = Make<TovBitmap>();
@@ -88,11 +96,24 @@ TEST_F(BitmapSetJsonTest, ADumpedImageReadsBackFromItsAbsolutePath) {
   set->ReleaseFromMemory();
   const std::string dumped = Cache() + "/logo/universal-universal@30x.png";
   ASSERT_EQ(set->GetBitmapInfo(3).Uri(), dumped);
-  const std::string text = Saved();
-  Files().Files["/elsewhere/assets.json"] = text;
-  TovAssetsFactory::LoadFromFile(*FManager, "/elsewhere/assets.json");
-  EXPECT_EQ(Set("logo").GetBitmapInfo(3).Uri(), dumped);
-  EXPECT_EQ(Saved(), text);
+  EXPECT_EQ(test::RaisedMessage<EovAssetException>([&] { Saved(); }),
+            std::string(kOutside) + "\"" + dumped + "\"");
+}
+
+// The writer takes back only what the reader reads: a uri set in code that
+// would leave the configuration's folder is refused with the reader's message.
+TEST_F(BitmapSetJsonTest, UrisThatWouldLeaveTheFolderAreNotWritten) {
+  TovAssetBitmapSet* set =
+      static_cast<TovAssetBitmapSet*>(FManager->Add(Make<TovAssetBitmapSet>("logo")));
+  TEntry* entry = set->Add(Make<TEntry>(std::string("icons/a.png"), 1));
+  EXPECT_EQ(Saved(), R"({"version":"1.0","assets":[{"type":"bitmap-set","name":"logo",)"
+                     R"("images":[{"uri":"icons/a.png"}]}]})"
+                     "\n");
+  for (const char* uri : {"../../../etc/hostname", "/etc/hostname", "a\\..\\..\\b.png"}) {
+    entry->SetUri(uri);
+    EXPECT_EQ(test::RaisedMessage<EovAssetException>([&] { Saved(); }),
+              std::string(kOutside) + "\"" + uri + "\"");
+  }
 }
 
 TEST_F(BitmapSetJsonTest, WrongValuesFailTheirItem) {
@@ -115,6 +136,11 @@ TEST_F(BitmapSetJsonTest, WrongValuesFailTheirItem) {
       {R"([{"uri":7}])", "Value 'uri' is not a string"},
       {R"([3])", "Invalid class typecast"},
       {R"([{"uri":"a.png"},{"scale":1.0}])", "Duplicates not allowed"},
+      // Uris that would leave the configuration's folder.
+      {R"([{"uri":"../../../etc/hostname"}])", kOutside + R"("../../../etc/hostname")"s},
+      {R"([{"uri":"/etc/hostname"}])", kOutside + R"("/etc/hostname")"s},
+      {R"([{"uri":"\\b.png"}])", kOutside + R"("\b.png")"s},
+      {R"([{"uri":"a/./b.png"}])", kOutside + R"("a/./b.png")"s},
   };
   for (const Case& c : cases) {
     FLog->Lines.clear();

@@ -220,6 +220,53 @@ TEST_F(SvgAssetTest, TheBitmapIsTheVectorFileDrawnAtTheLogicalSize) {
   EXPECT_EQ(large->Size(), (TSize{200, 100}));
 }
 
+// The bitmap is the picture at the logical size: a new vector file or size,
+// set or copied from another asset, drops the bitmap drawn before and tells
+// the links once; values that change nothing keep both.
+TEST_F(SvgAssetTest, AChangedPictureDropsTheBitmapAndTellsTheLinksOnce) {
+  constexpr const char* kOther =
+      R"({"width":10.0,"height":10.0,"viewportWidth":48.0,"viewportHeight":48.0,"commands":[)"
+      R"({"command":5,"fillColor":"#0F0"},{"command":0,"path":"M0 0H9Z"},)"
+      R"({"command":0,"path":"M0 0V9Z"}]})";
+  TovAssetSVG& svg = Packaged();
+  const TovAssetUri first = svg.VectorUriSource();
+  Files().Packaged["b.json"] = kOther;
+  FScreen->SetScale(3);
+  int* changes = Watch("a");
+  ASSERT_NE(svg.Bitmap(), nullptr);
+  EXPECT_EQ(svg.Bitmap()->Size(), (TSize{72, 72}));
+
+  svg.SetLogicalSize({48, 48});
+  EXPECT_EQ(*changes, 1);
+  ASSERT_NE(svg.Bitmap(), nullptr);
+  EXPECT_EQ(svg.Bitmap()->Size(), (TSize{144, 144}));
+
+  const size_t canvases = BitmapCalls("CreateCanvasForBitmap").size();
+  svg.SetVectorUri("b.json");
+  EXPECT_EQ(*changes, 2);
+  ASSERT_NE(svg.Bitmap(), nullptr);
+  EXPECT_GT(BitmapCalls("CreateCanvasForBitmap").size(), canvases);
+  EXPECT_EQ(svg.VectorDocument().Commands().size(), 3u);
+
+  TovAssetSVG other("a");
+  other.SetSVGUriSource(svg.SVGUriSource());
+  other.SetVectorUriSource(first);
+  other.SetLogicalSize({16, 16});
+  svg.Assign(other);
+  EXPECT_EQ(*changes, 3);
+  ASSERT_NE(svg.Bitmap(), nullptr);
+  EXPECT_EQ(svg.Bitmap()->Size(), (TSize{48, 48}));
+  EXPECT_EQ(svg.VectorDocument().Commands().size(), 2u);
+
+  // Nothing changes: the bitmap stays, and the links hear nothing.
+  TovBitmap* kept = svg.Bitmap();
+  svg.Assign(other);
+  svg.SetLogicalSize({16, 16});
+  svg.SetVectorUriSource(first);
+  EXPECT_EQ(*changes, 3);
+  EXPECT_EQ(svg.Bitmap(), kept);
+}
+
 TEST_F(SvgAssetTest, AVectorFileThatIsNoDocumentGivesNoBitmap) {
   TovAssetSVG& svg = Packaged("[1, 2]");
   EXPECT_EQ(svg.Bitmap(), nullptr);

@@ -446,15 +446,17 @@ class TJsonTextParser {
   std::string_view FText;
   size_t FPos = 0;
   TJson FRoot;
-  /// The open containers, outermost first.
-  std::vector<uint64_t> FFrames;
+  /// The open containers, outermost first. A deque, as the other stacks: in
+  /// a text of pure nesting a vector's doubling would leave up to twice the
+  /// frames' own size reserved beside the nearly finished tree.
+  std::deque<uint64_t> FFrames;
   /// The values of the open arrays, each array's after its parent's.
   std::deque<TJson> FValues;
   /// The settled pairs of the open objects, each object's after its parent's.
   std::deque<TKeyRef> FKeys;
   std::deque<TJson> FPairValues;
   /// The key of each open container that is a pair's value, outermost first.
-  std::vector<TKeyRef> FOpenKeys;
+  std::deque<TKeyRef> FOpenKeys;
   /// The key just read.
   TKeyRef FKey = 0;
   /// The lengths and bytes of the keys that held escapes, as `FKeys` and

@@ -4,7 +4,8 @@
 // expected, and each read's heap stays within eight times its text (for
 // nesting, where every few bytes open a container, within what the JSON
 // library's own tree of the same text takes). The heap is this program's
-// operator new's count; time is measured in bench/bench_json_readers.
+// operator new's count, which a sanitizer's build leaves out: there the
+// shapes are only read; time is measured in bench/bench_json_readers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/json_input.h"
 #include "tests/assets/assets_fixture.h"
-#include "tests/support/heap_counter.h"
+#include "tests/support/heap/heap_counter.h"
 #include "vectorimage/reader.h"
 #include "vectorimage/vector_image.h"
 
@@ -214,7 +215,7 @@ TEST_P(JsonReadersHostileTest, NoReaderCrashesAndEachStaysWithinItsMemory) {
     const std::string value = shape.Make(size);
     // The library's own tree of the whole text, for the nesting shapes.
     size_t libraryPeak = 0;
-    if (shape.Nesting)
+    if (shape.Nesting && test::HeapIsCounted())
       libraryPeak = test::MeasureHeap([&] {
                       const nlohmann::json tree = nlohmann::json::parse(value);
                       EXPECT_TRUE(tree.is_structured());
@@ -230,7 +231,9 @@ TEST_P(JsonReadersHostileTest, NoReaderCrashesAndEachStaysWithinItsMemory) {
       const size_t peak = use.Peak - (reader.HoldsItsText ? text.size() : 0);
       const size_t budget =
           shape.Nesting ? std::max(libraryPeak, 8 * text.size()) : 8 * text.size();
-      EXPECT_LE(peak, budget) << "peak " << peak / double(text.size()) << " x the text";
+      if (test::HeapIsCounted()) {
+        EXPECT_LE(peak, budget) << "peak " << peak / double(text.size()) << " x the text";
+      }
     }
   }
 }

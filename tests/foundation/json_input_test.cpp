@@ -15,7 +15,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/json_key_index.h"
 #include "foundation/seeded_hash.h"
-#include "tests/support/heap_counter.h"
+#include "tests/support/heap/heap_counter.h"
 
 namespace ovr {
 namespace {
@@ -210,6 +210,7 @@ TEST(JsonInputTest, DeepNestingIsBuiltAndFreedWithoutRecursion) {
 // Each container is built once: the blocks allocated grow with the depth,
 // not with its square.
 TEST(JsonInputTest, NestingCostsAFixedNumberOfAllocationsPerLevel) {
+  if (!test::HeapIsCounted()) GTEST_SKIP() << "the heap is not counted under a sanitizer";
   for (const TNesting& nesting : kNestings) {
     for (const size_t depth : {1'000, 4'000}) {
       const std::string text = Nested(nesting, depth);
@@ -288,7 +289,9 @@ TEST(JsonInputTest, MemoryStaysWithinEightTimesTheText) {
       }
     });
     EXPECT_EQ(read, reads) << name;
-    EXPECT_LE(use.Peak, 8 * text.size()) << name;
+    if (test::HeapIsCounted()) {
+      EXPECT_LE(use.Peak, 8 * text.size()) << name;
+    }
   }
   const TJson json = ParseOrderedJson(repeated);
   ASSERT_EQ(json.size(), 1u);

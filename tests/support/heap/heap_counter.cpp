@@ -1,4 +1,4 @@
-#include "tests/support/heap_counter.h"
+#include "tests/support/heap/heap_counter.h"
 
 #include <malloc.h>
 
@@ -6,12 +6,22 @@
 #include <cstdlib>
 #include <new>
 
+// GCC names the sanitizers by macros, clang by features.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTRIN_HEAP_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KESTRIN_HEAP_UNDER_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 std::atomic<size_t> gAllocations{0};
 std::atomic<size_t> gInUse{0};
 std::atomic<size_t> gPeak{0};
 
+#ifndef KESTRIN_HEAP_UNDER_SANITIZER
 void* Allocate(size_t size) {
   void* block = std::malloc(size ? size : 1);
   if (!block) throw std::bad_alloc();
@@ -29,9 +39,11 @@ void Release(void* block) noexcept {
   gInUse.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
   std::free(block);
 }
+#endif
 
 }  // namespace
 
+#ifndef KESTRIN_HEAP_UNDER_SANITIZER
 void* operator new(size_t size) {
   return Allocate(size);
 }
@@ -70,8 +82,17 @@ void operator delete(void* block, const std::nothrow_t&) noexcept {
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
   Release(block);
 }
+#endif
 
 namespace ovr::test {
+
+bool HeapIsCounted() noexcept {
+#ifdef KESTRIN_HEAP_UNDER_SANITIZER
+  return false;
+#else
+  return true;
+#endif
+}
 
 THeapUse MeasureHeap(const std::function<void()>& work) {
   const size_t allocations = gAllocations.load();

@@ -59,11 +59,13 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
-std::string DecodeStyleText(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
-  if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
-  if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
-  return std::string(bytes);
+// The text as UTF-8: UTF-16 is decoded into `decoded`; UTF-8 is read where
+// it is, so that a large file is not held twice.
+std::string_view DecodeStyleText(std::string_view bytes, std::string& decoded) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (bytes.starts_with("\xFF\xFE")) return decoded = Utf16ToUtf8(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return decoded = Utf16ToUtf8(bytes.substr(2), true);
+  return bytes;
 }
 
 const TClassInfo* FindStyleClass(std::string_view qualifiedName) {
@@ -172,7 +174,8 @@ void TovAssetStyle::LoadStyleFile() {
 
 void TovAssetStyle::ReadStyleText(std::string_view bytes) {
   try {
-    const TovJson json = ParseOrderedJson(DecodeStyleText(bytes));
+    std::string decoded;
+    const TovJson json = ParseOrderedJson(DecodeStyleText(bytes, decoded));
     if (!json.is_object()) return;
     if (const auto name = json.find("className"); name != json.end() && name->is_string())
       FStyleClass = FindStyleClass(name->get_ref<const std::string&>());

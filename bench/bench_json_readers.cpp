@@ -16,6 +16,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/assets.h"
@@ -26,6 +27,7 @@
 #include "foundation/class_info.h"
 #include "foundation/classes.h"
 #include "foundation/component_streaming.h"
+#include "foundation/json_input.h"
 #include "foundation/platform.h"
 #include "foundation/startup.h"
 #include "vectorimage/reader.h"
@@ -289,6 +291,127 @@ void BM_ComponentStreamPlainParse(benchmark::State& state) {
   const auto children = static_cast<size_t>(state.range(0));
   PlainParse(state, children, Cached<StreamText>(children));
 }
+
+// Hostile shapes, each a value of about the given size that a reader reads or
+// skips: nesting of arrays, of objects, and of objects with a key after
+// their child; distinct keys; one key repeated; numbers beyond the double
+// range; a long string of escapes. Items are bytes of the shape.
+std::string Repeat(std::string_view open, std::string_view middle, std::string_view close,
+                   size_t times) {
+  std::string text;
+  text.reserve(times * (open.size() + close.size()) + middle.size());
+  for (size_t i = 0; i < times; ++i) text += open;
+  text += middle;
+  for (size_t i = 0; i < times; ++i) text += close;
+  return text;
+}
+
+template <class TKey>
+std::string ObjectOf(size_t size, const TKey& key) {
+  std::string text = "{";
+  for (size_t i = 0; text.size() < size; ++i) text += "\"" + key(i) + "\":0,";
+  text.back() = '}';
+  return text;
+}
+
+std::string HostileValue(int64_t shape, size_t size) {
+  switch (shape) {
+    case 0:
+      return Repeat("[", "", "]", size / 2);
+    case 1:
+      return Repeat("{\"a\":", "0", "}", size / 6);
+    case 2:
+      return Repeat("{\"a\":", "0", ",\"b\":0}", size / 12);
+    case 3:
+      return ObjectOf(size, [](size_t i) { return std::to_string(i); });
+    case 4:
+      return ObjectOf(size, [](size_t) { return std::string("a"); });
+    case 5:
+      return "[" + Repeat("", "", "1e400,", size / 6) + "0]";
+    default:
+      return "[\"" + Repeat("", "", "\\u00e9\\n", size / 8) + "\"]";
+  }
+}
+
+// The shape where each reader meets it: the whole text, a style's
+// properties, an item's unread key, a component's unknown property, a vector
+// file's unread key.
+std::string HostileText(int64_t reader, int64_t shape, size_t size) {
+  const std::string value = HostileValue(shape, size);
+  switch (reader) {
+    case 0:
+      return value;
+    case 1:
+      return R"({"className":"Bench.TBenchNode","properties":)" + value + "}";
+    case 2:
+      return R"({"version":"1.0","assets":[{"type":"color","name":"A","color":1,"x":)" + value +
+             "}]}";
+    case 3:
+      return R"({"class":"Bench.TBenchNode","properties":{"Unknown":)" + value + "}}";
+    default:
+      return R"({"width":1,"height":1,"viewportWidth":1,"viewportHeight":1,"commands":[],"pad":)" +
+             value + "}";
+  }
+}
+
+// Reads the text with the reader; a refusal is an outcome, not a failure.
+void HostileRead(int64_t reader, const std::string& text) {
+  try {
+    switch (reader) {
+      case 0:
+        benchmark::DoNotOptimize(ParseOrderedJson(text));
+        return;
+      case 1: {
+        auto style =
+            Make<TovAssetStyle>("Style", TovPlatform::Universal, TovDeviceClass::Universal);
+        style->ReadStyleText(text);
+        return;
+      }
+      case 2: {
+        auto manager = Make<TovAssetsManager>();
+        TovAssetsFactory::LoadFromFile(*manager, "assets.json");
+        return;
+      }
+      case 3:
+        (void)TReader(text).ReadRootComponent();
+        return;
+      default: {
+        auto document = Make<TovVectorDocument>();
+        TovVectorReaderVector::LoadFromText(*document, text);
+        return;
+      }
+    }
+  } catch (const Exception&) {
+  }
+}
+
+// Arguments: the reader, the shape, the size in bytes.
+void BM_Hostile(benchmark::State& state) {
+  const int64_t reader = state.range(0);
+  const int64_t shape = state.range(1);
+  const auto size = static_cast<size_t>(state.range(2));
+  const std::string text = HostileText(reader, shape, size);
+  auto files = std::make_shared<TMemoryFileReader>();
+  if (reader == 2) {
+    files->Text = text;
+    TovPlatformServicesManager::RegisterService<IOVRFileReaderService>(files);
+  }
+  Measure(state, text.size(), text, [&] { HostileRead(reader, text); });
+  if (reader == 2) TovPlatformServicesManager::UnregisterService<IOVRFileReaderService>();
+}
+
+void HostileArguments(benchmark::internal::Benchmark* benchmark) {
+  for (int64_t reader = 0; reader < 5; ++reader)
+    for (int64_t shape = 0; shape < 7; ++shape)
+      for (const int64_t size : {100'000, 1'000'000, 10'000'000})
+        benchmark->Args({reader, shape, size});
+}
+
+BENCHMARK(BM_Hostile)
+    ->Apply(HostileArguments)
+    ->ArgNames({"reader", "shape", "bytes"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Sizes that give about 0.1, 1 and 10 MB of text and more.
 #define KESTRIN_SIZES(name, small)    \

@@ -1,14 +1,17 @@
 #include "foundation/json_input.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
-#include <functional>
+#include <cstring>
+#include <deque>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
+#include "foundation/json_key_index.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 
@@ -16,129 +19,183 @@ namespace ovr {
 namespace {
 
 using TJson = nlohmann::ordered_json;
-/// The pairs of an object in file order; `ordered_map` is this vector.
-using TPairs = std::vector<std::pair<const std::string, TJson>>;
 
-// Objects up to this size settle repeated keys by comparing every pair.
-constexpr size_t kSmallObject = 16;
+// Numbers beyond the double range are kept while their trees (some 80 bytes
+// each, against the few bytes of their text) cost no more than the text
+// itself, or this much in a small text. The library refuses any of them, so
+// a text that holds more is refused as it would be.
+constexpr size_t kBeyondRangeFloor = 64 * 1024;
+constexpr size_t kBeyondRangeCost = 80;
 
-TPairs& PairsOf(TJson& object) {
-  return object.get_ref<TJson::object_t&>();
-}
-
-/// Keeps one pair per key: the first one's place, the last one's value.
-void SettleRepeatedKeys(TJson& object) {
-  TPairs& pairs = PairsOf(object);
-  const size_t n = pairs.size();
-  if (n < 2) return;
-  // first[i] is the index of the first pair with pair i's key.
-  std::vector<uint32_t> first;
-  const auto keep = [&](size_t i, size_t found) {
-    if (found == i) return;
-    if (first.empty()) {
-      first.resize(n);
-      for (size_t j = 0; j < n; ++j) first[j] = static_cast<uint32_t>(j);
-    }
-    first[i] = static_cast<uint32_t>(found);
-  };
-  if (n <= kSmallObject) {
-    for (size_t i = 1; i < n; ++i)
-      for (size_t j = 0; j < i; ++j)
-        if (pairs[j].first == pairs[i].first) {
-          keep(i, j);
-          break;
-        }
-  } else {
-    // Open addressing over the pairs' indices, at most half full.
-    size_t capacity = 1;
-    while (capacity < 2 * n) capacity <<= 1;
-    std::vector<uint32_t> slots(capacity, 0);  // index + 1, 0 for free
-    const std::hash<std::string_view> hash;
-    for (size_t i = 0; i < n; ++i) {
-      size_t slot = hash(pairs[i].first) & (capacity - 1);
-      while (slots[slot] != 0 && pairs[slots[slot] - 1].first != pairs[i].first)
-        slot = (slot + 1) & (capacity - 1);
-      if (slots[slot] == 0)
-        slots[slot] = static_cast<uint32_t>(i + 1);
-      else
-        keep(i, slots[slot] - 1);
-    }
-  }
-  if (first.empty()) return;
-  for (size_t i = 0; i < n; ++i)
-    if (first[i] != i) pairs[first[i]].second = std::move(pairs[i].second);
-  TPairs settled;
-  settled.reserve(n);
-  for (size_t i = 0; i < n; ++i)
-    if (first[i] == i) settled.emplace_back(pairs[i].first, std::move(pairs[i].second));
-  pairs.swap(settled);
-}
-
+// The reader builds every container when it closes, from its values kept
+// until then in stacks that all open containers share, so that no container
+// grows after it holds values: `ordered_json`'s pairs have a const key, a
+// vector of them copies every pair (and so its whole subtree) when it grows,
+// which made deep trees recurse and cost the square of their size. Building
+// bottom-up, a value is moved once into its container and never copied; the
+// stacks are deques, which grow without moving what they hold and give their
+// blocks back as they shrink. A repeated key is settled when its value comes
+// (the first place, the last value, as `ordered_json` keeps them), so copies
+// of one key hold one pair. Nothing here recurses, and the library frees a
+// tree without recursion.
 class TJsonTextParser {
  public:
-  explicit TJsonTextParser(std::string_view text) : FText(text) {}
+  explicit TJsonTextParser(std::string_view text)
+      : FText(text), FBeyondRangeBudget(std::max(kBeyondRangeFloor, text.size())) {}
 
   TJson Parse() {
     if (FText.starts_with("\xEF\xBB\xBF")) FPos = 3;
-    TJson root;
-    // Each open container is the last value of its parent, which takes no
-    // other value until it closes, so the pointers stay valid.
-    std::vector<TJson*> open;
-    std::string key;
     bool expectValue = true;  // otherwise a "," or the container's end
     while (true) {
       SkipBlanks();
       if (!expectValue) {
-        if (open.empty()) break;
-        TJson& container = *open.back();
-        const char close = container.is_object() ? '}' : ']';
+        if (FFrames.empty()) break;
+        const bool isObject = IsObject(FFrames.back());
         if (Peek() == ',') {
           ++FPos;
-          if (container.is_object()) ReadKey(key);
+          if (isObject) ReadKey();
           expectValue = true;
           continue;
         }
-        if (Peek() != close) Fail(container.is_object() ? "'}' or ','" : "']' or ','");
+        if (Peek() != (isObject ? '}' : ']')) Fail(isObject ? "'}' or ','" : "']' or ','");
         ++FPos;
-        if (container.is_object()) SettleRepeatedKeys(container);
-        open.pop_back();
+        Place(Close());
         continue;
       }
-      TJson* placed = nullptr;
       const char c = Peek();
       if (c == '{' || c == '[') {
         ++FPos;
-        placed = &Place(root, open, key, c == '{' ? TJson::object() : TJson::array());
+        const bool isObject = c == '{';
         SkipBlanks();
-        const char close = c == '{' ? '}' : ']';
-        if (Peek() == close) {
+        if (Peek() == (isObject ? '}' : ']')) {
           ++FPos;
+          Place(isObject ? TJson::object() : TJson::array());
           expectValue = false;
           continue;
         }
-        open.push_back(placed);
-        if (c == '{') ReadKey(key);
+        Open(isObject);
+        if (isObject) ReadKey();
         continue;
       }
-      Place(root, open, key, Scalar());
+      Place(Scalar());
       expectValue = false;
     }
     if (FPos != FText.size()) Fail("the end of the text");
-    return root;
+    return std::move(FRoot);
   }
 
  private:
-  static TJson& Place(TJson& root, const std::vector<TJson*>& open, std::string& key, TJson value) {
-    if (open.empty()) return root = std::move(value);
-    TJson& parent = *open.back();
-    if (parent.is_array()) {
-      auto& values = parent.get_ref<TJson::array_t&>();
-      values.push_back(std::move(value));
-      return values.back();
+  /// The key of a pair not yet in its object, a word so that a pending pair
+  /// costs little more than its value: the offset of its bytes (shifted left
+  /// by one) in the text when it has no escape, where the closing quote ends
+  /// it; otherwise, with the low bit set, the offset of its length and bytes
+  /// in `FDecodedKeys`.
+  using TKeyRef = uint64_t;
+  // An open container: where its values start in its stack, and its kind.
+  static uint64_t Frame(size_t start, bool isObject) noexcept {
+    return static_cast<uint64_t>(start) << 1 | (isObject ? 1 : 0);
+  }
+  static bool IsObject(uint64_t frame) noexcept { return (frame & 1) != 0; }
+  static size_t Start(uint64_t frame) noexcept { return static_cast<size_t>(frame >> 1); }
+
+  static bool IsDecoded(TKeyRef key) noexcept { return (key & 1) != 0; }
+  static size_t OffsetOf(TKeyRef key) noexcept { return static_cast<size_t>(key >> 1); }
+
+  std::string_view KeyText(TKeyRef key) const noexcept {
+    const size_t offset = OffsetOf(key);
+    if (!IsDecoded(key)) return FText.substr(offset, FText.find('"', offset) - offset);
+    size_t length = 0;
+    std::memcpy(&length, FDecodedKeys.data() + offset, sizeof length);
+    return std::string_view(FDecodedKeys).substr(offset + sizeof length, length);
+  }
+
+  // The end of a decoded key's bytes in `FDecodedKeys`.
+  size_t DecodedEnd(TKeyRef key) const noexcept {
+    const std::string_view text = KeyText(key);
+    return static_cast<size_t>(text.data() + text.size() - FDecodedKeys.data());
+  }
+
+  void Open(bool isObject) {
+    // A container that is a pair's value keeps its key until it closes.
+    if (!FFrames.empty() && IsObject(FFrames.back())) FOpenKeys.push_back(FKey);
+    FFrames.push_back(Frame(isObject ? FKeys.size() : FValues.size(), isObject));
+  }
+
+  /// The innermost open container, built from its values, which leave the stacks.
+  TJson Close() {
+    const uint64_t frame = FFrames.back();
+    FFrames.pop_back();
+    const size_t start = Start(frame);
+    TJson built;
+    if (IsObject(frame)) {
+      if (!FIndexes.empty() && FIndexes.back().first == FFrames.size() + 1) FIndexes.pop_back();
+      built = TJson::object();
+      auto& pairs = built.get_ref<TJson::object_t&>();
+      pairs.reserve(FKeys.size() - start);
+      size_t decodedFrom = FDecodedKeys.size();
+      for (size_t i = start; i < FKeys.size(); ++i) {
+        const TKeyRef key = FKeys[i];
+        if (IsDecoded(key)) decodedFrom = std::min(decodedFrom, OffsetOf(key));
+        pairs.emplace_back(std::string(KeyText(key)), std::move(FPairValues[i]));
+      }
+      FKeys.resize(start);
+      FPairValues.resize(start);
+      FDecodedKeys.resize(decodedFrom);
+    } else {
+      built = TJson::array();
+      auto& values = built.get_ref<TJson::array_t&>();
+      values.reserve(FValues.size() - start);
+      for (size_t i = start; i < FValues.size(); ++i) values.push_back(std::move(FValues[i]));
+      FValues.resize(start);
     }
-    TPairs& pairs = PairsOf(parent);
-    pairs.emplace_back(std::move(key), std::move(value));
-    return pairs.back().second;
+    if (!FFrames.empty() && IsObject(FFrames.back())) {
+      FKey = FOpenKeys.back();
+      FOpenKeys.pop_back();
+    }
+    return built;
+  }
+
+  /// Gives a complete value to the innermost open container, or makes it the root.
+  void Place(TJson value) {
+    if (FFrames.empty()) {
+      FRoot = std::move(value);
+      return;
+    }
+    const uint64_t frame = FFrames.back();
+    if (!IsObject(frame)) {
+      FValues.push_back(std::move(value));
+      return;
+    }
+    const size_t start = Start(frame);
+    const size_t at = FindOrAddKey(start);
+    if (at < FKeys.size() - start) {
+      FPairValues[start + at] = std::move(value);
+      // The repeated key's own bytes are no longer needed.
+      if (IsDecoded(FKey) && DecodedEnd(FKey) == FDecodedKeys.size())
+        FDecodedKeys.resize(OffsetOf(FKey));
+      return;
+    }
+    FKeys.push_back(FKey);
+    FPairValues.push_back(std::move(value));
+  }
+
+  /// The position of the current key among the innermost object's pairs,
+  /// which begin at `start`; the count of its pairs when the key is new.
+  size_t FindOrAddKey(size_t start) {
+    const size_t count = FKeys.size() - start;
+    const std::string_view key = KeyText(FKey);
+    const auto keyAt = [&](uint32_t i) { return KeyText(FKeys[start + i]); };
+    const size_t depth = FFrames.size();
+    if (FIndexes.empty() || FIndexes.back().first != depth) {
+      for (size_t i = 0; i < count; ++i)
+        if (KeyText(FKeys[start + i]) == key) return i;
+      if (count < TJsonKeyIndex::kSmall) return count;
+      // A large object: its keys are indexed from now on.
+      FIndexes.emplace_back(depth, TJsonKeyIndex());
+      for (uint32_t i = 0; i < count; ++i) FIndexes.back().second.FindOrAdd(keyAt(i), keyAt);
+    }
+    if (count >= std::numeric_limits<uint32_t>::max() - 1) Fail("fewer pairs in one object");
+    return FIndexes.back().second.FindOrAdd(key, keyAt);
   }
 
   char Peek() const noexcept { return FPos < FText.size() ? FText[FPos] : '\0'; }
@@ -152,10 +209,23 @@ class TJsonTextParser {
     }
   }
 
-  void ReadKey(std::string& key) {
+  /// Reads a key and its ':' into `FKey`.
+  void ReadKey() {
     SkipBlanks();
     if (Peek() != '"') Fail("a string as the key");
-    key = String();
+    const size_t mark = FDecodedKeys.size();
+    const size_t first = FPos + 1;
+    size_t length = 0;
+    FDecodedKeys.append(sizeof length, '\0');
+    if (String(FDecodedKeys)) {
+      length = FDecodedKeys.size() - mark - sizeof length;
+      std::memcpy(FDecodedKeys.data() + mark, &length, sizeof length);
+      FKey = static_cast<TKeyRef>(mark) << 1 | 1;
+    } else {
+      // No escape: the key is the text up to its closing quote.
+      FDecodedKeys.resize(mark);
+      FKey = static_cast<TKeyRef>(first) << 1;
+    }
     SkipBlanks();
     if (Peek() != ':') Fail("':'");
     ++FPos;
@@ -163,7 +233,11 @@ class TJsonTextParser {
 
   TJson Scalar() {
     const char c = Peek();
-    if (c == '"') return String();
+    if (c == '"') {
+      std::string value;
+      String(value);
+      return value;
+    }
     if (c == '-' || (c >= '0' && c <= '9')) return Number();
     if (Literal("true")) return true;
     if (Literal("false")) return false;
@@ -221,12 +295,15 @@ class TJsonTextParser {
     }
     double value = 0;
     if (ScanNumber(text, value) == TNumberScan::Ok) return value;
+    FBeyondRangeCost += kBeyondRangeCost + text.size();
+    if (FBeyondRangeCost > FBeyondRangeBudget) Fail(start, "a number within the double range");
     return TJson::binary(std::vector<uint8_t>(text.begin(), text.end()), kJsonNumberBeyondRange);
   }
 
-  std::string String() {
+  /// Appends the string at the position to `value`; true when it held an escape.
+  bool String(std::string& value) {
     ++FPos;  // the opening quote
-    std::string value;
+    bool escaped = false;
     while (true) {
       // The plain run up to the next quote, escape, control or non-ASCII byte.
       const size_t run = FPos;
@@ -240,41 +317,52 @@ class TJsonTextParser {
       const auto byte = static_cast<unsigned char>(FText[FPos]);
       if (byte == '"') {
         ++FPos;
-        return value;
+        return escaped;
       }
       if (byte < 0x20) Fail("no control character in a string (escape it)");
       if (byte == '\\') {
         Escape(value);
+        escaped = true;
         continue;
       }
       const size_t length = Utf8Length();
-      if (length == 0) Fail("UTF-8 text in a string");
       value.append(FText, FPos, length);
       FPos += length;
     }
   }
 
-  // The length of the well-formed UTF-8 sequence at the position, or 0.
-  size_t Utf8Length() const noexcept {
+  // The length of the well-formed UTF-8 sequence at the position; raises at
+  // the first byte that breaks it, where the library reports it.
+  size_t Utf8Length() const {
     const auto at = [&](size_t i) -> unsigned {
       return FPos + i < FText.size() ? static_cast<unsigned char>(FText[FPos + i]) : 0;
     };
     const unsigned lead = at(0);
-    const auto tail = [&](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-      return at(i) >= low && at(i) <= high;
-    };
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-    if (lead == 0xE0) return tail(1, 0xA0) && tail(2) ? 3 : 0;
-    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
-      return tail(1) && tail(2) ? 3 : 0;
-    if (lead == 0xED) return tail(1, 0x80, 0x9F) && tail(2) ? 3 : 0;
-    if (lead == 0xF0) return tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
-    if (lead >= 0xF1 && lead <= 0xF3) return tail(1) && tail(2) && tail(3) ? 4 : 0;
-    if (lead == 0xF4) return tail(1, 0x80, 0x8F) && tail(2) && tail(3) ? 4 : 0;
-    return 0;
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      Fail("UTF-8 text in a string");
+    }
+    for (size_t i = 1; i < length; ++i) {
+      const unsigned byte = at(i);
+      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF))
+        Fail(FPos + i, "UTF-8 text in a string");
+    }
+    return length;
   }
 
   void Escape(std::string& value) {
+    const size_t start = FPos;
     ++FPos;  // the backslash
     const char c = Peek();
     ++FPos;
@@ -309,13 +397,14 @@ class TJsonTextParser {
         --FPos;
         Fail("a valid escape");
     }
+    // A surrogate at fault is reported where its escape starts.
     char32_t code = Hex4();
-    if (code >= 0xDC00 && code <= 0xDFFF) Fail("a high surrogate before the low one");
+    if (code >= 0xDC00 && code <= 0xDFFF) Fail(start, "a high surrogate before the low one");
     if (code >= 0xD800 && code <= 0xDBFF) {
-      if (FText.substr(FPos, 2) != "\\u") Fail("a low surrogate after the high one");
+      if (FText.substr(FPos, 2) != "\\u") Fail(start, "a low surrogate after the high one");
       FPos += 2;
       const char32_t low = Hex4();
-      if (low < 0xDC00 || low > 0xDFFF) Fail("a low surrogate after the high one");
+      if (low < 0xDC00 || low > 0xDFFF) Fail(start, "a low surrogate after the high one");
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     }
     AppendUtf8(value, code);
@@ -340,11 +429,13 @@ class TJsonTextParser {
     return code;
   }
 
-  /// Raises with the line and column (in bytes, from 1) of the position.
-  [[noreturn]] void Fail(const char* expected) const {
+  [[noreturn]] void Fail(const char* expected) const { Fail(FPos, expected); }
+
+  /// Raises with the line and column (in bytes, from 1) of the byte at `at`.
+  [[noreturn]] void Fail(size_t at, const char* expected) const {
     int64_t line = 1;
     size_t lineStart = 0;
-    const size_t at = std::min(FPos, FText.size());
+    at = std::min(at, FText.size());
     for (size_t i = 0; i < at; ++i)
       if (FText[i] == '\n') ++line, lineStart = i + 1;
     const auto column = static_cast<int64_t>(at - lineStart + 1);
@@ -354,6 +445,27 @@ class TJsonTextParser {
 
   std::string_view FText;
   size_t FPos = 0;
+  TJson FRoot;
+  /// The open containers, outermost first. A deque, as the other stacks: in
+  /// a text of pure nesting a vector's doubling would leave up to twice the
+  /// frames' own size reserved beside the nearly finished tree.
+  std::deque<uint64_t> FFrames;
+  /// The values of the open arrays, each array's after its parent's.
+  std::deque<TJson> FValues;
+  /// The settled pairs of the open objects, each object's after its parent's.
+  std::deque<TKeyRef> FKeys;
+  std::deque<TJson> FPairValues;
+  /// The key of each open container that is a pair's value, outermost first.
+  std::deque<TKeyRef> FOpenKeys;
+  /// The key just read.
+  TKeyRef FKey = 0;
+  /// The lengths and bytes of the keys that held escapes, as `FKeys` and
+  /// `FOpenKeys` refer to them.
+  std::string FDecodedKeys;
+  /// The key index of each open object past the small size, with its depth.
+  std::vector<std::pair<size_t, TJsonKeyIndex>> FIndexes;
+  size_t FBeyondRangeCost = 0;
+  const size_t FBeyondRangeBudget;
 };
 
 }  // namespace

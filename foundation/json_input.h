@@ -2,13 +2,16 @@
 // in one pass whose time and memory are linear in the text.
 //
 // `ordered_json`'s own parser looks every new key up among the keys before it,
-// so an object of n keys costs n² comparisons; this reader appends each pair
-// and settles repeated keys once, when their object closes (the first place,
-// the last value, as `ordered_json` keeps them). It also keeps a number beyond
-// the double range, which the library would refuse with the whole text: such
-// a number is held as a binary value of subtype `kJsonNumberBeyondRange` with
+// so an object of n keys costs n² comparisons; this reader settles a repeated
+// key when its value comes, through an index under a per-process seeded hash
+// (the first place, the last value, as `ordered_json` keeps them), and builds
+// each container once, when it closes. It also keeps a number beyond the
+// double range, which the library would refuse with the whole text: such a
+// number is held as a binary value of subtype `kJsonNumberBeyondRange` with
 // its text, which is neither a number nor anything else a reader accepts, so
-// only the reader that asks for that value fails.
+// only the reader that asks for that value fails. Such a value costs many
+// times its text, so a text holding more of them than its own size pays for
+// (or than 64 KB, in a small text) is refused, as the library refuses it.
 #pragma once
 
 #include <cstdint>

@@ -510,9 +510,24 @@ class TCommandPass final : public TEventPass {
   std::exception_ptr FPointsError;  ///< the first point that failed; the rest are not kept
 };
 
+// The library's parser takes a NUL byte for the end of the text and would
+// accept anything after it; JSON has no place for one, so it is refused where
+// it stands.
+void RefuseNulBytes(std::string_view text) {
+  const size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return;
+  int64_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < nul; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  rtl::RaiseJSONParseError(Format("parse error at line %d, column %d: unexpected NUL byte", line,
+                                  static_cast<int64_t>(nul - lineStart + 1)));
+}
+
 }  // namespace
 
 void TovVectorReaderVector::LoadFromText(TovVectorDocument& document, std::string_view text) {
+  RefuseNulBytes(text);
   TCheckingPass check;
   (void)TJson::sax_parse(text, &check);
   if (!check.RootIsObject) throw EJSONException(SVectorDocumentNotObject);

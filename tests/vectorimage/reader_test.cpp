@@ -114,6 +114,14 @@ TEST(VectorReader, TextThatIsNoObjectRaisesBeforeTouchingTheDocument) {
       {"{\"a\":\"\xFF\"}",
        "EJSONException: Invalid JSON text: parse error at line 1, column 7: syntax error "
        "while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"<FF>'"},
+      // The library's parser takes a NUL byte for the end of the text.
+      {std::string("{\"width\":1,\"height\":1,\"viewportWidth\":1,\"viewportHeight\":1,"
+                   "\"commands\":[]}\0 not json {{{",
+                   87),
+       "EJSONException: Invalid JSON text: parse error at line 1, column 74: unexpected NUL "
+       "byte"},
+      {std::string("{\n\"a\":\0}", 8),
+       "EJSONException: Invalid JSON text: parse error at line 2, column 5: unexpected NUL byte"},
   };
   for (const Case& c : cases) {
     std::string commands;

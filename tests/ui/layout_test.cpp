@@ -195,6 +195,24 @@ TEST_F(LayoutTest, ADirectionOrAlignmentChangeReportsEachChildOnceWithItsFinalSi
   }
 }
 
+TEST_F(LayoutTest, AStretchedChildMovedToAPlainParentReportsItsOwnSizeAtOnce) {
+  Owned<TovLayout> row = MakeLayout(1);
+  TovControl* const child = row->Controls()[0];
+  ASSERT_EQ(child->Bounds(), (TRectF{0, 0, 50, 200}));
+  Owned<TTestControl> plain = MakeControl("Q");
+  TResizeNotes notes;
+  child->SetOnResized(notes.Handler());
+  ClearMessages();
+  // The row no longer stretches it: it takes back the height it asked for.
+  child->SetParent(plain.get());
+  EXPECT_EQ(child->Size()->Height(), 40);
+  EXPECT_EQ(notes.Notes, std::vector<std::string>{"A 50x40"});
+  const std::vector<TRectF> sent = PresentationOf(child).ValuesOf<TRectF>(Msg(TId::Bounds));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().Width(), 50);
+  EXPECT_EQ(sent.back().Height(), 40);
+}
+
 TEST_F(LayoutTest, ARealTreeIsLaidOutAndEveryControlHearsEveryPass) {
   Owned<TovLayout> root = MakeLayout(0);
   const auto sized = [&](Owned<TTestControl> control, float width, float height, float grow) {

@@ -35,35 +35,132 @@ bool HasPercentMargin(YGNodeRef node) noexcept {
   return false;
 }
 
-bool HasFinitePointWidth(YGNodeRef node) noexcept {
-  const YGValue width = YGNodeStyleGetWidth(node);
-  return width.unit == YGUnitPoint && std::isfinite(width.value) && width.value >= 0;
+// Yoga 0.62 takes a margin in percent of the width in which the node's parent
+// lays out its children (for the root: the space). Where that width is
+// unknown the margin is NaN, a size built from it is NaN with an exact measure
+// mode, and Yoga's assertion ends the process. Whether Yoga knows a node's
+// width follows from the styles, as Yoga hands each node its width:
+// - the root: the space, else its own width, else its maximum width;
+// - a flex item: its own width, its maximum width, or its parent's width,
+//   except below a parent that scrolls along a row, which measures its items
+//   without one;
+// - an absolute node: its own width, both horizontal anchors, or a column
+//   parent whose width is more than 0, which caps its measurement. That last
+//   rule needs a number, and only the root's width is known as a number before
+//   the layout: below any other parent it does not count.
+// Where the rules cannot tell, the width counts as unknown: a layout Yoga
+// would manage may be refused, never one it would abort.
+
+// Yoga lays a node whose minimum and maximum width agree out at that width.
+YGValue ResolvedWidth(YGNodeRef node) noexcept {
+  const YGValue max = YGNodeStyleGetMaxWidth(node);
+  const YGValue min = YGNodeStyleGetMinWidth(node);
+  if (max.unit != YGUnitUndefined && max.unit == min.unit &&
+      ((std::isnan(max.value) && std::isnan(min.value)) ||
+       std::fabs(max.value - min.value) < 0.0001f))
+    return max;
+  return YGNodeStyleGetWidth(node);
 }
 
-// Yoga 0.62 takes a margin in percent of the width of the parent's content
-// box. Where it measures a node without knowing that width, the margin is NaN,
-// the main-axis size built from it is NaN with an exact measure mode, and
-// Yoga's assertion ends the process. A node's width is taken as possibly
-// unknown when the root's is (an unbounded space and no width of its own),
-// below a scrolling parent (it measures its children unbounded) and for an
-// absolute node (measured unbounded before it is placed); that over-counts,
-// never under-counts. Iterative, over Yoga's own links: any depth.
-bool PercentMarginMeetsUnknownWidth(YGNodeRef root, float width) {
-  if (std::isnan(width) && HasPercentMargin(root)) return true;
+// Yoga's "style dimension defined" for the width.
+bool HasOwnWidth(YGNodeRef node, bool parentWidthKnown) noexcept {
+  const YGValue width = ResolvedWidth(node);
+  if (std::isnan(width.value) || width.value < 0) return false;
+  return width.unit == YGUnitPoint || (width.unit == YGUnitPercent && parentWidthKnown);
+}
+
+bool HasMaxWidth(YGNodeRef node, bool parentWidthKnown) noexcept {
+  const YGValue max = YGNodeStyleGetMaxWidth(node);
+  if (std::isnan(max.value)) return false;
+  return max.unit == YGUnitPoint || (max.unit == YGUnitPercent && parentWidthKnown);
+}
+
+bool IsPositionSet(YGNodeRef node, YGEdge edge) noexcept {
+  return YGNodeStyleGetPosition(node, edge).unit != YGUnitUndefined;
+}
+
+bool HasBothHorizontalAnchors(YGNodeRef node) noexcept {
+  const bool shared = IsPositionSet(node, YGEdgeHorizontal) || IsPositionSet(node, YGEdgeAll);
+  return (shared || IsPositionSet(node, YGEdgeStart) || IsPositionSet(node, YGEdgeLeft)) &&
+         (shared || IsPositionSet(node, YGEdgeEnd) || IsPositionSet(node, YGEdgeRight));
+}
+
+bool IsRow(YGNodeRef node) noexcept {
+  const YGFlexDirection direction = YGNodeStyleGetFlexDirection(node);
+  return direction == YGFlexDirectionRow || direction == YGFlexDirectionRowReverse;
+}
+
+// A point value or a percent of `base`; 0 for anything else.
+float Resolve(const YGValue& value, float base) noexcept {
+  if (std::isnan(value.value)) return 0;
+  if (value.unit == YGUnitPoint) return value.value;
+  if (value.unit == YGUnitPercent) return value.value * base / 100;
+  return 0;
+}
+
+// Whether the width in which the root lays out its children is surely more
+// than 0. It errs low: every horizontal margin, padding and border counts
+// against it in full, whichever of them Yoga would take.
+bool RootInnerWidthIsPositive(YGNodeRef root, float space) noexcept {
+  const bool spaceKnown = !std::isnan(space);
+  float width = space;
+  if (HasOwnWidth(root, spaceKnown))
+    width = Resolve(ResolvedWidth(root), space);
+  else if (HasMaxWidth(root, spaceKnown))
+    width = Resolve(YGNodeStyleGetMaxWidth(root), space);
+  if (std::isnan(width)) return false;
+  constexpr YGEdge kHorizontal[] = {YGEdgeLeft, YGEdgeRight,      YGEdgeStart,
+                                    YGEdgeEnd,  YGEdgeHorizontal, YGEdgeAll};
+  float edges = 0;
+  for (const YGEdge edge : kHorizontal) {
+    edges += std::fabs(Resolve(YGNodeStyleGetMargin(root, edge), space));
+    edges += std::fabs(Resolve(YGNodeStyleGetPadding(root, edge), space));
+    const float border = YGNodeStyleGetBorder(root, edge);
+    if (!std::isnan(border)) edges += std::fabs(border);
+  }
+  float inner = width - edges;
+  if (HasMaxWidth(root, spaceKnown))
+    inner = std::min(inner, Resolve(YGNodeStyleGetMaxWidth(root), space) - edges);
+  return std::isfinite(inner) && inner > 0;
+}
+
+// Iterative, over Yoga's own links: any depth.
+bool PercentMarginMeetsUnknownWidth(YGNodeRef root, float space) {
+  const bool spaceKnown = !std::isnan(space);
+  if (!spaceKnown && HasPercentMargin(root)) return true;
   struct TItem {
     YGNodeRef Node;
-    bool WidthMayBeUnknown;
+    bool WidthKnown;     ///< every width Yoga lays the children out in is known
+    bool WidthPositive;  ///< and surely more than 0 (the root only)
   };
-  std::vector<TItem> stack{{root, std::isnan(width) && !HasFinitePointWidth(root)}};
+  const bool rootWidthKnown = spaceKnown || HasOwnWidth(root, false) || HasMaxWidth(root, false);
+  std::vector<TItem> stack{
+      {root, rootWidthKnown, rootWidthKnown && RootInnerWidthIsPositive(root, space)}};
   while (!stack.empty()) {
     const TItem item = stack.back();
     stack.pop_back();
-    const bool scrolls = YGNodeStyleGetOverflow(item.Node) == YGOverflowScroll;
+    const bool row = IsRow(item.Node);
+    const bool scrollsAlongRow = row && YGNodeStyleGetOverflow(item.Node) == YGOverflowScroll;
     for (uint32_t i = 0, count = YGNodeGetChildCount(item.Node); i < count; ++i) {
       const YGNodeRef child = YGNodeGetChild(item.Node, i);
-      if (item.WidthMayBeUnknown && HasPercentMargin(child)) return true;
       const bool absolute = YGNodeStyleGetPositionType(child) == YGPositionTypeAbsolute;
-      stack.push_back({child, item.WidthMayBeUnknown || scrolls || absolute});
+      // Yoga never lays out an item that is not displayed, nor anything below
+      // it; an absolute node it lays out all the same.
+      if (!absolute && YGNodeStyleGetDisplay(child) == YGDisplayNone) continue;
+      bool known, marginKnown;
+      if (absolute) {
+        // Measured at the width it has before its content is, its margins
+        // included; placed in the parent's width.
+        known = HasOwnWidth(child, item.WidthKnown) || HasBothHorizontalAnchors(child) ||
+                (!row && item.WidthPositive);
+        marginKnown = item.WidthKnown && known;
+      } else {
+        known = HasOwnWidth(child, item.WidthKnown) || HasMaxWidth(child, item.WidthKnown) ||
+                (item.WidthKnown && !scrollsAlongRow);
+        marginKnown = item.WidthKnown;
+      }
+      if (!marginKnown && HasPercentMargin(child)) return true;
+      stack.push_back({child, known, false});
     }
   }
   return false;

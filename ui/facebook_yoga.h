@@ -11,7 +11,7 @@
 // ancestor, which Yoga would follow without end. Layout itself aborts where a
 // size becomes NaN: the wrapper takes an aspect ratio of 0 or infinity as
 // none, an infinite space as unbounded, and refuses a layout in which a margin
-// in percent may meet an unknown width. As long as the tree is
+// in percent may be a percent of a width Yoga does not know. As long as the tree is
 // changed only through the wrapper, a node's children are Yoga's children of
 // its node, in the same order. One thread (the main thread) uses a tree.
 #pragma once
@@ -124,8 +124,10 @@ class TYogaNode : public TObject {
   /// side that is NaN or infinite is unbounded. Raises Exception with
   /// `SYogaPercentMarginUnknownWidth`, laying nothing out, when a node has a
   /// margin in percent and the width it is a percent of may be unknown while
-  /// Yoga measures: the space's width for the root; below an unbounded root
-  /// without a width of its own, a scrolling node or an absolute one.
+  /// Yoga measures: the root's in an unbounded space; a node's below a root
+  /// of unbounded space without a width or maximum width, below an item
+  /// without either in a row that scrolls, or below an absolute node without
+  /// a width, both horizontal anchors or a root column of known width around it.
   void CalculateLayout(float width, float height);
   /// Takes `source`'s style; a null source is ignored.
   void CopyStyle(const TYogaNode* source);

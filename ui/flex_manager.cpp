@@ -168,9 +168,11 @@ void TovFlexManager::SynchronizeTreeFor(IOVRFlexControl* control, bool needRecal
   if (!parentEntry) RaiseForControl(SFlexSyncUnknownParent, parent);
   if (!Supports<IOVRFlexContainer>(parent)) {
     // A parent that lays out nothing: the node must not stay a phantom child
-    // of a former flex parent, so it becomes a root of its own.
+    // of a former flex parent, so it becomes a root of its own, laid out at
+    // once: a side the former parent computed has its wanted value back.
     entry->TreeNode->RemoveFromParent();
     MarkNeedRecalculateLayout(control);
+    if (needRecalculate) RecalculateLayout(control);
     return;
   }
   TYogaNode* const host = parentEntry->HostNode();

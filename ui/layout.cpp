@@ -58,13 +58,15 @@ void TovCustomLayout::AlignmentChildrenChanged(TObject* sender) {
   if (!CanRealign()) return;
   TLivenessGuard alive(FLiveness);
   TovFlexManager& manager = FlexManager();
-  manager.ApplyControlSettings(this, true);
-  if (!alive.Alive()) return;
   // Whether a child's sides are fixed depends on the container's direction
-  // and item alignment, so each child is translated again. Each pass runs
-  // handlers, which may free or move children: the walk goes over a copy and
-  // skips a child that is no longer in the list (a freed child leaves it
-  // first, so one still in it is alive).
+  // and item alignment, so each child is translated again, and only then is
+  // the tree laid out: a pass in between would report the sizes of the old
+  // translation. Asking a presentation runs user code, which may free or
+  // move children: the walk goes over a copy and skips a child that is no
+  // longer in the list (a freed child leaves it first, so one still in it is
+  // alive).
+  manager.ApplyControlSettings(this, false);
+  if (!alive.Alive()) return;
   const std::vector<TovControl*> children = Controls();
   for (size_t i = 0; i < children.size(); ++i) {
     TovControl* const child = children[i];
@@ -72,9 +74,11 @@ void TovCustomLayout::AlignmentChildrenChanged(TObject* sender) {
     const bool stillChild = (i < current.size() && current[i] == child) ||
                             std::find(current.begin(), current.end(), child) != current.end();
     if (!stillChild) continue;
-    manager.ApplyControlSettings(child, true);
+    manager.ApplyControlSettings(child, false);
     if (!alive.Alive()) return;
   }
+  if (CanRealign()) manager.RecalculateLayout(this);
+  if (!alive.Alive()) return;
   SendMessage(TovControlMessage::ChildrenAlignment, FChildrenAlignment.get());
 }
 

@@ -137,59 +137,177 @@ TEST(TYogaNodeGuard, InfiniteSpaceIsLaidOutAsUnboundedSpace) {
   EXPECT_EQ(root.Size().cy, 20);
 }
 
-TEST(TYogaNodeGuard, APercentMarginNeedsAWidthYogaKnows) {
-  // Refused where the width it is a percent of may be unknown while Yoga measures.
-  const struct {
-    const char* name;
-    std::function<void(TYogaNode& root, TYogaNode& middle, TYogaNode& leaf)> setup;
-    float width;
-    bool refused;
-  } cases[] = {
-      {"on the root of an undefined space",
-       [](TYogaNode& root, TYogaNode&, TYogaNode&) {
-         root.SetHeight(10);
-         root.SetMarginPercent(YGEdgeTop, 10);
-       },
-       kNaN, true},
-      {"under an undefined root",
-       [](TYogaNode&, TYogaNode& middle, TYogaNode&) { middle.SetMarginPercent(YGEdgeTop, 10); },
-       kNaN, true},
-      {"under a root of fixed width",
-       [](TYogaNode& root, TYogaNode& middle, TYogaNode&) {
-         root.SetWidth(200);
-         middle.SetMarginPercent(YGEdgeTop, 10);
-       },
-       kNaN, false},
-      {"in a defined space",
-       [](TYogaNode&, TYogaNode&, TYogaNode& leaf) { leaf.SetMarginPercent(YGEdgeTop, 10); }, 200,
-       false},
-      {"below a scrolling row",
-       [](TYogaNode& root, TYogaNode&, TYogaNode& leaf) {
-         root.SetFlexDirection(YGFlexDirectionRow);
-         root.SetOverflow(YGOverflowScroll);
-         leaf.SetMarginPercent(YGEdgeLeft, 10);
-       },
-       200, true},
-      {"below an absolute node",
-       [](TYogaNode& root, TYogaNode& middle, TYogaNode& leaf) {
-         root.SetFlexDirection(YGFlexDirectionRow);
-         middle.SetPositionType(YGPositionTypeAbsolute);
-         leaf.SetMarginPercent(YGEdgeTop, 10);
-       },
-       200, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+// The styles of one node of a chain root -> middle -> leaf that decide
+// whether Yoga knows the width a margin in percent is a percent of.
+struct TWidthStyle {
+  float Width = kNaN;
+  float MaxWidth = kNaN;
+  float Height = kNaN;
+  bool Absolute = false;
+  bool HorizontalAnchors = false;  ///< left 0 and right 0
+  bool Row = false;
+  bool Scrolls = false;
+  bool PercentMargin = false;  ///< 10 % on every edge
+};
+
+// Applied once through the wrapper, once through Yoga's C interface, so that
+// the wrapper's layout can be held against Yoga's own numbers.
+void Apply(const TWidthStyle& style, TYogaNode& node) {
+  if (!std::isnan(style.Width)) node.SetWidth(style.Width);
+  if (!std::isnan(style.MaxWidth)) node.SetMaxWidth(style.MaxWidth);
+  if (!std::isnan(style.Height)) node.SetHeight(style.Height);
+  if (style.Absolute) node.SetPositionType(YGPositionTypeAbsolute);
+  if (style.HorizontalAnchors) {
+    node.SetPosition(YGEdgeLeft, 0);
+    node.SetPosition(YGEdgeRight, 0);
+  }
+  if (style.Row) node.SetFlexDirection(YGFlexDirectionRow);
+  if (style.Scrolls) node.SetOverflow(YGOverflowScroll);
+  if (style.PercentMargin) node.SetMarginPercent(YGEdgeAll, 10);
+}
+void Apply(const TWidthStyle& style, YGNodeRef node) {
+  if (!std::isnan(style.Width)) YGNodeStyleSetWidth(node, style.Width);
+  if (!std::isnan(style.MaxWidth)) YGNodeStyleSetMaxWidth(node, style.MaxWidth);
+  if (!std::isnan(style.Height)) YGNodeStyleSetHeight(node, style.Height);
+  if (style.Absolute) YGNodeStyleSetPositionType(node, YGPositionTypeAbsolute);
+  if (style.HorizontalAnchors) {
+    YGNodeStyleSetPosition(node, YGEdgeLeft, 0);
+    YGNodeStyleSetPosition(node, YGEdgeRight, 0);
+  }
+  if (style.Row) YGNodeStyleSetFlexDirection(node, YGFlexDirectionRow);
+  if (style.Scrolls) YGNodeStyleSetOverflow(node, YGOverflowScroll);
+  if (style.PercentMargin) YGNodeStyleSetMarginPercent(node, YGEdgeAll, 10);
+}
+
+struct TPercentMarginCase {
+  const char* Name;
+  TWidthStyle Root, Middle, Leaf;
+  float Width;  ///< of the space; the height is 100
+  bool Refused;
+};
+
+// A margin in percent lays out wherever Yoga knows the width it is a percent
+// of, with Yoga's own numbers; it is refused only where Yoga would abort.
+const TPercentMarginCase kPercentMarginCases[] = {
+    {"in a defined space", {}, {}, {.PercentMargin = true}, 200, false},
+    {"under a root of fixed width", {.Width = 200}, {.PercentMargin = true}, {}, kNaN, false},
+    {"in a column that scrolls", {.Scrolls = true}, {}, {.PercentMargin = true}, 200, false},
+    {"below an item of fixed width in a row that scrolls",
+     {.Row = true, .Scrolls = true},
+     {.Width = 100},
+     {.PercentMargin = true},
+     200,
+     false},
+    {"below an absolute node of fixed size",
+     {},
+     {.Width = 100, .Height = 100, .Absolute = true},
+     {.PercentMargin = true},
+     200,
+     false},
+    {"below an absolute node anchored left and right",
+     {},
+     {.Absolute = true, .HorizontalAnchors = true},
+     {.PercentMargin = true},
+     200,
+     false},
+    {"on a fixed width below an absolute node in a column",
+     {},
+     {.Absolute = true},
+     {.Width = 50, .PercentMargin = true},
+     200,
+     false},
+    {"under a root of maximum width in unbounded space",
+     {.MaxWidth = 200},
+     {.PercentMargin = true},
+     {},
+     kNaN,
+     false},
+    {"below a node of fixed width under an undefined root",
+     {},
+     {.Width = 100},
+     {.PercentMargin = true},
+     kNaN,
+     false},
+    // Refused: Yoga would end the process.
+    {"on the root of an undefined space",
+     {.Height = 10, .PercentMargin = true},
+     {},
+     {},
+     kNaN,
+     true},
+    {"under an undefined root", {}, {.PercentMargin = true}, {}, kNaN, true},
+    {"below an item without width in a row that scrolls",
+     {.Row = true, .Scrolls = true},
+     {},
+     {.PercentMargin = true},
+     200,
+     true},
+    {"below an absolute node in a row",
+     {.Row = true},
+     {.Absolute = true},
+     {.PercentMargin = true},
+     200,
+     true},
+    {"on a fixed width below an absolute node in a column of no width",
+     {},
+     {.Absolute = true},
+     {.Width = 50, .PercentMargin = true},
+     0,
+     true},
+};
+
+// The chain laid out by Yoga alone; aborts where Yoga does.
+std::vector<TRectF> LayOutRaw(const TPercentMarginCase& c) {
+  const YGNodeRef nodes[] = {YGNodeNew(), YGNodeNew(), YGNodeNew()};
+  YGNodeInsertChild(nodes[0], nodes[1], 0);
+  YGNodeInsertChild(nodes[1], nodes[2], 0);
+  Apply(c.Root, nodes[0]);
+  Apply(c.Middle, nodes[1]);
+  Apply(c.Leaf, nodes[2]);
+  YGNodeCalculateLayout(nodes[0], c.Width, 100, YGDirectionLTR);
+  std::vector<TRectF> bounds;
+  for (const YGNodeRef node : nodes) {
+    const float left = YGNodeLayoutGetLeft(node), top = YGNodeLayoutGetTop(node);
+    bounds.push_back(
+        {left, top, left + YGNodeLayoutGetWidth(node), top + YGNodeLayoutGetHeight(node)});
+  }
+  YGNodeFreeRecursive(nodes[0]);
+  return bounds;
+}
+
+TEST(TYogaNodeGuard, APercentMarginLaysOutWhereYogaKnowsItsWidthAndIsRefusedElsewhere) {
+  for (const TPercentMarginCase& c : kPercentMarginCases) {
+    SCOPED_TRACE(c.Name);
     TYogaNode root, middle, leaf;
     root.AddChild(&middle);
     middle.AddChild(&leaf);
-    c.setup(root, middle, leaf);
-    if (c.refused) {
-      EXPECT_THROW(root.CalculateLayout(c.width, 100), Exception);
+    Apply(c.Root, root);
+    Apply(c.Middle, middle);
+    Apply(c.Leaf, leaf);
+    if (c.Refused) {
+      EXPECT_THROW(root.CalculateLayout(c.Width, 100), Exception);
       continue;
     }
-    root.CalculateLayout(c.width, 100);
-    EXPECT_FALSE(std::isnan(leaf.Size().cx));
+    root.CalculateLayout(c.Width, 100);
+    const std::vector<TRectF> expected = LayOutRaw(c);
+    const TYogaNode* const nodes[] = {&root, &middle, &leaf};
+    for (size_t i = 0; i < 3; ++i) {
+      const TPointF position = nodes[i]->Position();
+      const TSizeF size = nodes[i]->Size();
+      EXPECT_EQ((TRectF{position.X, position.Y, position.X + size.cx, position.Y + size.cy}),
+                expected[i])
+          << "node " << i;
+      EXPECT_TRUE(std::isfinite(size.cx) && std::isfinite(size.cy)) << "node " << i;
+    }
+  }
+}
+
+TEST_F(TYogaNodeGuardDeathTest, WhatThePercentMarginGuardRefusesYogaAbortsOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const TPercentMarginCase& c : kPercentMarginCases) {
+    if (!c.Refused) continue;
+    SCOPED_TRACE(c.Name);
+    EXPECT_DEATH(LayOutRaw(c), kIndefinite);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -111,14 +112,14 @@ TEST_F(LayoutTest, APaddingEdgeLaysTheTreeOutOnceThenTellsThePresentation) {
             (TRectF{10, 0, 60, 200}));
 }
 
-TEST_F(LayoutTest, AChildrenDirectionTranslatesEachChildAndLaysOutOncePerControl) {
+TEST_F(LayoutTest, AChildrenDirectionTranslatesEachChildThenLaysOutOnce) {
   Owned<TovLayout> layout = MakeLayout(3);
   layout->AlignmentChildren()->SetAlignItems(TovAlignItems::FlexStart);
   ClearMessages();
   layout->AlignmentChildren()->SetDirection(TovFlexDirection::Column);
   const std::vector<uint16_t> messages = LayoutMessages(layout.get());
-  // The layout, then each of its three children: four passes over the tree.
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), Msg(TId::Bounds)), 4);
+  // The layout and each of its three children translated, then one pass.
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), Msg(TId::Bounds)), 1);
   EXPECT_EQ(messages.back(), Msg(TId::ChildrenAlignment));
   EXPECT_EQ(
       LayoutPresentation(layout.get()).ValuesOf<TovChildrenAlignment*>(Msg(TId::ChildrenAlignment)),
@@ -139,6 +140,78 @@ class TResizeCounter : public TObject {
   TovResizedEvent Handler() { return TovResizedEvent::Bind<&TResizeCounter::Resized>(this); }
   int Count = 0;
 };
+
+/// Notes each resize it handles as "<name> <width>x<height>".
+class TResizeNotes : public TObject {
+ public:
+  void Resized(TObject* sender, TSizeF size) {
+    Notes.push_back(dynamic_cast<TovControl&>(*sender).Name() + " " +
+                    std::to_string(static_cast<int>(size.cx)) + "x" +
+                    std::to_string(static_cast<int>(size.cy)));
+  }
+  TovResizedEvent Handler() { return TovResizedEvent::Bind<&TResizeNotes::Resized>(this); }
+  std::vector<std::string> Notes;
+};
+
+TEST_F(LayoutTest, ADirectionOrAlignmentChangeReportsEachChildOnceWithItsFinalSize) {
+  const auto column = [](TovLayout& layout) {
+    layout.AlignmentChildren()->SetDirection(TovFlexDirection::Column);
+  };
+  const struct {
+    const char* name;
+    std::function<void(TovLayout&)> before;
+    std::function<void(TovLayout&)> change;
+    std::vector<std::string> resizes;
+    TRectF middle;  ///< B's bounds afterwards
+  } cases[] = {
+      {"row to column", nullptr, column, {"A 300x40", "B 300x40", "C 300x40"}, {0, 40, 300, 80}},
+      {"column back to row",
+       column,
+       [](TovLayout& layout) { layout.AlignmentChildren()->SetDirection(TovFlexDirection::Row); },
+       {"A 50x200", "B 50x200", "C 50x200"},
+       {50, 0, 100, 200}},
+      {"stretch to flex start",
+       nullptr,
+       [](TovLayout& layout) {
+         layout.AlignmentChildren()->SetAlignItems(TovAlignItems::FlexStart);
+       },
+       {"A 50x40", "B 50x40", "C 50x40"},
+       {50, 0, 100, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<TovLayout> layout = MakeLayout(3);
+    if (c.before) c.before(*layout);
+    TResizeNotes notes;
+    for (TovControl* child : layout->Controls()) child->SetOnResized(notes.Handler());
+    ClearMessages();
+    c.change(*layout);
+    EXPECT_EQ(notes.Notes, c.resizes);
+    TovControl* const middle = layout->Controls()[1];
+    EXPECT_EQ(middle->Bounds(), c.middle);
+    // The presentation hears the final bounds only, never a size of the old translation.
+    EXPECT_EQ(PresentationOf(middle).ValuesOf<TRectF>(Msg(TId::Bounds)),
+              std::vector<TRectF>{c.middle});
+  }
+}
+
+TEST_F(LayoutTest, AStretchedChildMovedToAPlainParentReportsItsOwnSizeAtOnce) {
+  Owned<TovLayout> row = MakeLayout(1);
+  TovControl* const child = row->Controls()[0];
+  ASSERT_EQ(child->Bounds(), (TRectF{0, 0, 50, 200}));
+  Owned<TTestControl> plain = MakeControl("Q");
+  TResizeNotes notes;
+  child->SetOnResized(notes.Handler());
+  ClearMessages();
+  // The row no longer stretches it: it takes back the height it asked for.
+  child->SetParent(plain.get());
+  EXPECT_EQ(child->Size()->Height(), 40);
+  EXPECT_EQ(notes.Notes, std::vector<std::string>{"A 50x40"});
+  const std::vector<TRectF> sent = PresentationOf(child).ValuesOf<TRectF>(Msg(TId::Bounds));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().Width(), 50);
+  EXPECT_EQ(sent.back().Height(), 40);
+}
 
 TEST_F(LayoutTest, ARealTreeIsLaidOutAndEveryControlHearsEveryPass) {
   Owned<TovLayout> root = MakeLayout(0);
@@ -244,12 +317,9 @@ TEST_F(LayoutTest, ASideThatTurnsFixedAgainReportsEachRealChangeOnce) {
     std::vector<std::string> hooks;
   } cases[] = {
       {true, {0, 0, 300, 200}, {0, 0, 300, 40}, {"C resized 300x40", "P child C", "C bounds"}},
-      // The parent's own pass comes before the child is translated again: for
-      // that pass the child has no height of its own yet.
-      {false,
-       {0, 0, 50, 200},
-       {0, 0, 50, 40},
-       {"C resized 50x0", "P child C", "C bounds", "C resized 50x40", "P child C", "C bounds"}},
+      // The child is translated again before the parent's tree is laid out:
+      // no pass sees it without a height of its own.
+      {false, {0, 0, 50, 200}, {0, 0, 50, 40}, {"C resized 50x40", "P child C", "C bounds"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.byGrow ? "flex grow 1 to 0" : "stretch to flex start");

@@ -15,6 +15,7 @@
 #include "foundation/strings.h"
 #include "vectorimage/svg_numbers.h"
 #include "vectorimage/svg_transform.h"
+#include "vectorimage/writer_vector_drawable.h"
 
 namespace ovr {
 namespace {
@@ -168,7 +169,10 @@ void TovVectorReaderSVG::Reset() {
   FCurrentColor = kInitialColor;
   FCommandCount = 0;
   FDataBytes = 0;
-  FOutputBytes = 0;
+  // The document paints with nothing until its commands say so.
+  FOutput = {};
+  FOutput.Scopes.back().OwnFill = true;
+  FOutput.Scopes.back().OwnStroke = true;
 }
 
 bool TovVectorReaderSVG::Parse() {
@@ -310,9 +314,10 @@ void TovVectorReaderSVG::DrawChildren(TXmlInputNode parent) {
       default:
         break;
     }
-    // A group holds its transform itself, and a shape wraps itself so
-    // that its snippet records the wrapper.
-    if (kind != TsvgNodeKind::Group && !IsShape(kind) && child.HasAttribute("transform")) {
+    // A group holds its transform itself, a shape wraps itself so that its
+    // snippet records the wrapper, and a use wraps its copy, which it may skip.
+    if (kind != TsvgNodeKind::Group && kind != TsvgNodeKind::Use && !IsShape(kind) &&
+        child.HasAttribute("transform")) {
       DoBeginGroup();
       ApplyTransform(child);
       ReadElement(child, kind);
@@ -433,29 +438,48 @@ void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes) {
   FDataBytes += dataBytes;
 }
 
+void TovVectorReaderSVG::SpendItems(int64_t items) {
+  Spend(CappedProduct(static_cast<int64_t>(ReceiverCount()), items), 0);
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->Items += items;
+}
+
+void TovVectorReaderSVG::RaiseOutputLimit() const {
+  throw Exception(Format(SOutputLimitExceeded, FOutputLimit));
+}
+
 namespace {
 
-// The least text the writer makes of a group ("<group/>" and a line feed) and
-// of a path, its data aside ("<path android:pathData=\"\"/>" and a line feed).
+// The least text the writer makes of a group ("<group/>" and a line feed), of
+// a path, its data aside ("<path android:pathData=\"\"/>" and a line feed), of
+// a gradient without its items (an "aapt:attr" around a "gradient" with its
+// type and geometry, well over a hundred bytes in either kind) and of one
+// gradient item ("<item android:offset=\"0\" android:color=\"#AARRGGBB\"/>").
 constexpr int64_t kGroupTextBytes = 9;
 constexpr int64_t kPathTextBytes = 28;
+constexpr int64_t kGradientTextBytes = 100;
+constexpr int64_t kGradientItemTextBytes = 53;
 
 }  // namespace
 
-void TovVectorReaderSVG::AddOutput(int64_t bytes) noexcept {
-  if (!FIsParsingDefs) FOutputBytes += bytes;
-  for (TovSnippet* snippet : FCreatingSnippets) snippet->OutputBytes += bytes;
-}
-
 void TovVectorReaderSVG::DoBeginGroup() {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
-  AddOutput(kGroupTextBytes);
+  SpendItems(1);
+  ChargeOutput([](const TsvgOutputCost&) { return kGroupTextBytes; });
+  // The paint of the group starts as that around it. The depth of groups is
+  // bounded by the input's nesting and by the commands' budget.
+  if (!FIsParsingDefs) FOutput.Scopes.push_back(FOutput.Scopes.back());
+  for (TovSnippet* snippet : FCreatingSnippets)
+    snippet->Output.Scopes.push_back(snippet->Output.Scopes.back());
   if (!FIsParsingDefs) FVectorDocument.BeginGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
 }
 
 void TovVectorReaderSVG::DoEndGroup() {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  SpendItems(1);
+  auto close = [](TsvgOutputCost& cost) {
+    if (cost.Scopes.size() > 1) cost.Scopes.pop_back();
+  };
+  if (!FIsParsingDefs) close(FOutput);
+  for (TovSnippet* snippet : FCreatingSnippets) close(snippet->Output);
   if (!FIsParsingDefs) FVectorDocument.EndGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->EndGroup();
 }
@@ -463,9 +487,17 @@ void TovVectorReaderSVG::DoEndGroup() {
 void TovVectorReaderSVG::DoDrawPath(std::string path) {
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto bytes = static_cast<int64_t>(path.size());
-  Spend(receivers, receivers * bytes);
-  AddOutput(kPathTextBytes + bytes);
+  Spend(receivers, CappedProduct(receivers, bytes));
+  // A path writes the items of the gradients it is painted with.
+  ChargeOutput([&](const TsvgOutputCost& cost) {
+    const TsvgOutputCost::TScope& paint = cost.Scopes.back();
+    return CappedSum(CappedSum(kPathTextBytes + bytes, paint.FillItems), paint.StrokeItems);
+  });
   for (TovSnippet* snippet : FCreatingSnippets) {
+    const TsvgOutputCost::TScope& paint = snippet->Output.Scopes.back();
+    if (!paint.OwnFill) ++snippet->Output.InheritedFillPaths;
+    if (!paint.OwnStroke) ++snippet->Output.InheritedStrokePaths;
+    ++snippet->Items;
     snippet->DrawPath(path);
     snippet->DataBytes += bytes;
   }
@@ -473,7 +505,15 @@ void TovVectorReaderSVG::DoDrawPath(std::string path) {
 }
 
 void TovVectorReaderSVG::DoSetBrush(const TovVectorBrush& brush) {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  SpendItems(1);
+  // A colour ends the gradient of its paint, in the writer as here.
+  auto paint = [&brush](TsvgOutputCost& cost) {
+    TsvgOutputCost::TScope& scope = cost.Scopes.back();
+    if (brush.FillColor.HasValue()) scope = {0, scope.StrokeItems, true, scope.OwnStroke};
+    if (brush.StrokeColor.HasValue()) scope = {scope.FillItems, 0, scope.OwnFill, true};
+  };
+  if (!FIsParsingDefs) paint(FOutput);
+  for (TovSnippet* snippet : FCreatingSnippets) paint(snippet->Output);
   if (!FIsParsingDefs) FVectorDocument.SetBrush(brush);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->SetBrush(brush);
 }
@@ -481,8 +521,24 @@ void TovVectorReaderSVG::DoSetBrush(const TovVectorBrush& brush) {
 void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool isFill) {
   const size_t receivers = ReceiverCount();
   if (receivers == 0) return;  // the gradient is freed here
-  const auto bytes = static_cast<int64_t>(gradient->Points.size() * sizeof(TovVectorGradientPoint));
-  Spend(static_cast<int64_t>(receivers), static_cast<int64_t>(receivers) * bytes);
+  const auto stops = static_cast<int64_t>(gradient->Points.size());
+  const int64_t bytes = CappedProduct(stops, sizeof(TovVectorGradientPoint));
+  // The gradient came as one copy, charged when it was laid out; the others
+  // are charged here.
+  Spend(static_cast<int64_t>(receivers), CappedProduct(static_cast<int64_t>(receivers) - 1, bytes));
+  const int64_t items = CappedSum(kGradientTextBytes, CappedProduct(stops, kGradientItemTextBytes));
+  auto paint = [&](TsvgOutputCost& cost) {
+    TsvgOutputCost::TScope& scope = cost.Scopes.back();
+    if (isFill)
+      scope = {items, scope.StrokeItems, true, scope.OwnStroke};
+    else
+      scope = {scope.FillItems, items, scope.OwnFill, true};
+  };
+  if (!FIsParsingDefs) paint(FOutput);
+  for (TovSnippet* snippet : FCreatingSnippets) {
+    paint(snippet->Output);
+    ++snippet->Items;
+  }
   // Every receiver owns its gradient alone: one copy per receiver beyond the
   // first, all made before anything is handed over.
   std::vector<Owned<TovVectorGradient>> copies;
@@ -501,7 +557,12 @@ void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool i
 }
 
 void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  // Each step is an item of its own: the writer makes a group of each, and
+  // every copy of the command copies them all.
+  SpendItems(CappedSum(1, static_cast<int64_t>(transform.Steps.size())));
+  const int64_t written =
+      CappedProduct(static_cast<int64_t>(TransformGroupCount(transform)), kGroupTextBytes);
+  ChargeOutput([written](const TsvgOutputCost&) { return written; });
   if (!FIsParsingDefs) FVectorDocument.SetTransform(transform);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->SetTransform(transform);
 }

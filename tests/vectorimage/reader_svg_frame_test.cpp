@@ -187,8 +187,9 @@ TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
   }
 }
 
-// SVG draws nothing for a use whose copy would contain the use itself; a
-// copy of what its ancestor emitted so far would be an unclosed group.
+// SVG draws nothing for a use whose copy would contain the use itself (a
+// copy of what its ancestor emitted so far would be an unclosed group), not
+// even the group of its own transform, and the warning says so.
 TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
   struct TCase {
     const char* body;
@@ -222,6 +223,13 @@ TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
       {"<g id='a'><g id='b'><use xlink:href='#a'/></g></g><use xlink:href='#b'/>",
        "{ { } } { { } }",
        {"xlink:href=#a"}},
+      // With a transform of its own, and where the cycle closes through a
+      // group that has ended, deeper and later than the use that began it.
+      {"<g id='a'><use href='#a' transform='scale(2)' x='1'/></g>", "{ }", {"href=#a"}},
+      {"<g id='a'><g id='b'><g id='c'><use href='#a'/></g></g><g><use href='#c' "
+       "transform='rotate(3)'/></g></g><use href='#b'/>",
+       "{ { { } } { } } { { { } } }",
+       {"href=#a", "href=#c"}},
   };
   for (const TCase& c : cases) {
     const auto outcome = testing::ReadBody(c.body);
@@ -229,7 +237,7 @@ TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
     std::vector<std::string> logs;
     for (const std::string& skipped : c.skipped) {
       const size_t equals = skipped.find('=');
-      logs.push_back("- " + Format(SCannotParseAttributeValue, "use", skipped.substr(0, equals),
+      logs.push_back("- " + Format(SCircularUseSkipped, "use", skipped.substr(0, equals),
                                    skipped.substr(equals + 1)));
     }
     EXPECT_EQ(outcome.Logs, logs) << c.body;

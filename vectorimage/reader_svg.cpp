@@ -77,7 +77,31 @@ TovVectorReaderSVG::TovVectorReaderSVG(TovVectorDocument& document)
 
 TovVectorReaderSVG::~TovVectorReaderSVG() = default;
 
+namespace {
+
+// Marks the reader as loading for the length of one load, unless a handler
+// has freed it on the way.
+class TLoadScope {
+ public:
+  TLoadScope(bool& loading, TLiveness& liveness) : FLoading(loading), FGuard(liveness) {
+    if (loading) throw Exception(SReaderLoading);
+    loading = true;
+  }
+  ~TLoadScope() {
+    if (FGuard.Alive()) FLoading = false;
+  }
+  TLoadScope(const TLoadScope&) = delete;
+  TLoadScope& operator=(const TLoadScope&) = delete;
+
+ private:
+  bool& FLoading;
+  const TLivenessGuard FGuard;
+};
+
+}  // namespace
+
 void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
+  const TLoadScope scope(FLoading, FLiveness);
   Reset();
   {
     // The text is dropped once parsed: the tree keeps what the passes read.
@@ -89,6 +113,7 @@ void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
 }
 
 void TovVectorReaderSVG::LoadFromMemory(std::string_view content) {
+  const TLoadScope scope(FLoading, FLiveness);
   Reset();
   SetLimits(content.size());
   FInput->LoadFromMemory(content);
@@ -398,7 +423,9 @@ void TovVectorReaderSVG::Log(const std::string& message, TovLogType type) {
   FLogs.push_back("- " + message);
   if (FOnLog) {
     const TovLogEvent handler = FOnLog;
+    const TLivenessGuard guard(FLiveness);
     handler(*this, message, type);
+    if (!guard.Alive()) throw Exception(SReaderFreed);
   }
 }
 

@@ -28,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/liveness.h"
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "vectorimage/svg_color_text.h"
@@ -48,6 +49,11 @@ inline constexpr const char* SCommandLimitExceeded =
     "The drawing needs more than %d commands, the limit of one SVG file";
 inline constexpr const char* SDataLimitExceeded =
     "The drawing needs more than %d bytes of path and gradient data, the limit for this SVG file";
+/// Raised by a load that a handler of the log starts while one runs, and by
+/// the load whose reader a handler frees.
+inline constexpr const char* SReaderLoading =
+    "The SVG reader is loading: a handler of its log cannot start another load";
+inline constexpr const char* SReaderFreed = "The SVG reader was freed by a handler of its log";
 /// Formatted with the node name, the reference's attribute and its text.
 inline constexpr const char* SCircularUseSkipped =
     "A use of its own ancestor is skipped: node=\"%s\", %s=\"%s\"";
@@ -266,6 +272,9 @@ class TovVectorReaderSVG : public TObject {
   TovResultParsing Result() const noexcept { return FResult; }
   const std::vector<std::string>& Logs() const noexcept { return FLogs; }
   const TovLogEvent& OnLog() const noexcept { return FOnLog; }
+  /// The handler runs in the middle of a load, which walks the input's tree:
+  /// the reader refuses a load that it starts (SReaderLoading), and a load
+  /// whose reader it frees ends with SReaderFreed, touching nothing more.
   void SetOnLog(TovLogEvent handler) { FOnLog = std::move(handler); }
 
   /// The kind of an element name (lower-cased and compared exactly); false
@@ -427,6 +436,7 @@ class TovVectorReaderSVG : public TObject {
   TovResultParsing FResult = TovResultParsing::Success;
   std::vector<std::string> FLogs;
   TovLogEvent FOnLog;
+  bool FLoading = false;
   bool FIsParsingDefs = false;
   /// What an enclosing group or the root paints with that each shape
   /// inheriting it must work out for itself.
@@ -450,6 +460,7 @@ class TovVectorReaderSVG : public TObject {
   int64_t FCommandLimit = kMaxCommands;
   int64_t FDataBytes = 0;
   int64_t FDataLimit = kBaseDataBytes;
+  TLiveness FLiveness;
 };
 
 template <class TBytesOf>

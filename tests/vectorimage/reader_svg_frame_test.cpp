@@ -139,6 +139,40 @@ TEST(ReaderFrame, OnLogReceivesEachMessageWithoutTheListPrefix) {
   EXPECT_EQ(reader->Logs().size(), 2u) << "each load starts a new log";
 }
 
+// The handler runs while the load walks the input's tree: a load it starts
+// is refused, and a load whose reader it frees ends there.
+TEST(ReaderFrame, AHandlerCannotLoadAgainAndMayFreeTheReader) {
+  const std::string svg = "<svg width='1' height='1'><x/><y/><g><z/></g></svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  std::vector<std::string> refusals;
+  reader->SetOnLog([&](TovVectorReaderSVG& sender, const std::string&, TovLogType) {
+    try {
+      sender.LoadFromMemory("<svg width='2' height='2'/>");
+    } catch (const Exception& e) {
+      refusals.push_back(e.Message());
+    }
+  });
+  reader->LoadFromMemory(svg);
+  EXPECT_EQ(refusals, std::vector<std::string>(3, SReaderLoading));
+  EXPECT_EQ(reader->Logs().size(), 3u) << "the first load went on";
+  EXPECT_EQ(document->Size.cx, 1);
+
+  TovVectorReaderSVG* freed = reader.release();
+  int calls = 0;
+  freed->SetOnLog([&](TovVectorReaderSVG& sender, const std::string&, TovLogType) {
+    ++calls;
+    Free(&sender);
+  });
+  try {
+    freed->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), SReaderFreed);
+  }
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(ReaderFrame, DefsContentReachesOnlyRecordingSnippets) {
   struct TCase {
     const char* body;

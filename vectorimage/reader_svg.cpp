@@ -194,10 +194,8 @@ void TovVectorReaderSVG::Reset() {
   FCurrentColor = kInitialColor;
   FCommandCount = 0;
   FDataBytes = 0;
-  // The document paints with nothing until its commands say so.
   FOutput = {};
-  FOutput.Scopes.back().OwnFill = true;
-  FOutput.Scopes.back().OwnStroke = true;
+  FPaintScopes.assign(1, TPaintScope{});
 }
 
 bool TovVectorReaderSVG::Parse() {
@@ -493,20 +491,14 @@ void TovVectorReaderSVG::DoBeginGroup() {
   ChargeOutput([](const TsvgOutputCost&) { return kGroupTextBytes; });
   // The paint of the group starts as that around it. The depth of groups is
   // bounded by the input's nesting and by the commands' budget.
-  if (!FIsParsingDefs) FOutput.Scopes.push_back(FOutput.Scopes.back());
-  for (TovSnippet* snippet : FCreatingSnippets)
-    snippet->Output.Scopes.push_back(snippet->Output.Scopes.back());
+  FPaintScopes.push_back(FPaintScopes.back());
   if (!FIsParsingDefs) FVectorDocument.BeginGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
 }
 
 void TovVectorReaderSVG::DoEndGroup() {
   SpendItems(1);
-  auto close = [](TsvgOutputCost& cost) {
-    if (cost.Scopes.size() > 1) cost.Scopes.pop_back();
-  };
-  if (!FIsParsingDefs) close(FOutput);
-  for (TovSnippet* snippet : FCreatingSnippets) close(snippet->Output);
+  if (FPaintScopes.size() > 1) FPaintScopes.pop_back();
   if (!FIsParsingDefs) FVectorDocument.EndGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->EndGroup();
 }
@@ -515,15 +507,18 @@ void TovVectorReaderSVG::DoDrawPath(std::string path) {
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto bytes = static_cast<int64_t>(path.size());
   Spend(receivers, CappedProduct(receivers, bytes));
-  // A path writes the items of the gradients it is painted with.
+  // A path writes the items of the gradients it is painted with, where the
+  // receiver's own commands set them.
+  const TPaintScope& paint = FPaintScopes.back();
   ChargeOutput([&](const TsvgOutputCost& cost) {
-    const TsvgOutputCost::TScope& paint = cost.Scopes.back();
-    return CappedSum(CappedSum(kPathTextBytes + bytes, paint.FillItems), paint.StrokeItems);
+    return CappedSum(
+        CappedSum(kPathTextBytes + bytes, paint.FillLevel > cost.Level ? paint.FillItems : 0),
+        paint.StrokeLevel > cost.Level ? paint.StrokeItems : 0);
   });
   for (TovSnippet* snippet : FCreatingSnippets) {
-    const TsvgOutputCost::TScope& paint = snippet->Output.Scopes.back();
-    if (!paint.OwnFill) ++snippet->Output.InheritedFillPaths;
-    if (!paint.OwnStroke) ++snippet->Output.InheritedStrokePaths;
+    TsvgOutputCost& cost = snippet->Output;
+    if (paint.FillLevel <= cost.Level) ++cost.InheritedFillPaths;
+    if (paint.StrokeLevel <= cost.Level) ++cost.InheritedStrokePaths;
     ++snippet->Items;
     snippet->DrawPath(path);
     snippet->DataBytes += bytes;
@@ -534,38 +529,34 @@ void TovVectorReaderSVG::DoDrawPath(std::string path) {
 void TovVectorReaderSVG::DoSetBrush(const TovVectorBrush& brush) {
   SpendItems(1);
   // A colour ends the gradient of its paint, in the writer as here.
-  auto paint = [&brush](TsvgOutputCost& cost) {
-    TsvgOutputCost::TScope& scope = cost.Scopes.back();
-    if (brush.FillColor.HasValue()) scope = {0, scope.StrokeItems, true, scope.OwnStroke};
-    if (brush.StrokeColor.HasValue()) scope = {scope.FillItems, 0, scope.OwnFill, true};
-  };
-  if (!FIsParsingDefs) paint(FOutput);
-  for (TovSnippet* snippet : FCreatingSnippets) paint(snippet->Output);
+  TPaintScope& paint = FPaintScopes.back();
+  const auto level = static_cast<int64_t>(FPaintScopes.size()) - 1;
+  if (brush.FillColor.HasValue()) {
+    paint.FillItems = 0;
+    paint.FillLevel = level;
+  }
+  if (brush.StrokeColor.HasValue()) {
+    paint.StrokeItems = 0;
+    paint.StrokeLevel = level;
+  }
   if (!FIsParsingDefs) FVectorDocument.SetBrush(brush);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->SetBrush(brush);
 }
 
 void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool isFill) {
+  const auto stops = static_cast<int64_t>(gradient->Points.size());
+  const int64_t items = CappedSum(kGradientTextBytes, CappedProduct(stops, kGradientItemTextBytes));
+  TPaintScope& paint = FPaintScopes.back();
+  const auto level = static_cast<int64_t>(FPaintScopes.size()) - 1;
+  (isFill ? paint.FillItems : paint.StrokeItems) = items;
+  (isFill ? paint.FillLevel : paint.StrokeLevel) = level;
   const size_t receivers = ReceiverCount();
   if (receivers == 0) return;  // the gradient is freed here
-  const auto stops = static_cast<int64_t>(gradient->Points.size());
   const int64_t bytes = CappedProduct(stops, sizeof(TovVectorGradientPoint));
   // The gradient came as one copy, charged when it was laid out; the others
   // are charged here.
   Spend(static_cast<int64_t>(receivers), CappedProduct(static_cast<int64_t>(receivers) - 1, bytes));
-  const int64_t items = CappedSum(kGradientTextBytes, CappedProduct(stops, kGradientItemTextBytes));
-  auto paint = [&](TsvgOutputCost& cost) {
-    TsvgOutputCost::TScope& scope = cost.Scopes.back();
-    if (isFill)
-      scope = {items, scope.StrokeItems, true, scope.OwnStroke};
-    else
-      scope = {scope.FillItems, items, scope.OwnFill, true};
-  };
-  if (!FIsParsingDefs) paint(FOutput);
-  for (TovSnippet* snippet : FCreatingSnippets) {
-    paint(snippet->Output);
-    ++snippet->Items;
-  }
+  for (TovSnippet* snippet : FCreatingSnippets) ++snippet->Items;
   // Every receiver owns its gradient alone: one copy per receiver beyond the
   // first, all made before anything is handed over.
   std::vector<Owned<TovVectorGradient>> copies;

@@ -159,16 +159,10 @@ struct TsvgOutputCost {
   /// copy paints them with the fill (stroke) of the place it is copied to.
   int64_t InheritedFillPaths = 0;
   int64_t InheritedStrokePaths = 0;
-  /// The paint of an open group, as the writer keeps it: the least text of
-  /// the gradient items that each path in it writes for its fill and stroke.
-  struct TScope {
-    int64_t FillItems = 0;
-    int64_t StrokeItems = 0;
-    bool OwnFill = false;  ///< set by the receiver's own commands
-    bool OwnStroke = false;
-  };
-  /// The outermost first; one more than the open groups.
-  std::vector<TScope> Scopes{TScope{}};
+  /// The level of groups inside which the receiver's commands are: a paint
+  /// set in a group at this level or above is not its own. The document's
+  /// is -1: every paint is its own.
+  int64_t Level = -1;
 };
 
 /// The commands that an element with an id emitted, for `use`.
@@ -455,6 +449,18 @@ class TovVectorReaderSVG : public TObject {
   std::string FCurrentColor = kInitialColor;
   /// What the document's commands write, and the bound of its text.
   TsvgOutputCost FOutput;
+  /// The paint of each open group, as the writer keeps it, outermost first
+  /// (the first for outside every group): the least text of the gradient
+  /// items that each path in it writes for its fill and stroke, and the
+  /// level of the group that set them. One stack for all receivers, since
+  /// they open and close their groups together.
+  struct TPaintScope {
+    int64_t FillItems = 0;
+    int64_t StrokeItems = 0;
+    int64_t FillLevel = 0;
+    int64_t StrokeLevel = 0;
+  };
+  std::vector<TPaintScope> FPaintScopes{TPaintScope{}};
   int64_t FOutputLimit = INT64_MAX;
   int64_t FCommandCount = 0;
   int64_t FCommandLimit = kMaxCommands;

@@ -22,6 +22,7 @@ TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   it->second = Make<TovSnippet>(std::string(id));
   it->second->Recording = true;
   it->second->Depth = FCreatingSnippets.size();
+  it->second->Output.Level = static_cast<int64_t>(FPaintScopes.size()) - 1;
   FCreatingSnippets.push_back(it->second.get());
   return it->second.get();
 }
@@ -120,18 +121,18 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
   // written, nor can an element that records the copy for later uses. The
   // copy's paths without a paint of their own take the one here.
   const TsvgOutputCost& copied = source.Output;
-  ChargeOutput([&copied](const TsvgOutputCost& cost) {
-    const TsvgOutputCost::TScope& paint = cost.Scopes.back();
-    return CappedSum(copied.Bytes,
-                     CappedSum(CappedProduct(copied.InheritedFillPaths, paint.FillItems),
-                               CappedProduct(copied.InheritedStrokePaths, paint.StrokeItems)));
+  const TPaintScope& paint = FPaintScopes.back();
+  ChargeOutput([&](const TsvgOutputCost& cost) {
+    const int64_t fill = paint.FillLevel > cost.Level ? paint.FillItems : 0;
+    const int64_t stroke = paint.StrokeLevel > cost.Level ? paint.StrokeItems : 0;
+    return CappedSum(copied.Bytes, CappedSum(CappedProduct(copied.InheritedFillPaths, fill),
+                                             CappedProduct(copied.InheritedStrokePaths, stroke)));
   });
   for (TovSnippet* snippet : FCreatingSnippets) {
     TsvgOutputCost& cost = snippet->Output;
-    const TsvgOutputCost::TScope& paint = cost.Scopes.back();
-    if (!paint.OwnFill)
+    if (paint.FillLevel <= cost.Level)
       cost.InheritedFillPaths = CappedSum(cost.InheritedFillPaths, copied.InheritedFillPaths);
-    if (!paint.OwnStroke)
+    if (paint.StrokeLevel <= cost.Level)
       cost.InheritedStrokePaths = CappedSum(cost.InheritedStrokePaths, copied.InheritedStrokePaths);
     snippet->Items += source.Items;
     snippet->DataBytes += bytes;

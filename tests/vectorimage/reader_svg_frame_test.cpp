@@ -154,8 +154,9 @@ TEST(ReaderFrame, AHandlerCannotLoadAgainAndMayFreeTheReader) {
     }
   });
   reader->LoadFromMemory(svg);
-  EXPECT_EQ(refusals, std::vector<std::string>(3, SReaderLoading));
-  EXPECT_EQ(reader->Logs().size(), 3u) << "the first load went on";
+  // Each unknown node is logged by both passes over its parent.
+  EXPECT_EQ(refusals, std::vector<std::string>(6, SReaderLoading));
+  EXPECT_EQ(reader->Logs().size(), 6u) << "the first load went on";
   EXPECT_EQ(document->Size.cx, 1);
 
   TovVectorReaderSVG* freed = reader.release();

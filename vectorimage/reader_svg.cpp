@@ -15,6 +15,7 @@
 #include "foundation/strings.h"
 #include "vectorimage/svg_numbers.h"
 #include "vectorimage/svg_transform.h"
+#include "vectorimage/writer_vector_drawable.h"
 
 namespace ovr {
 namespace {
@@ -76,7 +77,31 @@ TovVectorReaderSVG::TovVectorReaderSVG(TovVectorDocument& document)
 
 TovVectorReaderSVG::~TovVectorReaderSVG() = default;
 
+namespace {
+
+// Marks the reader as loading for the length of one load, unless a handler
+// has freed it on the way.
+class TLoadScope {
+ public:
+  TLoadScope(bool& loading, TLiveness& liveness) : FLoading(loading), FGuard(liveness) {
+    if (loading) throw Exception(SReaderLoading);
+    loading = true;
+  }
+  ~TLoadScope() {
+    if (FGuard.Alive()) FLoading = false;
+  }
+  TLoadScope(const TLoadScope&) = delete;
+  TLoadScope& operator=(const TLoadScope&) = delete;
+
+ private:
+  bool& FLoading;
+  const TLivenessGuard FGuard;
+};
+
+}  // namespace
+
 void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
+  const TLoadScope scope(FLoading, FLiveness);
   Reset();
   {
     // The text is dropped once parsed: the tree keeps what the passes read.
@@ -88,6 +113,7 @@ void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
 }
 
 void TovVectorReaderSVG::LoadFromMemory(std::string_view content) {
+  const TLoadScope scope(FLoading, FLiveness);
   Reset();
   SetLimits(content.size());
   FInput->LoadFromMemory(content);
@@ -170,7 +196,8 @@ void TovVectorReaderSVG::Reset() {
   FCurrentColor = kInitialColor;
   FCommandCount = 0;
   FDataBytes = 0;
-  FOutputBytes = 0;
+  FOutput = {};
+  FPaintScopes.assign(1, TPaintScope{});
 }
 
 bool TovVectorReaderSVG::Parse() {
@@ -314,9 +341,10 @@ void TovVectorReaderSVG::DrawChildren(TXmlInputNode parent) {
       default:
         break;
     }
-    // A group holds its transform itself, and a shape wraps itself so
-    // that its snippet records the wrapper.
-    if (kind != TsvgNodeKind::Group && !IsShape(kind) && child.HasAttribute("transform")) {
+    // A group holds its transform itself, a shape wraps itself so that its
+    // snippet records the wrapper, and a use wraps its copy, which it may skip.
+    if (kind != TsvgNodeKind::Group && kind != TsvgNodeKind::Use && !IsShape(kind) &&
+        child.HasAttribute("transform")) {
       DoBeginGroup();
       ApplyTransform(child);
       ReadElement(child, kind);
@@ -397,7 +425,9 @@ void TovVectorReaderSVG::Log(const std::string& message, TovLogType type) {
   FLogs.push_back("- " + message);
   if (FOnLog) {
     const TovLogEvent handler = FOnLog;
+    const TLivenessGuard guard(FLiveness);
     handler(*this, message, type);
+    if (!guard.Alive()) throw Exception(SReaderFreed);
   }
 }
 
@@ -437,29 +467,42 @@ void TovVectorReaderSVG::Spend(int64_t commands, int64_t dataBytes) {
   FDataBytes += dataBytes;
 }
 
+void TovVectorReaderSVG::SpendItems(int64_t items) {
+  Spend(CappedProduct(static_cast<int64_t>(ReceiverCount()), items), 0);
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->Items += items;
+}
+
+void TovVectorReaderSVG::RaiseOutputLimit() const {
+  throw Exception(Format(SOutputLimitExceeded, FOutputLimit));
+}
+
 namespace {
 
-// The least text the writer makes of a group ("<group/>" and a line feed) and
-// of a path, its data aside ("<path android:pathData=\"\"/>" and a line feed).
+// The least text the writer makes of a group ("<group/>" and a line feed), of
+// a path, its data aside ("<path android:pathData=\"\"/>" and a line feed), of
+// a gradient without its items (an "aapt:attr" around a "gradient" with its
+// type and geometry, well over a hundred bytes in either kind) and of one
+// gradient item ("<item android:offset=\"0\" android:color=\"#AARRGGBB\"/>").
 constexpr int64_t kGroupTextBytes = 9;
 constexpr int64_t kPathTextBytes = 28;
+constexpr int64_t kGradientTextBytes = 100;
+constexpr int64_t kGradientItemTextBytes = 53;
 
 }  // namespace
 
-void TovVectorReaderSVG::AddOutput(int64_t bytes) noexcept {
-  if (!FIsParsingDefs) FOutputBytes += bytes;
-  for (TovSnippet* snippet : FCreatingSnippets) snippet->OutputBytes += bytes;
-}
-
 void TovVectorReaderSVG::DoBeginGroup() {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
-  AddOutput(kGroupTextBytes);
+  SpendItems(1);
+  ChargeOutput([](const TsvgOutputCost&) { return kGroupTextBytes; });
+  // The paint of the group starts as that around it. The depth of groups is
+  // bounded by the input's nesting and by the commands' budget.
+  FPaintScopes.push_back(FPaintScopes.back());
   if (!FIsParsingDefs) FVectorDocument.BeginGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->BeginGroup();
 }
 
 void TovVectorReaderSVG::DoEndGroup() {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  SpendItems(1);
+  if (FPaintScopes.size() > 1) FPaintScopes.pop_back();
   if (!FIsParsingDefs) FVectorDocument.EndGroup();
   for (TovSnippet* snippet : FCreatingSnippets) snippet->EndGroup();
 }
@@ -467,9 +510,20 @@ void TovVectorReaderSVG::DoEndGroup() {
 void TovVectorReaderSVG::DoDrawPath(std::string path) {
   const auto receivers = static_cast<int64_t>(ReceiverCount());
   const auto bytes = static_cast<int64_t>(path.size());
-  Spend(receivers, receivers * bytes);
-  AddOutput(kPathTextBytes + bytes);
+  Spend(receivers, CappedProduct(receivers, bytes));
+  // A path writes the items of the gradients it is painted with, where the
+  // receiver's own commands set them.
+  const TPaintScope& paint = FPaintScopes.back();
+  ChargeOutput([&](const TsvgOutputCost& cost) {
+    return CappedSum(
+        CappedSum(kPathTextBytes + bytes, paint.FillLevel > cost.Level ? paint.FillItems : 0),
+        paint.StrokeLevel > cost.Level ? paint.StrokeItems : 0);
+  });
   for (TovSnippet* snippet : FCreatingSnippets) {
+    TsvgOutputCost& cost = snippet->Output;
+    if (paint.FillLevel <= cost.Level) ++cost.InheritedFillPaths;
+    if (paint.StrokeLevel <= cost.Level) ++cost.InheritedStrokePaths;
+    ++snippet->Items;
     snippet->DrawPath(path);
     snippet->DataBytes += bytes;
   }
@@ -477,16 +531,36 @@ void TovVectorReaderSVG::DoDrawPath(std::string path) {
 }
 
 void TovVectorReaderSVG::DoSetBrush(const TovVectorBrush& brush) {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  SpendItems(1);
+  // A colour ends the gradient of its paint, in the writer as here.
+  TPaintScope& paint = FPaintScopes.back();
+  const auto level = static_cast<int64_t>(FPaintScopes.size()) - 1;
+  if (brush.FillColor.HasValue()) {
+    paint.FillItems = 0;
+    paint.FillLevel = level;
+  }
+  if (brush.StrokeColor.HasValue()) {
+    paint.StrokeItems = 0;
+    paint.StrokeLevel = level;
+  }
   if (!FIsParsingDefs) FVectorDocument.SetBrush(brush);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->SetBrush(brush);
 }
 
 void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool isFill) {
+  const auto stops = static_cast<int64_t>(gradient->Points.size());
+  const int64_t items = CappedSum(kGradientTextBytes, CappedProduct(stops, kGradientItemTextBytes));
+  TPaintScope& paint = FPaintScopes.back();
+  const auto level = static_cast<int64_t>(FPaintScopes.size()) - 1;
+  (isFill ? paint.FillItems : paint.StrokeItems) = items;
+  (isFill ? paint.FillLevel : paint.StrokeLevel) = level;
   const size_t receivers = ReceiverCount();
   if (receivers == 0) return;  // the gradient is freed here
-  const auto bytes = static_cast<int64_t>(gradient->Points.size() * sizeof(TovVectorGradientPoint));
-  Spend(static_cast<int64_t>(receivers), static_cast<int64_t>(receivers) * bytes);
+  const int64_t bytes = CappedProduct(stops, sizeof(TovVectorGradientPoint));
+  // The gradient came as one copy, charged when it was laid out; the others
+  // are charged here.
+  Spend(static_cast<int64_t>(receivers), CappedProduct(static_cast<int64_t>(receivers) - 1, bytes));
+  for (TovSnippet* snippet : FCreatingSnippets) ++snippet->Items;
   // Every receiver owns its gradient alone: one copy per receiver beyond the
   // first, all made before anything is handed over.
   std::vector<Owned<TovVectorGradient>> copies;
@@ -505,7 +579,12 @@ void TovVectorReaderSVG::DoSetGradient(Owned<TovVectorGradient> gradient, bool i
 }
 
 void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
-  Spend(static_cast<int64_t>(ReceiverCount()), 0);
+  // Each step is an item of its own: the writer makes a group of each, and
+  // every copy of the command copies them all.
+  SpendItems(CappedSum(1, static_cast<int64_t>(transform.Steps.size())));
+  const int64_t written =
+      CappedProduct(static_cast<int64_t>(TransformGroupCount(transform)), kGroupTextBytes);
+  ChargeOutput([written](const TsvgOutputCost&) { return written; });
   if (!FIsParsingDefs) FVectorDocument.SetTransform(transform);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->SetTransform(transform);
 }

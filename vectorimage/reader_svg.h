@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/liveness.h"
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "vectorimage/svg_color_text.h"
@@ -52,6 +53,14 @@ inline constexpr const char* SStyleLimitExceeded =
     "The style sheets need more than %d sets of properties, the limit for this SVG file";
 inline constexpr const char* SDataLimitExceeded =
     "The drawing needs more than %d bytes of path and gradient data, the limit for this SVG file";
+/// Raised by a load that a handler of the log starts while one runs, and by
+/// the load whose reader a handler frees.
+inline constexpr const char* SReaderLoading =
+    "The SVG reader is loading: a handler of its log cannot start another load";
+inline constexpr const char* SReaderFreed = "The SVG reader was freed by a handler of its log";
+/// Formatted with the node name, the reference's attribute and its text.
+inline constexpr const char* SCircularUseSkipped =
+    "A use of its own ancestor is skipped: node=\"%s\", %s=\"%s\"";
 
 enum class TovResultParsing : uint8_t { Success = 0, SuccessWithWarnings = 1, Failed = 2 };
 enum class TovLogType : uint8_t { Warning = 0, Error = 1 };
@@ -114,6 +123,42 @@ struct TsvgGradientDefinition {
   TsvgGradientLength X1, Y1, X2{1, true}, Y2;                        ///< linear
   TsvgGradientLength Cx{0.5f, true}, Cy{0.5f, true}, R{0.5f, true};  ///< radial
   TMatrix Transform;                                                 ///< gradientTransform
+  /// The gradient whose stops this one paints with when it has none of its
+  /// own and names another by `href`; null: its own. Shared, not copied:
+  /// ten thousand gradients naming one of ten thousand stops hold one list.
+  const TovVectorGradient* SharedStops = nullptr;
+  /// The stops it paints with.
+  const std::vector<TovVectorGradientPoint>& Stops() const {
+    return SharedStops ? SharedStops->Points : Gradient->Points;
+  }
+};
+
+/// a * b for counts and sizes that are not negative, INT64_MAX where the
+/// product would pass it: a least text that large passes any bound.
+inline int64_t CappedProduct(int64_t a, int64_t b) noexcept {
+  if (a <= 0 || b <= 0) return 0;
+  return a > INT64_MAX / b ? INT64_MAX : a * b;
+}
+
+/// a + b for values that are not negative, capped as above.
+inline int64_t CappedSum(int64_t a, int64_t b) noexcept {
+  return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
+
+/// What the writer will make of the commands that one receiver of the
+/// reader's broadcast holds (the document, or a snippet being recorded),
+/// counted as the commands come, for the output bound.
+struct TsvgOutputCost {
+  /// The least text the commands write.
+  int64_t Bytes = 0;
+  /// A snippet's paths drawn while no fill (stroke) of its own was set: a
+  /// copy paints them with the fill (stroke) of the place it is copied to.
+  int64_t InheritedFillPaths = 0;
+  int64_t InheritedStrokePaths = 0;
+  /// The level of groups inside which the receiver's commands are: a paint
+  /// set in a group at this level or above is not its own. The document's
+  /// is -1: every paint is its own.
+  int64_t Level = -1;
 };
 
 /// The commands that an element with an id emitted, for `use`.
@@ -124,17 +169,45 @@ class TovSnippet : public TovVectorDocument {
   std::string ID;
   /// Path and gradient bytes recorded so far, kept by the reader for its budget.
   int64_t DataBytes = 0;
-  /// The least text the recorded commands write, for the output bound.
-  int64_t OutputBytes = 0;
+  /// The command budget's items recorded so far (commands and transform
+  /// steps): what a copy costs.
+  int64_t Items = 0;
+  /// What the recorded commands write, for the output bound.
+  TsvgOutputCost Output;
   /// While its element is being read: a use inside it names an ancestor.
   bool Recording = false;
-  /// The snippets named by uses in this one that were skipped as circular,
-  /// or whose copies hold such uses: a later use of this one is circular too
-  /// when it sits inside one of the elements they reach. Empty in drawings
-  /// without such uses, so that checking a use walks nothing.
-  std::vector<const TovSnippet*> CircularLinks;
+  /// Its place among the snippets being recorded while it records (0: the
+  /// outermost).
+  size_t Depth = 0;
+  /// An element being read when this one ended that this one's uses lead
+  /// to, through uses skipped as circular: while it is being read a use of
+  /// this one is circular too. The outermost such element, since the inner
+  /// ones end first. Null: none. While recording, the outermost one found so
+  /// far, handed on to the enclosing recorder when this one ends.
+  TovSnippet* Guard = nullptr;
 };
 
+// What an element may cost. A small file can name what it has many times
+// over (a use copies a snippet, a gradient paints every shape that names
+// it, a snippet records what its children emit), so the reader charges
+// every piece of work before it is done, against three budgets:
+// - commands: each command that goes to a receiver of the broadcast (the
+//   document or a snippet being recorded) is one, and each step of a
+//   transform list one more (the writer makes a group of each, and a copy
+//   copies each); a use charges what the snippet it copies has charged, once
+//   per receiver, and a use skipped as circular one per receiver, as any
+//   other element;
+// - data: every byte of path text and of gradient stops that a receiver
+//   holds, copies by uses and the stops laid onto each shape among them;
+// - output: the least text the writer makes of each receiver's commands,
+//   a group, a path with its data, a transform step that writes a group,
+//   and the items of the gradient that each path is painted with (the
+//   place a snippet is copied to paints the paths that have no paint of
+//   their own); the document and every snippet must fit the output bound.
+// What no receiver multiplies (the input's tree, an element's attributes
+// read once, a gradient's stops read once and shared by those that name it
+// by `href`) is linear in the input and uncharged. A use's check for its own
+// ancestor follows guards whose chains shorten as it walks them.
 class TovVectorReaderSVG : public TObject {
   OVR_CLASS(TovVectorReaderSVG)
  public:
@@ -183,9 +256,19 @@ class TovVectorReaderSVG : public TObject {
     FOutputLimit = static_cast<int64_t>(std::min<size_t>(maxTextBytes, INT64_MAX));
   }
 
+  /// What the last load charged to its budgets: commands and transform
+  /// steps, bytes of path and gradient data, and the least text the
+  /// document writes.
+  int64_t CommandsCharged() const noexcept { return FCommandCount; }
+  int64_t DataBytesCharged() const noexcept { return FDataBytes; }
+  int64_t OutputBytesCharged() const noexcept { return FOutput.Bytes; }
+
   TovResultParsing Result() const noexcept { return FResult; }
   const std::vector<std::string>& Logs() const noexcept { return FLogs; }
   const TovLogEvent& OnLog() const noexcept { return FOnLog; }
+  /// The handler runs in the middle of a load, which walks the input's tree:
+  /// the reader refuses a load that it starts (SReaderLoading), and a load
+  /// whose reader it frees ends with SReaderFreed, touching nothing more.
   void SetOnLog(TovLogEvent handler) { FOnLog = std::move(handler); }
 
   /// The kind of an element name (lower-cased and compared exactly); false
@@ -222,8 +305,14 @@ class TovVectorReaderSVG : public TObject {
   size_t ReceiverCount() const noexcept;
   /// Charges the load's budget; raises past it.
   void Spend(int64_t commands, int64_t dataBytes);
-  /// Adds to the least text that the receivers of the broadcast write.
-  void AddOutput(int64_t bytes) noexcept;
+  /// Charges `items` of the command budget to every receiver; raises past it.
+  void SpendItems(int64_t items);
+  /// Charges the text that each receiver of the broadcast will write,
+  /// `bytesOf(its cost)`, to each; raises `SOutputLimitExceeded`, before
+  /// anything is added, when one of them would pass the output bound.
+  template <class TBytesOf>
+  void ChargeOutput(TBytesOf bytesOf);
+  [[noreturn]] void RaiseOutputLimit() const;
 
   /// Fills `transform` from the element's "transform"; false when it has
   /// none, or when the list is in error (logged: SVG ignores it).
@@ -304,22 +393,30 @@ class TovVectorReaderSVG : public TObject {
   void ReadGradientUnits(TXmlInputNode node, TsvgGradientDefinition& definition);
   void ReadGradientLength(TXmlInputNode node, const char* name, TsvgGradientLength& length);
   void ReadGradientTransform(TXmlInputNode node, TMatrix& matrix);
-  void ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient);
+  void ReadGradientStops(TXmlInputNode node, TsvgGradientDefinition& definition);
   void AddGradient(TsvgGradientDefinition definition);
   /// The gradient with `id`, or null.
   const TsvgGradientDefinition* FindGradient(const std::string& id) const;
   /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
-  /// the paint's colour where SVG paints one colour or nothing.
+  /// the paint's colour where SVG paints one colour or nothing. Charges the
+  /// copy of the stops it makes.
   void LayGradient(const TsvgGradientDefinition& definition, const TRectF* box, bool isFill,
-                   TResolvedPaint& paint) const;
+                   TResolvedPaint& paint);
 
   // Snippets and use (reader_svg_use.cpp).
   TovSnippet* CreateSnippet(TXmlInputNode node);
   void StopRecording(TovSnippet* snippet) noexcept;
+  /// A use with its own transform, which wraps the copy in a group.
   void ReadUse(TXmlInputNode node);
+  void CopySnippet(TXmlInputNode node, TovSnippet& source);
   /// True when copying `source` here would copy a use of an element that is
   /// being read, the use itself among them: SVG draws nothing for it.
-  bool IsCircular(const TovSnippet& source) const;
+  /// Amortised constant time: it follows guards, shortening their chains.
+  bool IsCircular(TovSnippet& source);
+  /// The element being read that uses of `snippet` lead to, or null.
+  static TovSnippet* LiveGuard(TovSnippet& snippet);
+  /// The innermost recorder learns that its content leads to `guard`.
+  void NoteGuard(TovSnippet* guard) noexcept;
   /// The translation by the use's "x" and "y"; false when both are 0.
   bool ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform);
 
@@ -341,6 +438,7 @@ class TovVectorReaderSVG : public TObject {
   TovResultParsing FResult = TovResultParsing::Success;
   std::vector<std::string> FLogs;
   TovLogEvent FOnLog;
+  bool FLoading = false;
   bool FIsParsingDefs = false;
   /// What an enclosing group or the root paints with that each shape
   /// inheriting it must work out for itself.
@@ -357,13 +455,41 @@ class TovVectorReaderSVG : public TObject {
   /// The inherited "color" property of the element being read, which
   /// currentColor paints and stop colours take; SVG's initial one is black.
   std::string FCurrentColor = kInitialColor;
-  /// The least text the document's commands write, and its bound.
-  int64_t FOutputBytes = 0;
+  /// What the document's commands write, and the bound of its text.
+  TsvgOutputCost FOutput;
+  /// The paint of each open group, as the writer keeps it, outermost first
+  /// (the first for outside every group): the least text of the gradient
+  /// items that each path in it writes for its fill and stroke, and the
+  /// level of the group that set them. One stack for all receivers, since
+  /// they open and close their groups together.
+  struct TPaintScope {
+    int64_t FillItems = 0;
+    int64_t StrokeItems = 0;
+    int64_t FillLevel = 0;
+    int64_t StrokeLevel = 0;
+  };
+  std::vector<TPaintScope> FPaintScopes{TPaintScope{}};
   int64_t FOutputLimit = INT64_MAX;
   int64_t FCommandCount = 0;
   int64_t FCommandLimit = kMaxCommands;
   int64_t FDataBytes = 0;
   int64_t FDataLimit = kBaseDataBytes;
+  TLiveness FLiveness;
 };
+
+template <class TBytesOf>
+void TovVectorReaderSVG::ChargeOutput(TBytesOf bytesOf) {
+  // Each sum stays within the bound, INT64_MAX at most: past it nothing is
+  // added. `bytesOf` caps its products (CappedProduct).
+  auto fits = [&](const TsvgOutputCost& cost) {
+    const int64_t bytes = bytesOf(cost);
+    return bytes >= 0 && bytes <= FOutputLimit - cost.Bytes;
+  };
+  bool fit = FIsParsingDefs || fits(FOutput);
+  for (const TovSnippet* snippet : FCreatingSnippets) fit = fit && fits(snippet->Output);
+  if (!fit) RaiseOutputLimit();
+  if (!FIsParsingDefs) FOutput.Bytes += bytesOf(FOutput);
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->Output.Bytes += bytesOf(snippet->Output);
+}
 
 }  // namespace ovr

@@ -102,7 +102,7 @@ void TovVectorReaderSVG::ReadLinearGradient(TXmlInputNode node) {
   ReadGradientLength(node, "y1", definition.Y1);
   ReadGradientLength(node, "x2", definition.X2);
   ReadGradientLength(node, "y2", definition.Y2);
-  ReadGradientStops(node, *definition.Gradient);
+  ReadGradientStops(node, definition);
   AddGradient(std::move(definition));
 }
 
@@ -115,7 +115,7 @@ void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
   ReadGradientLength(node, "cx", definition.Cx);
   ReadGradientLength(node, "cy", definition.Cy);
   ReadGradientLength(node, "r", definition.R);
-  ReadGradientStops(node, *definition.Gradient);
+  ReadGradientStops(node, definition);
   AddGradient(std::move(definition));
 }
 
@@ -130,14 +130,14 @@ void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matr
 }
 
 void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, const TRectF* box,
-                                     bool isFill, TResolvedPaint& paint) const {
+                                     bool isFill, TResolvedPaint& paint) {
   // Where SVG paints one colour or nothing, the brush gets that colour and
   // no gradient goes out.
   auto paintColor = [&](std::string color) {
     (isFill ? paint.Brush.FillColor : paint.Brush.StrokeColor) = std::move(color);
   };
   constexpr const char* kNone = "#00000000";
-  const std::vector<TovVectorGradientPoint>& points = definition.Gradient->Points;
+  const std::vector<TovVectorGradientPoint>& points = definition.Stops();
   if (points.empty()) return paintColor(kNone);
   const std::string lastColor = TovAlphaColorHelper::ToHexString(points.back().Color, '#');
   if (points.size() == 1) return paintColor(lastColor);
@@ -164,7 +164,10 @@ void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, c
   };
   const double diagonal = std::sqrt((width * width + height * height) / 2);
 
+  // Each shape that a gradient paints holds a copy of its stops.
+  Spend(0, CappedProduct(static_cast<int64_t>(points.size()), sizeof(TovVectorGradientPoint)));
   Owned<TovVectorGradient> gradient = definition.Gradient->Clone();
+  if (definition.SharedStops) gradient->Points = points;
   bool laid = false;
   if (auto* linear = dynamic_cast<TovVectorLinearGradient*>(gradient.get())) {
     const TPoint2D p1{length(definition.X1, width), length(definition.Y1, height)};
@@ -195,7 +198,8 @@ void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, c
   (isFill ? paint.FillGradient : paint.StrokeGradient) = std::move(gradient);
 }
 
-void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient& gradient) {
+void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefinition& definition) {
+  TovVectorGradient& gradient = *definition.Gradient;
   const std::string gradientColor = OwnColor(node).GetOr(FCurrentColor);
   for (const TXmlInputNode child : node.Children()) {
     // Comments and other elements are no stops: each would add a
@@ -228,14 +232,17 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TovVectorGradient
     gradient.Points.push_back(point);
   }
   // A gradient without stops of its own takes those of the gradient that it
-  // names (editors keep the stops once and refer to them).
+  // names (editors keep the stops once and refer to them): it shares them,
+  // so that many gradients naming one cost no more than their own elements.
   if (!gradient.Points.empty()) return;
   std::string_view reference;
   if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
     return;
   if (reference.starts_with('#')) reference.remove_prefix(1);
   const auto found = FGradients.find(std::string(reference));
-  if (found != FGradients.end()) gradient.Points = found->second.Gradient->Points;
+  if (found == FGradients.end()) return;
+  const TsvgGradientDefinition& named = found->second;
+  definition.SharedStops = named.SharedStops ? named.SharedStops : named.Gradient.get();
 }
 
 const TsvgGradientDefinition* TovVectorReaderSVG::FindGradient(const std::string& id) const {

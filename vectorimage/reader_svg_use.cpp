@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/exceptions.h"
@@ -22,6 +21,8 @@ TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   if (!added) rtl::RaiseDuplicateItem();
   it->second = Make<TovSnippet>(std::string(id));
   it->second->Recording = true;
+  it->second->Depth = FCreatingSnippets.size();
+  it->second->Output.Level = static_cast<int64_t>(FPaintScopes.size()) - 1;
   FCreatingSnippets.push_back(it->second.get());
   return it->second.get();
 }
@@ -31,54 +32,74 @@ void TovVectorReaderSVG::StopRecording(TovSnippet* snippet) noexcept {
   snippet->Recording = false;
   const auto it = std::find(FCreatingSnippets.rbegin(), FCreatingSnippets.rend(), snippet);
   if (it != FCreatingSnippets.rend()) FCreatingSnippets.erase(std::next(it).base());
+  // The guards noted while it recorded are elements around it, or itself,
+  // which no longer counts: the outermost one is all a later use of it needs,
+  // since the inner ones end first. The recorder around it copies this
+  // one's content, so its uses lead there too.
+  TovSnippet* guard = snippet->Guard;
+  if (guard && !guard->Recording) guard = nullptr;
+  snippet->Guard = guard;
+  NoteGuard(guard);
 }
 
-bool TovVectorReaderSVG::IsCircular(const TovSnippet& source) const {
-  if (source.Recording) return true;
-  if (source.CircularLinks.empty()) return false;
-  std::unordered_set<const TovSnippet*> seen{&source};
-  std::vector<const TovSnippet*> pending(source.CircularLinks);
-  while (!pending.empty()) {
-    const TovSnippet* snippet = pending.back();
-    pending.pop_back();
-    if (!seen.insert(snippet).second) continue;
-    if (snippet->Recording) return true;
-    pending.insert(pending.end(), snippet->CircularLinks.begin(), snippet->CircularLinks.end());
+void TovVectorReaderSVG::NoteGuard(TovSnippet* guard) noexcept {
+  // Every guard is being read, and so is every recorder: both are elements
+  // around the use, and the smaller depth is the outer one.
+  if (!guard || FCreatingSnippets.empty()) return;
+  TovSnippet* recorder = FCreatingSnippets.back();
+  if (!recorder->Guard || guard->Depth < recorder->Guard->Depth) recorder->Guard = guard;
+}
+
+TovSnippet* TovVectorReaderSVG::LiveGuard(TovSnippet& snippet) {
+  // A guard that has ended has its own final guard; the chain ends at one
+  // still being read, or at none. Every snippet on the way is pointed at
+  // the end, so the next walk from any of them takes one step.
+  TovSnippet* guard = snippet.Guard;
+  while (guard && !guard->Recording) guard = guard->Guard;
+  for (TovSnippet* step = &snippet; step && step->Guard != guard;) {
+    TovSnippet* next = step->Guard;
+    step->Guard = guard;
+    step = next;
   }
-  return false;
+  return guard;
+}
+
+bool TovVectorReaderSVG::IsCircular(TovSnippet& source) {
+  return source.Recording || LiveGuard(source) != nullptr;
 }
 
 void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   std::string_view reference;
+  TovSnippet* source = nullptr;
   // SVG 2 drops the xlink prefix; files written since use a plain href.
   const char* attribute = "xlink:href";
-  if (!node.TryGetAttribute(attribute, reference)) {
-    attribute = "href";
-    if (!node.TryGetAttribute(attribute, reference)) return;
+  if (node.TryGetAttribute(attribute, reference) ||
+      node.TryGetAttribute(attribute = "href", reference)) {
+    std::string_view id = reference;
+    if (id.starts_with("#")) id.remove_prefix(1);
+    const auto found = id.empty() ? FSnippets.end() : FSnippets.find(std::string(id));
+    if (found != FSnippets.end()) source = found->second.get();
   }
-  const std::string_view text = reference;
-  if (reference.starts_with("#")) reference.remove_prefix(1);
-  if (reference.empty()) return;
-  const auto found = FSnippets.find(std::string(reference));
-  if (found == FSnippets.end()) return;
-  TovSnippet& source = *found->second;
-
-  // The recorders remember the link, so that a later use of one of them
-  // inside the element named here is found circular as well.
-  const bool circular = IsCircular(source);
-  if (circular || !source.CircularLinks.empty()) {
-    for (TovSnippet* snippet : FCreatingSnippets) {
-      auto& links = snippet->CircularLinks;
-      if (snippet != &source && std::find(links.begin(), links.end(), &source) == links.end())
-        links.push_back(&source);
-    }
-  }
-  if (circular) {
-    // A copy of an element still being read would be an unclosed part of it.
-    LogBadAttribute(node, attribute, text);
+  if (source && IsCircular(*source)) {
+    // A copy of an element still being read would be an unclosed part of
+    // it. SVG draws nothing, not even the use's own group; the element is
+    // charged as any other, and the recorders learn where this use leads.
+    SpendItems(1);
+    NoteGuard(source->Recording ? source : LiveGuard(*source));
+    LogWarning(Format(SCircularUseSkipped, node.NodeName(), attribute, reference));
     return;
   }
+  // The use's own transform is a group around the copy.
+  const bool wrapped = node.HasAttribute("transform");
+  if (wrapped) {
+    DoBeginGroup();
+    ApplyTransform(node);
+  }
+  if (source) CopySnippet(node, *source);
+  if (wrapped) DoEndGroup();
+}
 
+void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
   // The use's own paint is read for its errors only (an opacity attribute
   // that is no number ends the load anywhere); the copy keeps its paint.
   TsvgPaintingParams params;
@@ -90,27 +111,34 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   // copy moves by x and y first, as SVG's transform then translate(x, y).
   DoBeginGroup();
   if (placed) DoSetTransform(position);
-  // Copies are counted before they are made: uses of uses multiply the
-  // commands, and the work a file causes must stay within what it may write.
+  // Copies are charged before they are made: uses of uses multiply the
+  // commands, the transform steps and the data, and the work a file causes
+  // must stay within what it may write.
   const auto receivers = static_cast<int64_t>(ReceiverCount());
-  const auto count = static_cast<int64_t>(source.Commands().size());
   const int64_t bytes = source.DataBytes;
-  Spend(receivers * count, receivers * bytes);
+  Spend(CappedProduct(receivers, source.Items), CappedProduct(receivers, bytes));
   // So is the text they write: past the bound the document cannot be
-  // written, nor can an element that records the copy for later uses.
-  const int64_t written = source.OutputBytes;
-  const bool tooLarge = (!FIsParsingDefs && written > FOutputLimit - FOutputBytes) ||
-                        std::any_of(FCreatingSnippets.begin(), FCreatingSnippets.end(),
-                                    [&](const TovSnippet* snippet) {
-                                      return written > FOutputLimit - snippet->OutputBytes;
-                                    });
-  if (tooLarge) throw Exception(Format(SOutputLimitExceeded, FOutputLimit));
-  AddOutput(written);
-  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
+  // written, nor can an element that records the copy for later uses. The
+  // copy's paths without a paint of their own take the one here.
+  const TsvgOutputCost& copied = source.Output;
+  const TPaintScope& paint = FPaintScopes.back();
+  ChargeOutput([&](const TsvgOutputCost& cost) {
+    const int64_t fill = paint.FillLevel > cost.Level ? paint.FillItems : 0;
+    const int64_t stroke = paint.StrokeLevel > cost.Level ? paint.StrokeItems : 0;
+    return CappedSum(copied.Bytes, CappedSum(CappedProduct(copied.InheritedFillPaths, fill),
+                                             CappedProduct(copied.InheritedStrokePaths, stroke)));
+  });
   for (TovSnippet* snippet : FCreatingSnippets) {
-    snippet->AddCopiesFrom(source.Commands());
+    TsvgOutputCost& cost = snippet->Output;
+    if (paint.FillLevel <= cost.Level)
+      cost.InheritedFillPaths = CappedSum(cost.InheritedFillPaths, copied.InheritedFillPaths);
+    if (paint.StrokeLevel <= cost.Level)
+      cost.InheritedStrokePaths = CappedSum(cost.InheritedStrokePaths, copied.InheritedStrokePaths);
+    snippet->Items += source.Items;
     snippet->DataBytes += bytes;
   }
+  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->AddCopiesFrom(source.Commands());
   DoEndGroup();
 }
 

@@ -317,6 +317,38 @@ class TVectorDrawableBuilder final : public TovVectorCommandVisitor {
 
 }  // namespace
 
+// As SetTransform above writes them.
+size_t TransformGroupCount(const TovVectorTransform& transform) {
+  using TKind = TovVectorTransformStep::TKind;
+  if (!IsFinite(transform)) return 0;
+  auto writes = [](TKind kind, float x, float y) {
+    switch (kind) {
+      case TKind::Translate:
+        return !NearZero(x) || !NearZero(y);
+      case TKind::Rotate:
+        return !NearZero(x);
+      case TKind::Scale:
+        return !NearOne(x) || !NearOne(y);
+    }
+    return false;
+  };
+  size_t count = 0;
+  if (!transform.Steps.empty()) {
+    for (const TovVectorTransformStep& step : transform.Steps)
+      count += writes(step.Kind, step.X, step.Y) ? 1 : 0;
+    return count;
+  }
+  for (const char letter : transform.Order) {
+    if (letter == 'T')
+      count += writes(TKind::Translate, transform.Translate.X, transform.Translate.Y) ? 1 : 0;
+    else if (letter == 'R')
+      count += writes(TKind::Rotate, transform.Rotate, 0) ? 1 : 0;
+    else if (letter == 'S')
+      count += writes(TKind::Scale, transform.Scale.X, transform.Scale.Y) ? 1 : 0;
+  }
+  return count;
+}
+
 TsvgExportVectorDrawable::TsvgExportVectorDrawable(const TovVectorDocument& document,
                                                    size_t maxTextBytes)
     : FOutput("vector") {

@@ -16,6 +16,10 @@ namespace ovr {
 inline constexpr const char* SOutputLimitExceeded =
     "The VectorDrawable would be larger than %d bytes, the limit for this SVG file";
 
+/// The groups the writer makes of one transform: one for each step that
+/// moves, turns or scales; none when a value is not finite.
+size_t TransformGroupCount(const TovVectorTransform& transform);
+
 class TsvgExportVectorDrawable : public TObject {
   OVR_CLASS(TsvgExportVectorDrawable)
  public:

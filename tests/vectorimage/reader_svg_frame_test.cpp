@@ -139,6 +139,41 @@ TEST(ReaderFrame, OnLogReceivesEachMessageWithoutTheListPrefix) {
   EXPECT_EQ(reader->Logs().size(), 2u) << "each load starts a new log";
 }
 
+// The handler runs while the load walks the input's tree: a load it starts
+// is refused, and a load whose reader it frees ends there.
+TEST(ReaderFrame, AHandlerCannotLoadAgainAndMayFreeTheReader) {
+  const std::string svg = "<svg width='1' height='1'><x/><y/><g><z/></g></svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  std::vector<std::string> refusals;
+  reader->SetOnLog([&](TovVectorReaderSVG& sender, const std::string&, TovLogType) {
+    try {
+      sender.LoadFromMemory("<svg width='2' height='2'/>");
+    } catch (const Exception& e) {
+      refusals.push_back(e.Message());
+    }
+  });
+  reader->LoadFromMemory(svg);
+  // Each unknown node is logged by both passes over its parent.
+  EXPECT_EQ(refusals, std::vector<std::string>(6, SReaderLoading));
+  EXPECT_EQ(reader->Logs().size(), 6u) << "the first load went on";
+  EXPECT_EQ(document->Size.cx, 1);
+
+  TovVectorReaderSVG* freed = reader.release();
+  int calls = 0;
+  freed->SetOnLog([&](TovVectorReaderSVG& sender, const std::string&, TovLogType) {
+    ++calls;
+    Free(&sender);
+  });
+  try {
+    freed->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), SReaderFreed);
+  }
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(ReaderFrame, DefsContentReachesOnlyRecordingSnippets) {
   struct TCase {
     const char* body;
@@ -187,8 +222,9 @@ TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
   }
 }
 
-// SVG draws nothing for a use whose copy would contain the use itself; a
-// copy of what its ancestor emitted so far would be an unclosed group.
+// SVG draws nothing for a use whose copy would contain the use itself (a
+// copy of what its ancestor emitted so far would be an unclosed group), not
+// even the group of its own transform, and the warning says so.
 TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
   struct TCase {
     const char* body;
@@ -222,6 +258,13 @@ TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
       {"<g id='a'><g id='b'><use xlink:href='#a'/></g></g><use xlink:href='#b'/>",
        "{ { } } { { } }",
        {"xlink:href=#a"}},
+      // With a transform of its own, and where the cycle closes through a
+      // group that has ended, deeper and later than the use that began it.
+      {"<g id='a'><use href='#a' transform='scale(2)' x='1'/></g>", "{ }", {"href=#a"}},
+      {"<g id='a'><g id='b'><g id='c'><use href='#a'/></g></g><g><use href='#c' "
+       "transform='rotate(3)'/></g></g><use href='#b'/>",
+       "{ { { } } { } } { { { } } }",
+       {"href=#a", "href=#c"}},
   };
   for (const TCase& c : cases) {
     const auto outcome = testing::ReadBody(c.body);
@@ -229,7 +272,7 @@ TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
     std::vector<std::string> logs;
     for (const std::string& skipped : c.skipped) {
       const size_t equals = skipped.find('=');
-      logs.push_back("- " + Format(SCannotParseAttributeValue, "use", skipped.substr(0, equals),
+      logs.push_back("- " + Format(SCircularUseSkipped, "use", skipped.substr(0, equals),
                                    skipped.substr(equals + 1)));
     }
     EXPECT_EQ(outcome.Logs, logs) << c.body;

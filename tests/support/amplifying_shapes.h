@@ -1,0 +1,157 @@
+// SVG files of the shapes that make a converter's work or output grow faster
+// than its input, generated at any size: the table test of the converter's
+// budgets, its benchmark and the converter fuzzer's seeds use the same ones.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kestrin::test {
+
+/// One shape: its name (a file name too) and its maker, which writes a file
+/// of about `bytes` (never less than a few hundred).
+struct TAmplifyingShape {
+  const char* Name;
+  std::string (*Make)(size_t bytes);
+};
+
+namespace amplifying {
+
+inline constexpr const char* kHead =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+    "width=\"24\" height=\"24\">";
+inline constexpr const char* kTail = "</svg>";
+
+inline std::string Repeat(const std::string& text, size_t count) {
+  std::string result;
+  result.reserve(text.size() * count);
+  for (size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+// How many pieces of `each` bytes fill `bytes` beside `fixed` bytes.
+inline size_t Count(size_t bytes, size_t fixed, size_t each) {
+  return std::max<size_t>(1, bytes > fixed ? (bytes - fixed) / each : 1);
+}
+
+// `leaf` (id "a0") under `levels` groups that each use the one before twice.
+inline std::string Doubling(const std::string& leaf, int levels) {
+  std::string svg = kHead + leaf;
+  for (int k = 1; k <= levels; ++k) {
+    const std::string previous = "#a" + std::to_string(k - 1);
+    svg += "<g id=\"a" + std::to_string(k) + "\"><use href=\"" + previous + "\"/><use href=\"" +
+           previous + "\"/></g>";
+  }
+  return svg + kTail;
+}
+
+inline std::string Stops(size_t count) {
+  return "<linearGradient id=\"g\">" + Repeat("<stop/>", count) + "</linearGradient>";
+}
+
+inline std::string UseTimesTransforms(size_t bytes) {
+  const size_t steps = Count(bytes, 700, 8);
+  return Doubling(
+      "<rect id=\"a0\" width=\"1\" height=\"1\" transform=\"" + Repeat("scale(1)", steps) + "\"/>",
+      11);
+}
+
+inline std::string UseTimesStops(size_t bytes) {
+  return Doubling(
+      Stops(Count(bytes, 1000, 7)) + "<rect id=\"a0\" width=\"1\" height=\"1\" fill=\"url(#g)\"/>",
+      17);
+}
+
+inline std::string StopsTimesShapes(size_t bytes) {
+  // A third stops, the rest shapes that each paint with all of them.
+  const std::string rect = "<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>";
+  return kHead + Stops(Count(bytes / 3, 0, 7)) +
+         Repeat(rect, Count(bytes * 2 / 3, 0, rect.size())) + kTail;
+}
+
+inline std::string HrefFanOut(size_t bytes) {
+  const size_t count = Count(bytes / 2, 0, 40);
+  std::string svg = kHead + Stops(Count(bytes / 2, 0, 7));
+  for (size_t i = 0; i < count; ++i)
+    svg += "<linearGradient id=\"h" + std::to_string(i) + "\" href=\"#g\"/>";
+  return svg + "<rect width=\"1\" height=\"1\" fill=\"url(#h0)\"/>" + kTail;
+}
+
+inline std::string HrefChain(size_t bytes) {
+  const size_t count = Count(bytes / 2, 0, 45);
+  std::string svg = kHead + Stops(Count(bytes / 2, 0, 7));
+  std::string previous = "g";
+  for (size_t i = 0; i < count; ++i) {
+    const std::string id = "h" + std::to_string(i);
+    svg += "<linearGradient id=\"" + id + "\" href=\"#" + previous + "\"/>";
+    previous = id;
+  }
+  return svg + "<rect width=\"1\" height=\"1\" fill=\"url(#" + previous + ")\"/>" + kTail;
+}
+
+inline std::string CircularInDepth(size_t bytes) {
+  // Uses of every ancestor of a nest as deep as the input allows.
+  constexpr size_t kDepth = 250;
+  std::string svg = kHead;
+  for (size_t i = 0; i < kDepth; ++i) svg += "<g id=\"d" + std::to_string(i) + "\">";
+  for (size_t i = 0; svg.size() < bytes; ++i)
+    svg += "<use href=\"#d" + std::to_string(i % kDepth) + "\"/>";
+  return svg + Repeat("</g>", kDepth) + kTail;
+}
+
+inline std::string CircularInBreadth(size_t bytes) {
+  // Groups inside r that each use r, then a use of each of them.
+  const size_t count = Count(bytes, 200, 50);
+  std::string svg = kHead + std::string("<g id=\"r\">");
+  for (size_t i = 0; i < count; ++i)
+    svg += "<g id=\"c" + std::to_string(i) + "\"><use href=\"#r\"/></g>";
+  for (size_t i = 0; i < count; ++i) svg += "<use href=\"#c" + std::to_string(i) + "\"/>";
+  return svg + "</g>" + kTail;
+}
+
+inline std::string LongSelectorList(size_t bytes) {
+  const size_t count = Count(bytes, 200, 9);
+  std::string svg = kHead + std::string("<style>");
+  for (size_t i = 0; i < count; ++i) svg += (i ? ",.s" : ".s") + std::to_string(i);
+  return svg + "{fill:red}</style><rect class=\"s0\" width=\"1\" height=\"1\"/>" + kTail;
+}
+
+inline std::string LongAttribute(size_t bytes) {
+  return kHead + std::string("<rect width=\"1\" height=\"1\" data-x=\"") +
+         std::string(Count(bytes, 200, 1), 'x') + "\"/>" + kTail;
+}
+
+inline std::string PathData(size_t bytes) {
+  return kHead + std::string("<path d=\"M0 0") + Repeat("l1 1", Count(bytes, 200, 4)) + "\"/>" +
+         kTail;
+}
+
+inline std::string Comment(size_t bytes) {
+  return kHead + std::string("<!--") + std::string(Count(bytes, 200, 1), 'x') +
+         "--><rect width=\"1\" height=\"1\"/>" + kTail;
+}
+
+}  // namespace amplifying
+
+/// Every shape, in the order the table test and the benchmark report them.
+inline const std::vector<TAmplifyingShape>& AmplifyingShapes() {
+  using namespace amplifying;
+  static const std::vector<TAmplifyingShape> shapes = {
+      {"use_x_transforms", UseTimesTransforms},
+      {"use_x_stops", UseTimesStops},
+      {"stops_x_shapes", StopsTimesShapes},
+      {"href_fan_out", HrefFanOut},
+      {"href_chain", HrefChain},
+      {"circular_in_depth", CircularInDepth},
+      {"circular_in_breadth", CircularInBreadth},
+      {"long_selector_list", LongSelectorList},
+      {"long_attribute", LongAttribute},
+      {"path_data", PathData},
+      {"comment", Comment},
+  };
+  return shapes;
+}
+
+}  // namespace kestrin::test

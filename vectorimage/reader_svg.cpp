@@ -187,6 +187,8 @@ void TovVectorReaderSVG::Reset() {
   // broadcast into them nor see the first file's ids.
   FCreatingSnippets.clear();
   FSnippets.clear();
+  FIds.clear();
+  FUsedIds.clear();
   FLogs.clear();
   FVectorDocument.Clear();
   FWasFailed = false;
@@ -212,6 +214,7 @@ bool TovVectorReaderSVG::Parse() {
   FResult = TovResultParsing::Success;
   const TXmlInputNode root = FInput->DocumentElement();
   if (!root || !ReadRoot(root)) return false;
+  NoteUsedIds(root);
   // The root's paint applies to everything, as a group's does (icon sets put
   // fill="none" stroke="currentColor" there). Its gradients may lie among
   // its children, so the definitions pass comes before the paint. Its

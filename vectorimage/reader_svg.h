@@ -27,10 +27,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/liveness.h"
 #include "foundation/object.h"
+#include "foundation/seeded_hash.h"
 #include "foundation/types.h"
 #include "vectorimage/svg_color_text.h"
 #include "vectorimage/svg_css_classes.h"
@@ -404,6 +406,12 @@ class TovVectorReaderSVG : public TObject {
                    TResolvedPaint& paint);
 
   // Snippets and use (reader_svg_use.cpp).
+  /// The id that a use names ("#id" in "xlink:href" or "href"), with the
+  /// attribute and its text; false when it names none.
+  static bool TryGetUseReference(TXmlInputNode node, std::string_view& id, const char*& attribute,
+                                 std::string_view& reference);
+  /// Notes the ids that the uses under `root` name, before anything is read.
+  void NoteUsedIds(TXmlInputNode root);
   TovSnippet* CreateSnippet(TXmlInputNode node);
   void StopRecording(TovSnippet* snippet) noexcept;
   /// A use with its own transform, which wraps the copy in a group.
@@ -423,14 +431,19 @@ class TovVectorReaderSVG : public TObject {
   TovVectorDocument& FVectorDocument;
   Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
-  std::unordered_map<std::string, TsvgGradientDefinition> FGradients;
+  std::unordered_map<std::string, TsvgGradientDefinition, TSeededHash, std::equal_to<>> FGradients;
   /// The classes of `style` elements, and the properties they take: one
   /// entry per rule, shared by every class it names, and one per class that
   /// several rules name (merged in their order).
   TsvgCssClasses FCSSClasses;
   std::deque<TsvgPaintingParams> FCssParams;
   size_t FCssParamsLimit = kLeastCssParams;
-  std::unordered_map<std::string, Owned<TovSnippet>> FSnippets;
+  std::unordered_map<std::string, Owned<TovSnippet>, TSeededHash, std::equal_to<>> FSnippets;
+  /// The ids of the elements read so far, which must differ, and those that
+  /// some `use` names: only these record a snippet, so an id that nothing
+  /// copies costs a few bytes, not a document. Both view into the input.
+  std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FIds;
+  std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FUsedIds;
   /// The snippets being recorded, outermost first; not owning. Elements nest,
   /// so the one that stops is the last one.
   std::vector<TovSnippet*> FCreatingSnippets;

@@ -14,11 +14,48 @@
 
 namespace ovr {
 
+bool TovVectorReaderSVG::TryGetUseReference(TXmlInputNode node, std::string_view& id,
+                                            const char*& attribute, std::string_view& reference) {
+  // SVG 2 drops the xlink prefix; files written since use a plain href.
+  attribute = "xlink:href";
+  if (!node.TryGetAttribute(attribute, reference) &&
+      !node.TryGetAttribute(attribute = "href", reference))
+    return false;
+  id = reference;
+  if (id.starts_with("#")) id.remove_prefix(1);
+  return !id.empty();
+}
+
+void TovVectorReaderSVG::NoteUsedIds(TXmlInputNode root) {
+  // Depth-first over the elements, with the open elements' children as the
+  // stack: the parser bounds the depth.
+  using TChildren = std::pair<TXmlInputChildren::iterator, TXmlInputChildren::iterator>;
+  std::vector<TChildren> open;
+  open.emplace_back(root.Children().begin(), root.Children().end());
+  while (!open.empty()) {
+    if (open.back().first == open.back().second) {
+      open.pop_back();
+      continue;
+    }
+    const TXmlInputNode node = *open.back().first;
+    ++open.back().first;
+    if (!node.IsElement()) continue;
+    TsvgNodeKind kind;
+    std::string_view id, reference;
+    const char* attribute = nullptr;
+    if (ReadNodeKind(node, kind) && kind == TsvgNodeKind::Use &&
+        TryGetUseReference(node, id, attribute, reference))
+      FUsedIds.insert(id);
+    open.emplace_back(node.Children().begin(), node.Children().end());
+  }
+}
+
 TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   std::string_view id;
   if (!node.TryGetAttribute("id", id)) return nullptr;
+  if (!FIds.insert(id).second) rtl::RaiseDuplicateItem();
+  if (!FUsedIds.contains(id)) return nullptr;
   auto [it, added] = FSnippets.try_emplace(std::string(id));
-  if (!added) rtl::RaiseDuplicateItem();
   it->second = Make<TovSnippet>(std::string(id));
   it->second->Recording = true;
   it->second->Depth = FCreatingSnippets.size();
@@ -69,15 +106,11 @@ bool TovVectorReaderSVG::IsCircular(TovSnippet& source) {
 }
 
 void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
-  std::string_view reference;
+  std::string_view id, reference;
+  const char* attribute = nullptr;
   TovSnippet* source = nullptr;
-  // SVG 2 drops the xlink prefix; files written since use a plain href.
-  const char* attribute = "xlink:href";
-  if (node.TryGetAttribute(attribute, reference) ||
-      node.TryGetAttribute(attribute = "href", reference)) {
-    std::string_view id = reference;
-    if (id.starts_with("#")) id.remove_prefix(1);
-    const auto found = id.empty() ? FSnippets.end() : FSnippets.find(std::string(id));
+  if (TryGetUseReference(node, id, attribute, reference)) {
+    const auto found = FSnippets.find(id);
     if (found != FSnippets.end()) source = found->second.get();
   }
   if (source && IsCircular(*source)) {

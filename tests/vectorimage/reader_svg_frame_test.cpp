@@ -1,6 +1,7 @@
 // The reader's frame: root size, element kinds, the two passes, the log and
 // its result states, defs routing, snippets and the command budget.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -317,6 +318,28 @@ TEST(ReaderUse, DuplicateIdsEndTheLoad) {
   } catch (const EListError& e) {
     EXPECT_EQ(e.Message(), "Duplicates not allowed");
   }
+}
+
+// Every element with an id once recorded what it drew for a copy that
+// might come: some 800 bytes per element of 40. Only the ids that a use
+// names record; the others cost their place in the set of ids.
+TEST(ReaderUse, IdsThatNoUseNamesRecordNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no glibc counts";
+#endif
+  std::string text = "<svg width='1' height='1'>";
+  for (int i = 0; i < 100000; ++i)
+    text += "<g id='g" + std::to_string(i) + "'><use href='#missing'/></g>";
+  text += "<use href='#g7'/></svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  const size_t before = mallinfo2().uordblks;
+  reader->LoadFromMemory(text);
+  const size_t kept = mallinfo2().uordblks - before;
+  EXPECT_EQ(document->Commands().size(), 200004u);  // each group, and the copy of g7 in its own
+  // The parsed text, the ids and the document's commands, within the
+  // converter's budget of ten times the input.
+  EXPECT_LT(kept, 10 * text.size()) << kept / 100000 << " bytes per element";
 }
 
 TEST(ReaderUse, ASecondLoadForgetsTheFirstFilesSnippets) {

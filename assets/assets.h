@@ -9,9 +9,17 @@
 // time. Links are told when the asset behind their name changes; an asset
 // that is destroyed also tells every link that holds it, whatever name the
 // link was bound by, so no link keeps a freed asset. Main thread only.
+//
+// Calls out: link change handlers, release events, predicates and removal
+// messages are user code, which may free, add or remove anything, the
+// caller's own object and the manager included. After each such call the
+// caller goes on only over a snapshot and skips what is gone (the liveness
+// guards); no walk continues over a live list that user code may have changed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +32,7 @@
 #include "foundation/delegate.h"
 #include "foundation/liveness.h"
 #include "foundation/object.h"
+#include "foundation/seeded_hash.h"
 #include "foundation/set.h"
 #include "foundation/startup.h"
 #include "foundation/types_state_value.h"
@@ -109,9 +118,15 @@ class TovAsset : public TObject {
  private:
   friend class TovAssetsManager;
   friend class TovAssetLink;
+  friend class TovAssetsSnapshot;
+
+  static constexpr size_t kNotClearing = SIZE_MAX;
 
   TovAssetName FName;
   TovAssetsManager* FOwner = nullptr;  ///< not owning
+  /// The asset's place in its manager's list of assets that `Clear` is
+  /// freeing, so that an asset freed first by someone else leaves it.
+  size_t FClearingSlot = kNotClearing;
   TovPlatform FPlatform;
   TovDeviceClass FDeviceClass;
   int32_t FClientsCount = 0;
@@ -192,6 +207,25 @@ class TovAssetLinks : public TObject {
   TLiveness FLiveness;
 };
 
+/// Assets as they were when a walk that calls user code began: an asset freed
+/// since reads as null, so that the walk skips it. Made and freed in one scope.
+class TovAssetsSnapshot {
+ public:
+  explicit TovAssetsSnapshot(const std::vector<TovAsset*>& assets);
+  TovAssetsSnapshot(const TovAssetsSnapshot&) = delete;
+  TovAssetsSnapshot& operator=(const TovAssetsSnapshot&) = delete;
+
+  size_t Count() const noexcept { return FAssets.size(); }
+  /// The asset at `index`, or null once it has been freed.
+  TovAsset* At(size_t index) const noexcept {
+    return FGuards[index].Alive() ? FAssets[index] : nullptr;
+  }
+
+ private:
+  std::vector<TovAsset*> FAssets;
+  std::deque<TLivenessGuard> FGuards;  ///< a deque, since guards never move
+};
+
 /// The process-wide owner of the assets.
 class TovAssetsManager : public TObject {
   OVR_CLASS(TovAssetsManager)
@@ -222,6 +256,7 @@ class TovAssetsManager : public TObject {
   /// Takes ownership of `asset` and tells the links of its name. Raises
   /// EovAssetException (and leaves `asset` with the caller) when its id is
   /// taken, another manager owns it, or this manager is being destroyed.
+  /// Null when a link's handler freed the asset before `Add` returned.
   TovAsset* Add(Owned<TovAsset>&& asset);
   void Remove(const TovAsset* asset);
   /// Frees every variant of `name`, each announced with a removed message.
@@ -234,7 +269,8 @@ class TovAssetsManager : public TObject {
   /// nothing changed, when the normalised name is empty, no asset has the old
   /// name, or a renamed variant's new id is taken. Tells the links of both names.
   bool Rename(const TovAssetName& oldName, const TovAssetName& newName);
-  /// Announces the clearing, frees every asset and tells every link.
+  /// Announces the clearing, frees every asset and tells every link. Assets
+  /// that handlers add meanwhile stay; an asset a handler frees is not freed again.
   void Clear();
 
   bool Contains(const TovAsset* asset) const;
@@ -250,7 +286,8 @@ class TovAssetsManager : public TObject {
   bool IsEmpty(const TovAssetName& name) const;
 
   /// The registered names in the order they first appeared, filtered by the
-  /// predicate when it is set.
+  /// predicate when it is set. Each walk below asks its predicate about what
+  /// was there when it began and is still there.
   std::vector<TovAssetName> GetAssetsNames(const TovAssetNamePredicate& predicate = {}) const;
   /// Every asset, in the order they were added.
   std::vector<TovAsset*> GetAllAssets() const;
@@ -294,8 +331,8 @@ class TovAssetsManager : public TObject {
 
   /// Takes the entry out of the dictionary and the order without freeing it.
   TovAsset* TakeEntry(const std::string& id) noexcept;
-  /// Stores an asset under its unique id (which is free).
-  void PutEntry(TovAsset* asset);
+  /// Stores an asset under its unique id `id` (which is free).
+  void PutEntry(TovAsset* asset, std::string&& id);
   bool HasAnyVariant(const TovAssetName& name) const;
   /// Lists the name unless it is listed. The caller has made room in `FNames`.
   void AddName(const TovAssetName& name);
@@ -309,14 +346,19 @@ class TovAssetsManager : public TObject {
   // Freed last-to-first: the options, the names, the links, then the assets
   // (which Clear has already freed).
   Owned<TovAssetAutoreleaseOptions> FAutoreleaseOptions;
+  // Names come from files: the hash is seeded, so that no file can make them collide.
   std::vector<TovAssetName> FNames;
-  std::unordered_set<TovAssetName> FNameSet;  ///< the same names, to look them up
+  std::unordered_set<TovAssetName, TSeededHash, std::equal_to<>>
+      FNameSet;  ///< the same names, to look them up
   Owned<TovAssetLinks> FLinks;
-  std::unordered_map<std::string, TovAsset*> FAssets;  ///< owned, keyed by unique id
-  std::vector<TovAsset*> FOrder;                       ///< the same assets, in order added
+  std::unordered_map<std::string, TovAsset*, TSeededHash, std::equal_to<>>
+      FAssets;                    ///< owned, keyed by unique id
+  std::vector<TovAsset*> FOrder;  ///< the same assets, in order added
+  /// Taken out of the entries by `Clear` and not freed yet; null once gone.
+  std::vector<TovAsset*> FClearing;
   TovState FState = TovState::Running;
   TovShouldReleaseFromMemoryEvent FOnShouldReleaseFromMemoryEvent;
-  TLiveness FLiveness;
+  mutable TLiveness FLiveness;  ///< mutable: the const walks call predicates
 };
 
 /// A named reference to an asset that follows changes of the asset behind
@@ -359,7 +401,9 @@ class TovAssetLink : public TObject {
   /// Moves the default prefix; a name that uses it moves along.
   void SetDefaultPrefixName(const TovThemeName& prefix);
   void SetDefault(const TovThemeName& prefix, const TovAssetName& relativeName);
-  /// Sets the name and resolves it without the change guard and without an event.
+  /// Sets the name and resolves it without an event. The link counts as
+  /// changing meanwhile, so that what the release event causes does not
+  /// re-enter `Change`.
   void SetNameWithoutChange(std::string_view name);
 
   const TovAssetLinkChangedEvent& OnChange() const noexcept { return FOnChange; }
@@ -380,8 +424,9 @@ class TovAssetLink : public TObject {
  private:
   friend class TovAssetsManager;
 
-  /// Releases the held asset and holds `asset`; when the release's user code
-  /// freed `asset`, resolves again and holds what is found.
+  /// Releases the held asset and holds `asset`. The release event is user
+  /// code that may remove or add assets: after a release the name is
+  /// resolved again and what is found is held.
   void Hold(TovAsset* asset);
   bool SourceIsNotName() const noexcept { return FSource != TovAssetSource::Name; }
 

@@ -37,8 +37,10 @@ void TovAssetColorLink::SetDefaultColor(TAlphaColor color) {
 
 void TovAssetColorLink::SetColorWithoutChange(TAlphaColor defaultColor, std::string_view name) {
   FDefaultColor = defaultColor;
+  // The release of the old asset is user code, which may free this link.
+  TLivenessGuard alive(FLiveness);
   SetNameWithoutChange(name);
-  FColor = ComputeColor();
+  if (alive.Alive()) FColor = ComputeColor();
 }
 
 TAlphaColor TovAssetColorLink::ComputeColor() const noexcept {

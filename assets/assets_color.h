@@ -1,6 +1,10 @@
 // Colour assets (unit OVR.Assets.Color): one ARGB colour under a name, its
 // configuration item's "color" key, a number, and the link through which a
 // brush follows a named colour with a colour of its own as fallback.
+//
+// The link's events and the release event of the asset it lets go are user
+// code that may free the link, its assets or the manager: the link goes on
+// after each only while it is alive (liveness guards).
 #pragma once
 
 #include "assets/assets.h"

@@ -1,5 +1,8 @@
 #include "assets/assets_factory.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -16,7 +19,8 @@
 namespace ovr {
 namespace {
 
-using TRegistry = std::unordered_map<TovAssetType, std::shared_ptr<IOVRAssetReaderWriter>>;
+using TRegistry = std::unordered_map<TovAssetType, std::shared_ptr<IOVRAssetReaderWriter>,
+                                     TSeededHash, std::equal_to<>>;
 
 // Main thread only: filled at start-up, read afterwards.
 std::unique_ptr<TRegistry> gRegistry;
@@ -94,11 +98,32 @@ void WriteValue(TJsonWriter& json, const TovJson& value) {
   }
 }
 
+// The text with each ill-formed UTF-8 sequence shown as U+FFFD, for a message
+// about a text that could not be written.
+std::string ReadableText(std::string_view text) {
+  std::string result;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0)
+      result += "\uFFFD";
+    else
+      result.append(text.substr(size_t(start), size_t(i - start)));
+  }
+  return result;
+}
+
 }  // namespace
 
 const TUnitEntry AssetsFactoryUnit = {"OVR.Assets.Factory", Initialize, Finalize};
 
 void TovBaseAssetReaderAndWriter::WriteBaseProperties(const TovAsset& asset, TovJson& json) {
+  // Reading refuses a blank name; a name set in code may be one.
+  if (Trim(asset.Name()).empty()) throw EovAssetException(SAssetNameEmpty);
   json["type"] = asset.Type();
   json["name"] = asset.Name();
   if (asset.Platform() != TovPlatform::Universal)
@@ -285,20 +310,35 @@ void TovAssetsFactory::SaveConfigToFile(TovAssetsManager& manager, const std::st
 std::string TovAssetsFactory::ConfigText(TovAssetsManager& manager,
                                          const TovAssetFilterCallback& filter,
                                          const TovWritingOptions& options) {
-  TovJson root = TovJson::object();
-  root["version"] = "1.0";
-  TovJson items = TovJson::array();
-  for (const TovAsset* asset : manager.GetAllAssets()) {
-    if (filter && !filter(asset)) continue;
+  TJsonWriter json;
+  json.BeginObject();
+  json.Key("version");
+  json.String("1.0");
+  json.Key("assets");
+  json.BeginArray();
+  // The filter is user code that may free or add assets: the walk is over a
+  // snapshot and skips what is gone.
+  const TovAssetsSnapshot assets(manager.GetAllAssets());
+  for (size_t i = 0; i < assets.Count(); ++i) {
+    if (filter && (!assets.At(i) || !filter(assets.At(i)))) continue;
+    const TovAsset* asset = assets.At(i);
+    if (!asset) continue;
     const TovAssetType type = asset->Type();
     const std::shared_ptr<IOVRAssetReaderWriter> writer = GetReaderWriter(type);
     if (!writer) throw EovAssetException(Format(SNoWriterForType, type));
-    if (std::optional<TovJson> item = writer->WriteAsJson(*asset, options))
-      items.push_back(std::move(*item));
+    std::optional<TovJson> item = writer->WriteAsJson(*asset, options);
+    if (!item) continue;
+    // Each item is written at once, so that a value JSON cannot hold (a
+    // NaN, a text that is not UTF-8) names its asset.
+    try {
+      WriteValue(json, *item);
+    } catch (const EJSONException& error) {
+      throw EJSONException(
+          Format(SAssetCannotBeWritten, ReadableText(asset->UniqueId()), error.Message()));
+    }
   }
-  root["assets"] = std::move(items);
-  TJsonWriter json;
-  WriteValue(json, root);
+  json.EndArray();
+  json.EndObject();
   std::string text = json.TakeText();
   text += '\n';
   return text;

@@ -9,7 +9,13 @@
 // type checked, numbers of enumerations are range-checked, and a uri text
 // must stay inside its folder (asset_uri.h). Saving gives the same text for
 // the same assets every time (the manager keeps its order) and never damages
-// the file it replaces.
+// the file it replaces; what reading would refuse or change is refused when
+// saving, with the reader's message.
+//
+// Loading runs link handlers at every added asset, and saving calls the
+// filter: user code that may free, add or remove anything, the manager
+// included. Loading stops when the manager is freed; saving walks a snapshot
+// of the assets and skips those that are gone.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +83,7 @@ class TovBaseAssetReaderAndWriter : public TInterfacedObject<IOVRAssetReaderWrit
     return Make<Kind>(std::move(name), platform, deviceClass);
   }
   /// Adds "type", "name", and "platform" and "device-class" unless universal.
+  /// A blank name raises EovAssetException `SAssetNameEmpty`, as reading does.
   static void WriteBaseProperties(const TovAsset& asset, TovJson& json);
 
   /// The value of `key`, or null when the object has none.
@@ -156,8 +163,10 @@ class TovAssetsFactory {
   /// the manager's order: compact JSON, pure ASCII, and a line break, as the
   /// shared JSON writer writes it (json_writer.h; "/" is not escaped). Raises
   /// EovAssetException `SNoWriterForType` for a kind without a writer and
-  /// `SAssetUriOutside` for a uri that reading would refuse, and
-  /// EJSONException for a text that is not UTF-8 or a number that is not finite.
+  /// `SAssetUriOutside` for a uri that reading would refuse and
+  /// `SAssetNameEmpty` for a blank name, and EJSONException
+  /// `SAssetCannotBeWritten`, naming the asset, for a text that is not UTF-8
+  /// or a number that is not finite.
   static std::string ConfigText(TovAssetsManager& manager, const TovAssetFilterCallback& filter,
                                 const TovWritingOptions& options);
 

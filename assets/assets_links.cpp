@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <optional>
+#include <utility>
 
 #include "assets/assets.h"
 
@@ -134,11 +134,22 @@ void TovAssetLink::SetDefaultPrefixName(const TovThemeName& prefix) {
 
 void TovAssetLink::SetNameWithoutChange(std::string_view name) {
   SplitAssetName(name, FPrefixName, FRelativeName);
-  TovAsset* asset = nullptr;
-  TovAssetSource source = TovAssetSource::None;
-  FindAsset(asset, source);
-  FSource = source;
-  Hold(asset);
+  // The release inside Hold runs user code; a change that it causes must not
+  // re-enter Change and hold a second asset (Hold resolves again anyway).
+  const bool outermost = !FState.Contains(TovState::Changing);
+  FState.Include(TovState::Changing);
+  TLivenessGuard guard(FLiveness);
+  try {
+    TovAsset* asset = nullptr;
+    TovAssetSource source = TovAssetSource::None;
+    FindAsset(asset, source);
+    FSource = source;
+    Hold(asset);
+  } catch (...) {
+    if (guard.Alive() && outermost) FState.Exclude(TovState::Changing);
+    throw;
+  }
+  if (guard.Alive() && outermost) FState.Exclude(TovState::Changing);
 }
 
 void TovAssetLink::Change() {
@@ -180,19 +191,19 @@ void TovAssetLink::FindAsset(TovAsset*& asset, TovAssetSource& source) {
 }
 
 void TovAssetLink::Hold(TovAsset* asset) {
-  // The old asset goes first, also when it is the new one.
-  TovAsset* old = FAsset;
-  FAsset = nullptr;
-  if (old) {
-    TLivenessGuard guard(FLiveness);
-    // The release event is user code: it may remove the new asset too.
-    std::optional<TLivenessGuard> held;
-    if (asset) held.emplace(asset->FLiveness);
+  // The old asset goes first, also when it is the new one. Its release event
+  // is user code: it may free this link, remove the new asset, add one that
+  // the names now find, or hold one through a nested call (which is let go
+  // in turn).
+  TLivenessGuard guard(FLiveness);
+  bool released = false;
+  while (TovAsset* old = std::exchange(FAsset, nullptr)) {
     old->Release();
     if (!guard.Alive()) return;
-    // Nothing is held now, so resolving again runs no release event.
-    if (held && !held->Alive()) FindAsset(asset, FSource);
+    released = true;
   }
+  // Nothing is held now, so resolving again runs no user code.
+  if (released) FindAsset(asset, FSource);
   FAsset = asset;
   if (asset) asset->Acquire();
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "assets/assets.h"
 #include "foundation/format.h"
@@ -43,6 +44,10 @@ void LogLinkFailure(const std::string& name, std::string_view message) noexcept 
 
 const TUnitEntry AssetsUnit = {"OVR.Assets", Initialize, Finalize};
 
+TovAssetsSnapshot::TovAssetsSnapshot(const std::vector<TovAsset*>& assets) : FAssets(assets) {
+  for (TovAsset* asset : FAssets) FGuards.emplace_back(asset->FLiveness);
+}
+
 TovAssetsManager::TovAssetsManager()
     : FAutoreleaseOptions(Make<TovAssetAutoreleaseOptions>()), FLinks(Make<TovAssetLinks>()) {}
 
@@ -84,26 +89,29 @@ void TovAssetsManager::CheckAssetNameOrRaise(std::string_view name) const {
 
 TovAsset* TovAssetsManager::Add(Owned<TovAsset>&& asset) {
   if (!asset) return nullptr;
-  const std::string id = asset->UniqueId();
+  std::string id = asset->UniqueId();
   if (FAssets.contains(id)) throw EovAssetException(Format(SAssetAlreadyAdded, id));
   if (asset->FOwner) throw EovAssetException(SAssetHasOtherOwner);
   // The assets are already gone or going: nobody would free a new one.
   if (FState == TovState::Destroying) throw EovAssetException(Format(SAssetManagerDestroying, id));
-  const TovAssetName name = asset->Name();
+  const TovAssetName& name = asset->Name();
   // Room first, so that nothing fails once the entry is put.
   ReserveOneMore(FNames);
   const bool newName = FNameSet.insert(name).second;
   try {
-    PutEntry(asset.get());
+    PutEntry(asset.get(), std::move(id));
   } catch (...) {
     if (newName) FNameSet.erase(name);
     throw;
   }
   TovAsset* added = asset.release();
   added->FOwner = this;
-  if (newName) FNames.push_back(name);
-  NotifyLinks(name);
-  return added;
+  if (newName) FNames.push_back(added->Name());
+  // A configuration is mostly loaded before anything links to it.
+  if (FLinks->Count() == 0) return added;
+  TLivenessGuard alive(added->FLiveness);
+  NotifyLinks(added->Name());
+  return alive.Alive() ? added : nullptr;
 }
 
 void TovAssetsManager::Remove(const TovAsset* asset) {
@@ -129,6 +137,11 @@ void TovAssetsManager::Remove(const TovAssetName& name) {
       if (!guard.Alive()) return;
     }
   }
+  // A handler may have added a variant back, or added and freed one.
+  if (HasAnyVariant(removed))
+    AddName(removed);
+  else
+    RemoveName(removed);
   NotifyLinks(removed);
 }
 
@@ -148,9 +161,10 @@ void TovAssetsManager::Remove(const TovAssetName& name, TovPlatform platform,
 void TovAssetsManager::Remove(const TovAssetNamePredicate& predicate) {
   if (!predicate) return;
   TLivenessGuard guard(FLiveness);
-  for (const TovAssetName& name : GetAssetsNames(predicate)) {
-    Remove(name);
+  const std::vector<TovAssetName> names = GetAssetsNames(predicate);
+  for (const TovAssetName& name : names) {
     if (!guard.Alive()) return;
+    Remove(name);
   }
 }
 
@@ -189,24 +203,27 @@ void TovAssetsManager::Clear() {
     if (!guard.Alive()) return;
   }
   // The entries go first: links that re-resolve while the assets are freed
-  // find nothing.
-  std::vector<TovAsset*> assets = std::move(FOrder);
+  // find nothing. They wait in `FClearing`, which a handler may change: an
+  // asset it frees leaves the list (`Forget`), a nested `Clear` frees the
+  // rest, and an asset it adds is a new entry that stays.
+  FClearing.reserve(FClearing.size() + FOrder.size());
+  for (TovAsset* asset : FOrder) {
+    asset->FClearingSlot = FClearing.size();
+    FClearing.push_back(asset);
+  }
   FOrder.clear();
   FAssets.clear();
   FNames.clear();
   FNameSet.clear();
-  for (size_t i = 0; i < assets.size(); ++i) {
-    Free(assets[i]);
-    if (!guard.Alive()) {
-      // A link's handler freed the manager, and with it the links: the rest
-      // go without telling anybody.
-      for (size_t j = i + 1; j < assets.size(); ++j) {
-        assets[j]->FOwner = nullptr;
-        Free(assets[j]);
-      }
-      return;
-    }
+  for (size_t i = 0; i < FClearing.size(); ++i) {
+    TovAsset* asset = std::exchange(FClearing[i], nullptr);
+    if (!asset) continue;
+    asset->FClearingSlot = TovAsset::kNotClearing;
+    Free(asset);
+    // A handler freed the manager, whose destruction freed the rest.
+    if (!guard.Alive()) return;
   }
+  FClearing.clear();
   if (FState == TovState::Running) {
     NotifyLinks();
   } else if (const size_t count = FLinks->Links().size(); count > 0) {
@@ -238,9 +255,17 @@ bool TovAssetsManager::IsEmpty(const TovAssetName& name) const {
 std::vector<TovAssetName> TovAssetsManager::GetAssetsNames(
     const TovAssetNamePredicate& predicate) const {
   if (!predicate) return FNames;
+  // The predicate is user code: the walk is over a copy, and a name removed
+  // meanwhile is neither asked about nor given.
+  const std::vector<TovAssetName> snapshot = FNames;
   std::vector<TovAssetName> names;
-  for (const TovAssetName& name : FNames)
-    if (predicate(name)) names.push_back(name);
+  TLivenessGuard guard(FLiveness);
+  for (const TovAssetName& name : snapshot) {
+    if (!FNameSet.contains(name)) continue;
+    const bool taken = predicate(name);
+    if (!guard.Alive()) break;
+    if (taken && FNameSet.contains(name)) names.push_back(name);
+  }
   return names;
 }
 
@@ -250,23 +275,29 @@ std::vector<TovAsset*> TovAssetsManager::GetAllAssets() const {
 
 std::vector<TovAsset*> TovAssetsManager::GetAssets(const TovAssetNamePredicate& predicate) const {
   if (!predicate) return FOrder;
-  std::vector<TovAsset*> assets;
-  for (TovAsset* asset : FOrder)
-    if (predicate(asset->Name())) assets.push_back(asset);
-  return assets;
+  return GetAssets([&predicate](const TovAsset* asset) {
+    // A copy: the predicate may free the asset, and the text with it.
+    const TovAssetName name = asset->Name();
+    return predicate(name);
+  });
 }
 
 std::vector<TovAsset*> TovAssetsManager::GetAssets(const TovAssetPredicate& predicate) const {
   if (!predicate) return FOrder;
+  // The predicate is user code: the walk is over a snapshot, and an asset
+  // freed meanwhile is neither asked about nor given.
+  const TovAssetsSnapshot snapshot(FOrder);
   std::vector<TovAsset*> assets;
-  for (TovAsset* asset : FOrder)
-    if (predicate(asset)) assets.push_back(asset);
+  for (size_t i = 0; i < snapshot.Count(); ++i) {
+    TovAsset* asset = snapshot.At(i);
+    if (asset && predicate(asset) && snapshot.At(i)) assets.push_back(asset);
+  }
   return assets;
 }
 
 std::vector<Owned<TovAssetGroup>> TovAssetsManager::GetGroupedAssets() const {
   std::vector<Owned<TovAssetGroup>> groups;
-  std::unordered_map<std::string_view, TovAssetGroup*> byName;
+  std::unordered_map<std::string_view, TovAssetGroup*, TSeededHash> byName;
   for (TovAsset* asset : FOrder) {
     TovAssetGroup*& group = byName[asset->Name()];
     if (!group) {
@@ -297,6 +328,7 @@ bool TovAssetsManager::Find(const TovAssetName& name, TovPlatform platform,
 }
 
 void TovAssetsManager::NotifyLinks(const TovAssetName& name) {
+  if (FLinks->Count() == 0) return;
   const TovAssetName changed = name;
   FLinks->Iterate([&changed](TovAssetLink* link) {
     if (link->Name() == changed || (link->SourceIsNotName() && link->DefaultName() == changed))
@@ -337,9 +369,9 @@ TovAsset* TovAssetsManager::TakeEntry(const std::string& id) noexcept {
   return asset;
 }
 
-void TovAssetsManager::PutEntry(TovAsset* asset) {
+void TovAssetsManager::PutEntry(TovAsset* asset, std::string&& id) {
   ReserveOneMore(FOrder);
-  FAssets.emplace(asset->UniqueId(), asset);
+  FAssets.emplace(std::move(id), asset);
   FOrder.push_back(asset);
 }
 
@@ -361,20 +393,27 @@ void TovAssetsManager::RemoveName(const TovAssetName& name) noexcept {
 }
 
 void TovAssetsManager::NotifyAssetDestroyed(TovAsset* asset) noexcept {
+  if (FLinks->Count() == 0) return;
   TovAssetName name;
   try {
     name = asset->Name();
+    // Every link holding the asset lets go before any handler runs, so that
+    // no handler finds the dying asset in a link (and frees or releases it),
+    // and even a link busy in its own change never keeps it. Such a link
+    // follows the asset whatever name bound it: a rename tells nobody, so
+    // the name may be stale.
+    std::vector<TovAssetLink*> holders;
+    FLinks->Iterate([&](TovAssetLink* link) {
+      if (link->FAsset != asset) return;
+      link->FAsset = nullptr;
+      link->FSource = TovAssetLink::TovAssetSource::None;
+      holders.push_back(link);
+    });
+    std::sort(holders.begin(), holders.end());
     FLinks->Iterate([&](TovAssetLink* link) {
       try {
-        // A link holding the asset follows it whatever name bound it (a
-        // rename tells nobody, so the name may be stale): it lets go first,
-        // so that even a link busy in its own change never keeps it.
-        const bool holds = link->FAsset == asset;
-        if (holds) {
-          link->FAsset = nullptr;
-          link->FSource = TovAssetLink::TovAssetSource::None;
-        }
-        if (holds || link->Name() == name ||
+        const bool held = std::binary_search(holders.begin(), holders.end(), link);
+        if (held || link->Name() == name ||
             (link->SourceIsNotName() && link->DefaultName() == name))
           link->Change();
       } catch (const Exception& error) {
@@ -391,6 +430,11 @@ void TovAssetsManager::NotifyAssetDestroyed(TovAsset* asset) noexcept {
 }
 
 void TovAssetsManager::Forget(TovAsset* asset) noexcept {
+  if (asset->FClearingSlot != TovAsset::kNotClearing) {
+    FClearing[asset->FClearingSlot] = nullptr;
+    asset->FClearingSlot = TovAsset::kNotClearing;
+    return;
+  }
   const auto found = std::find(FOrder.begin(), FOrder.end(), asset);
   if (found == FOrder.end()) return;
   FOrder.erase(found);

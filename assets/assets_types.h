@@ -128,6 +128,9 @@ inline constexpr const char* SCannotLoadAsset = "Cannot load asset: message=\"%s
 inline constexpr const char* SNoWriterForType =
     "Не могу сохранить информацию о ресурсах в конфигурационный файл. Не могу найти "
     "сериализатор для ресурса с типом [%s].";
+/// An asset's item holds a value that JSON cannot hold, with the asset's
+/// unique id and the JSON writer's message.
+inline constexpr const char* SAssetCannotBeWritten = "Cannot save asset: id=\"%s\", message=\"%s\"";
 /// A configuration number outside its enumeration: the enumeration's name,
 /// the key and the number.
 inline constexpr const char* SUnknownEnumerationNumber = "Unknown %s value: key=\"%s\", value=%d";

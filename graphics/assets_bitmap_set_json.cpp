@@ -1,6 +1,7 @@
 // The "bitmap-set" item of the assets configuration file.
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "foundation/numbers.h"
 #include "graphics/assets_bitmap_set.h"
@@ -66,8 +67,11 @@ TovJson WriteImage(const TEntry& entry) {
   const TRect& insets = entry.CapInsets();
   const int32_t sides[] = {insets.Left, insets.Top, insets.Right, insets.Bottom};
   TovJson written = TovJson::object();
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
+    // Reading refuses a negative side; left out, it would read back as 0.
+    if (sides[i] < 0) rtl::RaiseJSONValueOutOfRange(kSides[i], std::to_string(sides[i]));
     if (sides[i] > 0) written[kSides[i]] = sides[i];
+  }
   if (!written.empty()) image["cap-insets"] = std::move(written);
   return image;
 }

@@ -16,6 +16,7 @@
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/test_asset.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/raised.h"
 
 namespace ovr {
 namespace {
@@ -394,9 +395,27 @@ TEST_F(AssetsFactoryTest, AFailedSaveKeepsTheOldConfiguration) {
   EXPECT_EQ(test::ReadWholeFile(path), kGolden);
 }
 
-TEST_F(AssetsFactoryTest, NamesThatAreNotUtf8CannotBeSaved) {
-  FManager->Add(Make<TovAssetColor>("bad\xFF"));
-  EXPECT_THROW(Saved(), EJSONException);
+TEST_F(AssetsFactoryTest, NamesThatAreNotUtf8CannotBeSavedAndTheErrorNamesTheAsset) {
+  FManager->Add(Make<TovAssetColor>("Good"));
+  FManager->Add(Make<TovAssetColor>("bad\xFF", TovPlatform::Android));
+  EXPECT_EQ(test::RaisedMessage<EJSONException>([&] { Saved(); }),
+            "Cannot save asset: id=\"bad\uFFFD-android-universal\", message=\"JSON text cannot be "
+            "written: invalid UTF-8 byte at index 3\"");
+}
+
+// Reading refuses a name that is blank once trimmed; one set in code would
+// be saved and then lost by the next load.
+TEST_F(AssetsFactoryTest, BlankNamesAreRefusedWithTheReadersMessage) {
+  const std::string path = FHome / "blank/assets.json";
+  for (const char* blank : {"", "   ", "\t \n"}) {
+    FManager->Clear();
+    FManager->Add(Make<TovAssetColor>("Kept"));
+    FManager->Add(Make<TovAssetColor>(blank));
+    EXPECT_EQ(test::RaisedMessage<EovAssetException>(
+                  [&] { TovAssetsFactory::SaveConfigToFile(*FManager, path, {}); }),
+              "Имя ассета не может быть пустым.");
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 //   {"class": "Unit.TClass", "name": "Name", "inherited": true,
 //    "properties": {...}, "defined": {...}, "children": [...]}
 // "class" is the qualified class name; "name" is left out for an unnamed
-// component; "inherited" marks a child that an earlier resource of the same
-// root made already, so that it is read into rather than made. "properties"
+// component; "inherited" marks a child that a class resource of the root, or
+// of a component around it in the stream, made already, so that it is read
+// into rather than made. A writer marks a component inherited when its
+// owner's class resource made it and that owner is written around it, so
+// that the text a form with a resource writes reads back into a new form. "properties"
 // holds the published properties and events in the class's order, "defined"
 // the values of `DefineProperties`, "children" what `GetChildren` gives.
 //
@@ -146,8 +149,12 @@ class TReader : public TFiler {
 
  private:
   friend class TComponentJsonReader;
+  friend bool InitInheritedComponent(TComponent& instance, const TClassInfo& rootAncestor);
   struct TState;
   std::unique_ptr<TState> FState;
+  /// The text is a class resource of the root: what it makes, the root's
+  /// class makes again, and a writer marks it inherited.
+  bool FClassResource = false;
 };
 
 /// From `BeginGlobalLoading` to the matching `EndGlobalLoading`, readers leave

@@ -166,6 +166,9 @@ void TComponent::InsertComponent(TComponent* component) {
   component->FOwner = this;
   component->FJoining = nullptr;
   if (component->Relays()) RelayingChanged(true);
+  // One that joins an owner on its way out goes with it, as the others do:
+  // without reports, so it is marked as they are.
+  if (FComponentState.Contains(TComponentStateFlag::Destroying)) component->Destroying();
   Notification(component, TOperation::Insert);
 }
 
@@ -205,20 +208,28 @@ void TComponent::DestroyComponents() noexcept {
   // An owner that stays may own components that keep those it frees: each
   // is then reported as removed before it goes. One that goes itself frees
   // its whole tree without reports, which keeps freeing it linear.
+  // Each free runs user code, which may free this owner too: then its own
+  // freeing has freed the rest.
   const bool reported = !FComponentState.Contains(TComponentStateFlag::Destroying);
-  while (!FComponents.empty()) {
+  const TLivenessGuard alive(FLiveness);
+  while (alive.Alive() && !FComponents.empty()) {
     TComponent* component = FComponents.back();
-    if (reported && !component->FFreeing) {
-      // Its `BeforeDestruction` takes it out of this list.
-      Free(component);
+    if (reported) {
+      // Its `BeforeDestruction` takes it out of this list with the report;
+      // one that is being freed already (this call came from its teardown)
+      // is reported now, and finishes its own way.
+      if (component->FFreeing)
+        RemoveComponent(component);
+      else
+        Free(component);
       continue;
     }
     FComponents.pop_back();
     UnindexName(component);
     if (component->Relays()) RelayingChanged(false);
     component->FOwner = nullptr;
-    // One being freed already (its removal's notification freed this owner)
-    // finishes its own way.
+    // One being freed already (its removal's notification freed this owner,
+    // or this call came from its teardown) finishes its own way.
     if (!component->FFreeing) Free(component);
   }
 }

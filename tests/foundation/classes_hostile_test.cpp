@@ -61,30 +61,38 @@ class THostile : public TComponent {
   }
 
   /// Whether `component` may be kept: a notification tells of its removal
-  /// only when its owner is this one or one of this one's owners.
-  bool MayWatch(const TComponent* component) const {
-    if (!component || ComponentState().Contains(TComponentStateFlag::Destroying)) return false;
+  /// only when its owner is this one or one of this one's owners, and only
+  /// to those it has not passed yet when its removal is being told.
+  bool MayWatch(const THostile* component) const {
+    if (!component || component->Removing > 0 ||
+        ComponentState().Contains(TComponentStateFlag::Destroying))
+      return false;
     for (const TComponent* owner = this; owner; owner = owner->Owner())
       if (component->Owner() == owner) return true;
     return false;
   }
 
   bool Freeing = false;
+  /// Its owner is telling of its removal.
+  int Removing = 0;
   TComponent* Watched = nullptr;
 
  protected:
   void Notification(TComponent* component, TOperation operation) noexcept override {
-    // The base tells the owned components, whose acts may free this one.
-    const TLivenessGuard alive(FLiveness);
-    TComponent::Notification(component, operation);
-    if (!alive.Alive()) return;
-    if (operation == TOperation::Remove) {
-      // Its own removal, or an owner's, may take it out of the watched one's reach.
-      for (const TComponent* owner = this; owner; owner = owner->Owner())
-        if (owner == component) Watched = nullptr;
-      if (component == Watched) Watched = nullptr;
+    // While its owner tells of a removal, nobody starts to keep the
+    // component: those told already would not hear of it again.
+    THostile* const removed =
+        operation == TOperation::Remove && component && component->Owner() == this
+            ? gWorld->Find(component)
+            : nullptr;
+    if (!removed) {
+      Hear(component, operation);
+      return;
     }
-    Call(component);
+    const TLivenessGuard removedAlive(removed->FLiveness);
+    ++removed->Removing;
+    Hear(component, operation);
+    if (removedAlive.Alive()) --removed->Removing;
   }
   void ValidateRename(TComponent* component, const std::string& currentName,
                       const std::string& newName) override {
@@ -97,6 +105,20 @@ class THostile : public TComponent {
   }
 
  private:
+  void Hear(TComponent* component, TOperation operation) noexcept {
+    // The base tells the owned components, whose acts may free this one.
+    const TLivenessGuard alive(FLiveness);
+    TComponent::Notification(component, operation);
+    if (!alive.Alive()) return;
+    if (operation == TOperation::Remove) {
+      // Its own removal, or an owner's, may take it out of the watched one's reach.
+      for (const TComponent* owner = this; owner; owner = owner->Owner())
+        if (owner == component) Watched = nullptr;
+      if (component == Watched) Watched = nullptr;
+    }
+    Call(component);
+  }
+
   void Call(TComponent* reported) noexcept {
     // A component being destroyed no longer keeps what it watched: its
     // siblings go with it without notifications.

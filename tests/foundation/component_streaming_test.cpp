@@ -4,7 +4,9 @@
 #include "foundation/component_streaming.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -654,6 +656,59 @@ TEST_F(ComponentStreaming, TheWriterRefusesWhatTheReaderWouldRefuseBeforeWriting
     }
     EXPECT_TRUE(root->ComponentState().IsEmpty());
   }
+}
+
+/// Samples the heap in use whenever a stream sets its caption.
+class THeapSampler : public TComponent {
+  OVR_PERSISTENT(THeapSampler)
+
+ public:
+  using TComponent::TComponent;
+  const std::string& Caption() const noexcept { return FCaption; }
+  void SetCaption(const std::string& value) {
+    FCaption = value;
+    // The heap's statistics take a while: every 16th component tells enough.
+    if (++Sampled % 16 == 0) Peak = std::max(Peak, InUse());
+  }
+  static size_t InUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  }
+  static inline size_t Peak = 0;
+  static inline size_t Sampled = 0;
+  static const TPropInfo PublishedProperties[];
+
+ private:
+  std::string FCaption;
+};
+
+constinit const TPropInfo THeapSampler::PublishedProperties[] = {
+    Published<&THeapSampler::Caption, &THeapSampler::SetCaption>("Caption")};
+constinit const TClassInfo THeapSampler::StaticClassInfo =
+    DescribeClass<THeapSampler, TComponent>("Tests", THeapSampler::PublishedProperties);
+
+TEST_F(ComponentStreaming, ReadingHoldsAtMostEightTimesTheText) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed blocks and their own heap";
+#endif
+  RegisterClass(THeapSampler::StaticClassInfo);
+  std::string text = R"({"class":"Tests.THeapSampler","children":[)";
+  for (int i = 0; i < 20'000; ++i)
+    text += std::string(i ? "," : "") +
+            R"({"class":"Tests.THeapSampler","properties":{"Caption":"Node )" + std::to_string(i) +
+            R"("}})";
+  text += "]}";
+  const size_t before = THeapSampler::InUse();
+  THeapSampler::Peak = before;
+  {
+    Owned<TComponent> root = TReader(text).ReadRootComponent();
+    EXPECT_EQ(root->ComponentCount(), 20'000);
+  }
+  UnregisterClass(THeapSampler::StaticClassInfo);
+  // Sampled as each component is read: the text's tree, the copy of the
+  // text and the components made so far.
+  EXPECT_LE(THeapSampler::Peak - before, 8 * text.size())
+      << static_cast<double>(THeapSampler::Peak - before) / static_cast<double>(text.size());
 }
 
 }  // namespace

@@ -142,9 +142,6 @@ void TComponent::ValidateRename(TComponent* component, const std::string& curren
 
 void TComponent::InsertComponent(TComponent* component) {
   if (!component || component->FOwner == this) return;
-  // An owner cycle would make each free the other. Only a component that
-  // owns others can be an owner of this one, so the common insertion of a
-  // new component walks nothing.
   CheckInsertion(*component);
   if (TComponent* const previous = component->FOwner) {
     // The previous owner's notification is user code, which may free either

@@ -62,13 +62,16 @@ class THostile : public TComponent {
 
   /// Whether `component` may be kept: a notification tells of its removal
   /// only when its owner is this one or one of this one's owners, and only
-  /// to those it has not passed yet when its removal is being told.
+  /// to those it has not passed yet when its removal is being told. A link
+  /// of the chain between them that is being removed breaks it.
   bool MayWatch(const THostile* component) const {
     if (!component || component->Removing > 0 ||
         ComponentState().Contains(TComponentStateFlag::Destroying))
       return false;
-    for (const TComponent* owner = this; owner; owner = owner->Owner())
+    for (const TComponent* owner = this; owner; owner = owner->Owner()) {
       if (component->Owner() == owner) return true;
+      if (const THostile* link = gWorld->Find(owner); link && link->Removing > 0) return false;
+    }
     return false;
   }
 

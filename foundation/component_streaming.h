@@ -27,7 +27,16 @@
 //
 // Streams are outside input: the reader checks every JSON type, range and
 // name, bounds the nesting, and on any failure frees what it made and leaves
-// the root without its reading state. Main thread only.
+// the root without its reading state. The writer refuses what nests deeper
+// than the reader reads, before any text exists. Main thread only.
+//
+// Calls out: the setters and getters of properties, `DefineProperties`,
+// `GetChildren`, `SetParentComponent`, `Loaded`, the method-name handlers and
+// the notifications of components made run user code. `Loaded` may free
+// anything (the list of components still to be told skips what went), and a
+// component freed on hearing of its own insertion is not read into; the
+// other calls must leave the root and the component being read or written
+// alive.
 #pragma once
 
 #include <cstdint>
@@ -85,8 +94,9 @@ class TWriter : public TFiler {
 
   /// The text of `root` with its properties, defined values and children.
   /// Raises EWriteError for a value no stream can hold (an event handler of
-  /// the wrong kind, a component property), EJSONException for a text that
-  /// is not UTF-8.
+  /// the wrong kind, a component property) and `SWriteTooDeep` for
+  /// components or settings objects nested deeper than `kMaxStreamDepth`,
+  /// EJSONException for a text that is not UTF-8.
   std::string WriteRootComponent(TComponent& root);
 
   // The value of the defined property being written.

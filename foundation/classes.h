@@ -7,12 +7,21 @@
 // class and reports every insertion, extraction, move and item change through
 // its virtual `Notify` and `Update`. `TComponent` owns the components made
 // with it as their owner and frees them with itself. Main thread only.
+//
+// Calls out: `Notification`, `Notify`, `Update`, `Loaded` and the hooks of
+// construction and teardown run code of the user's classes, which may free,
+// add, remove or rename anything, the caller's own object included. After
+// each such call the caller goes on over what is still there: a walk over
+// owned components or items re-reads the live list and skips what went, and
+// a method that must go on after the call guards its object (liveness.h).
+// No walk continues over a container that the call may have changed.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -236,12 +245,15 @@ class TComponent : public TPersistent {
 
   /// Takes ownership of `component`, which leaves its previous owner, and
   /// reports its insertion through `Notification`. A name another owned
-  /// component has raises `SDuplicateComponentName`, and nothing changes.
+  /// component has raises `SDuplicateComponentName`; the component itself,
+  /// or one that owns this component, directly or through others, raises
+  /// `SComponentOwnerCycle`; in both cases nothing changes.
   void InsertComponent(TComponent* component);
   /// Gives up ownership of `component` after reporting its removal; the
   /// caller then frees it.
   void RemoveComponent(TComponent* component);
-  /// Frees every owned component.
+  /// Frees every owned component; while this component is not destroying
+  /// itself, each is reported as removed first.
   void DestroyComponents() noexcept;
   /// Marks this component and, through them, its own as destroying.
   void Destroying() noexcept;
@@ -269,6 +281,16 @@ class TComponent : public TPersistent {
 
   static const TPropInfo PublishedProperties[];
 
+  /// The hash of the name index. Names compare with ASCII letters in either
+  /// case, as the run time compares them; streams supply them, so the hash
+  /// is keyed per process and no stream can make them collide on purpose.
+  struct TNameHash {
+    size_t operator()(std::string_view name) const noexcept;
+  };
+  struct TNameEqual {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+
  protected:
   /// Checks the rename of `component` (owned by this one, or null for a
   /// component without owner) from `currentName` to `newName`.
@@ -281,11 +303,13 @@ class TComponent : public TPersistent {
   /// notifications or owns one that does. Must not raise: removals are
   /// reported while components are freed.
   virtual void Notification(TComponent* component, TOperation operation) noexcept;
-  /// Whether the owner passes notifications on to this component. Off by
-  /// default, so that an owner of many components does not tell each of
-  /// them of every other when their `Notification` adds nothing (the owner
-  /// still tells a component's own components that hear them): a class that
-  /// overrides `Notification` turns it on in its constructor.
+  /// Whether the owner passes notifications on to this component. Off for a
+  /// class whose `Notification` is the base's, so that an owner of many
+  /// components does not tell each of them of every other when they would
+  /// add nothing (the owner still tells a component's own components that
+  /// hear them). `Make` turns it on for every object of a class that
+  /// declares a `Notification` of its own, or derives from one that does
+  /// (`TMadeHook` below), so that an override is always heard.
   void SetHearsNotifications(bool value) noexcept;
   /// The teardown that needs the whole object: run by `BeforeDestruction`
   /// once the destroying flag is set, before the owned components go. Each
@@ -299,20 +323,19 @@ class TComponent : public TPersistent {
   bool Relays() const noexcept { return FHearsNotifications || FRelaying > 0; }
   /// Counts a change of `Relays()` of an owned component, up the owners.
   void RelayingChanged(bool relays) noexcept;
+  /// Refuses an owner cycle or a name another owned component has.
+  void CheckInsertion(TComponent& component) const;
   /// Takes an owned component out of the list, the name index and the count
   /// of components that relay notifications, without reports.
   void Forget(TComponent* component) noexcept;
   void IndexName(TComponent* component);
   void UnindexName(TComponent* component) noexcept;
 
-  /// Names compare with ASCII letters in either case, as the run time
-  /// compares them.
-  struct TNameHash {
-    size_t operator()(std::string_view name) const noexcept;
-  };
-  struct TNameEqual {
-    bool operator()(std::string_view a, std::string_view b) const noexcept;
-  };
+  template <class, class>
+  friend struct TMadeHook;
+  // Streams mark and ask which components a class resource made.
+  friend class TComponentJsonReader;
+  friend class TComponentJsonWriter;
 
   TComponent* FJoining;
   TComponent* FOwner = nullptr;
@@ -324,12 +347,66 @@ class TComponent : public TPersistent {
   /// index can no longer tell which comes first, and the list is searched.
   bool FNameClash = false;
   bool FHearsNotifications = false;
+  /// Made by a read of its owner's class resources: making the owner again
+  /// makes it again, so a stream names it as inherited.
+  bool FMadeByClassResource = false;
+  /// `BeforeDestruction` has begun: an owner freed meanwhile lets it finish
+  /// instead of freeing it again.
+  bool FFreeing = false;
   /// The owned components that relay notifications: with none, nothing is
   /// passed on.
   int32_t FRelaying = 0;
   TComponentState FComponentState;
   std::string FName;
   int32_t FTag = 0;
+};
+
+namespace classes_detail {
+
+/// Asks, from inside a descendant so that a protected override is visible,
+/// which class declares the `Notification` of `T`.
+template <class T>
+struct TNotificationProbe : T {
+  static constexpr bool DeclaresOwn() {
+    using TBase = void (TComponent::*)(TComponent*, TOperation) noexcept;
+    if constexpr (requires { &TNotificationProbe::Notification; })
+      return !std::is_same_v<decltype(&TNotificationProbe::Notification), TBase>;
+    else
+      // Private or overloaded: an override all the same.
+      return true;
+  }
+};
+
+template <class T>
+constexpr bool DeclaresNotification() {
+  // A final class cannot be looked into from a descendant: heard anyway.
+  if constexpr (std::is_final_v<T>)
+    return true;
+  else
+    return TNotificationProbe<T>::DeclaresOwn();
+}
+
+}  // namespace classes_detail
+
+/// Components of a class that declares its own `Notification`, or derives
+/// from one that does, hear notifications from the start. A component that
+/// the notification of its own insertion freed is not handed out.
+template <class T>
+struct TMadeHook<T, std::enable_if_t<std::is_base_of_v<TComponent, T>>> {
+  static void Made(T& component) noexcept {
+    if constexpr (classes_detail::DeclaresNotification<T>())
+      static_cast<TComponent&>(component).SetHearsNotifications(true);
+  }
+  static void AfterConstruction(Owned<T>& component) {
+    const TLivenessGuard alive(static_cast<TComponent&>(*component).FLiveness);
+    try {
+      component->AfterConstruction();
+    } catch (...) {
+      if (!alive.Alive()) (void)component.release();
+      throw;
+    }
+    if (!alive.Alive()) (void)component.release();
+  }
 };
 
 /// Components whose reading has ended and whose `Loaded` is still to come. A

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "foundation/classes.h"
+#include "foundation/seeded_hash.h"
 
 namespace ovr {
 
@@ -38,6 +40,12 @@ bool SameName(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+/// The component's name, or its class name when it has none.
+std::string_view DisplayName(const TComponent& component) noexcept {
+  if (!component.Name().empty()) return component.Name();
+  return component.ClassName();
+}
+
 // The lists of components waiting for `Loaded`, innermost last.
 std::vector<TLoadedComponents*>& LoadedLists() {
   static std::vector<TLoadedComponents*> lists;
@@ -61,13 +69,12 @@ void TComponent::AbortConstruction() noexcept {
 
 void TComponent::AfterConstruction() {
   TPersistent::AfterConstruction();
-  if (TComponent* owner = FJoining) {
-    owner->InsertComponent(this);
-    FJoining = nullptr;
-  }
+  // The insertion's notification may free this component: nothing after it.
+  if (TComponent* owner = FJoining) owner->InsertComponent(this);
 }
 
 void TComponent::BeforeDestruction() noexcept {
+  FFreeing = true;
   TPersistent::BeforeDestruction();
   Destroying();
   Teardown();
@@ -104,10 +111,19 @@ TComponent* TComponent::FindComponent(std::string_view name) const noexcept {
 void TComponent::SetName(const std::string& name) {
   if (name == FName) return;
   if (!name.empty() && !IsValidIdentifier(name)) rtl::RaiseInvalidComponentName(name);
-  if (FOwner)
-    FOwner->ValidateRename(this, FName, name);
-  else
-    ValidateRename(nullptr, FName, name);
+  {
+    // The check may be user code, which may free or move this component or
+    // give the name to another: what it left is checked again, without it.
+    const TLivenessGuard alive(FLiveness);
+    if (FOwner)
+      FOwner->ValidateRename(this, FName, name);
+    else
+      ValidateRename(nullptr, FName, name);
+    if (!alive.Alive() || name == FName) return;
+  }
+  if (FOwner && !name.empty())
+    if (TComponent* other = FOwner->FindComponent(name); other && other != this)
+      rtl::RaiseDuplicateComponentName(name);
   ChangeName(name);
 }
 
@@ -126,9 +142,17 @@ void TComponent::ValidateRename(TComponent* component, const std::string& curren
 
 void TComponent::InsertComponent(TComponent* component) {
   if (!component || component->FOwner == this) return;
-  if (!component->FName.empty() && FindComponent(component->FName))
-    rtl::RaiseDuplicateComponentName(component->FName);
-  if (component->FOwner) component->FOwner->RemoveComponent(component);
+  CheckInsertion(*component);
+  if (TComponent* const previous = component->FOwner) {
+    // The previous owner's notification is user code, which may free either
+    // component or place this one anywhere: it joins only when both are
+    // alive and it is still without owner, and is checked again.
+    const TLivenessGuard alive(FLiveness);
+    const TLivenessGuard componentAlive(component->FLiveness);
+    previous->RemoveComponent(component);
+    if (!componentAlive.Alive() || !alive.Alive() || component->FOwner) return;
+    CheckInsertion(*component);
+  }
   FComponents.push_back(component);
   try {
     IndexName(component);
@@ -139,13 +163,32 @@ void TComponent::InsertComponent(TComponent* component) {
   component->FOwner = this;
   component->FJoining = nullptr;
   if (component->Relays()) RelayingChanged(true);
+  // One that joins an owner on its way out goes with it, as the others do:
+  // without reports, so it is marked as they are.
+  if (FComponentState.Contains(TComponentStateFlag::Destroying)) component->Destroying();
   Notification(component, TOperation::Insert);
+}
+
+void TComponent::CheckInsertion(TComponent& component) const {
+  // An owner cycle would make each free the other. Only a component that
+  // owns others can be an owner of this one, so the common insertion of a
+  // new component walks nothing.
+  if (&component == this) rtl::RaiseComponentOwnerCycle(DisplayName(*this), DisplayName(component));
+  if (!component.FComponents.empty())
+    for (const TComponent* owner = FOwner; owner; owner = owner->FOwner)
+      if (owner == &component)
+        rtl::RaiseComponentOwnerCycle(DisplayName(*this), DisplayName(component));
+  if (!component.FName.empty() && FindComponent(component.FName))
+    rtl::RaiseDuplicateComponentName(component.FName);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
+  const TLivenessGuard alive(component->FLiveness);
   Notification(component, TOperation::Remove);
-  Forget(component);
+  // A notification that freed the component or moved it has taken it out
+  // already; one that freed this owner has freed or moved it too.
+  if (alive.Alive() && component->FOwner == this) Forget(component);
 }
 
 void TComponent::Forget(TComponent* component) noexcept {
@@ -159,13 +202,32 @@ void TComponent::Forget(TComponent* component) noexcept {
 }
 
 void TComponent::DestroyComponents() noexcept {
-  while (!FComponents.empty()) {
+  // An owner that stays may own components that keep those it frees: each
+  // is then reported as removed before it goes. One that goes itself frees
+  // its whole tree without reports, which keeps freeing it linear.
+  // Each free runs user code, which may free this owner too: then its own
+  // freeing has freed the rest.
+  const bool reported = !FComponentState.Contains(TComponentStateFlag::Destroying);
+  const TLivenessGuard alive(FLiveness);
+  while (alive.Alive() && !FComponents.empty()) {
     TComponent* component = FComponents.back();
+    if (reported) {
+      // Its `BeforeDestruction` takes it out of this list with the report;
+      // one that is being freed already (this call came from its teardown)
+      // is reported now, and finishes its own way.
+      if (component->FFreeing)
+        RemoveComponent(component);
+      else
+        Free(component);
+      continue;
+    }
     FComponents.pop_back();
     UnindexName(component);
     if (component->Relays()) RelayingChanged(false);
     component->FOwner = nullptr;
-    Free(component);
+    // One being freed already (its removal's notification freed this owner,
+    // or this call came from its teardown) finishes its own way.
+    if (!component->FFreeing) Free(component);
   }
 }
 
@@ -181,13 +243,7 @@ void TComponent::UnindexName(TComponent* component) noexcept {
 }
 
 size_t TComponent::TNameHash::operator()(std::string_view name) const noexcept {
-  // FNV-1a over the name with ASCII letters in upper case.
-  uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return static_cast<size_t>(hash);
+  return static_cast<size_t>(SeededHashAsciiUpper(name));
 }
 
 bool TComponent::TNameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
@@ -222,12 +278,18 @@ void TComponent::Notification(TComponent* component, TOperation operation) noexc
   // Only components that hear notifications, or own one that does, are told:
   // an owner of many components that do not costs nothing per notification.
   if (FRelaying == 0) return;
-  // A component told may free others of the list: walk down from the end and
-  // stay inside the list as it is now.
+  // A component told may free others of the list, this one or the one
+  // reported: walk down from the end, stay inside the list as it is now, and
+  // stop when this component is gone, or the reported one (its freeing has
+  // told everyone of its removal then).
+  const TLivenessGuard alive(FLiveness);
+  std::optional<TLivenessGuard> reportedAlive;
+  if (component) reportedAlive.emplace(component->FLiveness);
   for (size_t i = FComponents.size(); i > 0;) {
     --i;
     if (TComponent* const owned = FComponents[i]; owned->Relays())
       owned->Notification(component, operation);
+    if (!alive.Alive() || (reportedAlive && !reportedAlive->Alive())) return;
     i = std::min(i, FComponents.size());
   }
 }

@@ -6,8 +6,11 @@
 //   {"class": "Unit.TClass", "name": "Name", "inherited": true,
 //    "properties": {...}, "defined": {...}, "children": [...]}
 // "class" is the qualified class name; "name" is left out for an unnamed
-// component; "inherited" marks a child that an earlier resource of the same
-// root made already, so that it is read into rather than made. "properties"
+// component; "inherited" marks a child that a class resource of the root, or
+// of a component around it in the stream, made already, so that it is read
+// into rather than made. A writer marks a component inherited when its
+// owner's class resource made it and that owner is written around it, so
+// that the text a form with a resource writes reads back into a new form. "properties"
 // holds the published properties and events in the class's order, "defined"
 // the values of `DefineProperties`, "children" what `GetChildren` gives.
 //
@@ -24,7 +27,16 @@
 //
 // Streams are outside input: the reader checks every JSON type, range and
 // name, bounds the nesting, and on any failure frees what it made and leaves
-// the root without its reading state. Main thread only.
+// the root without its reading state. The writer refuses what nests deeper
+// than the reader reads, before any text exists. Main thread only.
+//
+// Calls out: the setters and getters of properties, `DefineProperties`,
+// `GetChildren`, `SetParentComponent`, `Loaded`, the method-name handlers and
+// the notifications of components made run user code. `Loaded` may free
+// anything (the list of components still to be told skips what went), and a
+// component freed on hearing of its own insertion is not read into; the
+// other calls must leave the root and the component being read or written
+// alive.
 #pragma once
 
 #include <cstdint>
@@ -82,8 +94,9 @@ class TWriter : public TFiler {
 
   /// The text of `root` with its properties, defined values and children.
   /// Raises EWriteError for a value no stream can hold (an event handler of
-  /// the wrong kind, a component property), EJSONException for a text that
-  /// is not UTF-8.
+  /// the wrong kind, a component property) and `SWriteTooDeep` for
+  /// components or settings objects nested deeper than `kMaxStreamDepth`,
+  /// EJSONException for a text that is not UTF-8.
   std::string WriteRootComponent(TComponent& root);
 
   // The value of the defined property being written.
@@ -146,8 +159,12 @@ class TReader : public TFiler {
 
  private:
   friend class TComponentJsonReader;
+  friend bool InitInheritedComponent(TComponent& instance, const TClassInfo& rootAncestor);
   struct TState;
   std::unique_ptr<TState> FState;
+  /// The text is a class resource of the root: what it makes, the root's
+  /// class makes again, and a writer marks it inherited.
+  bool FClassResource = false;
 };
 
 /// From `BeginGlobalLoading` to the matching `EndGlobalLoading`, readers leave

@@ -139,7 +139,7 @@ class TComponentJsonReader {
 
   /// Reads `json` into `root`; on failure frees what it made and takes the
   /// reading state off the survivors.
-  void Root(TComponent& root, const TJson& json) {
+  void Root(TComponent& root, TJson& json) {
     if (!IsOfClass(root, ClassText(json))) rtl::RaiseInvalidStream();
     CheckComponentKeys(json);
     const TComponentState before = root.ComponentState();
@@ -164,7 +164,7 @@ class TComponentJsonReader {
   }
 
  private:
-  void Into(TComponent& component, const TJson& json, int32_t depth) {
+  void Into(TComponent& component, TJson& json, int32_t depth) {
     if (depth > kMaxStreamDepth) rtl::RaiseInvalidStream();
     if (const auto found = json.find(streaming_detail::kPropertiesKey); found != json.end()) {
       if (!found->is_object()) rtl::RaiseInvalidStream();
@@ -173,11 +173,28 @@ class TComponentJsonReader {
     Defined(component, json);
     if (const auto found = json.find(streaming_detail::kChildrenKey); found != json.end()) {
       if (!found->is_array()) rtl::RaiseInvalidStream();
-      for (const TJson& child : *found) Child(component, child, depth + 1);
+      FPath.push_back(&component);
+      for (TJson& child : *found) {
+        Child(component, child, depth + 1);
+        // Its components hold what it said now: the tree of a child read
+        // goes, so that the text's tree and the components it made are
+        // not held both at once.
+        child = nullptr;
+      }
+      FPath.pop_back();
     }
   }
 
-  void Child(TComponent& parent, const TJson& json, int32_t depth) {
+  /// The component named `name` that a class resource made already: owned
+  /// by a component around it in the stream, the innermost first, as a
+  /// writer marks it.
+  TComponent* Existing(const std::string& name) const noexcept {
+    for (auto it = FPath.rbegin(); it != FPath.rend(); ++it)
+      if (TComponent* existing = (*it)->FindComponent(name)) return existing;
+    return nullptr;
+  }
+
+  void Child(TComponent& parent, TJson& json, int32_t depth) {
     const std::string& className = ClassText(json);
     CheckComponentKeys(json);
     const std::string name = OptionalText(json, streaming_detail::kNameKey);
@@ -188,20 +205,27 @@ class TComponentJsonReader {
     }
     TComponent* const owner = FReader.Owner();
     if (inherited) {
-      // Made by an earlier resource of the same root: read into it.
-      TComponent* existing = owner->FindComponent(name);
+      // Made by a class resource already: read into it where it stands. One
+      // the stream places under another parent would not write back there.
+      TComponent* existing = Existing(name);
       if (!existing || !IsOfClass(*existing, className)) rtl::RaiseInvalidStream();
+      if (TComponent* const standsUnder = existing->GetParentComponent();
+          standsUnder && standsUnder != &parent)
+        rtl::RaiseInvalidStream();
       Begin(*existing);
       Into(*existing, json, depth);
       return;
     }
     const TClassInfo& info = ComponentClass(className);
     Owned<TPersistent> made = info.Create(owner);
+    // Freed on hearing of its own insertion: nothing is left to read into.
+    if (!made) return;
     auto* component = dynamic_cast<TComponent*>(made.get());
     if (!component) rtl::RaiseClassNotFound(className);
     // The owner frees it from now on.
     made.release();
     FCreated.push_back(component);
+    component->FMadeByClassResource = FReader.FClassResource;
     Begin(*component);
     try {
       if (!name.empty()) component->SetName(name);
@@ -402,6 +426,8 @@ class TComponentJsonReader {
   }
 
   TReader& FReader;
+  /// The components being read into, the root first.
+  std::vector<TComponent*> FPath;
   TLoadedComponents FLoaded;
   std::vector<TComponent*> FCreated;  ///< in the order they were made; owned by the root
 };
@@ -428,7 +454,7 @@ TJson Parse(const std::string& text) {
 }  // namespace
 
 void TReader::ReadRootComponent(TComponent& root) {
-  const TJson json = Parse(FState->Text);
+  TJson json = Parse(FState->Text);
   TComponent* const outer = std::exchange(FRoot, &root);
   try {
     TComponentJsonReader(*this).Root(root, json);
@@ -440,7 +466,7 @@ void TReader::ReadRootComponent(TComponent& root) {
 }
 
 Owned<TComponent> TReader::ReadRootComponent() {
-  const TJson json = Parse(FState->Text);
+  TJson json = Parse(FState->Text);
   const TClassInfo& info = ComponentClass(ClassText(json));
   Owned<TPersistent> made = info.Create(nullptr);
   auto* component = dynamic_cast<TComponent*>(made.get());

@@ -72,6 +72,7 @@ bool InitInheritedComponent(TComponent& instance, const TClassInfo& rootAncestor
     if (!resource) continue;
     const TResourceRead reading((*c)->Name);
     TReader reader(*resource);
+    reader.FClassResource = true;
     reader.ReadRootComponent(instance);
     found = true;
   }

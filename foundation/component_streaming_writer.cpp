@@ -65,19 +65,25 @@ class TComponentJsonWriter {
  public:
   explicit TComponentJsonWriter(TWriter& writer) : FWriter(writer) {}
 
-  TJson Component(TComponent& component) {
+  /// `component` and its children; `depth` counts the components above it,
+  /// as the reader counts them.
+  TJson Component(TComponent& component, int32_t depth) {
+    // Deeper than a reader reads: refused before any text exists, and
+    // before the recursion could exhaust the stack.
+    if (depth > kMaxStreamDepth) TooDeep(component);
     TStateFlagScope writing(component, TComponentStateFlag::Writing);
     TJson json = TJson::object();
     json[streaming_detail::kClassKey] = component.ClassInfo()->QualifiedName();
     if (!component.Name().empty()) json[streaming_detail::kNameKey] = component.Name();
-    TJson properties = Properties(component, component);
+    if (depth > 0 && IsInherited(component)) json[streaming_detail::kInheritedKey] = true;
+    TJson properties = Properties(component, component, depth);
     if (!properties.empty()) json[streaming_detail::kPropertiesKey] = std::move(properties);
     TJson defined = Defined(component);
     if (!defined.empty()) json[streaming_detail::kDefinedKey] = std::move(defined);
     TJson children = TJson::array();
     component.GetChildren(
         [&](TComponent* child) {
-          if (child) children.push_back(Component(*child));
+          if (child) children.push_back(Component(*child, depth + 1));
         },
         FWriter.Root());
     if (!children.empty()) json[streaming_detail::kChildrenKey] = std::move(children);
@@ -85,13 +91,40 @@ class TComponentJsonWriter {
   }
 
  private:
-  /// The published properties and events of `instance` that are to be written.
-  TJson Properties(TPersistent& instance, const TPersistent& context) {
+  /// Settings objects nested this far below the reader's bound are refused
+  /// even when they would write nothing: a settings object that holds
+  /// itself, directly or through others, ends there.
+  static constexpr int32_t kSettingsSlack = 64;
+
+  /// A class resource of its owner made `component`, and the owner is being
+  /// written around it: reading the text makes the owner, which makes the
+  /// component again, so the text reads into it instead of making another.
+  static bool IsInherited(const TComponent& component) noexcept {
+    const TComponent* owner = component.FOwner;
+    return component.FMadeByClassResource && owner &&
+           owner->ComponentState().Contains(TComponentStateFlag::Writing);
+  }
+
+  [[noreturn]] static void TooDeep(const TPersistent& context) {
+    rtl::RaiseWriteTooDeep(ContextName(context), kMaxStreamDepth);
+  }
+
+  /// The published properties and events of `instance` that are to be
+  /// written; `depth` as the reader counts it.
+  TJson Properties(TPersistent& instance, const TPersistent& context, int32_t depth) {
+    if (depth > kMaxStreamDepth + kSettingsSlack) TooDeep(context);
+    TJson json = Values(instance, context, depth);
+    // Beyond the bound only an object that writes nothing is left out quietly.
+    if (depth > kMaxStreamDepth && !json.empty()) TooDeep(context);
+    return json;
+  }
+
+  TJson Values(TPersistent& instance, const TPersistent& context, int32_t depth) {
     TJson json = TJson::object();
     for (const TPropInfo* property : PublishedProperties(*instance.ClassInfo())) {
       if (!property->Set && property->Kind != TPropertyKind::Object) continue;
       if (!IsStoredProperty(instance, *property)) continue;
-      if (std::optional<TJson> value = Value(instance, *property, context))
+      if (std::optional<TJson> value = Value(instance, *property, context, depth))
         json[property->Name] = std::move(*value);
     }
     for (const TEventInfo* event : PublishedEvents(*instance.ClassInfo())) {
@@ -111,7 +144,7 @@ class TComponentJsonWriter {
 
   /// The value of one property, or nothing when it equals its default.
   std::optional<TJson> Value(TPersistent& instance, const TPropInfo& property,
-                             const TPersistent& context) {
+                             const TPersistent& context, int32_t depth) {
     const TPropertyValue value = GetPropertyValue(instance, property);
     const auto isDefault = [&](int32_t ordinal) {
       return property.Default != kNoDefault && ordinal == property.Default;
@@ -160,7 +193,7 @@ class TComponentJsonWriter {
         // object that publishes one publishes its X and Y as well.
         return std::nullopt;
       case TPropertyKind::Object:
-        return Object(std::get<TObject*>(value), property, context);
+        return Object(std::get<TObject*>(value), property, context, depth);
     }
     return std::nullopt;
   }
@@ -169,18 +202,21 @@ class TComponentJsonWriter {
   /// items. Components are never written as values: they are written where
   /// their parent or owner lists them.
   std::optional<TJson> Object(TObject* object, const TPropInfo& property,
-                              const TPersistent& context) {
+                              const TPersistent& context, int32_t depth) {
     if (!object || dynamic_cast<TComponent*>(object)) return std::nullopt;
     if (auto* collection = dynamic_cast<TCollection*>(object)) {
       if (collection->Count() == 0) return std::nullopt;
+      // The reader reads each item one level down and refuses it there
+      // beyond the bound, even an item that holds nothing.
+      if (depth + 1 > kMaxStreamDepth) TooDeep(context);
       TJson items = TJson::array();
       for (int32_t i = 0; i < collection->Count(); ++i)
-        items.push_back(Properties(*collection->Items(i), context));
+        items.push_back(Properties(*collection->Items(i), context, depth + 1));
       return items;
     }
     auto* persistent = dynamic_cast<TPersistent*>(object);
     if (!persistent) Fail(context, property, rtl::SInvalidPropertyValue);
-    TJson json = Properties(*persistent, context);
+    TJson json = Properties(*persistent, context, depth + 1);
     if (json.empty()) return std::nullopt;
     return json;
   }
@@ -214,7 +250,7 @@ std::string TWriter::WriteRootComponent(TComponent& root) {
   TComponent* const outer = std::exchange(FRoot, &root);
   TJson json;
   try {
-    json = TComponentJsonWriter(*this).Component(root);
+    json = TComponentJsonWriter(*this).Component(root, 0);
   } catch (...) {
     FRoot = outer;
     throw;

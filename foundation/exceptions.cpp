@@ -85,6 +85,9 @@ void RaiseInvalidComponentName(std::string_view name) {
 void RaiseDuplicateComponentName(std::string_view name) {
   throw EComponentError(Format(SDuplicateComponentName, name));
 }
+void RaiseComponentOwnerCycle(std::string_view owner, std::string_view component) {
+  throw EComponentError(Format(SComponentOwnerCycle, owner, component));
+}
 void RaiseInvalidStream() {
   throw EReadError(SInvalidStream);
 }
@@ -95,6 +98,9 @@ void RaiseReadPropertyError(std::string_view component, std::string_view propert
 void RaiseWritePropertyError(std::string_view component, std::string_view property,
                              std::string_view reason) {
   throw EWriteError(Format(SWritePropertyError, component, property, reason));
+}
+void RaiseWriteTooDeep(std::string_view component, int depth) {
+  throw EWriteError(Format(SWriteTooDeep, component, depth));
 }
 void RaiseUnknownMethodReference(std::string_view reference) {
   throw EConvertError(Format(SUnknownMethodReference, reference));

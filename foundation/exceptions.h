@@ -104,6 +104,10 @@ inline constexpr const char* SClassNotFound = "Class %s not found";
 inline constexpr const char* SInvalidComponentName = "'%s' is not a valid component name";
 /// A name another component of the same owner has already.
 inline constexpr const char* SDuplicateComponentName = "A component named %s already exists";
+/// A component given to an owner that is that component itself or is owned
+/// by it, directly or through others: the owner, then the component.
+inline constexpr const char* SComponentOwnerCycle =
+    "Component %s cannot own %s: a component cannot own itself or one of its owners";
 /// A component stream that is not JSON or not laid out as one.
 inline constexpr const char* SInvalidStream = "Invalid stream format";
 /// A value of a component stream that its property cannot take.
@@ -114,6 +118,10 @@ inline constexpr const char* SReadPropertyError = "Error reading %s.%s: %s";
 /// A value of a component that a stream cannot hold: its name, the property,
 /// then the reason.
 inline constexpr const char* SWritePropertyError = "Error writing %s.%s: %s";
+/// A component, or a settings object of one, nested deeper than a reader
+/// reads: the component (its class name when it has none), then the bound.
+inline constexpr const char* SWriteTooDeep =
+    "Error writing %s: it is nested more than %d levels deep, beyond what a stream can be read at";
 /// An event reference of a copied stream that names no handler of the copy.
 inline constexpr const char* SUnknownMethodReference = "'%s' is not a valid method reference";
 
@@ -146,6 +154,8 @@ inline constexpr const char* SUnknownMethodReference = "'%s' is not a valid meth
 [[noreturn]] void RaiseClassNotFound(std::string_view qualifiedName);
 [[noreturn]] void RaiseInvalidComponentName(std::string_view name);
 [[noreturn]] void RaiseDuplicateComponentName(std::string_view name);
+/// EComponentError `SComponentOwnerCycle`.
+[[noreturn]] void RaiseComponentOwnerCycle(std::string_view owner, std::string_view component);
 [[noreturn]] void RaiseInvalidStream();
 /// EReadError `SReadPropertyError`.
 [[noreturn]] void RaiseReadPropertyError(std::string_view component, std::string_view property,
@@ -153,6 +163,8 @@ inline constexpr const char* SUnknownMethodReference = "'%s' is not a valid meth
 /// EWriteError `SWritePropertyError`.
 [[noreturn]] void RaiseWritePropertyError(std::string_view component, std::string_view property,
                                           std::string_view reason);
+/// EWriteError `SWriteTooDeep`.
+[[noreturn]] void RaiseWriteTooDeep(std::string_view component, int depth);
 [[noreturn]] void RaiseUnknownMethodReference(std::string_view reference);
 
 }  // namespace rtl

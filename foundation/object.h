@@ -87,8 +87,21 @@ struct TFreeDeleter {
 template <class T>
 using Owned = std::unique_ptr<T, TFreeDeleter>;
 
+/// What `Make` settles about an object from its class alone, once its
+/// `Construct` chain has run, and how it runs `AfterConstruction`. A base
+/// class specialises it for its descendants (classes.h does for components),
+/// so that what a class declares is known where each object is made,
+/// registered class or not.
+template <class T, class = void>
+struct TMadeHook {
+  static void Made(T& object) noexcept { (void)object; }
+  static void AfterConstruction(Owned<T>& object) { object->AfterConstruction(); }
+};
+
 /// Constructs a framework object, runs its `Construct` chain (undone by
-/// `AbortConstruction` when it raises) and then its `AfterConstruction`.
+/// `AbortConstruction` when it raises), its class's `TMadeHook` and then its
+/// `AfterConstruction`. Null when user code that `AfterConstruction` calls
+/// freed the object (a component freed on hearing of its own insertion).
 template <class T, class... Args>
 Owned<T> Make(Args&&... args) {
   // Deleted without `BeforeDestruction` while it is incomplete.
@@ -99,8 +112,9 @@ Owned<T> Make(Args&&... args) {
     building->AbortConstruction();
     throw;
   }
+  TMadeHook<T>::Made(*building);
   Owned<T> object(building.release());
-  object->AfterConstruction();
+  TMadeHook<T>::AfterConstruction(object);
   return object;
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/exceptions.h"
+#include "foundation/seeded_hash.h"
 #include "foundation/types.h"
 
 namespace ovr {
@@ -235,6 +237,138 @@ TEST(TComponent, NotificationsReachOnlyComponentsThatHearThemOrOwnOneThatDoes) {
   EXPECT_EQ(log,
             (std::vector<std::string>{"owner hears insert of third", "third hears insert of third",
                                       "first hears insert of third"}));
+}
+
+// Keeps a sibling and lets it go when told that it went; none of these asks
+// to hear notifications.
+class TWatcher : public TComponent {
+  OVR_PERSISTENT(TWatcher)
+
+ public:
+  using TComponent::TComponent;
+  TComponent* Watched = nullptr;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) noexcept override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::Remove && component == Watched) Watched = nullptr;
+  }
+};
+
+constinit const TClassInfo TWatcher::StaticClassInfo = DescribeClass<TWatcher, TComponent>("Tests");
+
+// Declares no `Notification` of its own: its base's must be heard all the same.
+class TDerivedWatcher : public TWatcher {
+ public:
+  using TWatcher::TWatcher;
+};
+
+// Overrides it privately, in a class that cannot be derived from.
+class TSealedWatcher final : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TComponent* Watched = nullptr;
+
+ private:
+  void Notification(TComponent* component, TOperation operation) noexcept override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::Remove && component == Watched) Watched = nullptr;
+  }
+};
+
+TEST(TComponent, AClassThatDeclaresNotificationHearsItWithoutAsking) {
+  struct TCase {
+    const char* What;
+    TComponent* (*Make)(TComponent* owner);
+    TComponent** (*Watched)(TComponent* watcher);
+  };
+  const auto watchedOf = [](TComponent* watcher) {
+    return &static_cast<TWatcher*>(watcher)->Watched;
+  };
+  const TCase cases[] = {
+      {"made by Make",
+       [](TComponent* owner) -> TComponent* { return Make<TWatcher>(owner).release(); }, watchedOf},
+      {"made by the class's factory",
+       [](TComponent* owner) -> TComponent* {
+         Owned<TPersistent> made = TWatcher::StaticClassInfo.Create(owner);
+         return static_cast<TComponent*>(made.release());
+       },
+       watchedOf},
+      {"a descendant",
+       [](TComponent* owner) -> TComponent* { return Make<TDerivedWatcher>(owner).release(); },
+       watchedOf},
+      {"a final class with a private override",
+       [](TComponent* owner) -> TComponent* { return Make<TSealedWatcher>(owner).release(); },
+       [](TComponent* watcher) { return &static_cast<TSealedWatcher*>(watcher)->Watched; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Owned<TComponent> owner = Make<TComponent>(nullptr);
+    TComponent* watcher = c.Make(owner.get());
+    // Owned deeper down, through a component that adds nothing itself.
+    TComponent* middle = Make<TComponent>(owner.get()).release();
+    TComponent* deepWatcher = c.Make(middle);
+    TComponent* sibling = Make<TComponent>(owner.get()).release();
+    *c.Watched(watcher) = sibling;
+    *c.Watched(deepWatcher) = sibling;
+    Free(sibling);
+    EXPECT_EQ(*c.Watched(watcher), nullptr);
+    EXPECT_EQ(*c.Watched(deepWatcher), nullptr);
+  }
+}
+
+TEST(TComponent, AnOwnerCycleIsRefusedAndNothingChanges) {
+  Owned<TComponent> a = Make<TComponent>(nullptr);
+  a->SetName("A");
+  TComponent* b = Make<TComponent>(a.get()).release();
+  b->SetName("B");
+  TComponent* c = Make<TComponent>(b).release();
+  c->SetName("C");
+  struct TCase {
+    TComponent* Owner;
+    TComponent* Component;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {a.get(), a.get(),
+       "Component A cannot own A: a component cannot own itself or one of its owners"},
+      {b, b, "Component B cannot own B: a component cannot own itself or one of its owners"},
+      {b, a.get(), "Component B cannot own A: a component cannot own itself or one of its owners"},
+      {c, a.get(), "Component C cannot own A: a component cannot own itself or one of its owners"},
+      {c, b, "Component C cannot own B: a component cannot own itself or one of its owners"},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Message);
+    try {
+      k.Owner->InsertComponent(k.Component);
+      ADD_FAILURE() << "no exception";
+    } catch (const EComponentError& error) {
+      EXPECT_EQ(error.Message(), k.Message);
+    }
+    EXPECT_EQ(a->Owner(), nullptr);
+    EXPECT_EQ(b->Owner(), a.get());
+    EXPECT_EQ(c->Owner(), b);
+    EXPECT_EQ(a->ComponentCount(), 1);
+    EXPECT_EQ(b->ComponentCount(), 1);
+    EXPECT_EQ(c->ComponentCount(), 0);
+  }
+  // Across the tree, without a cycle, a component that owns others moves.
+  Owned<TComponent> other = Make<TComponent>(nullptr);
+  other->InsertComponent(b);
+  EXPECT_EQ(b->Owner(), other.get());
+  EXPECT_EQ(a->ComponentCount(), 0);
+  a->InsertComponent(other.get());
+  EXPECT_EQ(other->Owner(), a.get());
+  a->RemoveComponent(other.get());
+}
+
+TEST(TComponent, TheNameIndexHashesWithTheProcessKey) {
+  // Names come from streams: an unkeyed hash would let a stream choose names
+  // that all collide.
+  for (const char* name : {"Button1", "button1", "_", "Panel_42"})
+    EXPECT_EQ(TComponent::TNameHash{}(name), static_cast<size_t>(SeededHashAsciiUpper(name)))
+        << name;
+  EXPECT_EQ(TComponent::TNameHash{}("Button1"), TComponent::TNameHash{}("BUTTON1"));
 }
 
 // Records its two-phase construction; fails at the step it is told to.

@@ -4,7 +4,9 @@
 #include "foundation/component_streaming.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -210,17 +212,46 @@ class TTestSettings : public TovPersistent {
 constinit const TClassInfo TTestSettings::StaticClassInfo =
     DescribeClass<TTestSettings, TovPersistent>("Tests");
 
+/// A root whose class resource makes its components, as a form's does.
+class TResourceRoot : public TTestForm {
+  OVR_PERSISTENT(TResourceRoot)
+
+ public:
+  using TTestForm::TTestForm;
+  void Construct() override {
+    TTestForm::Construct();
+    InitInheritedComponent(*this, TTestForm::StaticClassInfo);
+  }
+};
+
+constinit const TClassInfo TResourceRoot::StaticClassInfo =
+    DescribeClass<TResourceRoot, TTestForm>("Tests");
+
+/// A part of that resource whose class has a resource too, as a nested form.
+class TResourcePart : public TTestNode {
+  OVR_PERSISTENT(TResourcePart)
+
+ public:
+  using TTestNode::TTestNode;
+  void Construct() override {
+    TTestNode::Construct();
+    InitInheritedComponent(*this, TTestNode::StaticClassInfo);
+  }
+};
+
+constinit const TClassInfo TResourcePart::StaticClassInfo =
+    DescribeClass<TResourcePart, TTestNode>("Tests");
+
 class ComponentStreaming : public ::testing::Test {
  protected:
+  static constexpr const TClassInfo* kClasses[] = {
+      &TTestNode::StaticClassInfo, &TTestForm::StaticClassInfo, &TTestSettings::StaticClassInfo,
+      &TResourceRoot::StaticClassInfo, &TResourcePart::StaticClassInfo};
   void SetUp() override {
-    for (const TClassInfo* info : {&TTestNode::StaticClassInfo, &TTestForm::StaticClassInfo,
-                                   &TTestSettings::StaticClassInfo})
-      RegisterClass(*info);
+    for (const TClassInfo* info : kClasses) RegisterClass(*info);
   }
   void TearDown() override {
-    for (const TClassInfo* info : {&TTestNode::StaticClassInfo, &TTestForm::StaticClassInfo,
-                                   &TTestSettings::StaticClassInfo})
-      UnregisterClass(*info);
+    for (const TClassInfo* info : kClasses) UnregisterClass(*info);
   }
 
   static TTestNode* AddNode(TTestForm& form, TTestNode& parent, const std::string& name) {
@@ -531,6 +562,153 @@ TEST_F(ComponentStreaming, InheritedResourcesAreReadIntoTheInstanceAncestorsFirs
   EXPECT_EQ(TResourceStore::Find("TTestForm"), nullptr);
   Owned<TTestForm> bare = Make<TTestForm>(nullptr);
   EXPECT_FALSE(InitInheritedComponent(*bare, TComponent::StaticClassInfo));
+}
+
+TEST_F(ComponentStreaming, WhatAClassResourceMadeIsWrittenInheritedAndReadsBack) {
+  TResourceStore::Register(
+      "TResourceRoot",
+      R"({"class":"Tests.TResourceRoot","children":[{"class":"Tests.TTestNode","name":"Panel",)"
+      R"("children":[{"class":"Tests.TTestNode","name":"Label"}]},)"
+      R"({"class":"Tests.TResourcePart","name":"Part"}]})");
+  TResourceStore::Register(
+      "TResourcePart",
+      R"({"class":"Tests.TResourcePart","children":[{"class":"Tests.TTestNode","name":"Own",)"
+      R"("children":[{"class":"Tests.TTestNode","name":"Deep"}]}]})");
+  Owned<TResourceRoot> form = Make<TResourceRoot>(nullptr);
+  auto* panel = static_cast<TTestNode*>(form->FindComponent("Panel"));
+  ASSERT_NE(panel, nullptr);
+  panel->SetCaption("Changed");
+  // Added after the resource: written as new, under a component it made.
+  auto* label = static_cast<TTestNode*>(form->FindComponent("Label"));
+  ASSERT_NE(label, nullptr);
+  auto* extra = Make<TTestNode>(form.get()).release();
+  extra->SetName("Extra");
+  extra->SetParent(label);
+  const std::string written = Write(*form);
+  EXPECT_EQ(
+      written,
+      R"({"class":"Tests.TResourceRoot","children":[{"class":"Tests.TTestNode","name":"Panel",)"
+      R"("inherited":true,"properties":{"Caption":"Changed"},"children":[{"class":"Tests.TTestNode",)"
+      R"("name":"Label","inherited":true,"children":[{"class":"Tests.TTestNode","name":"Extra"}]}]},)"
+      R"({"class":"Tests.TResourcePart","name":"Part","inherited":true,"children":[)"
+      R"({"class":"Tests.TTestNode","name":"Own","inherited":true,"children":[)"
+      R"({"class":"Tests.TTestNode","name":"Deep","inherited":true}]}]}]})");
+  // As a new root, and into a root made from the resources.
+  Owned<TComponent> again = TReader(written).ReadRootComponent();
+  EXPECT_EQ(Write(*again), written);
+  EXPECT_EQ(again->ComponentCount(), 4);
+  Owned<TResourceRoot> into = Make<TResourceRoot>(nullptr);
+  TReader(written).ReadRootComponent(*into);
+  EXPECT_EQ(Write(*into), written);
+  // A part written on its own: the form that made its children is not
+  // written around them, so they are new in the text.
+  const std::string part = Write(*panel);
+  EXPECT_EQ(part.find("inherited"), std::string::npos);
+  EXPECT_EQ(Write(*TReader(part).ReadRootComponent()), part);
+  // An inherited component that the text places under another parent.
+  EXPECT_THROW(TReader(R"({"class":"Tests.TResourceRoot","children":[)"
+                       R"({"class":"Tests.TTestNode","name":"Label","inherited":true}]})")
+                   .ReadRootComponent(),
+               EReadError);
+  TResourceStore::Unregister("TResourceRoot");
+  TResourceStore::Unregister("TResourcePart");
+}
+
+TEST_F(ComponentStreaming, TheWriterRefusesWhatTheReaderWouldRefuseBeforeWritingAnything) {
+  // A chain of nodes, the deepest `depth` levels below the root; `items`
+  // puts an item in the deepest node's collection, read one level further.
+  const auto chain = [](int32_t depth, bool items) {
+    Owned<TTestNode> root = Make<TTestNode>(nullptr);
+    TTestNode* last = root.get();
+    for (int32_t i = 0; i < depth; ++i) {
+      auto* node = Make<TTestNode>(root.get()).release();
+      node->SetParent(last);
+      last = node;
+    }
+    if (items) last->Items()->Add();
+    return root;
+  };
+  struct TCase {
+    int32_t Depth;
+    bool Items;
+    bool Refused;
+  };
+  const TCase cases[] = {
+      {kMaxStreamDepth, false, false}, {kMaxStreamDepth - 1, true, false},
+      {kMaxStreamDepth, true, true},   {kMaxStreamDepth + 1, false, true},
+      {30'000, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Depth << (c.Items ? " with an item" : ""));
+    Owned<TTestNode> root = chain(c.Depth, c.Items);
+    if (!c.Refused) {
+      const std::string written = Write(*root);
+      EXPECT_EQ(Write(*TReader(written).ReadRootComponent()), written);
+      continue;
+    }
+    try {
+      Write(*root);
+      ADD_FAILURE() << "no exception";
+    } catch (const EWriteError& error) {
+      EXPECT_EQ(error.Message(),
+                "Error writing TTestNode: it is nested more than 200 levels deep, beyond what a "
+                "stream can be read at");
+    }
+    EXPECT_TRUE(root->ComponentState().IsEmpty());
+  }
+}
+
+/// Samples the heap in use whenever a stream sets its caption.
+class THeapSampler : public TComponent {
+  OVR_PERSISTENT(THeapSampler)
+
+ public:
+  using TComponent::TComponent;
+  const std::string& Caption() const noexcept { return FCaption; }
+  void SetCaption(const std::string& value) {
+    FCaption = value;
+    // The heap's statistics take a while: every 16th component tells enough.
+    if (++Sampled % 16 == 0) Peak = std::max(Peak, InUse());
+  }
+  static size_t InUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  }
+  static inline size_t Peak = 0;
+  static inline size_t Sampled = 0;
+  static const TPropInfo PublishedProperties[];
+
+ private:
+  std::string FCaption;
+};
+
+constinit const TPropInfo THeapSampler::PublishedProperties[] = {
+    Published<&THeapSampler::Caption, &THeapSampler::SetCaption>("Caption")};
+constinit const TClassInfo THeapSampler::StaticClassInfo =
+    DescribeClass<THeapSampler, TComponent>("Tests", THeapSampler::PublishedProperties);
+
+TEST_F(ComponentStreaming, ReadingHoldsAtMostEightTimesTheText) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed blocks and their own heap";
+#endif
+  RegisterClass(THeapSampler::StaticClassInfo);
+  std::string text = R"({"class":"Tests.THeapSampler","children":[)";
+  for (int i = 0; i < 20'000; ++i)
+    text += std::string(i ? "," : "") +
+            R"({"class":"Tests.THeapSampler","properties":{"Caption":"Node )" + std::to_string(i) +
+            R"("}})";
+  text += "]}";
+  const size_t before = THeapSampler::InUse();
+  THeapSampler::Peak = before;
+  {
+    Owned<TComponent> root = TReader(text).ReadRootComponent();
+    EXPECT_EQ(root->ComponentCount(), 20'000);
+  }
+  UnregisterClass(THeapSampler::StaticClassInfo);
+  // Sampled as each component is read: the text's tree, the copy of the
+  // text and the components made so far.
+  EXPECT_LE(THeapSampler::Peak - before, 8 * text.size())
+      << static_cast<double>(THeapSampler::Peak - before) / static_cast<double>(text.size());
 }
 
 }  // namespace

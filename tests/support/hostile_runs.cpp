@@ -47,7 +47,7 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
 
 void RunHostileSequences(const std::string& what, int ordinary,
                          const std::function<void(uint64_t seed)>& sequence) {
-  uint64_t first = 1;
+  uint64_t first = EnvNumber("KESTRIN_HOSTILE_FIRST", 1);
   uint64_t count =
       EnvNumber("KESTRIN_HOSTILE_RUNS", ordinary > 0 ? static_cast<uint64_t>(ordinary) : 0);
   if (const uint64_t only = EnvNumber("KESTRIN_HOSTILE_SEED", 0)) {

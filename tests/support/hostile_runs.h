@@ -1,7 +1,8 @@
 // Seeded sequences for the hostile-handler tests: handlers that free, add and
 // remove at random at every call out. The ordinary run takes a few hundred
-// sequences; KESTRIN_HOSTILE_RUNS asks for more (a long run by hand), and
-// KESTRIN_HOSTILE_SEED replays one seed. The seed being run is printed when a
+// sequences; KESTRIN_HOSTILE_RUNS asks for more (a long run by hand, which
+// KESTRIN_HOSTILE_FIRST lets start at a later seed, so that several processes
+// share it), and KESTRIN_HOSTILE_SEED replays one seed. The seed being run is printed when a
 // sequence fails, and also when a sanitizer report, an abort or the watchdog
 // ends the process, so every failure can be replayed.
 #pragma once
@@ -28,8 +29,9 @@ class THostileRandom {
   std::mt19937_64 FEngine;
 };
 
-/// Runs `sequence` once per seed: `ordinary` seeds from 1, or as many as
-/// KESTRIN_HOSTILE_RUNS says, or only KESTRIN_HOSTILE_SEED. Stops at the first
+/// Runs `sequence` once per seed: `ordinary` seeds from 1 (or from
+/// KESTRIN_HOSTILE_FIRST), or as many as KESTRIN_HOSTILE_RUNS says, or only
+/// KESTRIN_HOSTILE_SEED. Stops at the first
 /// sequence that records a test failure and names its seed. `what` names the
 /// subsystem in the messages.
 void RunHostileSequences(const std::string& what, int ordinary,

@@ -261,6 +261,37 @@ TEST_F(TovFormLoadingTest, AResourceMayHoldAFormOfAClassWhoseResourceIsReadAlrea
   EXPECT_EQ(FormManager().AllForms().size(), 2u);
 }
 
+TEST_F(TovFormLoadingTest, AFormWithAResourceWritesATextThatReadsBackAndClones) {
+  TResourceStore::Register(
+      "TDerivedForm", R"({"class":"Tests.Forms.TDerivedForm","children":[)"
+                      R"({"class":"Tests.Forms.TCountedControl","name":"Btn","inherited":true,)"
+                      R"("properties":{"Opacity":0.5}},)"
+                      R"({"class":"Tests.Forms.TBaseForm","name":"Nested"}]})");
+  const auto write = [](TComponent& root) { return TWriter().WriteRootComponent(root); };
+  struct TCase {
+    const char* What;
+    std::function<Owned<TComponent>()> Make;
+  };
+  const TCase cases[] = {
+      {"made from its resources", [this] { return Owned<TComponent>(MakeForm<TDerivedForm>()); }},
+      {"read from a text that names only its class",
+       [] { return TReader(R"({"class":"Tests.Forms.TBaseForm"})").ReadRootComponent(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Owned<TComponent> form = c.Make();
+    const std::string written = write(*form);
+    EXPECT_NE(written.find(R"("name":"Btn","inherited":true)"), std::string::npos) << written;
+    Owned<TComponent> again = TReader(written).ReadRootComponent();
+    EXPECT_EQ(write(*again), written);
+    EXPECT_EQ(again->ComponentCount(), form->ComponentCount());
+    Owned<TovControl> clone = dynamic_cast<TovControl&>(*form).Clone(false);
+    const std::string cloned = write(*clone);
+    EXPECT_EQ(cloned, write(*TReader(cloned).ReadRootComponent()));
+    EXPECT_EQ(clone->ComponentCount(), form->ComponentCount());
+  }
+}
+
 // --- The end of loading -------------------------------------------------------------
 
 TEST_F(TovFormLoadingTest, TheEndOfLoadingSetsUpEveryDescendantAndLaysOutEachLayoutRoot) {

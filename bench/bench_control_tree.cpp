@@ -8,6 +8,11 @@
 // The tree is a layout column of layout rows, each row holding nine controls;
 // presentations receive nothing, so the time is that of the components, the
 // controls, the flex manager and Yoga.
+//
+// The chain benchmarks take the other extreme shape: 1,000, 10,000 and 100,000
+// layouts, each the only child of the one before. Every walk up to the root
+// or down a subtree per control shows there as a quadratic term. A chain
+// deeper than the flex manager lays out gets no pass: its request is refused.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -79,6 +84,35 @@ Owned<TovLayout> MakeTree(int64_t controls) {
   for (TovControl* control : made) control->Loaded();
   TMainQueue::Process();
   return root;
+}
+
+/// A chain of `depth` layouts, each the only child of the one before, all
+/// owned by the first and made loading, as a stream makes them.
+Owned<TovLayout> MakeChain(int64_t depth) {
+  Owned<TovLayout> root = Make<TovLayout>(nullptr);
+  root->BeginLoading();
+  root->Size()->SetSizeF(1000, 1000);
+  TovControl* parent = root.get();
+  for (int64_t i = 1; i < depth; ++i) {
+    TovLayout* const link = Make<TovLayout>(root.get()).release();
+    link->BeginLoading();
+    link->SetPositionMode(TovPositionMode::Relative);
+    link->SetParent(parent);
+    parent = link;
+  }
+  return root;
+}
+
+/// The end of loading for every link, root first, and the coalesced pass.
+void LoadChain(TovLayout& root) {
+  for (TovControl* link = &root; link;
+       link = link->ControlsCount() > 0 ? link->Controls()[0] : nullptr)
+    link->Loaded();
+  try {
+    TMainQueue::Process();
+  } catch (const Exception&) {
+    // Too deep to lay out: the pass is refused, and nothing else is measured.
+  }
 }
 
 const TUnitEntry kUnits[] = {ControlsFactoryUnit, DiagnosticsUnit, FlexManagerUnit, LayoutUnit};
@@ -162,6 +196,53 @@ void BM_TreeFree(benchmark::State& state) {
   Report(state, state.range(0));
 }
 TREE_SIZES(BM_TreeFree);
+
+/// Making a chain: each link hung under the one before.
+void BM_ChainMake(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  for (auto _ : state) {
+    Owned<TovLayout> root = MakeChain(state.range(0));
+    state.PauseTiming();
+    LoadChain(*root);
+    root.reset();
+    state.ResumeTiming();
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_ChainMake);
+
+/// The end of loading of a chain: `Loaded` for every link and the pass it asks for.
+void BM_ChainLoaded(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Owned<TovLayout> root = MakeChain(state.range(0));
+    state.ResumeTiming();
+    LoadChain(*root);
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_ChainLoaded);
+
+/// Freeing a loaded chain from its root.
+void BM_ChainFree(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Owned<TovLayout> root = MakeChain(state.range(0));
+    LoadChain(*root);
+    state.ResumeTiming();
+    root.reset();
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_ChainFree);
 
 }  // namespace
 

@@ -152,8 +152,10 @@ bool TovControl::IsChild(const TovControl* child) const noexcept {
 
 void TovControl::SetParent(TovControl* parent) {
   if (parent == FParent) return;
-  // A cycle would make every walk up or down the tree endless.
-  if (parent && (parent == this || IsChild(parent)))
+  // A cycle would make every walk up or down the tree endless. A control
+  // without children is nobody's ancestor: the walk to the root is spared for
+  // it, so that a chain grows in linear time.
+  if (parent && (parent == this || (!FControls.empty() && IsChild(parent))))
     throw EovException(Format(SControlParentCycle, ToString(), parent->ToString()));
   TLivenessGuard alive(FLiveness);
   TovControl* const oldParent = FParent;
@@ -354,6 +356,10 @@ void TovControl::SetForm(TovControl* form) {
       if ((i >= FControls.size() || FControls[i] != child) &&
           std::find(FControls.begin(), FControls.end(), child) == FControls.end())
         continue;
+      // A child that links to the form already has its subtree linked too:
+      // freeing a tree, each level going to no form, would otherwise walk
+      // every subtree again.
+      if (child->FForm == form) continue;
       child->SetForm(form);
       if (!alive.Alive()) return;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "ui/facebook_yoga.h"
 
 namespace ovr {
@@ -27,6 +28,54 @@ bool IsSelfOrAncestor(YGNodeRef ancestor, YGNodeRef node) noexcept {
 
 void CheckIndex(int32_t index, int32_t count) {
   if (index < 0 || index >= count) rtl::RaiseListIndexError(index);
+}
+
+// The layouts running on this thread, and the Yoga nodes whose wrappers were
+// freed meanwhile: Yoga may still reach them through their parents until the
+// outermost layout ends.
+struct TLayoutState {
+  int32_t Running = 0;
+  std::vector<YGNodeRef> Orphans;
+};
+thread_local TLayoutState tLayout;
+
+void FreeNative(YGNodeRef node) noexcept {
+  // Removed first so that the parent is marked for the next layout; Yoga's
+  // free clears the children's owner links and frees only this node.
+  if (const YGNodeRef owner = YGNodeGetOwner(node)) YGNodeRemoveChild(owner, node);
+  YGNodeFree(node);
+}
+
+// Marks the thread's layout as running for its life; the nodes freed
+// meanwhile go when the outermost layout ends, also by an exception.
+class TLayoutScope {
+ public:
+  TLayoutScope() noexcept { ++tLayout.Running; }
+  ~TLayoutScope() {
+    if (--tLayout.Running > 0) return;
+    std::vector<YGNodeRef> orphans = std::move(tLayout.Orphans);
+    tLayout.Orphans.clear();
+    for (const YGNodeRef node : orphans) FreeNative(node);
+  }
+  TLayoutScope(const TLayoutScope&) = delete;
+  TLayoutScope& operator=(const TLayoutScope&) = delete;
+};
+
+void CheckNoLayoutRunning() {
+  if (tLayout.Running > 0) throw EYogaLayoutRunning(SYogaChangeInLayout);
+}
+
+// Yoga's layout and print recurse once per level; the walk here does not.
+void CheckDepth(YGNodeRef root) {
+  std::vector<std::pair<YGNodeRef, int32_t>> stack{{root, 0}};
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    const uint32_t count = YGNodeGetChildCount(node);
+    if (count > 0 && depth >= kYGMaxLayoutDepth)
+      throw Exception(Format(SYogaTreeTooDeep, kYGMaxLayoutDepth));
+    for (uint32_t i = 0; i < count; ++i) stack.emplace_back(YGNodeGetChild(node, i), depth + 1);
+  }
 }
 
 bool HasPercentMargin(YGNodeRef node) noexcept {
@@ -175,11 +224,33 @@ TYogaNode::TYogaNode(YGConfigRef config) : FNativePointer(NewNode(config)) {
 }
 
 TYogaNode::~TYogaNode() {
-  RemoveFromParent();
   // The children stay, as roots: nothing may point at this node afterwards.
+  Unlink();
+  if (tLayout.Running > 0) {
+    try {
+      tLayout.Orphans.push_back(FNativePointer);
+      return;
+    } catch (...) {
+      // Out of memory: a lost Yoga node is better than one freed under Yoga.
+      return;
+    }
+  }
+  FreeNative(FNativePointer);
+}
+
+YGNodeRef TYogaNode::Changeable() const {
+  CheckNoLayoutRunning();
+  return FNativePointer;
+}
+
+void TYogaNode::Unlink() noexcept {
+  if (FParent) {
+    auto& siblings = FParent->FChildren;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    FParent = nullptr;
+  }
   for (TYogaNode* child : FChildren) child->FParent = nullptr;
-  // Yoga clears its children's owner links and frees only this node.
-  YGNodeFree(FNativePointer);
+  FChildren.clear();
 }
 
 void TYogaNode::ForgetStyle() noexcept {
@@ -192,6 +263,7 @@ void TYogaNode::ForgetStyle() noexcept {
 }
 
 void TYogaNode::Reset() {
+  CheckNoLayoutRunning();
   if (FParent || !FChildren.empty() || YGNodeGetOwner(FNativePointer) ||
       YGNodeGetChildCount(FNativePointer) != 0)
     throw Exception(SYogaResetInTree);
@@ -202,8 +274,13 @@ void TYogaNode::Reset() {
 void TYogaNode::AddChildAt(TYogaNode* child, int32_t index) {
   if (!child) throw EArgumentException("Child is nil.");
   // Every check comes before the first change, so a refusal changes nothing.
+  CheckNoLayoutRunning();
   if (child->FParent || YGNodeGetOwner(child->FNativePointer)) throw Exception(SYogaChildHasParent);
-  if (IsSelfOrAncestor(child->FNativePointer, FNativePointer))
+  // A child without children can be an ancestor only by being this node:
+  // the walk to the root is spared for every leaf, so that a chain grows in
+  // linear time.
+  const bool hasChildren = !child->FChildren.empty() || YGNodeGetChildCount(child->FNativePointer);
+  if (child == this || (hasChildren && IsSelfOrAncestor(child->FNativePointer, FNativePointer)))
     throw Exception(SYogaChildIsAncestor);
   if (YGNodeHasMeasureFunc(FNativePointer)) throw Exception(SYogaNodeMeasured);
   if (index < 0 || index > GetChildCount()) rtl::RaiseListIndexError(index);
@@ -212,7 +289,8 @@ void TYogaNode::AddChildAt(TYogaNode* child, int32_t index) {
   YGNodeInsertChild(FNativePointer, child->FNativePointer, static_cast<uint32_t>(index));
 }
 
-void TYogaNode::RemoveChild(TYogaNode* child) noexcept {
+void TYogaNode::RemoveChild(TYogaNode* child) {
+  CheckNoLayoutRunning();
   const auto found = std::find(FChildren.begin(), FChildren.end(), child);
   // Anything else is not ours to detach: its parent link stays as it is.
   if (found == FChildren.end()) return;
@@ -228,7 +306,7 @@ TYogaNode* TYogaNode::RemoveChildAt(int32_t index) {
   return child;
 }
 
-void TYogaNode::RemoveFromParent() noexcept {
+void TYogaNode::RemoveFromParent() {
   if (FParent) FParent->RemoveChild(this);
 }
 
@@ -247,17 +325,20 @@ void TYogaNode::CalculateLayout(float width, float height) {
   // infinity again, and either ends in its assertions.
   width = std::isfinite(width) ? std::clamp(width, -kYGMaxPoints, kYGMaxPoints) : YGUndefined;
   height = std::isfinite(height) ? std::clamp(height, -kYGMaxPoints, kYGMaxPoints) : YGUndefined;
+  CheckNoLayoutRunning();
+  CheckDepth(FNativePointer);
   if (PercentMarginMeetsUnknownWidth(FNativePointer, width))
     throw Exception(SYogaPercentMarginUnknownWidth);
+  const TLayoutScope layout;
   YGNodeCalculateLayout(FNativePointer, width, height, YGDirectionLTR);
 }
 
 void TYogaNode::CopyStyle(const TYogaNode* source) {
-  if (source) YGNodeCopyStyle(FNativePointer, source->FNativePointer);
+  if (source) YGNodeCopyStyle(Changeable(), source->FNativePointer);
 }
 
 void TYogaNode::Dirty() {
-  if (YGNodeHasMeasureFunc(FNativePointer)) YGNodeMarkDirty(FNativePointer);
+  if (YGNodeHasMeasureFunc(FNativePointer)) YGNodeMarkDirty(Changeable());
 }
 
 bool TYogaNode::IsDirty() const noexcept {
@@ -265,6 +346,7 @@ bool TYogaNode::IsDirty() const noexcept {
 }
 
 void TYogaNode::Print() {
+  CheckDepth(FNativePointer);
   YGNodePrint(FNativePointer,
               static_cast<YGPrintOptions>(YGPrintOptionsLayout | YGPrintOptionsStyle |
                                           YGPrintOptionsChildren));

@@ -14,6 +14,15 @@
 // in percent may be a percent of a width Yoga does not know. As long as the tree is
 // changed only through the wrapper, a node's children are Yoga's children of
 // its node, in the same order. One thread (the main thread) uses a tree.
+//
+// A layout calls out to user code: the measure functions. A measure function
+// may not change a tree: while a layout runs on its thread, the wrapper
+// refuses every change of a node's place, children or style, and a nested
+// layout, with EYogaLayoutRunning (`SYogaChangeInLayout`), because Yoga walks
+// its children lists and styles across those calls. A node freed meanwhile
+// leaves the wrapper's tree at once and Yoga's when the layout ends, so
+// that Yoga never reads a freed node. Yoga's layout recurses once per level:
+// a tree deeper than `kYGMaxLayoutDepth` is refused before it starts.
 #pragma once
 
 #include <yoga/Yoga.h>
@@ -23,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exceptions.h"
 #include "foundation/geometry.h"
 #include "foundation/object.h"
 
@@ -45,6 +55,26 @@ inline constexpr const char* SYogaResetInTree =
 /// A layout with a margin in percent of a width that Yoga may not know.
 inline constexpr const char* SYogaPercentMarginUnknownWidth =
     "Cannot calculate layout: a margin in percent needs the width it is a percent of.";
+
+/// A change of a tree, or a layout, asked for while a layout runs on the same
+/// thread (from a measure function).
+inline constexpr const char* SYogaChangeInLayout =
+    "Cannot change the tree: a layout is being calculated.";
+/// A layout or print of a tree deeper than `kYGMaxLayoutDepth`: the limit.
+inline constexpr const char* SYogaTreeTooDeep =
+    "Cannot calculate layout: the tree is deeper than %d levels.";
+
+/// Raised for a change or a layout while a layout runs on the thread.
+OVR_DECLARE_EXCEPTION(EYogaLayoutRunning, Exception);
+
+/// The deepest tree, in levels below the node laid out, that the wrapper lets
+/// Yoga lay out or print; both recurse once per level. A level of Yoga 0.62's
+/// layout takes about 750 bytes of stack in an optimised build and about
+/// 3.8 KiB under AddressSanitizer, so a layout of this depth needs under a
+/// quarter of a default 8 MiB main-thread stack even then. Trees read from
+/// streams are far shallower; a thread with a smaller stack must keep its
+/// trees shallower still.
+inline constexpr int32_t kYGMaxLayoutDepth = 500;
 
 /// The largest length, in points, that the wrapper hands Yoga: a style or a
 /// space beyond it is clamped, as sums and products of larger ones could
@@ -80,7 +110,7 @@ class TYogaNode : public TObject {
   /// A node of `config` (null: Yoga's default configuration).
   explicit TYogaNode(YGConfigRef config);
   /// Leaves its parent, lets its children go (they become roots) and frees
-  /// the Yoga node.
+  /// the Yoga node; while a layout runs, Yoga's node is freed when it ends.
   ~TYogaNode() override;
 
   /// The owned Yoga node, for what the wrapper does not cover (a measure
@@ -102,11 +132,11 @@ class TYogaNode : public TObject {
   /// `AddChildAt` at the end.
   void AddChild(TYogaNode* child) { AddChildAt(child, GetChildCount()); }
   /// Takes `child` out; a node that is not a child is left alone.
-  void RemoveChild(TYogaNode* child) noexcept;
+  void RemoveChild(TYogaNode* child);
   /// Takes out and returns the child at `index`; EListError outside.
   TYogaNode* RemoveChildAt(int32_t index);
   /// Leaves the parent, if any.
-  void RemoveFromParent() noexcept;
+  void RemoveFromParent();
   int32_t GetChildCount() const noexcept { return static_cast<int32_t>(FChildren.size()); }
   /// The child at `index`; EListError outside.
   TYogaNode* GetChildAt(int32_t index) const;
@@ -122,6 +152,7 @@ class TYogaNode : public TObject {
 
   /// Lays the tree under this node out in the given space, left to right; a
   /// side that is NaN or infinite is unbounded. Raises Exception with
+  /// `SYogaTreeTooDeep` for a tree deeper than `kYGMaxLayoutDepth`, and with
   /// `SYogaPercentMarginUnknownWidth`, laying nothing out, when a node has a
   /// margin in percent and the width it is a percent of may be unknown while
   /// Yoga measures: the root's in an unbounded space; a node's below a root
@@ -140,7 +171,8 @@ class TYogaNode : public TObject {
   /// True after creation and `Reset` until `MarkLayoutSeen`.
   bool HasNewLayout() const noexcept { return FHasNewLayout; }
   void MarkLayoutSeen() noexcept { FHasNewLayout = false; }
-  /// Prints the layout, the style and the children through the configuration's logger.
+  /// Prints the layout, the style and the children through the configuration's
+  /// logger; Exception with `SYogaTreeTooDeep` as for a layout.
   void Print();
   /// The computed position, relative to the parent.
   TPointF Position() const noexcept;
@@ -154,7 +186,8 @@ class TYogaNode : public TObject {
   std::string ToString() const override;
 
   // Style properties. A setter raises EovAssertError with `SUnknownValue`
-  // for a value outside Yoga's enumeration.
+  // for a value outside Yoga's enumeration. Every change of the tree or of a
+  // style raises EYogaLayoutRunning while a layout runs on the thread.
 
   YGDirection GetDirection() const noexcept;
   void SetDirection(YGDirection value);
@@ -244,6 +277,10 @@ class TYogaNode : public TObject {
   enum : uint32_t { kMarginSet = 1, kPaddingSet = 2, kBorderSet = 4 };
 
   void ForgetStyle() noexcept;
+  /// The native node, to be changed: EYogaLayoutRunning while a layout runs.
+  YGNodeRef Changeable() const;
+  /// Takes the node out of its parent's list and its children's links.
+  void Unlink() noexcept;
 
   YGNodeRef FNativePointer;
   TYogaNode* FParent = nullptr;

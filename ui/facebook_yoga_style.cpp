@@ -53,105 +53,105 @@ YGDirection TYogaNode::GetDirection() const noexcept {
   return YGNodeStyleGetDirection(FNativePointer);
 }
 void TYogaNode::SetDirection(YGDirection value) {
-  YGNodeStyleSetDirection(FNativePointer, Checked(value, "YGDirection"));
+  YGNodeStyleSetDirection(Changeable(), Checked(value, "YGDirection"));
 }
 YGFlexDirection TYogaNode::GetFlexDirection() const noexcept {
   return YGNodeStyleGetFlexDirection(FNativePointer);
 }
 void TYogaNode::SetFlexDirection(YGFlexDirection value) {
-  YGNodeStyleSetFlexDirection(FNativePointer, Checked(value, "YGFlexDirection"));
+  YGNodeStyleSetFlexDirection(Changeable(), Checked(value, "YGFlexDirection"));
 }
 YGJustify TYogaNode::GetJustifyContent() const noexcept {
   return YGNodeStyleGetJustifyContent(FNativePointer);
 }
 void TYogaNode::SetJustifyContent(YGJustify value) {
-  YGNodeStyleSetJustifyContent(FNativePointer, Checked(value, "YGJustify"));
+  YGNodeStyleSetJustifyContent(Changeable(), Checked(value, "YGJustify"));
 }
 YGAlign TYogaNode::GetAlignItems() const noexcept {
   return YGNodeStyleGetAlignItems(FNativePointer);
 }
 void TYogaNode::SetAlignItems(YGAlign value) {
-  YGNodeStyleSetAlignItems(FNativePointer, Checked(value, "YGAlign"));
+  YGNodeStyleSetAlignItems(Changeable(), Checked(value, "YGAlign"));
 }
 YGAlign TYogaNode::GetAlignSelf() const noexcept {
   return YGNodeStyleGetAlignSelf(FNativePointer);
 }
 void TYogaNode::SetAlignSelf(YGAlign value) {
-  YGNodeStyleSetAlignSelf(FNativePointer, Checked(value, "YGAlign"));
+  YGNodeStyleSetAlignSelf(Changeable(), Checked(value, "YGAlign"));
 }
 YGAlign TYogaNode::GetAlignContent() const noexcept {
   return YGNodeStyleGetAlignContent(FNativePointer);
 }
 void TYogaNode::SetAlignContent(YGAlign value) {
-  YGNodeStyleSetAlignContent(FNativePointer, Checked(value, "YGAlign"));
+  YGNodeStyleSetAlignContent(Changeable(), Checked(value, "YGAlign"));
 }
 YGPositionType TYogaNode::GetPositionType() const noexcept {
   return YGNodeStyleGetPositionType(FNativePointer);
 }
 void TYogaNode::SetPositionType(YGPositionType value) {
-  YGNodeStyleSetPositionType(FNativePointer, Checked(value, "YGPositionType"));
+  YGNodeStyleSetPositionType(Changeable(), Checked(value, "YGPositionType"));
 }
 YGWrap TYogaNode::GetWrap() const noexcept {
   return YGNodeStyleGetFlexWrap(FNativePointer);
 }
 void TYogaNode::SetWrap(YGWrap value) {
-  YGNodeStyleSetFlexWrap(FNativePointer, Checked(value, "YGWrap"));
+  YGNodeStyleSetFlexWrap(Changeable(), Checked(value, "YGWrap"));
 }
 YGOverflow TYogaNode::GetOverflow() const noexcept {
   return YGNodeStyleGetOverflow(FNativePointer);
 }
 void TYogaNode::SetOverflow(YGOverflow value) {
-  YGNodeStyleSetOverflow(FNativePointer, Checked(value, "YGOverflow"));
+  YGNodeStyleSetOverflow(Changeable(), Checked(value, "YGOverflow"));
 }
 YGDisplay TYogaNode::GetDisplay() const noexcept {
   return YGNodeStyleGetDisplay(FNativePointer);
 }
 void TYogaNode::SetDisplay(YGDisplay value) {
-  YGNodeStyleSetDisplay(FNativePointer, Checked(value, "YGDisplay"));
+  YGNodeStyleSetDisplay(Changeable(), Checked(value, "YGDisplay"));
 }
 float TYogaNode::GetFlex() const noexcept {
   return YGNodeStyleGetFlex(FNativePointer);
 }
 void TYogaNode::SetFlex(float value) {
-  YGNodeStyleSetFlex(FNativePointer, Factor(value));
+  YGNodeStyleSetFlex(Changeable(), Factor(value));
 }
 float TYogaNode::GetFlexGrow() const noexcept {
   return YGNodeStyleGetFlexGrow(FNativePointer);
 }
 void TYogaNode::SetFlexGrow(float value) {
-  YGNodeStyleSetFlexGrow(FNativePointer, Factor(value));
+  YGNodeStyleSetFlexGrow(Changeable(), Factor(value));
 }
 float TYogaNode::GetFlexShrink() const noexcept {
   return YGNodeStyleGetFlexShrink(FNativePointer);
 }
 void TYogaNode::SetFlexShrink(float value) {
-  YGNodeStyleSetFlexShrink(FNativePointer, Factor(value));
+  YGNodeStyleSetFlexShrink(Changeable(), Factor(value));
 }
 
 // Flex basis
 
 void TYogaNode::SetFlexBasis(float value) {
-  YGNodeStyleSetFlexBasis(FNativePointer, Points(value));
+  YGNodeStyleSetFlexBasis(Changeable(), Points(value));
 }
 void TYogaNode::SetFlexBasisAuto() {
-  YGNodeStyleSetFlexBasisAuto(FNativePointer);
+  YGNodeStyleSetFlexBasisAuto(Changeable());
 }
 void TYogaNode::SetFlexBasisPercent(float percent) {
-  YGNodeStyleSetFlexBasisPercent(FNativePointer, Percent(percent));
+  YGNodeStyleSetFlexBasisPercent(Changeable(), Percent(percent));
 }
 
 // Edges
 
 void TYogaNode::SetMargin(YGEdge edge, float margin) {
-  YGNodeStyleSetMargin(FNativePointer, CheckedEdge(edge), Points(margin));
+  YGNodeStyleSetMargin(Changeable(), CheckedEdge(edge), Points(margin));
   FEdgeSetFlag |= kMarginSet;
 }
 void TYogaNode::SetMarginAuto(YGEdge edge) {
-  YGNodeStyleSetMarginAuto(FNativePointer, CheckedEdge(edge));
+  YGNodeStyleSetMarginAuto(Changeable(), CheckedEdge(edge));
   FEdgeSetFlag |= kMarginSet;
 }
 void TYogaNode::SetMarginPercent(YGEdge edge, float percent) {
-  YGNodeStyleSetMarginPercent(FNativePointer, CheckedEdge(edge), Percent(percent));
+  YGNodeStyleSetMarginPercent(Changeable(), CheckedEdge(edge), Percent(percent));
   FEdgeSetFlag |= kMarginSet;
 }
 YGValue TYogaNode::GetMargin(YGEdge edge) const {
@@ -161,11 +161,11 @@ YGValue TYogaNode::GetMargin(YGEdge edge) const {
 }
 
 void TYogaNode::SetPadding(YGEdge edge, float padding) {
-  YGNodeStyleSetPadding(FNativePointer, CheckedEdge(edge), Points(padding));
+  YGNodeStyleSetPadding(Changeable(), CheckedEdge(edge), Points(padding));
   FEdgeSetFlag |= kPaddingSet;
 }
 void TYogaNode::SetPaddingPercent(YGEdge edge, float percent) {
-  YGNodeStyleSetPaddingPercent(FNativePointer, CheckedEdge(edge), Percent(percent));
+  YGNodeStyleSetPaddingPercent(Changeable(), CheckedEdge(edge), Percent(percent));
   FEdgeSetFlag |= kPaddingSet;
 }
 void TYogaNode::SetPaddingAuto(YGEdge edge) {
@@ -179,7 +179,7 @@ YGValue TYogaNode::GetPadding(YGEdge edge) const {
 }
 
 void TYogaNode::SetBorder(YGEdge edge, float border) {
-  YGNodeStyleSetBorder(FNativePointer, CheckedEdge(edge), Points(border));
+  YGNodeStyleSetBorder(Changeable(), CheckedEdge(edge), Points(border));
   FEdgeSetFlag |= kBorderSet;
 }
 float TYogaNode::GetBorder(YGEdge edge) const {
@@ -190,13 +190,13 @@ float TYogaNode::GetBorder(YGEdge edge) const {
 
 void TYogaNode::SetPosition(YGEdge edge, float value) {
   const float points = Points(value);
-  YGNodeStyleSetPosition(FNativePointer, CheckedEdge(edge), points);
+  YGNodeStyleSetPosition(Changeable(), CheckedEdge(edge), points);
   FHasSetPosition = true;
   FPosition[edge] = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetPositionPercent(YGEdge edge, float percent) {
   const float kept = Percent(percent);
-  YGNodeStyleSetPositionPercent(FNativePointer, CheckedEdge(edge), kept);
+  YGNodeStyleSetPositionPercent(Changeable(), CheckedEdge(edge), kept);
   FHasSetPosition = true;
   FPosition[edge] = YGValueCreate(kept, YGUnitPercent);
 }
@@ -210,16 +210,16 @@ YGValue TYogaNode::GetPosition(YGEdge edge) const {
 
 void TYogaNode::SetWidth(float value) {
   const float points = Points(value);
-  YGNodeStyleSetWidth(FNativePointer, points);
+  YGNodeStyleSetWidth(Changeable(), points);
   FWidth = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetWidthAuto() {
-  YGNodeStyleSetWidthAuto(FNativePointer);
+  YGNodeStyleSetWidthAuto(Changeable());
   FWidth = YGValueCreate(0, YGUnitAuto);
 }
 void TYogaNode::SetWidthPercent(float percent) {
   const float kept = Percent(percent);
-  YGNodeStyleSetWidthPercent(FNativePointer, kept);
+  YGNodeStyleSetWidthPercent(Changeable(), kept);
   FWidth = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetWidth() const noexcept {
@@ -227,16 +227,16 @@ YGValue TYogaNode::GetWidth() const noexcept {
 }
 void TYogaNode::SetHeight(float value) {
   const float points = Points(value);
-  YGNodeStyleSetHeight(FNativePointer, points);
+  YGNodeStyleSetHeight(Changeable(), points);
   FHeight = YGValueCreate(points, YGUnitPoint);
 }
 void TYogaNode::SetHeightAuto() {
-  YGNodeStyleSetHeightAuto(FNativePointer);
+  YGNodeStyleSetHeightAuto(Changeable());
   FHeight = YGValueCreate(0, YGUnitAuto);
 }
 void TYogaNode::SetHeightPercent(float percent) {
   const float kept = Percent(percent);
-  YGNodeStyleSetHeightPercent(FNativePointer, kept);
+  YGNodeStyleSetHeightPercent(Changeable(), kept);
   FHeight = YGValueCreate(kept, YGUnitPercent);
 }
 YGValue TYogaNode::GetHeigth() const noexcept {
@@ -244,37 +244,37 @@ YGValue TYogaNode::GetHeigth() const noexcept {
 }
 
 void TYogaNode::SetMinWidth(float value) {
-  YGNodeStyleSetMinWidth(FNativePointer, Points(value));
+  YGNodeStyleSetMinWidth(Changeable(), Points(value));
 }
 void TYogaNode::SetMinWidthPercent(float percent) {
-  YGNodeStyleSetMinWidthPercent(FNativePointer, Percent(percent));
+  YGNodeStyleSetMinWidthPercent(Changeable(), Percent(percent));
 }
 YGValue TYogaNode::GetMinWidth() const noexcept {
   return YGNodeStyleGetMinWidth(FNativePointer);
 }
 void TYogaNode::SetMaxWidth(float value) {
-  YGNodeStyleSetMaxWidth(FNativePointer, Points(value));
+  YGNodeStyleSetMaxWidth(Changeable(), Points(value));
 }
 void TYogaNode::SetMaxWidthPercent(float percent) {
-  YGNodeStyleSetMaxWidthPercent(FNativePointer, Percent(percent));
+  YGNodeStyleSetMaxWidthPercent(Changeable(), Percent(percent));
 }
 YGValue TYogaNode::GetMaxWidth() const noexcept {
   return YGNodeStyleGetMaxWidth(FNativePointer);
 }
 void TYogaNode::SetMinHeigth(float value) {
-  YGNodeStyleSetMinHeight(FNativePointer, Points(value));
+  YGNodeStyleSetMinHeight(Changeable(), Points(value));
 }
 void TYogaNode::SetMinHeigthPercent(float percent) {
-  YGNodeStyleSetMinHeightPercent(FNativePointer, Percent(percent));
+  YGNodeStyleSetMinHeightPercent(Changeable(), Percent(percent));
 }
 YGValue TYogaNode::GetMinHeigth() const noexcept {
   return YGNodeStyleGetMinHeight(FNativePointer);
 }
 void TYogaNode::SetMaxHeight(float value) {
-  YGNodeStyleSetMaxHeight(FNativePointer, Points(value));
+  YGNodeStyleSetMaxHeight(Changeable(), Points(value));
 }
 void TYogaNode::SetMaxHeightPercent(float percent) {
-  YGNodeStyleSetMaxHeightPercent(FNativePointer, Percent(percent));
+  YGNodeStyleSetMaxHeightPercent(Changeable(), Percent(percent));
 }
 YGValue TYogaNode::GetMaxHeight() const noexcept {
   return YGNodeStyleGetMaxHeight(FNativePointer);
@@ -290,7 +290,7 @@ void TYogaNode::SetAspectRatio(float value) {
   // Kept where a side times the ratio, or over it, stays finite.
   if (!std::isnan(value))
     value = std::copysign(std::clamp(std::fabs(value), 1 / kMaxRatio, kMaxRatio), value);
-  YGNodeStyleSetAspectRatio(FNativePointer, value);
+  YGNodeStyleSetAspectRatio(Changeable(), value);
 }
 
 }  // namespace ovr

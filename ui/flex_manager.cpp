@@ -133,6 +133,7 @@ void TovFlexManager::AddControl(IOVRFlexControl* control) {
 
 void TovFlexManager::RemoveControl(IOVRFlexControl* control) noexcept {
   RemovePending(control);
+  FLastRequest = nullptr;
   const auto found = FControlsNodes.find(control);
   if (found == FControlsNodes.end()) return;
   std::unique_ptr<TovControlNode> entry = std::move(found->second);
@@ -186,6 +187,9 @@ void TovFlexManager::SynchronizeTreeFor(IOVRFlexControl* control, bool needRecal
 
 void TovFlexManager::MarkNeedRecalculateLayout(IOVRFlexControl* control) {
   Get(control).NeedRecalculate = true;
+  // Every change of the node tree marks the control it moved: the root found
+  // for the latest request may be another one now.
+  FLastRequest = nullptr;
 }
 
 TYogaNode* TovFlexManager::GetProtoNode(IOVRFlexControl* control) const {

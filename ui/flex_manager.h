@@ -167,7 +167,9 @@ class TovFlexManager : public TObject {
   /// Lays out the flex tree that contains the control, writes the results
   /// back, sends every visited control its bounds and fires the handlers of
   /// the controls that changed. A control whose tag object is set only gets
-  /// its current bounds. A control or root without entry does nothing.
+  /// its current bounds. A control or root without entry does nothing. A
+  /// tree deeper than `kYGMaxLayoutDepth` raises Exception with
+  /// `SYogaTreeTooDeep` before anything is laid out or called.
   void RecalculateLayout(IOVRFlexControl* control);
   /// Asks for one pass over the control's flex tree, later on the main
   /// thread; requests for the same root coalesce. From another thread the
@@ -259,6 +261,10 @@ class TovFlexManager : public TObject {
   std::vector<TVisit> FSpareVisits;
   /// The stack of the walks over a flex tree, kept for its memory.
   std::vector<TovControlNode*> FWalkStack;
+  /// The control of the latest queued-pass request and the root found for it;
+  /// null after any change of the node tree.
+  IOVRFlexControl* FLastRequest = nullptr;
+  IOVRFlexControl* FLastRequestRoot = nullptr;
   int32_t FEntryHolds = 0;
   std::vector<std::unique_ptr<TovControlNode>> FRetiredEntries;
   TLiveness FLiveness;

@@ -214,7 +214,21 @@ void TovFlexManager::AsyncRecalculateLayout(IOVRFlexControl* control) {
     return;
   }
   if (!Supports<IOVRFlexContainer>(control) && !control->FlexParent()) return;
-  IOVRFlexControl* const root = FindLayoutRoot(control);
+  // Each control of a tree that finishes loading asks, parents before
+  // children: the walk up stops at the control of the latest request, whose
+  // root is known, so that a deep tree is not walked to its root per control.
+  IOVRFlexControl* root = control;
+  for (;;) {
+    if (root == FLastRequest && FLastRequest) {
+      root = FLastRequestRoot;
+      break;
+    }
+    IOVRFlexControl* const parent = root->FlexParent();
+    if (!parent || !Supports<IOVRFlexContainer>(parent)) break;
+    root = parent;
+  }
+  FLastRequest = control;
+  FLastRequestRoot = root;
   if (IsPending(root)) return;
   if (TracesLayout())
     TovLog::Trace("[FlexBox]: Получен запрос на асинхронное выравнивание: root=%s, initiator=%s",

@@ -131,11 +131,14 @@ void TovCustomForm::Teardown() noexcept {
 
 namespace {
 
-// The descendants of `control`, depth first, each before its children.
+// The descendants of `control`, depth first, each before its children; any depth.
 void CollectDescendants(const TovControl& control, std::vector<TovControl*>& descendants) {
-  for (TovControl* child : control.Controls()) {
+  std::vector<TovControl*> stack(control.Controls().rbegin(), control.Controls().rend());
+  while (!stack.empty()) {
+    TovControl* const child = stack.back();
+    stack.pop_back();
     descendants.push_back(child);
-    CollectDescendants(*child, descendants);
+    stack.insert(stack.end(), child->Controls().rbegin(), child->Controls().rend());
   }
 }
 

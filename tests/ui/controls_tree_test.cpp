@@ -158,6 +158,36 @@ TEST_F(ControlsTest, TheFormLinkIsTheNearestFormAndRootFormTheOutermost) {
   panel->SetParent(outer.get());
 }
 
+/// Counts the form links it takes: the work of the walks down a subtree.
+class TFormCounter : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+  static inline int64_t FormChanges = 0;
+
+ protected:
+  void DoFormChanged() override {
+    ++FormChanges;
+    TTestControl::DoFormChanged();
+  }
+};
+
+TEST_F(ControlsTest, FreeingAChainUnderAFormLinksEachControlToNoFormOnce) {
+  Owned<TTestForm> form = MakeControl<TTestForm>("F");
+  const int64_t links = 300;
+  TovControl* parent = form.get();
+  std::vector<TovControl*> chain;
+  for (int64_t i = 0; i < links; ++i) {
+    parent = AddChild<TFormCounter>(*parent, "L" + std::to_string(i));
+    chain.push_back(parent);
+  }
+  EXPECT_EQ(chain.back()->Form(), form.get());
+  TFormCounter::FormChanges = 0;
+  // Each link leaves its parent as the one above it is freed.
+  Free(chain.front());
+  EXPECT_LE(TFormCounter::FormChanges, 2 * links);
+  EXPECT_GE(TFormCounter::FormChanges, links);
+}
+
 TEST_F(ControlsTest, ControlsFollowTheThemeOfTheirForm) {
   Owned<TTestForm> form = MakeControl<TTestForm>("F");
   Owned<TTestForm> other = MakeControl<TTestForm>("O");

@@ -71,7 +71,12 @@ void TFakeFlexControl::SetParent(TFakeFlexControl* parent) {
   FParent = parent;
   if (parent) parent->FChildren.push_back(this);
   const bool canRealign = FlexCanRealign();
-  if (canRealign) FlexManager().ApplyControlSettings(this, false);
+  if (canRealign) {
+    // The presentation's answers run user code, which may free or move the control.
+    const TLivenessGuard alive(FLiveness);
+    FlexManager().ApplyControlSettings(this, false);
+    if (!alive.Alive() || FParent != parent) return;
+  }
   FlexManager().SynchronizeTreeFor(this, canRealign);
 }
 
@@ -96,10 +101,19 @@ TSizeF TFakeFlexControl::FlexMeasureSize(TovMeasuringSpecification widthSpec, fl
                                          TovMeasuringSpecification heightSpec, float height) {
   MeasureCalls.push_back(
       Format("%s %g, %s %g", SpecText(widthSpec), width, SpecText(heightSpec), height));
-  return Measured;
+  const TSizeF measured = Measured;
+  if (const auto handler = OnMeasure) handler();
+  return measured;
 }
 
 TRectF TFakeFlexControl::FlexBounds() {
+  if (const auto handler = OnBounds) {
+    // The handler may free this control: the answer is taken before.
+    const TRectF bounds{FPosition.X(), FPosition.Y(), FPosition.X() + FSize.Width(),
+                        FPosition.Y() + FSize.Height()};
+    handler();
+    return bounds;
+  }
   return {FPosition.X(), FPosition.Y(), FPosition.X() + FSize.Width(),
           FPosition.Y() + FSize.Height()};
 }

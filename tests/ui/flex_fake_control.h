@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/liveness.h"
 #include "ui/flex_manager.h"
 #include "ui/layout_types.h"
 
@@ -73,14 +74,21 @@ class TFakeFlexControl : public TObject, public IOVRFlexControl {
   std::vector<TRectF> SentBounds;
 
   // Handlers run after the hook was recorded; a handler may free controls.
+  // The questions to the presentation run `OnMeasure` and `OnBounds` first.
   std::function<void()> OnSendBounds, OnResized, OnPositionChanged, OnBoundsChanged;
+  std::function<void()> OnMeasure, OnBounds;
+  /// How often the manager asked for the parent: the cost of its walks up.
+  mutable int64_t ParentQuestions = 0;
   std::function<void(TFakeFlexControl* child)> OnChildBoundsChanged;
 
   // IOVRFlexControl
 
   TObject& FlexObject() noexcept override { return *this; }
   std::string FlexName() const override { return FName; }
-  IOVRFlexControl* FlexParent() const noexcept override { return FParent; }
+  IOVRFlexControl* FlexParent() const noexcept override {
+    ++ParentQuestions;
+    return FParent;
+  }
   int32_t FlexIndex() const noexcept override;
   int32_t FlexChildCount() const noexcept override {
     return static_cast<int32_t>(FChildren.size());
@@ -122,6 +130,7 @@ class TFakeFlexControl : public TObject, public IOVRFlexControl {
   std::vector<TFakeFlexControl*> FChildren;  ///< owned
   TovSize FSize;
   TovPosition FPosition;
+  TLiveness FLiveness;
 };
 
 /// A flex container: children alignment and padding as a layout has them.

@@ -3,6 +3,9 @@
 // with a content area, and the errors for controls it does not hold.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/format.h"
 #include "foundation/main_queue.h"
 #include "tests/ui/flex_fake_control.h"
@@ -182,6 +185,60 @@ TEST_F(FlexManagerTreeTest, FreeingAContainerFreesItsChildrenAndTheirEntries) {
   container.reset();
   EXPECT_FALSE(FlexManager().HasControl(child));
   EXPECT_FALSE(FlexManager().HasControl(grandChild));
+}
+
+/// A chain of `links` containers, each the only child of the one before,
+/// hung without passes; the first owns the rest.
+std::vector<TFakeFlexContainer*> MakeChain(int32_t links) {
+  std::vector<TFakeFlexContainer*> chain;
+  for (int32_t i = 0; i < links; ++i) {
+    Owned<TFakeFlexContainer> link =
+        MakeContainer("L" + std::to_string(i), 100, 100, TovFlexDirection::Column);
+    link->PositionMode = TovPositionMode::Relative;
+    link->CanRealign = false;
+    chain.push_back(chain.empty() ? link.release() : chain.back()->Add(std::move(link)));
+  }
+  return chain;
+}
+
+TEST_F(FlexManagerTreeTest, EachControlOfAChainAskingForAPassWalksNoFurtherThanItsParent) {
+  // A tree that finishes loading asks for one pass per control, parents first.
+  const int32_t links = 1000;
+  const std::vector<TFakeFlexContainer*> chain = MakeChain(links);
+  int64_t questions = 0;
+  for (TFakeFlexContainer* link : chain) link->ParentQuestions = 0;
+  for (TFakeFlexContainer* link : chain) FlexManager().AsyncRecalculateLayout(link);
+  for (TFakeFlexContainer* link : chain) questions += link->ParentQuestions;
+  EXPECT_LE(questions, 3 * links);
+  EXPECT_EQ(FlexManager().PendingRoots(), std::vector<IOVRFlexControl*>{chain.front()});
+  // A change of the tree forgets the root found: a link that leaves the
+  // chain asks for its own pass.
+  chain[500]->SetParent(nullptr);
+  FlexManager().AsyncRecalculateLayout(chain[600]);
+  EXPECT_EQ(FlexManager().PendingRoots(),
+            (std::vector<IOVRFlexControl*>{chain.front(), chain[500]}));
+  TMainQueue::Process();
+  EXPECT_EQ(chain.back()->SentBounds.size(), 1u);
+  Free(chain[500]);
+  Free(chain.front());
+}
+
+TEST_F(FlexManagerTreeTest, AChainDeeperThanYogaCanLayOutIsRefusedWithAnError) {
+  const std::vector<TFakeFlexContainer*> chain = MakeChain(kYGMaxLayoutDepth + 2);
+  const std::string refusal = Format(SYogaTreeTooDeep, kYGMaxLayoutDepth);
+  try {
+    FlexManager().RecalculateLayout(chain.back());
+    ADD_FAILURE() << "the chain was laid out";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), refusal);
+  }
+  EXPECT_TRUE(chain.back()->SentBounds.empty());
+  // One link less is within the limit.
+  chain[1]->SetParent(nullptr);
+  FlexManager().RecalculateLayout(chain.back());
+  EXPECT_EQ(chain.back()->SentBounds.size(), 1u);
+  Free(chain[1]);
+  Free(chain.front());
 }
 
 TEST_F(FlexManagerTreeTest, AfterShutDownNoManagerIsMadeAndFreeingAControlTouchesNothing) {

@@ -120,8 +120,9 @@ struct TReaderCase {
   std::function<std::string(const std::string& value)> Wrap;
   /// Reads the text; true when it was read, false when it was refused.
   std::function<bool(const std::string& text)> Read;
-  /// The reader is handed its text by the file service, so the text itself
-  /// is in its peak, which is not the reader's to answer for.
+  /// The text itself is in the reader's peak (the file service hands it
+  /// over, or the reader keeps the text it is given), which is not the
+  /// reader's to answer for.
   bool HoldsItsText = false;
 };
 
@@ -167,7 +168,9 @@ class JsonReadersHostileTest : public test::AssetsTest,
            return manager->GetAllAssets().size() == 1;
          },
          true},
-        // A property that the class does not have.
+        // A property that the class does not have. The reader keeps the
+        // text it is given: a caller that moves its text in pays no copy,
+        // so the copy made here is not the reader's.
         {"component stream",
          [](const std::string& value) {
            return R"({"class":"Hostile.THostileNode","properties":{"Unknown":)" + value + "}}";
@@ -179,7 +182,8 @@ class JsonReadersHostileTest : public test::AssetsTest,
            } catch (const Exception&) {
              return false;
            }
-         }},
+         },
+         true},
         // A key of the root that no reader reads.
         {"JSON vector file",
          [](const std::string& value) {

@@ -20,53 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/kestrin_process.h"
 #include "tests/support/amplifying_shapes.h"
 
 namespace {
 
+using kestrin::bench::RunKestrinProcess;
+using kestrin::bench::TProcessRun;
+using kestrin::bench::WriteWholeFile;
 namespace fs = std::filesystem;
 
 constexpr double kMiB = 1024.0 * 1024.0;
-
-struct TRun {
-  bool Started = false;
-  int ExitCode = -1;
-  double PeakMiB = 0;
-  double CpuSeconds = 0;
-};
-
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-TRun RunKestrin(const std::string& kestrin, const std::string& input, const std::string& output) {
-  TRun run;
-  // The child must not print again what this program has not yet flushed.
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) return run;
-  if (child == 0) {
-    // The one error line of a refused file is not what is measured.
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    execl(kestrin.c_str(), kestrin.c_str(), input.c_str(), output.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
-  run.Started = WIFEXITED(status) && WEXITSTATUS(status) != 127 && WEXITSTATUS(status) != 126;
-  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.CpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  run.PeakMiB = static_cast<double>(usage.ru_maxrss) * 1024 / kMiB;  // ru_maxrss is in KiB
-  return run;
-}
-
-bool WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(file);
-}
 
 }  // namespace
 
@@ -108,11 +72,11 @@ int main(int argc, char** argv) {
       const std::string svg = shape.Make(size);
       const fs::path input =
           dir / (std::string(shape.Name) + "_" + std::to_string(size / 1000) + "k.svg");
-      if (!WriteFile(input, svg)) {
+      if (!WriteWholeFile(input, svg)) {
         std::fprintf(stderr, "amplifying_shapes: cannot write %s\n", input.string().c_str());
         return 1;
       }
-      const TRun run = RunKestrin(kestrin, input.string(), output.string());
+      const TProcessRun run = RunKestrinProcess(kestrin, input.string(), output.string(), true);
       fs::remove(output);
       if (keep.empty()) fs::remove(input);
       if (!run.Started) {

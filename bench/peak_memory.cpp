@@ -20,43 +20,16 @@
 #include <vector>
 
 #include "bench/support/generated_drawing.h"
+#include "bench/support/kestrin_process.h"
 
 namespace {
 
+using kestrin::bench::RunKestrinProcess;
+using kestrin::bench::TProcessRun;
+using kestrin::bench::WriteWholeFile;
 namespace fs = std::filesystem;
 
 constexpr double kMiB = 1024.0 * 1024.0;
-
-struct TRun {
-  bool Ok = false;
-  double PeakMiB = 0;
-  double Seconds = 0;
-};
-
-TRun RunKestrin(const std::string& kestrin, const std::string& input, const std::string& output) {
-  TRun run;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) return run;
-  if (child == 0) {
-    execl(kestrin.c_str(), kestrin.c_str(), input.c_str(), output.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
-  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.PeakMiB = static_cast<double>(usage.ru_maxrss) * 1024 / kMiB;  // ru_maxrss is in KiB
-  return run;
-}
-
-bool WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(file);
-}
 
 }  // namespace
 
@@ -90,15 +63,17 @@ int main(int argc, char** argv) {
   // The smallest process: one shape. Its peak is the fixed cost (program,
   // libraries, start-up) that the growth figures leave out.
   const fs::path tinyInput = dir / "tiny.svg";
-  WriteFile(tinyInput, kestrin::bench::MakeSvg(1));
-  const TRun tiny = RunKestrin(kestrin, tinyInput.string(), (dir / "tiny.xml").string());
-  if (!tiny.Ok) {
+  WriteWholeFile(tinyInput, kestrin::bench::MakeSvg(1));
+  const TProcessRun tiny =
+      RunKestrinProcess(kestrin, tinyInput.string(), (dir / "tiny.xml").string(), false);
+  if (!tiny.Converted()) {
     std::fprintf(stderr, "peak_memory: %s failed on %s\n", kestrin.c_str(),
                  tinyInput.string().c_str());
     return 1;
   }
   std::printf("Kestrin: %s\n", kestrin.c_str());
-  std::printf("one-shape drawing: peak %.1f MiB, %.1f ms\n\n", tiny.PeakMiB, tiny.Seconds * 1000);
+  std::printf("one-shape drawing: peak %.1f MiB, %.1f ms\n\n", tiny.PeakMiB,
+              tiny.WallSeconds * 1000);
   std::printf("%9s %10s %10s %6s %14s %10s %8s\n", "input MiB", "peak MiB", "budget MiB", "goal",
               "MiB per in MiB", "seconds", "MB/s");
 
@@ -108,12 +83,13 @@ int main(int argc, char** argv) {
     const std::string svg = kestrin::bench::MakeSvgOfSize(static_cast<size_t>(mib * kMiB));
     const double inputMiB = static_cast<double>(svg.size()) / kMiB;
     const fs::path input = dir / ("drawing-" + std::to_string(static_cast<int>(mib)) + ".svg");
-    if (!WriteFile(input, svg)) {
+    if (!WriteWholeFile(input, svg)) {
       std::fprintf(stderr, "peak_memory: cannot write %s\n", input.string().c_str());
       return 1;
     }
-    const TRun run = RunKestrin(kestrin, input.string(), input.string() + ".xml");
-    if (!run.Ok) {
+    const TProcessRun run =
+        RunKestrinProcess(kestrin, input.string(), input.string() + ".xml", false);
+    if (!run.Converted()) {
       std::fprintf(stderr, "peak_memory: %s failed on %s\n", kestrin.c_str(),
                    input.string().c_str());
       return 1;
@@ -124,7 +100,7 @@ int main(int argc, char** argv) {
     allMet = allMet && met;
     std::printf("%9.2f %10.1f %10.1f %6s %14.2f %10.3f %8.1f\n", inputMiB, run.PeakMiB, budget,
                 met ? "met" : "MISSED", (run.PeakMiB - previousPeak) / (inputMiB - previousInput),
-                run.Seconds, static_cast<double>(svg.size()) / 1e6 / run.Seconds);
+                run.WallSeconds, static_cast<double>(svg.size()) / 1e6 / run.WallSeconds);
     previousInput = inputMiB;
     previousPeak = run.PeakMiB;
     if (keep.empty()) {

@@ -104,6 +104,43 @@ TEST_F(TovAnimationGroupTest, AGroupThatStartsNothingFinishesAtOnceEvenWhenItRep
   }
 }
 
+TEST_F(TovAnimationGroupTest, AnEndlessGroupWhosePassesTakeNoTimeRunsOnePassATick) {
+  // Each pass of such a group would otherwise start the next at once, for
+  // ever: a loop that runs whatever is due would never return.
+  const struct {
+    const char* name;
+    int32_t groupRepeat, nestedRepeat;
+    const char* eachTick;
+    const char* stopped;
+  } cases[] = {
+      {"an endless group of a pass of no length", 0, 1, "a:start, a:finish", "g:callback"},
+      {"a group of an endless animation of no length", 1, 0, "a:start", "a:finish, g:callback"},
+      {"both endless", 0, 0, "a:start", "a:finish, g:callback"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Owned<TovAnimationGroup> group = NewGroup({R::Immediately});
+    group->SetRepeatCount(c.groupRepeat);
+    Nested(*group, 0).EndsAtOnce = true;
+    Nested(*group, 0).SetRepeatCount(c.nestedRepeat);
+    group->Start();
+    EXPECT_TRUE(SettlesWithin(1000));
+    EXPECT_EQ(Take(), c.eachTick);
+    for (int tick = 0; tick < 3; ++tick) {
+      Advance(AnimationTick);
+      EXPECT_TRUE(SettlesWithin(1000));
+      EXPECT_EQ(Take(), c.eachTick) << "tick " << tick;
+    }
+    EXPECT_TRUE(group->IsActive());
+    group->Stop();
+    EXPECT_EQ(Take(), c.stopped);
+    EXPECT_FALSE(group->IsActive());
+    Advance(AnimationTick);
+    Drain();
+    EXPECT_EQ(Take(), "");
+  }
+}
+
 TEST_F(TovAnimationGroupTest, ARepeatedGroupStartsItsAnimationsAgainAfterEachPass) {
   const Owned<TovAnimationGroup> group = NewGroup({R::Immediately, R::AfterPrevious});
   group->SetRepeatCount(2);
@@ -223,6 +260,43 @@ TEST_F(TovAnimationGroupTest, RemovingARunningAnimationFinishesItAndStartsTheNex
   EXPECT_EQ(Names(*group), "b");
   Nested(*group, 0).EndPass();
   EXPECT_EQ(Take(), "b:finish, g:callback");
+}
+
+TEST_F(TovAnimationGroupTest, ARunningAnimationFreedWithPassesLeftIsNotStartedAgain) {
+  // Its finish, inside its destruction, ends the group's pass; the next pass
+  // must not start it again (its start would run on freed memory), and with
+  // nothing else to start the group's run ends.
+  const struct {
+    const char* name;
+    bool remove;  ///< `Remove` through the group, else a plain free
+    int32_t repeatCount;
+  } cases[] = {
+      {"removed, two passes", true, 2},
+      {"removed, endless", true, 0},
+      {"freed, two passes", false, 2},
+      {"freed, endless", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Owned<TovAnimationGroup> group = NewGroup({R::Immediately});
+    group->SetRepeatCount(c.repeatCount);
+    group->Start();
+    Advance();
+    Advance();
+    EXPECT_EQ(Take(), "a:start");
+    TovAnimation* const a = group->NestedAnimations().at(0);
+    if (c.remove)
+      group->Remove(a);
+    else
+      Free(a);
+    EXPECT_EQ(Take(), "a:stop, a:finish, g:callback");
+    EXPECT_TRUE(group->NestedAnimations().empty());
+    EXPECT_FALSE(group->IsActive());
+    FExecutor->ProcessTasks();
+    EXPECT_EQ(TMainQueue::Count(), 0u);  // no start of the freed animation waits
+    Drain();
+    EXPECT_EQ(Take(), "");
+  }
 }
 
 TEST_F(TovAnimationGroupTest, CallbacksThatFreeTheGroupOrItsAnimationsEndTheWalks) {

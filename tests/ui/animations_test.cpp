@@ -324,6 +324,28 @@ TEST_F(TovAnimationTest, FreeingAnAnimationWithAPendingStartCancelsIt) {
   EXPECT_EQ(TMainQueue::Count(), 0u);
 }
 
+TEST_F(TovAnimationTest, ASecondStartOfAnAnimationThatCountsOnlyItsPassChangesNothing) {
+  // Its `IsActive` does not count the pending start: a second start must not
+  // take the place of the first, which its destruction could then not cancel.
+  class TRunningOnly : public TFakeAnimation {
+   public:
+    using TFakeAnimation::TFakeAnimation;
+    bool IsActive() const override { return Running; }
+  };
+  Owned<TRunningOnly> a = Make<TRunningOnly>(nullptr, &Journal);
+  a->SetName("a");
+  a->SetDelay(10);
+  a->Start();
+  a->Start();
+  a.reset();
+  EXPECT_EQ(Take(), "a:finish");
+  FExecutor->Clock += 10;
+  FExecutor->ProcessTasks();
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+  Drain();
+  EXPECT_EQ(Take(), "");
+}
+
 TEST_F(TovAnimationTest, StoppedByItsDestructionItReleasesNothing) {
   bool controlFreed = false;
   const Owned<TAnimatedControl> control = Make<TAnimatedControl>(&controlFreed);

@@ -106,9 +106,9 @@ class TovAnimation : public TObject {
   TObject* Owner() const noexcept { return FOwner; }
   /// Moves the animation: the old owner gets the removed message, the new one
   /// the added message. Raises `EovException` when the move would nest the
-  /// animation in itself, or when the new owner is being destroyed (or was
-  /// freed by the removed message's callbacks); the animation is then left
-  /// without owner. An owner outside the framework must outlive the call. In
+  /// animation in itself, or when the new owner is being destroyed (or is
+  /// freed by the callbacks of the move); the animation is then left without
+  /// owner. An owner outside the framework must outlive the call. In
   /// its destruction the animation joins no owner: nothing happens.
   void SetOwner(TObject* owner);
   const std::string& Name() const noexcept { return FName; }

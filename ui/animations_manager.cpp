@@ -253,7 +253,13 @@ void TovAnimationManager::AnimationAdded(TovMessage<TovAnimation*>& message) {
     const TEntry* taken = Entry(animation->Name());
     if (!taken || taken->second == animation) break;
     Remove(taken->second);
-    if (!self.Alive() || !added.Alive() || !FAnimations || animation->Owner() != this) return;
+    if (!added.Alive() || animation->Owner() != this) return;
+    if (!self.Alive() || !FAnimations) {
+      // Freed or being freed before it filed the animation, the manager
+      // would leave it a dangling owner; `this` is only compared above.
+      animation->FOwner = nullptr;
+      throw EovException(SAnimationOwnerDestroying);
+    }
   }
   if (!Holds(animation)) FAnimations->emplace_back(animation->Name(), animation);
 }

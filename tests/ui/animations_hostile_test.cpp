@@ -434,7 +434,13 @@ void TWorld::TearDown() {
     if (round == 40) Budget = 0;
   }
   EXPECT_TRUE(Settle()) << "work keeps coming due";
-  EXPECT_TRUE(Live.empty()) << Live.size() << " animations were never freed";
+  for (const TovAnimation* animation : Live)
+    ADD_FAILURE() << "never freed: " << animation->ClassName() << ", owner "
+                  << (animation->Owner() ? animation->Owner()->ClassName() : "none")
+                  << (TovAutoreleasePool::Contains(animation) ? ", in the pool" : "")
+                  << (std::find(Freeable.begin(), Freeable.end(), animation) == Freeable.end()
+                          ? ", in its destruction"
+                          : "");
   // Nothing of a freed animation may wait anywhere.
   EXPECT_EQ(TMainQueue::Count(), 0u);
   EXPECT_EQ(FExecutor.ProcessTasks(), TovAsyncExecutor::INFINITE);

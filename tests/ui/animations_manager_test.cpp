@@ -230,6 +230,26 @@ TEST_F(TovAnimationManagerTest, AWalkHandsOutOnlyAnimationsFiledWhenItBeganAndSt
   }
 }
 
+TEST_F(TovAnimationManagerTest, AManagerFreedByTheStopOfTheAnimationItReplacesKeepsNoNewOne) {
+  // Filing `second` stops the first "x", whose callback frees the control and
+  // its manager: `second` must not keep the freed manager as its owner.
+  TFakeAnimation* const first = AddNamed("x");
+  first->Start();
+  Advance();
+  TAnimatedControl* const control = FControl.release();
+  first->SetOnFinishCallback([control] { Free(control); });
+  Owned<TFakeAnimation> second = NewAnimation("x");
+  try {
+    control->Animations->Add(second.get());
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EovException& e) {
+    EXPECT_EQ(e.Message(), SAnimationOwnerDestroying);
+  }
+  EXPECT_EQ(second->Owner(), nullptr);
+  second.reset();  // tells no owner
+  Drain();
+}
+
 TEST_F(TovAnimationManagerTest, RenamingReFilesTheAnimationAndMayReplaceAnother) {
   TFakeAnimation* a = AddNamed("a");
   TFakeAnimation* b = AddNamed("b");

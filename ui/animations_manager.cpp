@@ -246,22 +246,23 @@ void TovAnimationManager::AnimationAdded(TovMessage<TovAnimation*>& message) {
   }
   const TLivenessGuard self(FLiveness);
   const TLivenessGuard added(animation->FLiveness);
-  // The one filed under the name goes first. Its stop runs callbacks, which
-  // may file yet another animation under the name, take this one away or
-  // free it, or free the manager: each is looked at again.
-  for (;;) {
-    const TEntry* taken = Entry(animation->Name());
-    if (!taken || taken->second == animation) break;
-    Remove(taken->second);
-    if (!added.Alive() || animation->Owner() != this) return;
-    if (!self.Alive() || !FAnimations) {
-      // Freed or being freed before it filed the animation, the manager
-      // would leave it a dangling owner; `this` is only compared above.
-      animation->FOwner = nullptr;
-      throw EovException(SAnimationOwnerDestroying);
-    }
-  }
+  // Filed first, so that the manager frees it with the others should the
+  // callbacks below free the manager. Then the ones filed under the name go.
+  // Their stops run callbacks, which may file yet another animation under the
+  // name, take this one away or free it, or free the manager: each is looked
+  // at again.
   if (!Holds(animation)) FAnimations->emplace_back(animation->Name(), animation);
+  for (;;) {
+    const auto taken =
+        std::find_if(FAnimations->begin(), FAnimations->end(), [&](const TEntry& entry) {
+          // One in its destruction leaves by itself; `Remove` would not take it.
+          return entry.first == animation->Name() && entry.second != animation &&
+                 !entry.second->IsDestroying();
+        });
+    if (taken == FAnimations->end()) break;
+    Remove(taken->second);
+    if (!self.Alive() || !added.Alive() || !FAnimations || animation->Owner() != this) return;
+  }
 }
 
 void TovAnimationManager::AnimationRemoved(TovMessage<TovAnimation*>& message) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "foundation/types_autorelease_pool.h"
+#include "tests/support/watchdog.h"
 #include "tests/ui/animation_fixture.h"
 #include "ui/animations.h"
 
@@ -230,24 +232,35 @@ TEST_F(TovAnimationManagerTest, AWalkHandsOutOnlyAnimationsFiledWhenItBeganAndSt
   }
 }
 
-TEST_F(TovAnimationManagerTest, AManagerFreedByTheStopOfTheAnimationItReplacesKeepsNoNewOne) {
+TEST_F(TovAnimationManagerTest, AManagerFreedByTheStopOfTheAnimationItReplacesFreesTheNewOne) {
   // Filing `second` stops the first "x", whose callback frees the control and
-  // its manager: `second` must not keep the freed manager as its owner.
+  // its manager: `second` is the manager's already and goes with it, instead
+  // of keeping the freed manager as its owner.
   TFakeAnimation* const first = AddNamed("x");
   first->Start();
   Advance();
   TAnimatedControl* const control = FControl.release();
   first->SetOnFinishCallback([control] { Free(control); });
-  Owned<TFakeAnimation> second = NewAnimation("x");
-  try {
-    control->Animations->Add(second.get());
-    ADD_FAILURE() << "nothing raised";
-  } catch (const EovException& e) {
-    EXPECT_EQ(e.Message(), SAnimationOwnerDestroying);
-  }
-  EXPECT_EQ(second->Owner(), nullptr);
-  second.reset();  // tells no owner
+  TFakeAnimation* const second = NewAnimation("x").release();
+  bool freed = false;
+  second->FreedFlag = &freed;
+  EXPECT_EQ(control->Animations->Add(second), nullptr);
+  EXPECT_TRUE(freed);
   Drain();
+}
+
+TEST_F(TovAnimationManagerTest, AnAnimationFiledUnderTheNameOfOneBeingFreedTakesItsPlace) {
+  // The one being freed cannot be removed: filing must not wait for that.
+  const test::TWatchdog watchdog("filing under the name of an animation being freed",
+                                 std::chrono::seconds(20));
+  TFakeAnimation* const first = AddNamed("x");
+  first->Start();
+  Advance();
+  TFakeAnimation* second = nullptr;
+  first->SetOnFinishCallback([&] { second = AddNamed("x"); });
+  Free(first);
+  EXPECT_EQ(Manager().GetAllAnimations(), std::vector<TovAnimation*>{second});
+  EXPECT_EQ(Manager().GetAnimation("x"), second);
 }
 
 TEST_F(TovAnimationManagerTest, RenamingReFilesTheAnimationAndMayReplaceAnother) {

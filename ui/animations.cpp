@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,12 +47,17 @@ bool TovAnimation::IsActive() const {
 }
 
 void TovAnimation::Start() {
-  if (IsActive()) return;
+  // Started in its destruction, after its pending start was cancelled, the
+  // animation would leave a start in the executor that runs on freed memory.
+  // A concrete `IsActive` may not count a waiting start or pass; a second
+  // start would take the place of the first, which no cancel then reaches.
+  if (FDestroying || TovAnimation::IsActive() || IsActive()) return;
   if (!gExecutor) throw EovException(SAnimationExecutorMissing);
   FIsStopped = false;
   FIsReversed = false;
   FRunCount = 0;
   FNextPassDue = false;
+  FRunTookTime = FDelay > 0;
   // The executor takes an unsigned delay: a negative one would wait about 49 days.
   const uint32_t delay = static_cast<uint32_t>(std::max<int32_t>(FDelay, 0));
   // Safe to hand over `this`: destruction always cancels the pending start.
@@ -60,8 +66,9 @@ void TovAnimation::Start() {
 }
 
 void TovAnimation::DelayedStart() {
-  // Inside its task the start still counts as pending; forgotten first, so
-  // that a group that starts nothing sees itself inactive and ends its pass.
+  // Inside its task the start (or paced pass) still counts as pending;
+  // forgotten first, so that a group that starts nothing sees itself
+  // inactive and ends its pass.
   FDelayedTaskId = TGUID();
   RunPass();
 }
@@ -80,13 +87,16 @@ void TovAnimation::Stop() {
 bool TovAnimation::CancelPendingStart() {
   const TGUID id = FDelayedTaskId;
   FDelayedTaskId = TGUID();
-  if (FPassQueued) {
+  // Both may wait at once: a concrete animation that does not count its
+  // starting pass as active can be started again from inside its `DoStart`.
+  // Each is withdrawn, or it would run on a freed animation.
+  const bool cancelled = gExecutor && !id.IsEmpty() && gExecutor->Cancel(id);
+  if (std::exchange(FPassQueued, false)) {
     // A queued pass has not begun either: there is no pass to stop.
-    FPassQueued = false;
     TMainQueue::RemoveQueued(&FPassQueued);
     return true;
   }
-  return gExecutor && !id.IsEmpty() && gExecutor->Cancel(id);
+  return cancelled;
 }
 
 // --- Passes --------------------------------------------------------------------
@@ -100,6 +110,8 @@ void TovAnimation::FinishEmptyPass() {
 }
 
 void TovAnimation::EndPass(bool runEnds) {
+  const bool tookTime = PassTookTime();
+  if (tookTime) FRunTookTime = true;
   // Saturates instead of overflowing when an endless run goes on and on.
   if (FRunCount < std::numeric_limits<int32_t>::max()) ++FRunCount;
   // A negative count finishes after the first pass, as a signed comparison does.
@@ -108,6 +120,10 @@ void TovAnimation::EndPass(bool runEnds) {
     return;
   }
   if (FOptions.Contains(TovAnimationOption::AutoReverse)) FIsReversed = !FIsReversed;
+  if (FRepeatCount == 0 && !tookTime) {
+    PaceNextPass();
+    return;
+  }
   // The delay applies only before the first pass. A pass that ends inside
   // `DoStart` would start the next one from within the last: `RunPass`
   // queues it once `DoStart` returns instead.
@@ -125,6 +141,9 @@ void TovAnimation::RunPass() {
   DoStart();
   if (!alive.Alive() || !FNextPassDue) return;
   FNextPassDue = false;
+  // Started again inside `DoStart` (a concrete animation that does not count
+  // its starting pass as active), the new run's first pass waits already.
+  if (TovAnimation::IsActive()) return;
   // Run at once, passes of no length would hold the main thread for as long
   // as the run lasts, and with `RepeatCount` 0 for ever. Destruction and
   // `Stop` withdraw it by its tag.
@@ -135,6 +154,22 @@ void TovAnimation::RunPass() {
 void TovAnimation::QueuedPass() {
   FPassQueued = false;
   RunPass();
+}
+
+void TovAnimation::PaceNextPass() {
+  // Passes of no length, one after the other without end, would keep the
+  // main queue from ever running dry (millions of passes a second). A tick
+  // between them is what a pass of one frame would take; `Stop` and
+  // destruction cancel the wait as they cancel a delayed start.
+  FRunTookTime = true;
+  // Started again inside `DoStart`, the new run's first pass waits already.
+  if (TovAnimation::IsActive()) return;
+  if (!gExecutor) {
+    // The executor is gone with the animation unit: no pass can wait.
+    Finish();
+    return;
+  }
+  FDelayedTaskId = gExecutor->Execute(AnimationTick, [this] { DelayedStart(); });
 }
 
 // --- Finish --------------------------------------------------------------------
@@ -184,14 +219,32 @@ void TovAnimation::SendToOwner(TObject* owner, uint16_t messageId) {
 }
 
 void TovAnimation::SetOwner(TObject* owner) {
-  if (owner == FOwner) return;
+  // In its destruction the animation may leave its owner, never join one:
+  // the new owner would keep it after it is gone.
+  if (owner == FOwner || (owner && FDestroying)) return;
+  // A group nested in itself would ask itself whether it is active without end,
+  // and nobody would ever free it.
+  for (const auto* group = dynamic_cast<const TovAnimation*>(owner); group;
+       group = dynamic_cast<const TovAnimation*>(group->FOwner))
+    if (group == this) throw EovException(SAnimationOwnerCycle);
   const TLivenessGuard alive(FLiveness);
+  // The removed message may run callbacks (a group starts the next animation)
+  // that free the new owner too.
+  std::optional<TLivenessGuard> ownerAlive;
+  if (auto* group = dynamic_cast<TovAnimation*>(owner))
+    ownerAlive.emplace(group->FLiveness);
+  else if (auto* manager = dynamic_cast<TovAnimationManager*>(owner))
+    ownerAlive.emplace(manager->FLiveness);
   TObject* const previous = FOwner;
   // Unlinked before the message, so that nothing the old owner does reaches
   // it through this animation any more.
   FOwner = nullptr;
   SendToOwner(previous, AnimationRemovedMessage);
-  if (!alive.Alive()) return;
+  // Moved meanwhile by those callbacks, the animation stays where the later
+  // move put it: taking it from there without a message would leave it in
+  // two lists.
+  if (!alive.Alive() || FOwner) return;
+  if (ownerAlive && !ownerAlive->Alive()) throw EovException(SAnimationOwnerDestroying);
   FOwner = owner;
   SendToOwner(owner, AnimationAddedMessage);
 }

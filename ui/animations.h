@@ -8,13 +8,21 @@
 // base rules work without it. Starts wait in the global executor, which this
 // unit's start-up creates; every operation runs on the main thread.
 //
-// Finish callbacks and owner messages run user code, which may free the
-// animation, its group, its manager or other animations: every walk takes a
-// snapshot and checks membership before each step, and every operation goes
-// on after such a call only while its object is alive. A pass that ends
-// inside its own start has the next one queued on the main queue, never run
-// from within the last, so that an endless run leaves the main thread free
-// (and `Stop` a chance); a group pass that starts nothing ends the run.
+// Calls out: a concrete animation's steps (`DoStart`, `DoStop`,
+// `SetFinalValue`, `DoFinish`), the finish callback and the owner messages run
+// user code, which may free, add or remove anything: the animation itself,
+// its group, its manager, other animations. After every such call the caller
+// goes on only while its object is alive, and every walk (a group's pass and
+// stop, the manager's cancel, clear and enumerator) runs over a snapshot and
+// skips what has left the structure meanwhile. An animation in its
+// destruction never starts again.
+//
+// A pass that ends inside its own start has the next one queued on the main
+// queue, never run from within the last. In an endless run (`RepeatCount` 0)
+// such a pass of no length, or a group pass whose nested runs all took no
+// time, has the next one wait one `AnimationTick` in the executor, so that the
+// run neither holds the main thread nor keeps its queue from running dry; a
+// group pass that starts nothing ends the run.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +52,19 @@ inline constexpr const char* SDestroyingAutoreleasedAnimation =
 /// Raised by `Start` outside the animation unit's life, when no executor exists.
 inline constexpr const char* SAnimationExecutorMissing =
     "Animations cannot start: the asynchronous executor is not running";
+/// Raised by `SetOwner` (and so by `Add`) when the new owner is the animation
+/// itself or a group nested in it, at any depth.
+inline constexpr const char* SAnimationOwnerCycle =
+    "An animation cannot be nested in itself or in a group it holds";
+/// Raised by `SetOwner` (and so by `Add`) when the new owner, a group or a
+/// manager, is being destroyed: it could no longer free the animation. The
+/// animation is left without owner.
+inline constexpr const char* SAnimationOwnerDestroying =
+    "An animation cannot join a group or manager that is being destroyed";
+
+/// Milliseconds between the passes of an endless run whose passes take no
+/// time: one frame at 60 frames a second.
+inline constexpr int32_t AnimationTick = 16;
 
 /// Owner messages: a `TovMessage<TovAnimation*>` with one of these numbers,
 /// dispatched to the owner when it is a `TovMessageReceiver`.
@@ -73,7 +94,8 @@ class TovAnimation : public TObject {
   void BeforeDestruction() noexcept override;
 
   /// Begins a run: the first pass starts after `Delay` milliseconds (a
-  /// negative delay counts as 0). Nothing happens while the animation is active.
+  /// negative delay counts as 0). Nothing happens while the animation is
+  /// active or in its destruction.
   void Start();
   /// Ends the run at once: a pending start or a queued pass is cancelled, a
   /// running pass stopped; the run then finishes. Nothing happens unless active.
@@ -83,7 +105,11 @@ class TovAnimation : public TObject {
   /// The group or manager holding the animation, or null.
   TObject* Owner() const noexcept { return FOwner; }
   /// Moves the animation: the old owner gets the removed message, the new one
-  /// the added message.
+  /// the added message. Raises `EovException` when the move would nest the
+  /// animation in itself, or when the new owner is being destroyed (or is
+  /// freed by the callbacks of the move); the animation is then left without
+  /// owner. An owner outside the framework must outlive the call. In
+  /// its destruction the animation joins no owner: nothing happens.
   void SetOwner(TObject* owner);
   const std::string& Name() const noexcept { return FName; }
   /// Renames; an owner that files by name re-files the animation.
@@ -127,6 +153,11 @@ class TovAnimation : public TObject {
   void DoFinishPass();
   /// Ends a pass that started nothing: the run finishes, whatever its count.
   void FinishEmptyPass();
+  /// Asked as a pass ends: the pass took time. The base answers whether it
+  /// ended outside its own `DoStart`.
+  virtual bool PassTookTime() const { return !FInPassLoop; }
+  /// Some pass of the run, or the delay before it, took time.
+  bool RunTookTime() const noexcept { return FRunTookTime; }
   /// The animation is inside its own destruction.
   bool IsDestroying() const noexcept { return FDestroying; }
   /// A run has started and not finished yet.
@@ -153,6 +184,8 @@ class TovAnimation : public TObject {
   /// The main queue's procedure for a pass queued by `RunPass`.
   void QueuedPass();
   void EndPass(bool runEnds);
+  /// The next pass of an endless run whose last pass took no time waits a tick.
+  void PaceNextPass();
   void Finish();
   /// Answers whether a pending start was cancelled; forgets it in any case.
   bool CancelPendingStart();
@@ -186,6 +219,7 @@ class TovAnimation : public TObject {
   bool FNextPassDue = false;
   /// The next pass waits in the main queue, tagged with this flag's address.
   bool FPassQueued = false;
+  bool FRunTookTime = false;
 };
 
 /// Runs its nested animations: a pass starts those up to the first one that
@@ -199,7 +233,8 @@ class TovAnimationGroup : public TovAnimation, public TovMessageReceiver {
   /// Stops, then frees the nested animations, which no longer talk to the group.
   void BeforeDestruction() noexcept override;
 
-  /// The group becomes the animation's owner (which appends it); null is ignored.
+  /// The group becomes the animation's owner (which appends it); null and the
+  /// group itself are ignored; see `SetOwner` for what is refused.
   TovAnimationGroup* Add(TovAnimation* animation);
   /// Frees the animation when it is the group's own; otherwise does nothing.
   TovAnimationGroup* Remove(TovAnimation* animation);
@@ -218,16 +253,19 @@ class TovAnimationGroup : public TovAnimation, public TovMessageReceiver {
  protected:
   void DoStart() override;
   void DoStop() override;
+  /// Some nested run that finished in this pass took time.
+  bool PassTookTime() const override { return FPassTookTime; }
 
  private:
   void AnimationAdded(TovMessage<TovAnimation*>& message);
   void AnimationRemoved(TovMessage<TovAnimation*>& message);
   void AnimationFinished(TovMessage<TovAnimation*>& message);
   /// `finished` ended its run; `next` followed it in the list (or null).
-  void NestedFinished(TovAnimation* next);
+  void NestedFinished(const TovAnimation& finished, TovAnimation* next);
   bool Holds(const TovAnimation* animation) const noexcept;
 
   std::vector<TovAnimation*> FNestedAnimations;  ///< owned
+  bool FPassTookTime = false;
 };
 
 /// Makes concrete animations for a control. Each `Create...` answers a new
@@ -297,7 +335,8 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   TovAnimationGroup* AddGroupAnimation();
 
   /// The manager becomes the owner and files the animation under its name.
-  /// Answers the animation, or null when filing it freed it.
+  /// Answers the animation, or null when filing it freed it; raises as
+  /// `TovAnimation::SetOwner` does.
   TovAnimation* Add(TovAnimation* animation);
   /// Takes the animation out, stops it and hands it to the autorelease pool.
   void Remove(TovAnimation* animation);
@@ -312,13 +351,16 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   /// The animation of that name; EListError "Item not found" for another name.
   TovAnimation* GetAnimation(const std::string& name) const;
   std::vector<std::string> GetAnimationsNames() const;
-  /// The animations in filing order: a snapshot, safe to walk while they change.
+  /// The animations in filing order: a copy, which nothing tells when one of
+  /// them leaves the manager or is freed. Where user code runs between the
+  /// steps, walk the manager itself.
   std::vector<TovAnimation*> GetAllAnimations() const;
 
-  /// Walks the animations in filing order over a snapshot taken when the walk
-  /// begins, as `GetAllAnimations` answers it: animations filed or removed
-  /// meanwhile change nothing in the walk, and a walk that runs user code
-  /// asks whether the manager still holds an animation before touching it.
+  /// Walks the animations filed when the walk began, in filing order. One
+  /// that leaves the manager meanwhile (freed, removed, replaced under its
+  /// name, moved to another owner) is skipped, one filed meanwhile is not
+  /// walked, and the walk ends when the manager is freed: a step may run
+  /// user code that changes anything.
   class TEnumerator {
    public:
     using iterator_category = std::input_iterator_tag;
@@ -326,10 +368,11 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
     using difference_type = std::ptrdiff_t;
 
     TEnumerator() = default;
-    explicit TEnumerator(std::vector<TovAnimation*> snapshot)
-        : FSnapshot(std::make_shared<const std::vector<TovAnimation*>>(std::move(snapshot))) {}
 
-    TovAnimation* operator*() const { return (*FSnapshot)[FIndex]; }
+    TovAnimation* operator*() const {
+      SkipLeft();
+      return (*FWalk)[FIndex];
+    }
     TEnumerator& operator++() noexcept {
       ++FIndex;
       return *this;
@@ -337,16 +380,26 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
     void operator++(int) noexcept { ++FIndex; }
     /// The walk is over.
     bool operator==(std::default_sentinel_t) const noexcept {
-      return !FSnapshot || FIndex >= FSnapshot->size();
+      SkipLeft();
+      return !FWalk || FIndex >= FWalk->size();
     }
 
    private:
-    /// Shared, so that copies of the enumerator walk one snapshot.
-    std::shared_ptr<const std::vector<TovAnimation*>> FSnapshot;
-    size_t FIndex = 0;
+    friend class TovAnimationManager;
+    /// The animations filed when the walk began; the manager blanks each one
+    /// as it leaves. Shared, so that copies of the enumerator walk one list.
+    using TWalk = std::vector<TovAnimation*>;
+
+    explicit TEnumerator(std::shared_ptr<TWalk> walk) noexcept : FWalk(std::move(walk)) {}
+    void SkipLeft() const noexcept {
+      while (FWalk && FIndex < FWalk->size() && !(*FWalk)[FIndex]) ++FIndex;
+    }
+
+    std::shared_ptr<TWalk> FWalk;
+    mutable size_t FIndex = 0;
   };
   /// A new walk over the animations: `for (TovAnimation* animation : manager)`.
-  TEnumerator GetEnumerator() const { return TEnumerator(GetAllAnimations()); }
+  TEnumerator GetEnumerator() const;
   TEnumerator begin() const { return GetEnumerator(); }
   std::default_sentinel_t end() const noexcept { return std::default_sentinel; }
 
@@ -369,11 +422,17 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   TovAnimation* Adopt(Owned<TovAnimation> animation);
   const TEntry* Entry(const std::string& name) const;
   bool Holds(const TovAnimation* animation) const;
+  /// Blanks `animation` in every open walk; null blanks everything.
+  void LeaveWalks(const TovAnimation* animation) noexcept;
+
+  friend class TovAnimation;
 
   TComponent* FControl;  ///< not owned
   /// Null once the manager is being destroyed, so that messages of the
   /// animations it frees find nothing.
   std::unique_ptr<TAnimations> FAnimations;
+  /// The walks not yet over.
+  mutable std::vector<std::weak_ptr<TEnumerator::TWalk>> FWalks;
   TLiveness FLiveness;
 };
 

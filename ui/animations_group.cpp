@@ -55,10 +55,12 @@ bool TovAnimationGroup::Find(const std::string& animationName, TovAnimation*& an
 
 void TovAnimationGroup::DoStart() {
   const TLivenessGuard alive(FLiveness);
+  FPassTookTime = false;
   const std::vector<TovAnimation*> snapshot = FNestedAnimations;
   bool startedAny = false;
   for (TovAnimation* animation : snapshot) {
-    if (!Holds(animation)) continue;
+    // One in its destruction is on its way out of the list; it starts no more.
+    if (!Holds(animation) || animation->IsDestroying()) continue;
     if (animation->RunOrder() == TovAnimationRunOrder::AfterPrevious) break;
     animation->Start();
     if (!alive.Alive()) return;
@@ -100,13 +102,21 @@ void TovAnimationGroup::Dispatch(TovMessageRef message) {
 void TovAnimationGroup::AnimationAdded(TovMessage<TovAnimation*>& message) {
   TovAnimation* const animation = message.Value;
   // A renamed animation keeps its place: the group runs by order, not by name.
-  if (IsDestroying() || !animation || Holds(animation)) return;
+  if (!animation || Holds(animation)) return;
+  if (IsDestroying()) {
+    // Taken now, the animation would never be freed, and would keep a
+    // dangling owner.
+    animation->FOwner = nullptr;
+    throw EovException(SAnimationOwnerDestroying);
+  }
   FNestedAnimations.push_back(animation);
 }
 
 void TovAnimationGroup::AnimationRemoved(TovMessage<TovAnimation*>& message) {
   TovAnimation* const animation = message.Value;
-  if (IsDestroying() || !animation || animation->FRenaming) return;
+  // Also while the group is being destroyed: one freed by a callback of its
+  // stop must leave the list that is freed after it.
+  if (!animation || animation->FRenaming) return;
   const auto found = std::find(FNestedAnimations.begin(), FNestedAnimations.end(), animation);
   if (found == FNestedAnimations.end()) return;
   TovAnimation* const next =
@@ -114,19 +124,21 @@ void TovAnimationGroup::AnimationRemoved(TovMessage<TovAnimation*>& message) {
   FNestedAnimations.erase(found);
   // Freed inside its own finish (a callback that removes it), the animation
   // can no longer report that it finished: its removal stands for it.
-  if (animation->FFinishing) NestedFinished(next);
+  if (animation->FFinishing) NestedFinished(*animation, next);
 }
 
 void TovAnimationGroup::AnimationFinished(TovMessage<TovAnimation*>& message) {
   const auto found = std::find(FNestedAnimations.begin(), FNestedAnimations.end(), message.Value);
   if (found == FNestedAnimations.end()) return;
-  NestedFinished(std::next(found) == FNestedAnimations.end() ? nullptr : *std::next(found));
+  NestedFinished(**found,
+                 std::next(found) == FNestedAnimations.end() ? nullptr : *std::next(found));
 }
 
-void TovAnimationGroup::NestedFinished(TovAnimation* next) {
+void TovAnimationGroup::NestedFinished(const TovAnimation& finished, TovAnimation* next) {
   // A group that is not running (a nested animation started on its own) or
   // is stopping everything has no next animation to start.
   if (IsDestroying() || IsStopped() || !IsRunning()) return;
+  if (finished.RunTookTime()) FPassTookTime = true;
   const TLivenessGuard alive(FLiveness);
   if (next && next->RunOrder() == TovAnimationRunOrder::AfterPrevious) {
     next->Start();

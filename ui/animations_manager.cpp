@@ -2,7 +2,7 @@
 //
 // Stopping or removing an animation runs its finish callback, which may
 // remove, rename or free other animations, or free the manager: walks take a
-// snapshot and check, before each step, that the animation is still filed.
+// snapshot, which the manager keeps told of every animation that leaves it.
 
 #include <algorithm>
 
@@ -152,8 +152,7 @@ void TovAnimationManager::Clear() {
 
 void TovAnimationManager::CancelAll() {
   const TLivenessGuard alive(FLiveness);
-  for (TovAnimation* animation : GetAllAnimations()) {
-    if (!Holds(animation)) continue;
+  for (TovAnimation* animation : *this) {
     animation->Stop();
     if (!alive.Alive()) return;
   }
@@ -199,6 +198,21 @@ std::vector<TovAnimation*> TovAnimationManager::GetAllAnimations() const {
   return animations;
 }
 
+TovAnimationManager::TEnumerator TovAnimationManager::GetEnumerator() const {
+  auto walk = std::make_shared<TEnumerator::TWalk>(GetAllAnimations());
+  std::erase_if(FWalks,
+                [](const std::weak_ptr<TEnumerator::TWalk>& open) { return open.expired(); });
+  FWalks.push_back(walk);
+  return TEnumerator(std::move(walk));
+}
+
+void TovAnimationManager::LeaveWalks(const TovAnimation* animation) noexcept {
+  for (const std::weak_ptr<TEnumerator::TWalk>& open : FWalks)
+    if (const std::shared_ptr<TEnumerator::TWalk> walk = open.lock())
+      for (TovAnimation*& walked : *walk)
+        if (!animation || walked == animation) walked = nullptr;
+}
+
 int32_t TovAnimationManager::Count() const noexcept {
   return FAnimations ? static_cast<int32_t>(FAnimations->size()) : 0;
 }
@@ -223,19 +237,32 @@ void TovAnimationManager::Dispatch(TovMessageRef message) {
 
 void TovAnimationManager::AnimationAdded(TovMessage<TovAnimation*>& message) {
   TovAnimation* const animation = message.Value;
-  if (!FAnimations || !animation || animation->Owner() != this) return;
+  if (!animation || animation->Owner() != this) return;
+  if (!FAnimations) {
+    // Being destroyed, the manager would never free it, and the animation
+    // would keep a dangling owner.
+    animation->FOwner = nullptr;
+    throw EovException(SAnimationOwnerDestroying);
+  }
   const TLivenessGuard self(FLiveness);
   const TLivenessGuard added(animation->FLiveness);
-  // The one filed under the name goes first. Its stop runs callbacks, which
-  // may file yet another animation under the name, take this one away or
-  // free it, or free the manager: each is looked at again.
+  // Filed first, so that the manager frees it with the others should the
+  // callbacks below free the manager. Then the ones filed under the name go.
+  // Their stops run callbacks, which may file yet another animation under the
+  // name, take this one away or free it, or free the manager: each is looked
+  // at again.
+  if (!Holds(animation)) FAnimations->emplace_back(animation->Name(), animation);
   for (;;) {
-    const TEntry* taken = Entry(animation->Name());
-    if (!taken || taken->second == animation) break;
+    const auto taken =
+        std::find_if(FAnimations->begin(), FAnimations->end(), [&](const TEntry& entry) {
+          // One in its destruction leaves by itself; `Remove` would not take it.
+          return entry.first == animation->Name() && entry.second != animation &&
+                 !entry.second->IsDestroying();
+        });
+    if (taken == FAnimations->end()) break;
     Remove(taken->second);
     if (!self.Alive() || !added.Alive() || !FAnimations || animation->Owner() != this) return;
   }
-  if (!Holds(animation)) FAnimations->emplace_back(animation->Name(), animation);
 }
 
 void TovAnimationManager::AnimationRemoved(TovMessage<TovAnimation*>& message) {
@@ -247,11 +274,17 @@ void TovAnimationManager::AnimationRemoved(TovMessage<TovAnimation*>& message) {
   const auto found = std::find_if(FAnimations->begin(), FAnimations->end(),
                                   [&](const TEntry& entry) { return entry.second == animation; });
   if (found != FAnimations->end()) FAnimations->erase(found);
+  // Still its owner, the animation is being renamed and is filed again at
+  // once. Otherwise it has left (freed, moved, removed to the pool, which may
+  // free it at any time): the walks under way no longer hand it out.
+  if (animation->Owner() != this) LeaveWalks(animation);
 }
 
 // --- Destruction ---------------------------------------------------------------
 
 void TovAnimationManager::BeforeDestruction() noexcept {
+  // The walks under way end here: everything they would hand out is freed below.
+  LeaveWalks(nullptr);
   // Detached first, so that the removed messages of the animations freed
   // below find no dictionary.
   const std::unique_ptr<TAnimations> animations = std::move(FAnimations);

@@ -85,6 +85,17 @@ class TAnimationTest : public ::testing::Test {
     FExecutor->ProcessTasks();
     TMainQueue::Process();
   }
+  /// Runs what is due at this moment, starts waiting in the executor
+  /// included, until nothing is left or `rounds` rounds have run; answers
+  /// whether it ran dry. Work that keeps coming due at the same moment (a
+  /// run that never lets the clock move) never does.
+  bool SettlesWithin(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      FExecutor->ProcessTasks();
+      if (!TMainQueue::Process()) return true;
+    }
+    return false;
+  }
   /// Runs everything queued, the autorelease pool's frees included.
   static void Drain() {
     while (TMainQueue::Process()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,43 @@ TEST_F(TovAnimationGroupTest, AGroupThatStartsNothingFinishesAtOnceEvenWhenItRep
     EXPECT_EQ(Take(), "g:callback");
     EXPECT_EQ(group->RunCount(), 1);
     EXPECT_FALSE(group->IsActive());
+  }
+}
+
+TEST_F(TovAnimationGroupTest, AnEndlessGroupWhosePassesTakeNoTimeRunsOnePassATick) {
+  // Each pass of such a group would otherwise start the next at once, for
+  // ever: a loop that runs whatever is due would never return.
+  const struct {
+    const char* name;
+    int32_t groupRepeat, nestedRepeat;
+    const char* eachTick;
+    const char* stopped;
+  } cases[] = {
+      {"an endless group of a pass of no length", 0, 1, "a:start, a:finish", "g:callback"},
+      {"a group of an endless animation of no length", 1, 0, "a:start", "a:finish, g:callback"},
+      {"both endless", 0, 0, "a:start", "a:finish, g:callback"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Owned<TovAnimationGroup> group = NewGroup({R::Immediately});
+    group->SetRepeatCount(c.groupRepeat);
+    Nested(*group, 0).EndsAtOnce = true;
+    Nested(*group, 0).SetRepeatCount(c.nestedRepeat);
+    group->Start();
+    EXPECT_TRUE(SettlesWithin(1000));
+    EXPECT_EQ(Take(), c.eachTick);
+    for (int tick = 0; tick < 3; ++tick) {
+      Advance(AnimationTick);
+      EXPECT_TRUE(SettlesWithin(1000));
+      EXPECT_EQ(Take(), c.eachTick) << "tick " << tick;
+    }
+    EXPECT_TRUE(group->IsActive());
+    group->Stop();
+    EXPECT_EQ(Take(), c.stopped);
+    EXPECT_FALSE(group->IsActive());
+    Advance(AnimationTick);
+    Drain();
+    EXPECT_EQ(Take(), "");
   }
 }
 
@@ -225,6 +263,43 @@ TEST_F(TovAnimationGroupTest, RemovingARunningAnimationFinishesItAndStartsTheNex
   EXPECT_EQ(Take(), "b:finish, g:callback");
 }
 
+TEST_F(TovAnimationGroupTest, ARunningAnimationFreedWithPassesLeftIsNotStartedAgain) {
+  // Its finish, inside its destruction, ends the group's pass; the next pass
+  // must not start it again (its start would run on freed memory), and with
+  // nothing else to start the group's run ends.
+  const struct {
+    const char* name;
+    bool remove;  ///< `Remove` through the group, else a plain free
+    int32_t repeatCount;
+  } cases[] = {
+      {"removed, two passes", true, 2},
+      {"removed, endless", true, 0},
+      {"freed, two passes", false, 2},
+      {"freed, endless", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Owned<TovAnimationGroup> group = NewGroup({R::Immediately});
+    group->SetRepeatCount(c.repeatCount);
+    group->Start();
+    Advance();
+    Advance();
+    EXPECT_EQ(Take(), "a:start");
+    TovAnimation* const a = group->NestedAnimations().at(0);
+    if (c.remove)
+      group->Remove(a);
+    else
+      Free(a);
+    EXPECT_EQ(Take(), "a:stop, a:finish, g:callback");
+    EXPECT_TRUE(group->NestedAnimations().empty());
+    EXPECT_FALSE(group->IsActive());
+    FExecutor->ProcessTasks();
+    EXPECT_EQ(TMainQueue::Count(), 0u);  // no start of the freed animation waits
+    Drain();
+    EXPECT_EQ(Take(), "");
+  }
+}
+
 TEST_F(TovAnimationGroupTest, CallbacksThatFreeTheGroupOrItsAnimationsEndTheWalks) {
   // Each case frees something from a nested animation's finish callback
   // while the group stops or starts; the sanitizers watch the walks.
@@ -266,6 +341,118 @@ TEST_F(TovAnimationGroupTest, CallbacksThatFreeTheGroupOrItsAnimationsEndTheWalk
     Advance();
     EXPECT_EQ(Take(), c.journal);
     if (!groupFreed) Free(group);
+    Take();
+  }
+}
+
+TEST_F(TovAnimationGroupTest, ANestedAnimationFreedWhileTheGroupIsBeingFreedLeavesItsList) {
+  // a's finish, inside the group's own destruction, frees b: the group must
+  // not free b a second time.
+  TovAnimationGroup* const group = NewGroup({R::Immediately, R::Immediately}).release();
+  bool freed[2] = {};
+  Nested(*group, 0).FreedFlag = &freed[0];
+  Nested(*group, 1).FreedFlag = &freed[1];
+  TovAnimation* const b = group->NestedAnimations()[1];
+  Nested(*group, 0).SetOnFinishCallback([b] { Free(b); });
+  group->Start();
+  Advance();
+  Advance();
+  Take();
+  Free(group);
+  EXPECT_TRUE(freed[0] && freed[1]);
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+}
+
+TEST_F(TovAnimationGroupTest, OwnerChangesThatWouldLeaveAnAnimationBehindAreRefused) {
+  const Owned<TovAnimationGroup> outer = NewGroup({});
+  TovAnimationGroup* const inner = Make<TovAnimationGroup>(nullptr).release();
+  outer->Add(inner);
+  // Nested in itself, a group would ask itself whether it is active without end.
+  const std::function<void()> cycles[] = {
+      [&] { inner->Add(outer.get()); },
+      [&] { outer->SetOwner(outer.get()); },
+  };
+  for (const auto& cycle : cycles) {
+    try {
+      cycle();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EovException& e) {
+      EXPECT_EQ(e.Message(), SAnimationOwnerCycle);
+    }
+  }
+  EXPECT_EQ(outer->Owner(), nullptr);
+  EXPECT_EQ(inner->Owner(), outer.get());
+  EXPECT_TRUE(inner->NestedAnimations().empty());
+
+  // An animation in its destruction joins nobody: the group would keep it
+  // after it is gone.
+  class TAddingOwner : public TObject, public TovMessageReceiver {
+   public:
+    explicit TAddingOwner(TovAnimationGroup* group) : FGroup(group) {}
+    void Dispatch(TovMessageRef message) override {
+      if (message.MsgID == AnimationRemovedMessage)
+        FGroup->Add(static_cast<TovMessage<TovAnimation*>*>(message.Record)->Value);
+    }
+
+   private:
+    TovAnimationGroup* FGroup;
+  };
+  const Owned<TAddingOwner> adding = Make<TAddingOwner>(inner);
+  Owned<TFakeAnimation> dying = NewAnimation("dying");
+  dying->SetOwner(adding.get());
+  dying.reset();
+  EXPECT_TRUE(inner->NestedAnimations().empty());
+}
+
+TEST_F(TovAnimationGroupTest, AMoveFromInsideTheOldGroupsFinishIsSafe) {
+  // a finishes; its callback moves it to `target`. Taking it out of `source`
+  // ends source's pass, whose callback acts on `target` first.
+  const struct {
+    const char* name;
+    bool freeTarget;  ///< else the callback moves a to `other`
+    const char* owner;
+  } cases[] = {
+      {"the new owner is freed meanwhile", true, ""},
+      {"a later move stands", false, "other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Owned<TovAnimationGroup> source = NewGroup({R::Immediately});
+    TovAnimationGroup* target = Make<TovAnimationGroup>(nullptr).release();
+    target->SetName("target");
+    const Owned<TovAnimationGroup> other = NewGroup({});
+    other->SetName("other");
+    Owned<TovAnimation> a(source->NestedAnimations()[0]);  // the test frees it in the end
+    source->SetOnFinishCallback([&] {
+      if (c.freeTarget) {
+        Free(target);
+        target = nullptr;
+      } else {
+        other->Add(a.get());
+      }
+    });
+    bool refused = false;
+    a->SetOnFinishCallback([&] {
+      try {
+        target->Add(a.get());
+      } catch (const EovException& e) {
+        EXPECT_EQ(e.Message(), SAnimationOwnerDestroying);
+        refused = true;
+      }
+    });
+    source->Start();
+    Advance();
+    Advance();
+    static_cast<TFakeAnimation&>(*a).EndPass();
+    EXPECT_EQ(refused, c.freeTarget);
+    const TovAnimationGroup* owner = static_cast<const TovAnimationGroup*>(a->Owner());
+    EXPECT_EQ(owner ? owner->Name() : "", c.owner);
+    if (target) {
+      EXPECT_TRUE(target->NestedAnimations().empty());
+      Free(target);
+    }
+    a.reset();
+    EXPECT_TRUE(other->NestedAnimations().empty());
     Take();
   }
 }

@@ -3,12 +3,15 @@
 // the table, and a control's teardown with animations still running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "foundation/types_autorelease_pool.h"
+#include "tests/support/watchdog.h"
 #include "tests/ui/animation_fixture.h"
 #include "ui/animations.h"
 
@@ -166,30 +169,98 @@ TEST_F(TovAnimationManagerTest, ASecondAnimationUnderATakenNameReplacesTheFirst)
   EXPECT_TRUE(firstFreed);
 }
 
-TEST_F(TovAnimationManagerTest, AWalkSeesTheAnimationsInFilingOrderAsTheyWereWhenItBegan) {
-  const auto walk = [&](const std::function<void()>& step = {}) {
-    std::vector<TovAnimation*> walked;
-    for (TovAnimation* animation : Manager()) {
-      walked.push_back(animation);
-      if (step) step();
-    }
-    return walked;
+TEST_F(TovAnimationManagerTest, AWalkHandsOutOnlyAnimationsFiledWhenItBeganAndStillFiled) {
+  // The first step runs user code that changes the manager; the walk must not
+  // hand out an animation that left it (freed, or waiting in the pool to be),
+  // nor one filed meanwhile, and ends when the manager goes.
+  const struct {
+    const char* name;
+    std::function<void(TAnimatedControl*& control, TovAnimation* b)> step;
+    const char* walked;
+  } cases[] = {
+      {"nothing", [](TAnimatedControl*&, TovAnimation*) {}, "abc"},
+      {"free a later one", [](TAnimatedControl*&, TovAnimation* b) { Free(b); }, "ac"},
+      {"remove a later one",
+       [](TAnimatedControl*& control, TovAnimation* b) { control->Animations->Remove(b); }, "ac"},
+      {"move a later one to a group",
+       [](TAnimatedControl*& control, TovAnimation* b) {
+         control->Animations->AddGroupAnimation()->Add(b);
+       },
+       "ac"},
+      {"replace a later one by name",
+       [this](TAnimatedControl*& control, TovAnimation*) {
+         control->Animations->Add(NewAnimation("b").release());
+       },
+       "ac"},
+      {"rename a later one", [](TAnimatedControl*&, TovAnimation* b) { b->SetName("z"); }, "abc"},
+      {"file a new one",
+       [this](TAnimatedControl*& control, TovAnimation*) {
+         control->Animations->Add(NewAnimation("d").release());
+       },
+       "abc"},
+      {"clear", [](TAnimatedControl*& control, TovAnimation*) { control->Animations->Clear(); },
+       "a"},
+      {"free the manager",
+       [](TAnimatedControl*& control, TovAnimation*) { control->Animations.reset(); }, "a"},
+      {"free the control",
+       [](TAnimatedControl*& control, TovAnimation*) {
+         Free(control);
+         control = nullptr;
+       },
+       "a"},
   };
-  EXPECT_EQ(walk(), std::vector<TovAnimation*>{});
-  AddNamed("b");
-  TFakeAnimation* const a = AddNamed("a");
-  AddNamed("c");
-  const std::vector<TovAnimation*> filed = Manager().GetAllAnimations();
-  ASSERT_EQ(filed.size(), 3u);
-  // Removed animations wait in the pool until the queue runs: still there to walk past.
-  EXPECT_EQ(walk([&] {
-              if (Manager().Count() != 3) return;
-              Manager().Remove(a);
-              AddNamed("d");
-            }),
-            filed);
-  EXPECT_EQ(Names(), "b c d");
-  EXPECT_EQ(walk(), Manager().GetAllAnimations());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAnimatedControl* control = Make<TAnimatedControl>().release();
+    TovAnimationManager& manager = *control->Animations;
+    for (TovAnimation* walked : manager) ADD_FAILURE() << "an empty manager handed out " << walked;
+    std::vector<TovAnimation*> filed;
+    for (const char* name : {"a", "b", "c"})
+      filed.push_back(manager.Add(NewAnimation(name, control).release()));
+    std::string walked;
+    for (TovAnimation* animation : manager) {
+      // Compared by address first: an animation handed out after it was freed
+      // must not be read.
+      const auto found = std::find(filed.begin(), filed.end(), animation);
+      ASSERT_NE(found, filed.end()) << "an animation not filed when the walk began";
+      walked += static_cast<char>('a' + (found - filed.begin()));
+      if (walked.size() == 1) c.step(control, filed[1]);
+    }
+    EXPECT_EQ(walked, c.walked);
+    if (control) Free(control);
+    Drain();
+  }
+}
+
+TEST_F(TovAnimationManagerTest, AManagerFreedByTheStopOfTheAnimationItReplacesFreesTheNewOne) {
+  // Filing `second` stops the first "x", whose callback frees the control and
+  // its manager: `second` is the manager's already and goes with it, instead
+  // of keeping the freed manager as its owner.
+  TFakeAnimation* const first = AddNamed("x");
+  first->Start();
+  Advance();
+  TAnimatedControl* const control = FControl.release();
+  first->SetOnFinishCallback([control] { Free(control); });
+  TFakeAnimation* const second = NewAnimation("x").release();
+  bool freed = false;
+  second->FreedFlag = &freed;
+  EXPECT_EQ(control->Animations->Add(second), nullptr);
+  EXPECT_TRUE(freed);
+  Drain();
+}
+
+TEST_F(TovAnimationManagerTest, AnAnimationFiledUnderTheNameOfOneBeingFreedTakesItsPlace) {
+  // The one being freed cannot be removed: filing must not wait for that.
+  const test::TWatchdog watchdog("filing under the name of an animation being freed",
+                                 std::chrono::seconds(20));
+  TFakeAnimation* const first = AddNamed("x");
+  first->Start();
+  Advance();
+  TFakeAnimation* second = nullptr;
+  first->SetOnFinishCallback([&] { second = AddNamed("x"); });
+  Free(first);
+  EXPECT_EQ(Manager().GetAllAnimations(), std::vector<TovAnimation*>{second});
+  EXPECT_EQ(Manager().GetAnimation("x"), second);
 }
 
 TEST_F(TovAnimationManagerTest, RenamingReFilesTheAnimationAndMayReplaceAnother) {

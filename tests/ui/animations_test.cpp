@@ -26,7 +26,7 @@ using test::TAnimatedControl;
 using test::TRecordingOwner;
 using O = TovAnimationOption;
 
-class TovAnimationTest : public test::TAnimationTest {};
+using TovAnimationTest = test::TAnimationTest;
 
 TEST_F(TovAnimationTest, StartsWithTheDefaultsAndAGuidName) {
   const Owned<TAnimatedControl> control = Make<TAnimatedControl>();
@@ -148,7 +148,7 @@ TEST_F(TovAnimationTest, PassesEndingInsideTheirOwnStartNeverRecurse) {
   EXPECT_FALSE(a->IsActive());
 }
 
-TEST_F(TovAnimationTest, AnEndlessRunOfPassesEndingInsideTheirStartLeavesTheMainThreadFree) {
+TEST_F(TovAnimationTest, AnEndlessRunOfPassesEndingInsideTheirStartTakesOnePassATick) {
   // Broken, the first pass never returns: the watchdog ends the program then.
   const test::TWatchdog watchdog("an endless run of passes that end at once",
                                  std::chrono::seconds(20));
@@ -156,28 +156,35 @@ TEST_F(TovAnimationTest, AnEndlessRunOfPassesEndingInsideTheirStartLeavesTheMain
   a->EndsAtOnce = true;
   a->SetRepeatCount(0);
   a->Start();
-  Advance();
-  // Each pass that ended inside its start queues the next one.
+  // A loop that runs whatever is due runs dry: the next pass waits a tick.
+  EXPECT_TRUE(SettlesWithin(1000));
   EXPECT_EQ(Take(), "a:start");
   EXPECT_EQ(a->RunCount(), 1);
   EXPECT_TRUE(a->IsActive());
-  for (int round = 0; round < 3; ++round) EXPECT_TRUE(TMainQueue::Process());
+  Advance(AnimationTick - 1);
+  EXPECT_EQ(Take(), "");
+  for (int round = 0; round < 3; ++round) {
+    Advance(round == 0 ? 1 : AnimationTick);
+    EXPECT_TRUE(SettlesWithin(1000));
+  }
   EXPECT_EQ(Take(), "a:start, a:start, a:start");
   EXPECT_EQ(a->RunCount(), 4);
-  // The queued pass is withdrawn: no pass runs, so there is none to stop.
+  // The waiting pass is withdrawn: no pass runs, so there is none to stop.
   a->Stop();
   EXPECT_EQ(Take(), "a:finish");
   EXPECT_FALSE(a->IsActive());
+  Advance(AnimationTick);
   Drain();
   EXPECT_EQ(Take(), "");
   EXPECT_EQ(a->RunCount(), 5);
-  // Freed while a pass waits in the queue, it leaves nothing there.
+  // Freed while a pass waits, it leaves nothing behind.
   Owned<TFakeAnimation> b = NewAnimation("b");
   b->EndsAtOnce = true;
   b->SetRepeatCount(0);
   b->Start();
-  Advance();
+  EXPECT_TRUE(SettlesWithin(1000));
   b.reset();
+  Advance(AnimationTick);
   Drain();
   EXPECT_EQ(Take(), "b:start, b:finish");
 }
@@ -315,6 +322,28 @@ TEST_F(TovAnimationTest, FreeingAnAnimationWithAPendingStartCancelsIt) {
   Advance(10);
   EXPECT_EQ(Take(), "");
   EXPECT_EQ(TMainQueue::Count(), 0u);
+}
+
+TEST_F(TovAnimationTest, ASecondStartOfAnAnimationThatCountsOnlyItsPassChangesNothing) {
+  // Its `IsActive` does not count the pending start: a second start must not
+  // take the place of the first, which its destruction could then not cancel.
+  class TRunningOnly : public TFakeAnimation {
+   public:
+    using TFakeAnimation::TFakeAnimation;
+    bool IsActive() const override { return Running; }
+  };
+  Owned<TRunningOnly> a = Make<TRunningOnly>(nullptr, &Journal);
+  a->SetName("a");
+  a->SetDelay(10);
+  a->Start();
+  a->Start();
+  a.reset();
+  EXPECT_EQ(Take(), "a:finish");
+  FExecutor->Clock += 10;
+  FExecutor->ProcessTasks();
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+  Drain();
+  EXPECT_EQ(Take(), "");
 }
 
 TEST_F(TovAnimationTest, StoppedByItsDestructionItReleasesNothing) {

@@ -425,7 +425,12 @@ void TovVectorReaderSVG::Log(const std::string& message, TovLogType type) {
     FWasFailed = type == TovLogType::Error;
     if (FWasFailed) FResult = TovResultParsing::Failed;
   }
-  FLogs.push_back("- " + message);
+  // Every element can log a line longer than itself: the list keeps the
+  // first lines and says once that it keeps no more; the handler hears all.
+  if (FLogs.size() < kMaxKeptLogs)
+    FLogs.push_back("- " + message);
+  else if (FLogs.size() == kMaxKeptLogs)
+    FLogs.push_back(Format(SLogsNotKept, static_cast<int64_t>(kMaxKeptLogs)));
   if (FOnLog) {
     const TovLogEvent handler = FOnLog;
     const TLivenessGuard guard(FLiveness);

@@ -51,6 +51,7 @@ inline constexpr const char* SStyleNotSingleText =
     "Element \"%s\" does not contain a single text node";
 inline constexpr const char* SCommandLimitExceeded =
     "The drawing needs more than %d commands, the limit of one SVG file";
+inline constexpr const char* SLogsNotKept = "- Further messages are not kept: the first %d are";
 inline constexpr const char* SStyleLimitExceeded =
     "The style sheets need more than %d sets of properties, the limit for this SVG file";
 inline constexpr const char* SDataLimitExceeded =
@@ -229,6 +230,8 @@ class TovVectorReaderSVG : public TObject {
   /// Stored sets of style rule properties: this many, or one per 64 bytes of
   /// a larger file (some 4 bytes kept per input byte at most).
   static constexpr size_t kLeastCssParams = 16384;
+  /// Messages kept in `Logs()`; the handler hears every one.
+  static constexpr size_t kMaxKeptLogs = 10000;
   static constexpr size_t kInputBytesPerCssParams = 64;
 
   /// The reader fills `document`; it never owns or frees it.
@@ -266,6 +269,8 @@ class TovVectorReaderSVG : public TObject {
   int64_t OutputBytesCharged() const noexcept { return FOutput.Bytes; }
 
   TovResultParsing Result() const noexcept { return FResult; }
+  /// The messages, each after "- ": the first `kMaxKeptLogs`, then one
+  /// line that says no more are kept.
   const std::vector<std::string>& Logs() const noexcept { return FLogs; }
   const TovLogEvent& OnLog() const noexcept { return FOnLog; }
   /// The handler runs in the middle of a load, which walks the input's tree:

@@ -342,6 +342,24 @@ TEST(ReaderUse, IdsThatNoUseNamesRecordNothing) {
   EXPECT_LT(kept, 10 * text.size()) << kept / 100000 << " bytes per element";
 }
 
+// An unknown element of four bytes logs a line ten times its size: the list
+// keeps a bounded number, while the handler still hears every message.
+TEST(ReaderFrame, TheLogKeepsABoundedNumberOfLines) {
+  std::string text = "<svg width='1' height='1'>";
+  for (size_t i = 0; i < TovVectorReaderSVG::kMaxKeptLogs + 500; ++i) text += "<x/>";
+  text += "</svg>";
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  size_t heard = 0;
+  reader->SetOnLog([&](TovVectorReaderSVG&, const std::string&, TovLogType) { ++heard; });
+  reader->LoadFromMemory(text);
+  EXPECT_GE(heard, TovVectorReaderSVG::kMaxKeptLogs + 500);
+  ASSERT_EQ(reader->Logs().size(), TovVectorReaderSVG::kMaxKeptLogs + 1);
+  EXPECT_EQ(reader->Logs().front(), "- " + Format(SUnknownXmlNode, "x"));
+  EXPECT_EQ(reader->Logs().back(), "- Further messages are not kept: the first 10000 are");
+  EXPECT_EQ(reader->Result(), TovResultParsing::SuccessWithWarnings);
+}
+
 TEST(ReaderUse, ASecondLoadForgetsTheFirstFilesSnippets) {
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,25 +36,13 @@ constexpr double kMiB = 1024.0 * 1024.0;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string kestrin = KESTRIN_EXECUTABLE;
-  std::string keep;
+  const std::optional<kestrin::bench::TProcessOptions> options =
+      kestrin::bench::ReadProcessOptions(argc, argv, "KB", KESTRIN_EXECUTABLE);
+  if (!options) return 2;
+  const std::string& kestrin = options->Kestrin;
+  const std::string& keep = options->Keep;
   std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--kestrin" && i + 1 < argc) {
-      kestrin = argv[++i];
-    } else if (arg == "--keep" && i + 1 < argc) {
-      keep = argv[++i];
-    } else {
-      char* end = nullptr;
-      const double kb = std::strtod(arg.c_str(), &end);
-      if (end == arg.c_str() || *end != '\0' || kb <= 0) {
-        std::fprintf(stderr, "usage: %s [--kestrin PATH] [--keep DIR] [KB ...]\n", argv[0]);
-        return 2;
-      }
-      sizes.push_back(static_cast<size_t>(kb * 1000));
-    }
-  }
+  for (const double size : options->Sizes) sizes.push_back(static_cast<size_t>(size * 1000));
   if (sizes.empty()) sizes = {25'000, 250'000, 2'500'000};
 
   const fs::path dir =

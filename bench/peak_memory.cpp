@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,25 +35,12 @@ constexpr double kMiB = 1024.0 * 1024.0;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string kestrin = KESTRIN_EXECUTABLE;
-  std::string keep;
-  std::vector<double> sizes;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--kestrin" && i + 1 < argc) {
-      kestrin = argv[++i];
-    } else if (arg == "--keep" && i + 1 < argc) {
-      keep = argv[++i];
-    } else {
-      char* end = nullptr;
-      const double mib = std::strtod(arg.c_str(), &end);
-      if (end == arg.c_str() || *end != '\0' || mib <= 0) {
-        std::fprintf(stderr, "usage: %s [--kestrin PATH] [--keep DIR] [MiB ...]\n", argv[0]);
-        return 2;
-      }
-      sizes.push_back(mib);
-    }
-  }
+  const std::optional<kestrin::bench::TProcessOptions> options =
+      kestrin::bench::ReadProcessOptions(argc, argv, "MiB", KESTRIN_EXECUTABLE);
+  if (!options) return 2;
+  const std::string& kestrin = options->Kestrin;
+  const std::string& keep = options->Keep;
+  std::vector<double> sizes = options->Sizes;
   if (sizes.empty()) sizes = {1, 10, 50};
 
   const fs::path dir =

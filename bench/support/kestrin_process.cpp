@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace kestrin::bench {
@@ -43,6 +44,29 @@ TProcessRun RunKestrinProcess(const std::string& kestrin, const std::string& inp
   run.CpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.PeakMiB = static_cast<double>(usage.ru_maxrss) * 1024 / kMiB;  // ru_maxrss is in KiB
   return run;
+}
+
+std::optional<TProcessOptions> ReadProcessOptions(int argc, char** argv, const char* unit,
+                                                  const char* builtKestrin) {
+  TProcessOptions options;
+  options.Kestrin = builtKestrin;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--kestrin" && i + 1 < argc) {
+      options.Kestrin = argv[++i];
+    } else if (arg == "--keep" && i + 1 < argc) {
+      options.Keep = argv[++i];
+    } else {
+      char* end = nullptr;
+      const double size = std::strtod(arg.c_str(), &end);
+      if (end == arg.c_str() || *end != '\0' || !(size > 0)) {
+        std::fprintf(stderr, "usage: %s [--kestrin PATH] [--keep DIR] [%s ...]\n", argv[0], unit);
+        return std::nullopt;
+      }
+      options.Sizes.push_back(size);
+    }
+  }
+  return options;
 }
 
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& text) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrin::bench {
 
@@ -22,6 +24,18 @@ struct TProcessRun {
 /// (a refused file's one line is not what is measured).
 TProcessRun RunKestrinProcess(const std::string& kestrin, const std::string& input,
                               const std::string& output, bool quiet);
+
+/// What a whole-process program is told: `[--kestrin PATH] [--keep DIR] [SIZE ...]`.
+struct TProcessOptions {
+  std::string Kestrin;        ///< the converter to run; the one built beside by default
+  std::string Keep;           ///< where to leave the inputs; empty: a scratch folder
+  std::vector<double> Sizes;  ///< positive numbers in the program's own unit
+};
+
+/// Reads the arguments; prints the usage line (with `unit` naming the
+/// sizes) and gives nothing when they do not fit.
+std::optional<TProcessOptions> ReadProcessOptions(int argc, char** argv, const char* unit,
+                                                  const char* builtKestrin);
 
 /// Writes the whole text; false when it could not.
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& text);

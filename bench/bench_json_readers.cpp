@@ -30,52 +30,10 @@
 #include "foundation/json_input.h"
 #include "foundation/platform.h"
 #include "foundation/startup.h"
+#include "tests/support/heap/heap_counter.h"
 #include "vectorimage/reader.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/writer.h"
-
-// The heap's high-water mark, counted by this program's own operator new.
-namespace {
-
-std::atomic<size_t> gHeapNow{0};
-std::atomic<size_t> gHeapPeak{0};
-
-void* Allocate(size_t size) {
-  void* block = std::malloc(size ? size : 1);
-  if (!block) throw std::bad_alloc();
-  const size_t now = gHeapNow.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
-  size_t peak = gHeapPeak.load(std::memory_order_relaxed);
-  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return block;
-}
-
-void Release(void* block) noexcept {
-  if (!block) return;
-  gHeapNow.fetch_sub(malloc_usable_size(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-  return Allocate(size);
-}
-void* operator new[](size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* block) noexcept {
-  Release(block);
-}
-void operator delete[](void* block) noexcept {
-  Release(block);
-}
-void operator delete(void* block, size_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-  Release(block);
-}
 
 namespace ovr {
 namespace {
@@ -183,10 +141,7 @@ template <class TRead>
 void Measure(benchmark::State& state, size_t items, const std::string& text, TRead read) {
   double peak = 0;
   for (auto _ : state) {
-    const size_t before = gHeapNow.load();
-    gHeapPeak.store(before);
-    read();
-    peak = static_cast<double>(gHeapPeak.load() - before);
+    peak = static_cast<double>(test::MeasureHeap(read).Peak);
   }
   state.SetComplexityN(static_cast<int64_t>(items));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));

@@ -31,6 +31,7 @@
 #include "foundation/platform.h"
 #include "foundation/startup.h"
 #include "tests/support/heap/heap_counter.h"
+#include "tests/support/json_hostile_shapes.h"
 #include "vectorimage/reader.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/writer.h"
@@ -251,23 +252,8 @@ void BM_ComponentStreamPlainParse(benchmark::State& state) {
 // skips: nesting of arrays, of objects, and of objects with a key after
 // their child; distinct keys; one key repeated; numbers beyond the double
 // range; a long string of escapes. Items are bytes of the shape.
-std::string Repeat(std::string_view open, std::string_view middle, std::string_view close,
-                   size_t times) {
-  std::string text;
-  text.reserve(times * (open.size() + close.size()) + middle.size());
-  for (size_t i = 0; i < times; ++i) text += open;
-  text += middle;
-  for (size_t i = 0; i < times; ++i) text += close;
-  return text;
-}
-
-template <class TKey>
-std::string ObjectOf(size_t size, const TKey& key) {
-  std::string text = "{";
-  for (size_t i = 0; text.size() < size; ++i) text += "\"" + key(i) + "\":0,";
-  text.back() = '}';
-  return text;
-}
+using test::ObjectOf;
+using test::Repeat;
 
 std::string HostileValue(int64_t shape, size_t size) {
   switch (shape) {

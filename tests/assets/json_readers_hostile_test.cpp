@@ -26,6 +26,7 @@
 #include "foundation/json_input.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/heap/heap_counter.h"
+#include "tests/support/json_hostile_shapes.h"
 #include "vectorimage/reader.h"
 #include "vectorimage/vector_image.h"
 
@@ -62,24 +63,8 @@ struct TShape {
   bool Refused;
 };
 
-std::string Repeat(std::string_view open, std::string_view middle, std::string_view close,
-                   size_t times) {
-  std::string text;
-  text.reserve(times * (open.size() + close.size()) + middle.size());
-  for (size_t i = 0; i < times; ++i) text += open;
-  text += middle;
-  for (size_t i = 0; i < times; ++i) text += close;
-  return text;
-}
-
-// An object of pairs that `key(i)` names, up to the size.
-template <class TKey>
-std::string ObjectOf(size_t size, const TKey& key) {
-  std::string text = "{";
-  for (size_t i = 0; text.size() < size; ++i) text += "\"" + key(i) + "\":0,";
-  text.back() = '}';
-  return text;
-}
+using test::ObjectOf;
+using test::Repeat;
 
 // Keys that share their low eight bits under the unseeded std::hash of
 // libstdc++, which once placed them.

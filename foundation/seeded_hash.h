@@ -32,3 +32,12 @@ struct TSeededHash {
 };
 
 }  // namespace ovr
+
+// libstdc++ keeps each key's hash in its node only for hashers it does not
+// count as fast. A keyed hash over the whole text is not fast: without the
+// kept hash, a lookup hashes again every key it passes in a bucket, and a
+// rehash every key in the table.
+#if defined(__GLIBCXX__)
+template <>
+struct std::__is_fast_hash<ovr::TSeededHash> : std::false_type {};
+#endif

@@ -329,30 +329,50 @@ class TovAssetsManager : public TObject {
   friend class TovAsset;
   friend class TovAssetsFactory;
 
-  /// Takes the entry out of the dictionary and the order without freeing it.
-  TovAsset* TakeEntry(const std::string& id) noexcept;
-  /// Stores an asset under its unique id `id` (which is free).
-  void PutEntry(TovAsset* asset, std::string&& id);
-  bool HasAnyVariant(const TovAssetName& name) const;
-  /// Lists the name unless it is listed. The caller has made room in `FNames`.
-  void AddName(const TovAssetName& name);
-  void RemoveName(const TovAssetName& name) noexcept;
+  /// The variants of one name, in no particular order: most names have one.
+  struct TVariants {
+    TovAsset* First = nullptr;
+    std::vector<TovAsset*> More;
+    TovAsset* Find(TovPlatform platform, TovDeviceClass deviceClass) const noexcept;
+    /// Room for one more, so that `Put` cannot fail.
+    void Reserve();
+    void Put(TovAsset* asset) noexcept;
+    /// Takes the asset out; false when it is not among the variants.
+    bool Take(const TovAsset* asset) noexcept;
+    bool Empty() const noexcept { return First == nullptr && More.empty(); }
+  };
+
+  /// Room for `count` more assets, so that a configuration's items neither
+  /// rehash the table nor move the lists while they are added.
+  void Reserve(size_t count);
+  /// The variant, if any.
+  TovAsset* FindVariant(std::string_view name, TovPlatform platform,
+                        TovDeviceClass deviceClass) const noexcept;
+  /// Takes the variant out of the entries and the order without freeing it.
+  TovAsset* TakeVariant(const TovAssetName& name, TovPlatform platform,
+                        TovDeviceClass deviceClass) noexcept;
+  /// Takes the asset out of the entries and the order without freeing it;
+  /// its name is the key it is filed under.
+  void TakeEntry(TovAsset* asset) noexcept;
+  /// Takes a variant out of its name's entry, and the name when it has no
+  /// variant left.
+  void TakeFromName(const TovAsset* asset) noexcept;
   /// Tells the links of a destroyed asset: those of its name and those that
   /// hold it; a failure is logged per link and the others are still told.
   void NotifyAssetDestroyed(TovAsset* asset) noexcept;
   /// An owned asset freed by someone else leaves the manager.
   void Forget(TovAsset* asset) noexcept;
 
-  // Freed last-to-first: the options, the names, the links, then the assets
-  // (which Clear has already freed).
+  // Freed last-to-first: the options, the links, then the names and their
+  // assets (which Clear has already freed).
   Owned<TovAssetAutoreleaseOptions> FAutoreleaseOptions;
-  // Names come from files: the hash is seeded, so that no file can make them collide.
-  std::vector<TovAssetName> FNames;
-  std::unordered_set<TovAssetName, TSeededHash, std::equal_to<>>
-      FNameSet;  ///< the same names, to look them up
   Owned<TovAssetLinks> FLinks;
-  std::unordered_map<std::string, TovAsset*, TSeededHash, std::equal_to<>>
-      FAssets;                    ///< owned, keyed by unique id
+  // Names come from files: the hash is seeded, so that no file can make them collide.
+  std::unordered_map<TovAssetName, TVariants, TSeededHash, std::equal_to<>>
+      FEntries;  ///< owned, by name; a name is here while it has a variant
+  /// The names of `FEntries` in the order they came: its nodes never move,
+  /// and a name leaves both at once.
+  std::vector<const TovAssetName*> FNames;
   std::vector<TovAsset*> FOrder;  ///< the same assets, in order added
   /// Taken out of the entries by `Clear` and not freed yet; null once gone.
   std::vector<TovAsset*> FClearing;

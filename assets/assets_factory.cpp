@@ -260,6 +260,12 @@ void TovAssetsFactory::Load(TovAssetsManager& manager, const std::string& fileNa
         const auto assets = root.find("assets");
         if (assets == root.end() || !assets->is_array()) return;
         const std::string path = ExtractFilePath(fileName);
+        // Room for the items at once: growing the tables item by item costs
+        // more than the items. Room is only taken for what the text could
+        // hold, so that an array of empty values reserves little: no item is
+        // shorter than {"type":"file","name":"a"}.
+        constexpr size_t kLeastItemBytes = 24;
+        manager.Reserve(std::min(assets->size(), text.size() / kLeastItemBytes));
         for (TovJson& element : *assets) {
           Protected([&] { LoadItem(manager, path, element); },
                     [](std::string_view message) { TovLog::Error(SCannotLoadAsset, message); });

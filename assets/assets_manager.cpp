@@ -81,7 +81,7 @@ TovDeviceClass TovAssetsManager::CurrentDeviceClass() noexcept {
 void TovAssetsManager::CheckAssetNameOrRaise(std::string_view name) const {
   const std::string_view trimmed = Trim(name);
   if (trimmed.empty()) throw EovAssetException(SAssetNameEmpty);
-  if (FNameSet.contains(std::string(trimmed)))
+  if (FEntries.contains(trimmed))
     throw EovAssetException(
         Format(SAssetAlreadyAdded,
                TovAsset::GenerateId(trimmed, TovPlatform::Universal, TovDeviceClass::Universal)));
@@ -89,24 +89,28 @@ void TovAssetsManager::CheckAssetNameOrRaise(std::string_view name) const {
 
 TovAsset* TovAssetsManager::Add(Owned<TovAsset>&& asset) {
   if (!asset) return nullptr;
-  std::string id = asset->UniqueId();
-  if (FAssets.contains(id)) throw EovAssetException(Format(SAssetAlreadyAdded, id));
+  const TovAssetName& name = asset->Name();
+  if (FindVariant(name, asset->FPlatform, asset->FDeviceClass))
+    throw EovAssetException(Format(SAssetAlreadyAdded, asset->UniqueId()));
   if (asset->FOwner) throw EovAssetException(SAssetHasOtherOwner);
   // The assets are already gone or going: nobody would free a new one.
-  if (FState == TovState::Destroying) throw EovAssetException(Format(SAssetManagerDestroying, id));
-  const TovAssetName& name = asset->Name();
+  if (FState == TovState::Destroying)
+    throw EovAssetException(Format(SAssetManagerDestroying, asset->UniqueId()));
   // Room first, so that nothing fails once the entry is put.
   ReserveOneMore(FNames);
-  const bool newName = FNameSet.insert(name).second;
+  ReserveOneMore(FOrder);
+  const auto [entry, newName] = FEntries.try_emplace(name);
   try {
-    PutEntry(asset.get(), std::move(id));
+    entry->second.Reserve();
   } catch (...) {
-    if (newName) FNameSet.erase(name);
+    if (newName) FEntries.erase(entry);
     throw;
   }
+  entry->second.Put(asset.get());
+  FOrder.push_back(asset.get());
+  if (newName) FNames.push_back(&entry->first);
   TovAsset* added = asset.release();
   added->FOwner = this;
-  if (newName) FNames.push_back(added->Name());
   // A configuration is mostly loaded before anything links to it.
   if (FLinks->Count() == 0) return added;
   TLivenessGuard alive(added->FLiveness);
@@ -123,25 +127,22 @@ void TovAssetsManager::Remove(const TovAsset* asset) {
 void TovAssetsManager::Remove(const TovAssetName& name) {
   // A copy: the caller's text may belong to an asset freed below.
   const TovAssetName removed = name;
-  if (!FNameSet.contains(removed)) return;
-  RemoveName(removed);
+  if (!FEntries.contains(removed)) return;
   TLivenessGuard guard(FLiveness);
+  // A handler may add a variant back, or add and free one: each variant is
+  // looked up afresh, and one added behind the walk stays.
   for (int d = 0; d <= int(kLastDeviceClass); ++d) {
     for (int p = 0; p <= int(kLastPlatform); ++p) {
-      const std::string id = TovAsset::GenerateId(removed, TovPlatform(p), TovDeviceClass(d));
-      TovAsset* asset = TakeEntry(id);
+      TovAsset* asset = TakeVariant(removed, TovPlatform(p), TovDeviceClass(d));
       if (!asset) continue;
       Free(asset);
       if (!guard.Alive()) return;
-      TMessageManager::DefaultManager().Send(this, TovAssetManagerAssetRemovedMessage{id});
+      TMessageManager::DefaultManager().Send(
+          this, TovAssetManagerAssetRemovedMessage{
+                    TovAsset::GenerateId(removed, TovPlatform(p), TovDeviceClass(d))});
       if (!guard.Alive()) return;
     }
   }
-  // A handler may have added a variant back, or added and freed one.
-  if (HasAnyVariant(removed))
-    AddName(removed);
-  else
-    RemoveName(removed);
   NotifyLinks(removed);
 }
 
@@ -150,11 +151,10 @@ void TovAssetsManager::Remove(const TovAssetName& name, TovPlatform platform,
   const TovAssetName removed = name;
   const std::string id = TovAsset::GenerateId(removed, platform, deviceClass);
   TLivenessGuard guard(FLiveness);
-  Free(TakeEntry(id));
+  Free(TakeVariant(removed, platform, deviceClass));
   if (!guard.Alive()) return;
   TMessageManager::DefaultManager().Send(this, TovAssetManagerAssetRemovedMessage{id});
   if (!guard.Alive()) return;
-  if (!HasAnyVariant(removed)) RemoveName(removed);
   NotifyLinks(removed);
 }
 
@@ -178,18 +178,23 @@ bool TovAssetsManager::Rename(const TovAssetName& oldName, const TovAssetName& n
   if (to == from) return true;
   // Every new id is checked before anything moves: a clash changes nothing.
   for (const TovAsset* asset : renamed)
-    if (FAssets.contains(TovAsset::GenerateId(to, asset->FPlatform, asset->FDeviceClass)))
-      return false;
+    if (FindVariant(to, asset->FPlatform, asset->FDeviceClass)) return false;
+  // Room first, so that nothing fails once the first variant moves.
   ReserveOneMore(FNames);
-  // The entries keep their place in the order; only their keys change.
-  for (TovAsset* asset : renamed) {
-    auto node = FAssets.extract(asset->UniqueId());
-    asset->FName = to;
-    node.key() = asset->UniqueId();
-    FAssets.insert(std::move(node));
+  const auto [entry, added] = FEntries.try_emplace(to);
+  try {
+    entry->second.More.reserve(entry->second.More.size() + renamed.size());
+  } catch (...) {
+    if (added) FEntries.erase(entry);
+    throw;
   }
-  RemoveName(from);
-  AddName(to);
+  if (added) FNames.push_back(&entry->first);
+  // The assets keep their place in the order; only their entry changes.
+  for (TovAsset* asset : renamed) {
+    TakeFromName(asset);
+    asset->FName = to;
+    entry->second.Put(asset);
+  }
   TLivenessGuard guard(FLiveness);
   NotifyLinks(from);
   if (guard.Alive()) NotifyLinks(to);
@@ -212,9 +217,8 @@ void TovAssetsManager::Clear() {
     FClearing.push_back(asset);
   }
   FOrder.clear();
-  FAssets.clear();
   FNames.clear();
-  FNameSet.clear();
+  FEntries.clear();
   for (size_t i = 0; i < FClearing.size(); ++i) {
     TovAsset* asset = std::exchange(FClearing[i], nullptr);
     if (!asset) continue;
@@ -235,16 +239,16 @@ void TovAssetsManager::Clear() {
 }
 
 bool TovAssetsManager::Contains(const TovAsset* asset) const {
-  return asset && FAssets.contains(asset->UniqueId());
+  return asset && FindVariant(asset->Name(), asset->Platform(), asset->DeviceClass());
 }
 
 bool TovAssetsManager::Contains(const TovAssetName& name) const {
-  return FNameSet.contains(name);
+  return FEntries.contains(name);
 }
 
 bool TovAssetsManager::Contains(const TovAssetName& name, TovPlatform platform,
                                 TovDeviceClass deviceClass) const {
-  return FAssets.contains(TovAsset::GenerateId(name, platform, deviceClass));
+  return FindVariant(name, platform, deviceClass) != nullptr;
 }
 
 bool TovAssetsManager::IsEmpty(const TovAssetName& name) const {
@@ -254,17 +258,20 @@ bool TovAssetsManager::IsEmpty(const TovAssetName& name) const {
 
 std::vector<TovAssetName> TovAssetsManager::GetAssetsNames(
     const TovAssetNamePredicate& predicate) const {
-  if (!predicate) return FNames;
+  std::vector<TovAssetName> names;
+  names.reserve(FNames.size());
+  for (const TovAssetName* name : FNames) names.push_back(*name);
+  if (!predicate) return names;
   // The predicate is user code: the walk is over a copy, and a name removed
   // meanwhile is neither asked about nor given.
-  const std::vector<TovAssetName> snapshot = FNames;
-  std::vector<TovAssetName> names;
+  const std::vector<TovAssetName> snapshot = std::move(names);
+  names.clear();
   TLivenessGuard guard(FLiveness);
   for (const TovAssetName& name : snapshot) {
-    if (!FNameSet.contains(name)) continue;
+    if (!FEntries.contains(name)) continue;
     const bool taken = predicate(name);
     if (!guard.Alive()) break;
-    if (taken && FNameSet.contains(name)) names.push_back(name);
+    if (taken && FEntries.contains(name)) names.push_back(name);
   }
   return names;
 }
@@ -320,11 +327,8 @@ bool TovAssetsManager::Find(const TovAssetName& name, TovAsset*& asset) const {
 
 bool TovAssetsManager::Find(const TovAssetName& name, TovPlatform platform,
                             TovDeviceClass deviceClass, TovAsset*& asset) const {
-  asset = nullptr;
-  const auto entry = FAssets.find(TovAsset::GenerateId(name, platform, deviceClass));
-  if (entry == FAssets.end()) return false;
-  asset = entry->second;
-  return true;
+  asset = FindVariant(name, platform, deviceClass);
+  return asset != nullptr;
 }
 
 void TovAssetsManager::NotifyLinks(const TovAssetName& name) {
@@ -360,36 +364,74 @@ void TovAssetsManager::SetAutoreleaseOptions(const TovAssetAutoreleaseOptions& o
   FAutoreleaseOptions->Assign(&options);
 }
 
-TovAsset* TovAssetsManager::TakeEntry(const std::string& id) noexcept {
-  const auto entry = FAssets.find(id);
-  if (entry == FAssets.end()) return nullptr;
-  TovAsset* asset = entry->second;
-  FAssets.erase(entry);
-  FOrder.erase(std::find(FOrder.begin(), FOrder.end(), asset));
+TovAsset* TovAssetsManager::TVariants::Find(TovPlatform platform,
+                                            TovDeviceClass deviceClass) const noexcept {
+  auto matches = [&](const TovAsset* asset) {
+    return asset->FPlatform == platform && asset->FDeviceClass == deviceClass;
+  };
+  if (First && matches(First)) return First;
+  for (TovAsset* asset : More)
+    if (matches(asset)) return asset;
+  return nullptr;
+}
+
+void TovAssetsManager::TVariants::Reserve() {
+  if (First) ReserveOneMore(More);
+}
+
+void TovAssetsManager::TVariants::Put(TovAsset* asset) noexcept {
+  if (!First)
+    First = asset;
+  else
+    More.push_back(asset);  // room was made
+}
+
+bool TovAssetsManager::TVariants::Take(const TovAsset* asset) noexcept {
+  if (First == asset) {
+    First = nullptr;
+    if (!More.empty()) {
+      First = More.back();
+      More.pop_back();
+    }
+    return true;
+  }
+  const auto found = std::find(More.begin(), More.end(), asset);
+  if (found == More.end()) return false;
+  More.erase(found);
+  return true;
+}
+
+TovAsset* TovAssetsManager::FindVariant(std::string_view name, TovPlatform platform,
+                                        TovDeviceClass deviceClass) const noexcept {
+  const auto entry = FEntries.find(name);
+  return entry == FEntries.end() ? nullptr : entry->second.Find(platform, deviceClass);
+}
+
+TovAsset* TovAssetsManager::TakeVariant(const TovAssetName& name, TovPlatform platform,
+                                        TovDeviceClass deviceClass) noexcept {
+  TovAsset* asset = FindVariant(name, platform, deviceClass);
+  if (asset) TakeEntry(asset);
   return asset;
 }
 
-void TovAssetsManager::PutEntry(TovAsset* asset, std::string&& id) {
-  ReserveOneMore(FOrder);
-  FAssets.emplace(std::move(id), asset);
-  FOrder.push_back(asset);
+void TovAssetsManager::TakeEntry(TovAsset* asset) noexcept {
+  TakeFromName(asset);
+  const auto found = std::find(FOrder.begin(), FOrder.end(), asset);
+  if (found != FOrder.end()) FOrder.erase(found);
 }
 
-bool TovAssetsManager::HasAnyVariant(const TovAssetName& name) const {
-  for (int d = 0; d <= int(kLastDeviceClass); ++d)
-    for (int p = 0; p <= int(kLastPlatform); ++p)
-      if (Contains(name, TovPlatform(p), TovDeviceClass(d))) return true;
-  return false;
+void TovAssetsManager::TakeFromName(const TovAsset* asset) noexcept {
+  const auto entry = FEntries.find(asset->Name());
+  if (entry == FEntries.end() || !entry->second.Take(asset) || !entry->second.Empty()) return;
+  const auto listed = std::find(FNames.begin(), FNames.end(), &entry->first);
+  if (listed != FNames.end()) FNames.erase(listed);
+  FEntries.erase(entry);
 }
 
-void TovAssetsManager::AddName(const TovAssetName& name) {
-  if (FNameSet.insert(name).second) FNames.push_back(name);
-}
-
-void TovAssetsManager::RemoveName(const TovAssetName& name) noexcept {
-  if (FNameSet.erase(name) == 0) return;
-  const auto found = std::find(FNames.begin(), FNames.end(), name);
-  if (found != FNames.end()) FNames.erase(found);
+void TovAssetsManager::Reserve(size_t count) {
+  FNames.reserve(FNames.size() + count);
+  FEntries.reserve(FEntries.size() + count);
+  FOrder.reserve(FOrder.size() + count);
 }
 
 void TovAssetsManager::NotifyAssetDestroyed(TovAsset* asset) noexcept {
@@ -435,16 +477,7 @@ void TovAssetsManager::Forget(TovAsset* asset) noexcept {
     asset->FClearingSlot = TovAsset::kNotClearing;
     return;
   }
-  const auto found = std::find(FOrder.begin(), FOrder.end(), asset);
-  if (found == FOrder.end()) return;
-  FOrder.erase(found);
-  for (auto entry = FAssets.begin(); entry != FAssets.end(); ++entry) {
-    if (entry->second == asset) {
-      FAssets.erase(entry);
-      break;
-    }
-  }
-  if (!HasAnyVariant(asset->Name())) RemoveName(asset->Name());
+  TakeEntry(asset);
 }
 
 }  // namespace ovr

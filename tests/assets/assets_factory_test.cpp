@@ -13,9 +13,11 @@
 #include "assets/assets_custom_file.h"
 #include "assets/assets_font.h"
 #include "assets/assets_lottie_animation.h"
+#include "foundation/json_input.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/test_asset.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/heap/heap_counter.h"
 #include "tests/support/raised.h"
 
 namespace ovr {
@@ -415,6 +417,34 @@ TEST_F(AssetsFactoryTest, BlankNamesAreRefusedWithTheReadersMessage) {
                   [&] { TovAssetsFactory::SaveConfigToFile(*FManager, path, {}); }),
               "Имя ассета не может быть пустым.");
     EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
+// A configuration is parsed into a tree once; each item then becomes an
+// asset filed under its name. Filing must cost a few blocks per item at any
+// size: one entry per name in one table, not a copy of the name per table
+// and an id besides, nor tables that grow item by item.
+TEST_F(AssetsFactoryTest, FilingAnItemCostsAFewBlocksAtAnySize) {
+  if (!test::HeapIsCounted()) GTEST_SKIP() << "the heap is not counted under a sanitizer";
+  for (const size_t items : {1'000u, 10'000u}) {
+    std::string text = R"({"version":"1.0","assets":[)";
+    for (size_t i = 0; i < items; ++i)
+      text += (i ? R"(,{"type":"color","name":"Theme\\Colour)"
+                 : R"({"type":"color","name":"Theme\\Colour)") +
+              std::to_string(1'000'000 + i) + R"(","color":1})";
+    text += "]}";
+    Files().Files["many.json"] = text;
+    const size_t parse = test::MeasureHeap([&] { (void)ParseOrderedJson(text); }).Allocations;
+    size_t loaded = 0;
+    const size_t load = test::MeasureHeap([&] {
+                          Owned<TovAssetsManager> manager = Make<TovAssetsManager>();
+                          TovAssetsFactory::LoadFromFile(*manager, "many.json");
+                          loaded = manager->GetAllAssets().size();
+                        }).Allocations;
+    ASSERT_EQ(loaded, items);
+    // The asset with its name, and the entry of its name with the key: five
+    // blocks today, ten when every table kept its own copy of the name.
+    EXPECT_LE(double(load - parse) / double(items), 6.0) << items << " items";
   }
 }
 

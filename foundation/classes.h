@@ -62,6 +62,11 @@ class TPersistent : public TObject {
 
   /// Marks the guards of methods that call handlers when the object goes.
   TLiveness FLiveness;
+
+ private:
+  // Streams guard the settings objects and items they read and write.
+  friend class TComponentJsonReader;
+  friend class TComponentJsonWriter;
 };
 
 class TCollection;

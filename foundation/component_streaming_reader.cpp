@@ -412,9 +412,9 @@ class TComponentJsonReader {
           if (Gone(context.Alive) || !alive.Alive()) break;
           if (!item.is_object()) Invalid(context, path);
           TCollectionItem* added = collection->Add();
-          if (Gone(context.Alive) || !alive.Alive() || !added) break;
-          // An item that the handler of its insertion freed is no longer the last.
-          if (collection->Items(collection->Count() - 1) != added) continue;
+          if (Gone(context.Alive) || !alive.Alive()) break;
+          // The handler of its insertion freed it.
+          if (!added) continue;
           Properties(*added, item, context, path + ".", depth + 1);
         }
       } catch (...) {

@@ -25,9 +25,9 @@
 namespace ovr {
 namespace {
 
-/// What every hostile object keeps: whether it is still in its `Construct`
-/// chain (user code is not given it to free until `Make` has it whole), and
-/// whether it is being freed.
+/// What every hostile object keeps: whether it is still being made (user
+/// code only frees such an object, which `Make` then undoes), and whether it
+/// is being freed.
 struct THostileMark {
   bool Constructing = true;
   bool Freeing = false;
@@ -59,6 +59,17 @@ struct TWorld {
         return entry.first;
     }
     return nullptr;
+  }
+  /// An object that may be freed: alive, perhaps still being made.
+  TComponent* Freeable() {
+    if (Alive.empty()) return nullptr;
+    const auto& entry = Alive[Random.Below(Alive.size())];
+    return entry.second->Freeing ? nullptr : entry.first;
+  }
+  bool IsFreeable(TComponent* component) const {
+    for (const auto& entry : Alive)
+      if (entry.first == component) return !entry.second->Freeing;
+    return false;
   }
   bool IsUsable(TComponent* component) const {
     for (const auto& entry : Alive)
@@ -231,25 +242,27 @@ TComponent* AddControl(TWorld& world) {
 
 void TWorld::Act(TComponent* self) {
   if (Budget <= 0 || Depth >= 4) return;
-  // An object in its `Construct` chain, or the owner it is joining, freed
-  // under it is beyond what construction survives: nothing acts meanwhile.
-  for (const auto& entry : Alive)
-    if (entry.second->Constructing) return;
   --Budget;
   ++Depth;
   static const char* const kNames[] = {"", "Panel", "panel", "Label", "Other", "Hostile"};
+  // One being made is only freed, as is one of those.
+  TComponent* const sender = self && IsFreeable(self) ? self : nullptr;
   if (self && !IsUsable(self)) self = nullptr;
   // Raised by a refused change is an answer, not a failure.
   try {
-    switch (Random.Below(18)) {
+    switch (Random.Below(19)) {
       case 0:  // free the sender
-        if (self) Free(self);
+        if (sender) Free(sender);
+        break;
+      case 17:  // free any, perhaps one being made or the owner it joins
+        if (TComponent* other = Freeable()) Free(other);
         break;
       case 1:  // free another
         if (TComponent* other = Usable()) Free(other);
         break;
-      case 2:  // free the owner
-        if (self && self->Owner() && IsUsable(self->Owner())) Free(self->Owner());
+      case 2:  // free the owner, or the one the sender is joining
+        if (sender)
+          if (TComponent* owner = sender->OwnerOrJoining(); owner && IsFreeable(owner)) Free(owner);
         break;
       case 3:  // free the parent
         if (auto* control = dynamic_cast<TovControl*>(self))
@@ -360,9 +373,7 @@ class FormsHostile : public test::FormsTest {
   }
 };
 
-// Off until a control that user code frees while its `BeforeDestruction` calls
-// out is no longer freed again by its owner (KESTRIN_HOSTILE_SEED=3 shows it).
-TEST_F(FormsHostile, DISABLED_FormsControlsAndStreamsSurviveWhateverHandlersDo) {
+TEST_F(FormsHostile, FormsControlsAndStreamsSurviveWhateverHandlersDo) {
   test::RunHostileSequences("forms", 200, [](uint64_t seed) {
     const test::TWatchdog watchdog("hostile forms, seed " + std::to_string(seed),
                                    std::chrono::seconds(60));

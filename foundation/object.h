@@ -16,7 +16,7 @@
 // deferred free never reaches an object that is already gone.
 //
 // Calls out: the hooks of construction and teardown run user code (handlers,
-// notifications, a form's resource read), which may free anything, the object
+// notifications, a class resource read), which may free anything, the object
 // being made or freed included. `Free` of an object whose `BeforeDestruction`
 // has begun does nothing: the first `Free` finishes it. `Free` of an object
 // still in its `Construct` chain only asks for it to go: `Make` then undoes
@@ -140,7 +140,7 @@ struct TMadeHook {
 /// `AbortConstruction` when it raises), its class's `TMadeHook` and then its
 /// `AfterConstruction`. Null when user code freed the object while it was
 /// being made (see above): a component freed on hearing of its own
-/// insertion, a form freed by what its resource read ran.
+/// insertion, or by what the read of its class resource ran.
 template <class T, class... Args>
 Owned<T> Make(Args&&... args) {
   // Deleted without `BeforeDestruction` while it is incomplete.

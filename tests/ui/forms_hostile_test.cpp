@@ -374,7 +374,7 @@ class FormsHostile : public test::FormsTest {
 };
 
 TEST_F(FormsHostile, FormsControlsAndStreamsSurviveWhateverHandlersDo) {
-  test::RunHostileSequences("forms", 200, [](uint64_t seed) {
+  test::RunHostileSequences("forms", 200, [this](uint64_t seed) {
     const test::TWatchdog watchdog("hostile forms, seed " + std::to_string(seed),
                                    std::chrono::seconds(60));
     TWorld world(seed);
@@ -389,6 +389,10 @@ TEST_F(FormsHostile, FormsControlsAndStreamsSurviveWhateverHandlersDo) {
     }
     FreeAll(world);
     gWorld = nullptr;
+    // Every control is gone: the presentations they had need not pile up
+    // over a long run.
+    FControls->ForgetMade();
+    FFormPresentations->ForgetMade();
   });
 }
 

@@ -101,8 +101,9 @@ TCollectionItem* TCollection::Add() {
   if (!FItemClass->Create || !FItemClass->InheritsFrom(TCollectionItem::StaticClassInfo))
     rtl::RaiseInvalidCast();
   TLivenessGuard alive(FLiveness);
+  // Null when the handler of the insertion freed the item, or the collection
+  // and the item with it.
   TPersistent* item = FItemClass->Create(this).release();
-  // A handler that freed the collection on the insertion freed the item with it.
   if (!alive.Alive()) return nullptr;
   return static_cast<TCollectionItem*>(item);
 }
@@ -135,15 +136,20 @@ void TCollection::Assign(const TPersistent* source) {
     return;
   }
   if (other == this) return;
+  // The handlers of the insertions and the items' `Assign` may free either
+  // collection, or the item added.
+  const TLivenessGuard alive(FLiveness);
+  const TLivenessGuard sourceAlive(const_cast<TCollection*>(other)->FLiveness);
   BeginUpdate();
   try {
     Clear();
-    for (int32_t i = 0; i < other->Count(); ++i) Add()->Assign(other->Items(i));
+    for (int32_t i = 0; alive.Alive() && sourceAlive.Alive() && i < other->Count(); ++i)
+      if (TCollectionItem* item = Add(); item && sourceAlive.Alive()) item->Assign(other->Items(i));
   } catch (...) {
-    EndUpdate();
+    if (alive.Alive()) EndUpdate();
     throw;
   }
-  EndUpdate();
+  if (alive.Alive()) EndUpdate();
 }
 
 void TCollection::EndUpdate() {

@@ -62,6 +62,13 @@ class TPersistent : public TObject {
 
   /// Marks the guards of methods that call handlers when the object goes.
   TLiveness FLiveness;
+
+ private:
+  template <class, class>
+  friend struct TMadeHook;
+  // Streams guard the settings objects and items they read and write.
+  friend class TComponentJsonReader;
+  friend class TComponentJsonWriter;
 };
 
 class TCollection;
@@ -127,9 +134,10 @@ class TCollection : public TPersistent {
   /// nothing is reported.
   void BeforeDestruction() noexcept override;
 
-  /// A new item at the end; null when a handler freed the collection meanwhile.
+  /// A new item at the end; null when the handler of its insertion freed it,
+  /// or the collection (and the item with it).
   TCollectionItem* Add();
-  /// A new item at `index` (0..Count-1 once it is added).
+  /// A new item at `index` (0..Count-1 once it is added); null as for `Add`.
   TCollectionItem* Insert(int32_t index);
   /// Frees the item at `index`: `Notify` with deleting, then its extraction.
   void Delete(int32_t index);
@@ -185,6 +193,10 @@ using TComponentState = TSet<TComponentStateFlag>;
 enum class TOperation : uint8_t { Insert, Remove };
 
 class TComponent;
+
+namespace classes_detail {
+class TJoining;
+}  // namespace classes_detail
 
 /// Called by `GetChildren` with each child that a stream writes.
 using TGetChildProc = std::function<void(TComponent* child)>;
@@ -333,6 +345,9 @@ class TComponent : public TPersistent {
 
   template <class, class>
   friend struct TMadeHook;
+  friend class classes_detail::TJoining;
+  /// Clears the link of every component being made for this owner.
+  void LoseJoiners() noexcept;
   // Streams mark and ask which components a class resource made.
   friend class TComponentJsonReader;
   friend class TComponentJsonWriter;
@@ -350,9 +365,9 @@ class TComponent : public TPersistent {
   /// Made by a read of its owner's class resources: making the owner again
   /// makes it again, so a stream names it as inherited.
   bool FMadeByClassResource = false;
-  /// `BeforeDestruction` has begun: an owner freed meanwhile lets it finish
-  /// instead of freeing it again.
-  bool FFreeing = false;
+  /// The owner it was joining went while it was being made: `Make` frees it
+  /// too, as that owner would have.
+  bool FJoiningLost = false;
   /// The owned components that relay notifications: with none, nothing is
   /// passed on.
   int32_t FRelaying = 0;
@@ -377,6 +392,20 @@ struct TNotificationProbe : T {
   }
 };
 
+/// Lists a component while it is being made and has not joined its owner,
+/// so that the owner's going clears its link (`TComponent::LoseJoiners`).
+class TJoining {
+ public:
+  explicit TJoining(TComponent& component);
+  ~TJoining();
+  TJoining(const TJoining&) = delete;
+  TJoining& operator=(const TJoining&) = delete;
+
+ private:
+  TComponent* FComponent;
+  TLivenessGuard FAlive;
+};
+
 template <class T>
 constexpr bool DeclaresNotification() {
   // A final class cannot be looked into from a descendant: heard anyway.
@@ -388,24 +417,52 @@ constexpr bool DeclaresNotification() {
 
 }  // namespace classes_detail
 
+/// Persistent objects that user code freed during their `AfterConstruction`
+/// (an item freed by the notification of its insertion) are not handed out.
 /// Components of a class that declares its own `Notification`, or derives
-/// from one that does, hear notifications from the start. A component that
-/// the notification of its own insertion freed is not handed out.
+/// from one that does, hear notifications from the start; a component whose
+/// joining owner goes while it is being made goes too, as the owner's own do.
 template <class T>
-struct TMadeHook<T, std::enable_if_t<std::is_base_of_v<TComponent, T>>> {
-  static void Made(T& component) noexcept {
-    if constexpr (classes_detail::DeclaresNotification<T>())
-      static_cast<TComponent&>(component).SetHearsNotifications(true);
-  }
-  static void AfterConstruction(Owned<T>& component) {
-    const TLivenessGuard alive(static_cast<TComponent&>(*component).FLiveness);
-    try {
-      component->AfterConstruction();
-    } catch (...) {
-      if (!alive.Alive()) (void)component.release();
-      throw;
+struct TMadeHook<T, std::enable_if_t<std::is_base_of_v<TPersistent, T>>> {
+  static void Construct(T& object) {
+    if constexpr (std::is_base_of_v<TComponent, T>) {
+      TComponent& component = object;
+      classes_detail::TJoining joining(component);
+      object.Construct();
+      if (component.FJoiningLost) Free(&component);
+    } else {
+      object.Construct();
     }
-    if (!alive.Alive()) (void)component.release();
+  }
+  static void Made(T& object) noexcept {
+    if constexpr (std::is_base_of_v<TComponent, T>)
+      if constexpr (classes_detail::DeclaresNotification<T>())
+        static_cast<TComponent&>(object).SetHearsNotifications(true);
+  }
+  static void AfterConstruction(Owned<T>& object) {
+    const TLivenessGuard alive(static_cast<TPersistent&>(*object).FLiveness);
+    if constexpr (std::is_base_of_v<TComponent, T>) {
+      TComponent& component = *object;
+      {
+        // Until it has joined, the owner's going must reach it.
+        const classes_detail::TJoining joining(component);
+        try {
+          object->AfterConstruction();
+        } catch (...) {
+          if (!alive.Alive()) (void)object.release();
+          throw;
+        }
+      }
+      if (alive.Alive() && component.FJoiningLost) object.reset();
+    } else {
+      try {
+        object->AfterConstruction();
+      } catch (...) {
+        if (!alive.Alive()) (void)object.release();
+        throw;
+      }
+    }
+    if (!alive.Alive()) (void)object.release();
   }
 };
 

@@ -46,6 +46,13 @@ std::string_view DisplayName(const TComponent& component) noexcept {
   return component.ClassName();
 }
 
+// The components being made that have not joined their owners yet, latest
+// last. Short: only constructions in progress, nested.
+std::vector<TComponent*>& Joiners() {
+  static std::vector<TComponent*> joiners;
+  return joiners;
+}
+
 // The lists of components waiting for `Loaded`, innermost last.
 std::vector<TLoadedComponents*>& LoadedLists() {
   static std::vector<TLoadedComponents*> lists;
@@ -60,7 +67,37 @@ TComponent::~TComponent() {
   DestroyComponents();
   if (FOwner) FOwner->Forget(this);
   TLoadedComponents::Forget(this);
+  LoseJoiners();
+  // One freed while it was joining leaves the list of joiners.
+  auto& joiners = Joiners();
+  if (const auto found = std::find(joiners.rbegin(), joiners.rend(), this); found != joiners.rend())
+    joiners.erase(std::next(found).base());
 }
+
+void TComponent::LoseJoiners() noexcept {
+  for (TComponent* joiner : Joiners())
+    if (joiner->FJoining == this) {
+      joiner->FJoining = nullptr;
+      joiner->FJoiningLost = true;
+    }
+}
+
+namespace classes_detail {
+
+TJoining::TJoining(TComponent& component) : FComponent(&component), FAlive(component.FLiveness) {
+  if (component.FJoining) Joiners().push_back(&component);
+}
+
+TJoining::~TJoining() {
+  // One that was freed meanwhile has left the list.
+  if (!FAlive.Alive()) return;
+  auto& joiners = Joiners();
+  if (const auto found = std::find(joiners.rbegin(), joiners.rend(), FComponent);
+      found != joiners.rend())
+    joiners.erase(std::next(found).base());
+}
+
+}  // namespace classes_detail
 
 void TComponent::AbortConstruction() noexcept {
   DestroyComponents();
@@ -74,7 +111,6 @@ void TComponent::AfterConstruction() {
 }
 
 void TComponent::BeforeDestruction() noexcept {
-  FFreeing = true;
   TPersistent::BeforeDestruction();
   Destroying();
   Teardown();
@@ -215,7 +251,7 @@ void TComponent::DestroyComponents() noexcept {
       // Its `BeforeDestruction` takes it out of this list with the report;
       // one that is being freed already (this call came from its teardown)
       // is reported now, and finishes its own way.
-      if (component->FFreeing)
+      if (component->IsFreeing())
         RemoveComponent(component);
       else
         Free(component);
@@ -227,7 +263,7 @@ void TComponent::DestroyComponents() noexcept {
     component->FOwner = nullptr;
     // One being freed already (its removal's notification freed this owner,
     // or this call came from its teardown) finishes its own way.
-    if (!component->FFreeing) Free(component);
+    if (!component->IsFreeing()) Free(component);
   }
 }
 

@@ -30,13 +30,20 @@
 // the root without its reading state. The writer refuses what nests deeper
 // than the reader reads, before any text exists. Main thread only.
 //
-// Calls out: the setters and getters of properties, `DefineProperties`,
-// `GetChildren`, `SetParentComponent`, `Loaded`, the method-name handlers and
-// the notifications of components made run user code. `Loaded` may free
-// anything (the list of components still to be told skips what went), and a
-// component freed on hearing of its own insertion is not read into; the
-// other calls must leave the root and the component being read or written
-// alive.
+// Calls out: the setters, getters and stored tests of properties,
+// `DefineProperties` and its procedures, `GetChildren`, `SetParentComponent`,
+// `Loaded`, the method-name handlers, the notifications of components made
+// and of collection items run user code, which may free, add or remove
+// anything, the reader or writer, the root and the component being read or
+// written included. After each call the stream goes on only over what is
+// still there (liveness guards): a component that went is read no further
+// (the rest of its object, children included, is skipped) or is left out of
+// the text; a settings object or collection that went is left as it is; a
+// component made for a parent that went is freed. `GetChildren` is asked
+// first and its children written afterwards, each while it lives, and
+// `Loaded` skips what went. A root, reader or writer that went ends the read
+// with EReadError "Stream read error", or the write with EWriteError "Stream
+// write error", and nothing that went is touched.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +85,8 @@ class TFiler {
 
  protected:
   TComponent* FRoot = nullptr;
+  /// User code may free the reader or writer itself while it runs.
+  TLiveness FLiveness;
 };
 
 /// Writes a component and its children as JSON text.
@@ -96,7 +105,8 @@ class TWriter : public TFiler {
   /// Raises EWriteError for a value no stream can hold (an event handler of
   /// the wrong kind, a component property) and `SWriteTooDeep` for
   /// components or settings objects nested deeper than `kMaxStreamDepth`,
-  /// EJSONException for a text that is not UTF-8.
+  /// EJSONException for a text that is not UTF-8, and "Stream write error"
+  /// when user code frees the root or the writer meanwhile.
   std::string WriteRootComponent(TComponent& root);
 
   // The value of the defined property being written.
@@ -136,7 +146,8 @@ class TReader : public TFiler {
   /// freed and the exception propagates: EReadError for a malformed stream,
   /// a missing property or a value its property cannot take, EClassNotFound
   /// for a class that is not a registered component class, and whatever the
-  /// components' own setters raise.
+  /// components' own setters raise. A root that user code frees before the
+  /// read returns (its `Loaded` included) raises EReadError "Stream read error".
   void ReadRootComponent(TComponent& root);
   /// Reads a new component of the stream's class, made without owner; the
   /// caller owns it. Fails as above, freeing the new component.
@@ -160,6 +171,7 @@ class TReader : public TFiler {
  private:
   friend class TComponentJsonReader;
   friend bool InitInheritedComponent(TComponent& instance, const TClassInfo& rootAncestor);
+  struct TDefined;
   struct TState;
   std::unique_ptr<TState> FState;
   /// The text is a class resource of the root: what it makes, the root's

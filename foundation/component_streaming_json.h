@@ -2,7 +2,10 @@
 // the unit's interface.
 #pragma once
 
+#include <deque>
 #include <nlohmann/json.hpp>
+
+#include "foundation/liveness.h"
 
 namespace ovr::streaming_detail {
 
@@ -21,5 +24,36 @@ inline constexpr const char* kChildrenKey = "children";
 inline constexpr const char* kNaNText = "NaN";
 inline constexpr const char* kInfinityText = "INF";
 inline constexpr const char* kNegativeInfinityText = "-INF";
+
+/// Objects watched across calls into user code, each with its guard. Guards
+/// of one object must end innermost first, so they end in the reverse order
+/// of their making.
+template <class T>
+class TGuardedList {
+ public:
+  struct TEntry {
+    explicit TEntry(T& object, TLiveness& liveness) noexcept : Object(&object), Alive(liveness) {}
+    T* Object;
+    TLivenessGuard Alive;
+  };
+
+  TGuardedList() = default;
+  TGuardedList(const TGuardedList&) = delete;
+  TGuardedList& operator=(const TGuardedList&) = delete;
+  ~TGuardedList() {
+    while (!FEntries.empty()) FEntries.pop_back();
+  }
+
+  void Add(T& object, TLiveness& liveness) { FEntries.emplace_back(object, liveness); }
+  const TEntry& Back() const noexcept { return FEntries.back(); }
+  auto begin() const noexcept { return FEntries.begin(); }
+  auto end() const noexcept { return FEntries.end(); }
+  auto rbegin() const noexcept { return FEntries.rbegin(); }
+  auto rend() const noexcept { return FEntries.rend(); }
+
+ private:
+  // A deque never moves what it holds, and a guard cannot move.
+  std::deque<TEntry> FEntries;
+};
 
 }  // namespace ovr::streaming_detail

@@ -16,16 +16,27 @@ namespace ovr {
 
 using streaming_detail::TJson;
 
+/// The defined values of the component being read, those its
+/// `DefineProperties` claimed, and the component while it lives.
+struct TReader::TDefined {
+  const TJson* Values = nullptr;
+  std::vector<std::string> Claimed;
+  const TPersistent* Owner = nullptr;
+  const TLivenessGuard* OwnerAlive = nullptr;
+};
+
 struct TReader::TState {
   std::string Text;
-  /// The defined values of the component being read, and those its
-  /// `DefineProperties` claimed.
-  const TJson* Defined = nullptr;
-  std::vector<std::string> Claimed;
-  /// The defined value being read, its name and the component it belongs to.
+  TDefined Defined;
+  /// The defined value being read and its name.
   const TJson* Value = nullptr;
   std::string ValueName;
-  const TPersistent* ValueOwner = nullptr;
+
+  /// The component whose defined value is being read; null outside its
+  /// `DefineProperties` and once user code freed it.
+  const TPersistent* ValueOwner() const noexcept {
+    return Defined.OwnerAlive && Defined.OwnerAlive->Alive() ? Defined.Owner : nullptr;
+  }
 };
 
 namespace {
@@ -133,9 +144,20 @@ void CheckComponentKeys(const TJson& json) {
 }  // namespace
 
 // The reading of one root, kept out of the header with the JSON types.
+//
+// Every setter, getter, defined value, parent link, handler and notification
+// it calls may free anything. After each one the read goes on only over what
+// is still there: a component that went is not read further (the rest of its
+// object, children included, is skipped), a settings object or collection
+// that went is left, and a reader or root that went ends the read with
+// EReadError "Stream read error".
 class TComponentJsonReader {
  public:
-  explicit TComponentJsonReader(TReader& reader) : FReader(reader) {}
+  TComponentJsonReader(TReader& reader, TComponent& root) noexcept
+      : FReader(reader), FReaderAlive(reader.FLiveness), FRootAlive(root.FLiveness) {}
+
+  bool ReaderAlive() const noexcept { return FReaderAlive.Alive(); }
+  bool RootAlive() const noexcept { return FRootAlive.Alive(); }
 
   /// Reads `json` into `root`; on failure frees what it made and takes the
   /// reading state off the survivors.
@@ -148,7 +170,10 @@ class TComponentJsonReader {
     FLoaded.Add(&root);
     try {
       const std::string name = OptionalText(json, streaming_detail::kNameKey);
-      if (!name.empty() && name != root.Name()) root.SetName(name);
+      if (!name.empty() && name != root.Name()) {
+        root.SetName(name);
+        CheckRead();
+      }
       Into(root, json, 0);
     } catch (...) {
       Undo(root, before);
@@ -161,25 +186,52 @@ class TComponentJsonReader {
       loads.back()->TakeFrom(FLoaded);
     else
       FLoaded.NotifyLoaded();
+    // A root that a `Loaded` freed is not handed back as read.
+    CheckRead();
   }
 
  private:
+  /// The component whose values are being read, while it lives.
+  struct TContext {
+    const TComponent& Component;
+    const TLivenessGuard& Alive;
+  };
+
+  /// Ends the read when user code freed the reader or the root.
+  void CheckRead() const {
+    if (!FReaderAlive.Alive() || !FRootAlive.Alive()) throw EReadError(rtl::SStreamReadError);
+  }
+  /// User code freed what `alive` watches; ends the read as `CheckRead` does.
+  bool Gone(const TLivenessGuard& alive) const {
+    CheckRead();
+    return !alive.Alive();
+  }
+
+  [[noreturn]] static void Invalid(const TContext& context, std::string_view path) {
+    ovr::Invalid(context.Component, path);
+  }
+
   void Into(TComponent& component, TJson& json, int32_t depth) {
     if (depth > kMaxStreamDepth) rtl::RaiseInvalidStream();
+    const TLivenessGuard alive(component.FLiveness);
+    const TContext context{component, alive};
     if (const auto found = json.find(streaming_detail::kPropertiesKey); found != json.end()) {
       if (!found->is_object()) rtl::RaiseInvalidStream();
-      Properties(component, *found, component, "", depth);
+      Properties(component, *found, context, "", depth);
+      if (Gone(alive)) return;
     }
-    Defined(component, json);
+    Defined(component, context, json);
+    if (Gone(alive)) return;
     if (const auto found = json.find(streaming_detail::kChildrenKey); found != json.end()) {
       if (!found->is_array()) rtl::RaiseInvalidStream();
-      FPath.push_back(&component);
+      FPath.push_back({&component, &alive});
       for (TJson& child : *found) {
-        Child(component, child, depth + 1);
+        Child(component, alive, child, depth + 1);
         // Its components hold what it said now: the tree of a child read
         // goes, so that the text's tree and the components it made are
         // not held both at once.
         child = nullptr;
+        if (Gone(alive)) break;
       }
       FPath.pop_back();
     }
@@ -190,11 +242,12 @@ class TComponentJsonReader {
   /// writer marks it.
   TComponent* Existing(const std::string& name) const noexcept {
     for (auto it = FPath.rbegin(); it != FPath.rend(); ++it)
-      if (TComponent* existing = (*it)->FindComponent(name)) return existing;
+      if (it->Alive->Alive())
+        if (TComponent* existing = it->Component->FindComponent(name)) return existing;
     return nullptr;
   }
 
-  void Child(TComponent& parent, TJson& json, int32_t depth) {
+  void Child(TComponent& parent, const TLivenessGuard& parentAlive, TJson& json, int32_t depth) {
     const std::string& className = ClassText(json);
     CheckComponentKeys(json);
     const std::string name = OptionalText(json, streaming_detail::kNameKey);
@@ -218,21 +271,33 @@ class TComponentJsonReader {
     }
     const TClassInfo& info = ComponentClass(className);
     Owned<TPersistent> made = info.Create(owner);
+    CheckRead();
     // Freed on hearing of its own insertion: nothing is left to read into.
     if (!made) return;
     auto* component = dynamic_cast<TComponent*>(made.get());
     if (!component) rtl::RaiseClassNotFound(className);
     // The owner frees it from now on.
     made.release();
-    FCreated.push_back(component);
+    FCreated.Add(*component, component->FLiveness);
+    const TLivenessGuard& alive = FCreated.Back().Alive;
     component->FMadeByClassResource = FReader.FClassResource;
     Begin(*component);
     try {
-      if (!name.empty()) component->SetName(name);
+      if (!name.empty()) {
+        component->SetName(name);
+        if (Gone(alive)) return;
+      }
+      if (Gone(parentAlive)) {
+        // The rest of the parent's object is skipped, and so is this part of it.
+        if (owner->IndexOfComponent(component) >= 0) Free(component);
+        return;
+      }
       component->SetParentComponent(&parent);
+      if (Gone(alive)) return;
       Into(*component, json, depth);
     } catch (...) {
-      if (owner->IndexOfComponent(component) >= 0) Free(component);
+      if (FRootAlive.Alive() && alive.Alive() && owner->IndexOfComponent(component) >= 0)
+        Free(component);
       throw;
     }
   }
@@ -243,30 +308,36 @@ class TComponentJsonReader {
     FLoaded.Add(&component);
   }
 
-  /// The published properties and events in `json`, in its order.
-  void Properties(TPersistent& instance, const TJson& json, const TPersistent& context,
+  /// The published properties and events in `json`, in its order, until user
+  /// code frees `instance` or the component.
+  void Properties(TPersistent& instance, const TJson& json, const TContext& context,
                   const std::string& prefix, int32_t depth) {
     if (depth > kMaxStreamDepth) rtl::RaiseInvalidStream();
+    const TLivenessGuard alive(instance.FLiveness);
     for (const auto& item : json.items()) {
       const std::string path = prefix + item.key();
       if (const TPropInfo* property = FindProperty(*instance.ClassInfo(), item.key()))
-        Property(instance, *property, item.value(), context, path, depth);
+        Property(instance, alive, *property, item.value(), context, path, depth);
       else if (const TEventInfo* event = FindEvent(*instance.ClassInfo(), item.key()))
-        Event(instance, *event, item.value(), context, path);
+        Event(instance, alive, *event, item.value(), context, path);
       else
-        rtl::RaiseReadPropertyError(ContextName(context), path,
+        rtl::RaiseReadPropertyError(ContextName(context.Component), path,
                                     Format(rtl::SUnknownProperty, item.key()));
+      if (Gone(context.Alive) || !alive.Alive()) return;
     }
   }
 
-  void Property(TPersistent& instance, const TPropInfo& property, const TJson& json,
-                const TPersistent& context, const std::string& path, int32_t depth) {
+  void Property(TPersistent& instance, const TLivenessGuard& instanceAlive,
+                const TPropInfo& property, const TJson& json, const TContext& context,
+                const std::string& path, int32_t depth) {
     if (property.Kind == TPropertyKind::Object) {
-      Object(GetPropertyValue(instance, property), json, context, path, depth);
+      const TPropertyValue object = GetPropertyValue(instance, property);
+      if (Gone(context.Alive) || !instanceAlive.Alive()) return;
+      Object(object, json, context, path, depth);
       return;
     }
     if (!property.Set)
-      rtl::RaiseReadPropertyError(ContextName(context), path,
+      rtl::RaiseReadPropertyError(ContextName(context.Component), path,
                                   Format(rtl::SReadOnlyProperty, property.Name));
     std::optional<TPropertyValue> value;
     switch (property.Kind) {
@@ -327,26 +398,30 @@ class TComponentJsonReader {
 
   /// A settings object read through its own properties, or a collection
   /// whose items are replaced by the stream's.
-  void Object(const TPropertyValue& value, const TJson& json, const TPersistent& context,
+  void Object(const TPropertyValue& value, const TJson& json, const TContext& context,
               const std::string& path, int32_t depth) {
     TObject* object = std::get<TObject*>(value);
     if (!object || dynamic_cast<TComponent*>(object)) Invalid(context, path);
     if (auto* collection = dynamic_cast<TCollection*>(object)) {
       if (!json.is_array()) Invalid(context, path);
+      const TLivenessGuard alive(collection->FLiveness);
       collection->BeginUpdate();
       try {
         collection->Clear();
         for (const TJson& item : json) {
+          if (Gone(context.Alive) || !alive.Alive()) break;
           if (!item.is_object()) Invalid(context, path);
           TCollectionItem* added = collection->Add();
-          if (!added) break;
+          if (Gone(context.Alive) || !alive.Alive()) break;
+          // The handler of its insertion freed it.
+          if (!added) continue;
           Properties(*added, item, context, path + ".", depth + 1);
         }
       } catch (...) {
-        collection->EndUpdate();
+        if (alive.Alive()) collection->EndUpdate();
         throw;
       }
-      collection->EndUpdate();
+      if (alive.Alive()) collection->EndUpdate();
       return;
     }
     auto* persistent = dynamic_cast<TPersistent*>(object);
@@ -354,8 +429,8 @@ class TComponentJsonReader {
     Properties(*persistent, json, context, path + ".", depth + 1);
   }
 
-  void Event(TPersistent& instance, const TEventInfo& event, const TJson& json,
-             const TPersistent& context, const std::string& path) {
+  void Event(TPersistent& instance, const TLivenessGuard& instanceAlive, const TEventInfo& event,
+             const TJson& json, const TContext& context, const std::string& path) {
     if (json.is_null()) {
       event.Set(instance, {});
       return;
@@ -372,6 +447,7 @@ class TComponentJsonReader {
     if (FReader.OnFindMethod) {
       const TReader::TFindMethodEvent handler = FReader.OnFindMethod;
       handler(FReader, name, method, error);
+      if (Gone(context.Alive) || !instanceAlive.Alive()) return;
     }
     if (error || !method.IsAssigned() || !method.Signature || *method.Signature != *event.Signature)
       Invalid(context, path);
@@ -379,24 +455,27 @@ class TComponentJsonReader {
   }
 
   /// The defined values, in the order the component defines them.
-  void Defined(TComponent& component, const TJson& json) {
+  void Defined(TComponent& component, const TContext& context, const TJson& json) {
     const auto found = json.find(streaming_detail::kDefinedKey);
     if (found == json.end()) return;
     if (!found->is_object()) rtl::RaiseInvalidStream();
     TReader::TState& state = *FReader.FState;
-    state.Defined = &*found;
-    state.Claimed.clear();
-    state.ValueOwner = &component;
+    // A defined value may read another stream with this reader, whose own
+    // defined values come and go meanwhile.
+    TReader::TDefined outer =
+        std::exchange(state.Defined, TReader::TDefined{&*found, {}, &component, &context.Alive});
     try {
       component.DefineProperties(FReader);
     } catch (...) {
-      state.Defined = nullptr;
+      if (FReaderAlive.Alive()) state.Defined = std::move(outer);
       throw;
     }
-    state.Defined = nullptr;
+    CheckRead();
+    const TReader::TDefined read = std::exchange(state.Defined, std::move(outer));
+    if (!context.Alive.Alive()) return;
     for (const auto& item : found->items()) {
       bool claimed = false;
-      for (const std::string& name : state.Claimed) claimed = claimed || name == item.key();
+      for (const std::string& name : read.Claimed) claimed = claimed || name == item.key();
       if (!claimed)
         rtl::RaiseReadPropertyError(ContextName(component), item.key(),
                                     Format(rtl::SUnknownProperty, item.key()));
@@ -411,25 +490,36 @@ class TComponentJsonReader {
   }
 
   /// Frees the components the read made (those still owned by the root; a
-  /// freed parent has taken its children along) and takes the reading state
-  /// off the others.
+  /// freed parent has taken its children along, a freed root all of them)
+  /// and takes the reading state off the others.
   void Undo(TComponent& root, TComponentState before) noexcept {
-    for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
-      if (root.IndexOfComponent(*it) >= 0) Free(*it);
+    for (auto it = FCreated.rbegin(); it != FCreated.rend() && FRootAlive.Alive(); ++it)
+      if (it->Alive.Alive() && root.IndexOfComponent(it->Object) >= 0) Free(it->Object);
+    const bool rootAlive = FRootAlive.Alive();
     FLoaded.ForEach([&](TComponent* component) {
-      if (component == &root) return;
+      if (rootAlive && component == &root) return;
       component->SetStateFlag(TComponentStateFlag::Reading, false);
       component->SetStateFlag(TComponentStateFlag::Loading, false);
     });
+    if (!rootAlive) return;
     root.SetStateFlag(TComponentStateFlag::Reading, before.Contains(TComponentStateFlag::Reading));
     root.SetStateFlag(TComponentStateFlag::Loading, before.Contains(TComponentStateFlag::Loading));
   }
 
+  /// A component being read into, with the guard of its reading.
+  struct TPathStep {
+    TComponent* Component;
+    const TLivenessGuard* Alive;
+  };
+
   TReader& FReader;
+  const TLivenessGuard FReaderAlive;
+  const TLivenessGuard FRootAlive;
   /// The components being read into, the root first.
-  std::vector<TComponent*> FPath;
+  std::vector<TPathStep> FPath;
   TLoadedComponents FLoaded;
-  std::vector<TComponent*> FCreated;  ///< in the order they were made; owned by the root
+  /// In the order they were made; owned by the root.
+  streaming_detail::TGuardedList<TComponent> FCreated;
 };
 
 TReader::TReader(std::string text) : FState(std::make_unique<TState>()) {
@@ -456,10 +546,11 @@ TJson Parse(const std::string& text) {
 void TReader::ReadRootComponent(TComponent& root) {
   TJson json = Parse(FState->Text);
   TComponent* const outer = std::exchange(FRoot, &root);
+  TComponentJsonReader reading(*this, root);
   try {
-    TComponentJsonReader(*this).Root(root, json);
+    reading.Root(root, json);
   } catch (...) {
-    FRoot = outer;
+    if (reading.ReaderAlive()) FRoot = outer;
     throw;
   }
   FRoot = outer;
@@ -468,16 +559,21 @@ void TReader::ReadRootComponent(TComponent& root) {
 Owned<TComponent> TReader::ReadRootComponent() {
   TJson json = Parse(FState->Text);
   const TClassInfo& info = ComponentClass(ClassText(json));
+  const TLivenessGuard alive(FLiveness);
   Owned<TPersistent> made = info.Create(nullptr);
+  // Its construction may run user code that frees either.
+  if (!alive.Alive() || !made) throw EReadError(rtl::SStreamReadError);
   auto* component = dynamic_cast<TComponent*>(made.get());
   if (!component) rtl::RaiseClassNotFound(info.QualifiedName());
   Owned<TComponent> root(component);
   made.release();
   TComponent* const outer = std::exchange(FRoot, root.get());
+  TComponentJsonReader reading(*this, *root);
   try {
-    TComponentJsonReader(*this).Root(*root, json);
+    reading.Root(*root, json);
   } catch (...) {
-    FRoot = outer;
+    if (!reading.RootAlive()) (void)root.release();
+    if (reading.ReaderAlive()) FRoot = outer;
     throw;
   }
   FRoot = outer;
@@ -485,48 +581,59 @@ Owned<TComponent> TReader::ReadRootComponent() {
 }
 
 int32_t TReader::ReadInteger() {
-  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  const TPersistent* const owner = FState->ValueOwner();
+  if (!owner) rtl::RaiseInvalidStream();
   if (FState->Value)
     if (const auto value = IntegerOf(*FState->Value)) return *value;
-  Invalid(*FState->ValueOwner, FState->ValueName);
+  Invalid(*owner, FState->ValueName);
 }
 
 float TReader::ReadSingle() {
-  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  const TPersistent* const owner = FState->ValueOwner();
+  if (!owner) rtl::RaiseInvalidStream();
   if (FState->Value)
     if (const auto value = SingleOf(*FState->Value)) return *value;
-  Invalid(*FState->ValueOwner, FState->ValueName);
+  Invalid(*owner, FState->ValueName);
 }
 
 bool TReader::ReadBoolean() {
-  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  const TPersistent* const owner = FState->ValueOwner();
+  if (!owner) rtl::RaiseInvalidStream();
   if (FState->Value && FState->Value->is_boolean()) return FState->Value->get<bool>();
-  Invalid(*FState->ValueOwner, FState->ValueName);
+  Invalid(*owner, FState->ValueName);
 }
 
 std::string TReader::ReadString() {
-  if (!FState->ValueOwner) rtl::RaiseInvalidStream();
+  const TPersistent* const owner = FState->ValueOwner();
+  if (!owner) rtl::RaiseInvalidStream();
   if (FState->Value && FState->Value->is_string()) return FState->Value->get<std::string>();
-  Invalid(*FState->ValueOwner, FState->ValueName);
+  Invalid(*owner, FState->ValueName);
 }
 
 void TReader::DefineProperty(std::string_view name, const TReaderProc& read,
                              const TWriterProc& write, bool hasData) {
   (void)write;
   (void)hasData;
-  if (!FState->Defined || !read) return;
-  for (const auto& item : FState->Defined->items()) {
+  if (!FState->Defined.Values || !read) return;
+  for (const auto& item : FState->Defined.Values->items()) {
     if (!SameKey(item.key(), name)) continue;
-    FState->Claimed.push_back(item.key());
-    FState->Value = &item.value();
-    FState->ValueName = item.key();
+    FState->Defined.Claimed.push_back(item.key());
+    // `read` may read another stream with this reader, or free the reader.
+    const TJson* const outerValue = std::exchange(FState->Value, &item.value());
+    std::string outerName = std::exchange(FState->ValueName, item.key());
+    const TLivenessGuard alive(FLiveness);
     try {
       read(*this);
     } catch (...) {
-      FState->Value = nullptr;
+      if (alive.Alive()) {
+        FState->Value = outerValue;
+        FState->ValueName = std::move(outerName);
+      }
       throw;
     }
-    FState->Value = nullptr;
+    if (!alive.Alive()) return;
+    FState->Value = outerValue;
+    FState->ValueName = std::move(outerName);
     return;
   }
 }

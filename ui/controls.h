@@ -15,11 +15,15 @@
 // in `BeforeDestruction`: observers, `OnDestroy`, leaving the parent, then,
 // once the destroying flag is set, animations, children and the flex entry.
 //
-// Handlers, observers and presentations run user code, which may free the
-// control, its parent or its children: every operation that calls them goes
-// on afterwards only while what it touches is alive. The tree never becomes
-// cyclic: a parent that is the control itself or one of its descendants is
-// refused before anything changes. Main thread only.
+// Calls out: handlers, observers, presentations, the notifications of the
+// owner's components and the streams of a copy run user code, which may free,
+// add or remove anything, the control, its parent or its children included.
+// Every operation that calls them goes on afterwards only while what it
+// touches is alive (liveness guards); a walk over the children re-reads the
+// list after each call and skips what went. A control that such code frees while it is made, or
+// frees again while it is being freed, goes once, and is not handed out. The
+// tree never becomes cyclic: a parent that is the control itself or one of
+// its descendants is refused before anything changes. Main thread only.
 #pragma once
 
 #include <cstddef>

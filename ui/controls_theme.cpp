@@ -111,6 +111,8 @@ Owned<TovControl> TovControl::Clone(bool storeEvents) {
   ChangeName({});
   TovCloneEvents events;
   std::string text;
+  // Writing runs user code, which may free this control.
+  const TLivenessGuard alive(FLiveness);
   try {
     TWriter writer;
     if (storeEvents)
@@ -119,7 +121,7 @@ Owned<TovControl> TovControl::Clone(bool storeEvents) {
       };
     text = writer.WriteRootComponent(*this);
   } catch (...) {
-    ChangeName(name);
+    if (alive.Alive()) ChangeName(name);
     throw;
   }
   ChangeName(name);
@@ -131,13 +133,20 @@ Owned<TovControl> TovControl::Clone(bool storeEvents) {
       if (events.Find(reference, method)) error = false;
     };
   Owned<TComponent> copy;
+  TovControl* control = nullptr;
   {
     TGlobalLoading loading;
     copy = reader.ReadRootComponent();
+    control = dynamic_cast<TovControl*>(copy.get());
+    if (!control) rtl::RaiseInvalidCast();
+    // A `Loaded` may free the copy: nothing is left to hand back.
+    const TLivenessGuard copyAlive(control->FLiveness);
     NotifyGlobalLoading();
+    if (!copyAlive.Alive()) {
+      (void)copy.release();
+      throw EReadError(rtl::SStreamReadError);
+    }
   }
-  auto* control = dynamic_cast<TovControl*>(copy.get());
-  if (!control) rtl::RaiseInvalidCast();
   copy.release();
   return Owned<TovControl>(control);
 }

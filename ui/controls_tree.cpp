@@ -68,9 +68,11 @@ void TovControl::AbortConstruction() noexcept {
 }
 
 void TovControl::AfterConstruction() {
-  TComponent::AfterConstruction();
-  FIsCreating = false;
+  // The owner's components hear of the insertion, and may free this control.
   TLivenessGuard alive(FLiveness);
+  TComponent::AfterConstruction();
+  if (!alive.Alive()) return;
+  FIsCreating = false;
   EndUpdate();
   if (!alive.Alive() || IsLoading()) return;
   FlexManager().ApplyControlSettings(this, false);
@@ -269,13 +271,15 @@ void TovControl::DeleteControls() noexcept {
     FControls.erase(FControls.begin() + i);
     // The child is out of the list already: its leaving need not search for it.
     FDeletedChild = child;
+    // Its leaving runs user code, which may free it.
+    const TLivenessGuard childAlive(child->FLiveness);
     try {
       child->SetParent(nullptr);
     } catch (...) {
       HandleApplicationException(this);
     }
     FDeletedChild = nullptr;
-    Free(child);
+    if (childAlive.Alive()) Free(child);
   }
 }
 

@@ -97,7 +97,8 @@ void TovCustomForm::ConstructForm() {
 }
 
 void TovCustomForm::AfterConstruction() {
-  TovCustomLayout::AfterConstruction();
+  // Joining its owner is heard by user code, which may free the form.
+  if (!WhileAlive([this] { TovCustomLayout::AfterConstruction(); })) return;
   FormManager().AddForm(this);
   if (!WhileAlive([this] { DoCreate(); })) return;
   if (!WhileAlive([this] {

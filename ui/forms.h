@@ -9,8 +9,15 @@
 // construction reads the component resources of its classes from the
 // resource store. Forms belong to the main thread: constructing one on any
 // other thread raises, and construction takes no lock, so a form streamed
-// inside another form's resource cannot deadlock. Every event handler may
-// free the form: operations go on afterwards only while it is alive.
+// inside another form's resource cannot deadlock.
+//
+// Calls out: the form's events, the platform messages it hears, the
+// notifications of its components, the designer hook and what its resource
+// read runs (setters, parent links, `Loaded`) are user code, which may free,
+// add or remove anything, the form itself included. After each call the form
+// goes on only while it is alive (liveness guards) and over what is still
+// there; a form that such code frees while it is made is undone, and `Make`
+// hands back null instead of it.
 #pragma once
 
 #include <cstdint>

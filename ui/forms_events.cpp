@@ -246,7 +246,10 @@ TPointF TovCustomForm::FormToScreen(const TPointF& formPoint) {
 // --- Design-time hook --------------------------------------------------------------
 
 void TovCustomForm::Notification(TComponent* component, TOperation operation) noexcept {
+  // The form's own components hear it first, and may free the form.
+  const TLivenessGuard alive(FLiveness);
   TovCustomLayout::Notification(component, operation);
+  if (!alive.Alive()) return;
   if (const std::shared_ptr<IOVRDesignerHook> designer = FDesigner) {
     try {
       designer->Notification(component, operation);

@@ -112,6 +112,12 @@ class TTestPresentationAllocator {
   }
   /// The latest presentation; the scope must have made one.
   TTestPresentation& Last() const { return *FPresentations.back(); }
+  /// Lets go of the presentations made and the calls noted so far, so that a
+  /// long seeded run whose controls are all gone keeps no memory of them.
+  void ForgetMade() noexcept {
+    FPresentations.clear();
+    Calls.clear();
+  }
 
   /// While set, the allocator answers with no handle.
   bool ReturnNoHandle = false;

@@ -17,6 +17,7 @@
 #include "foundation/classes.h"
 #include "foundation/component_streaming.h"
 #include "foundation/exceptions.h"
+#include "tests/support/value_item.h"
 
 namespace ovr {
 namespace {
@@ -40,24 +41,7 @@ class TStreamNode;
 /// The test's hook: runs at every call out of every node.
 using THook = std::function<void(TStreamNode& node, TCallOut where)>;
 
-class TStreamItem : public TCollectionItem {
-  OVR_PERSISTENT(TStreamItem)
-
- public:
-  using TCollectionItem::TCollectionItem;
-  int32_t Value() const noexcept { return FValue; }
-  void SetValue(int32_t value) noexcept { FValue = value; }
-
-  static const TPropInfo PublishedProperties[];
-
- private:
-  int32_t FValue = 0;
-};
-
-constinit const TPropInfo TStreamItem::PublishedProperties[] = {
-    Published<&TStreamItem::Value, &TStreamItem::SetValue>("Value", 0)};
-constinit const TClassInfo TStreamItem::StaticClassInfo =
-    DescribeClass<TStreamItem, TCollectionItem>("HostileStreams", TStreamItem::PublishedProperties);
+using test::TValueItem;
 
 /// A collection that tells its node of every item added.
 class TStreamItems : public TCollection {
@@ -65,7 +49,7 @@ class TStreamItems : public TCollection {
 
  public:
   explicit TStreamItems(TStreamNode& node) noexcept
-      : TCollection(TStreamItem::StaticClassInfo), FNode(node) {}
+      : TCollection(TValueItem::StaticClassInfo), FNode(node) {}
 
  protected:
   void Notify(TCollectionItem* item, TCollectionNotification action) override;
@@ -212,7 +196,7 @@ struct THostileCase {
 class ComponentStreamingHostile : public ::testing::TestWithParam<THostileCase> {
  protected:
   void SetUp() override {
-    RegisterClass(TStreamItem::StaticClassInfo);
+    RegisterClass(TValueItem::StaticClassInfo);
     RegisterClass(TStreamNode::StaticClassInfo);
   }
   void TearDown() override {
@@ -224,7 +208,7 @@ class ComponentStreamingHostile : public ::testing::TestWithParam<THostileCase> 
       Free(top);
     }
     UnregisterClass(TStreamNode::StaticClassInfo);
-    UnregisterClass(TStreamItem::StaticClassInfo);
+    UnregisterClass(TValueItem::StaticClassInfo);
   }
 
   static TStreamNode* Add(TStreamNode& root, TStreamNode& parent, const char* name) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/types.h"
+#include "tests/support/value_item.h"
 
 namespace ovr {
 namespace {
@@ -30,25 +31,7 @@ namespace {
 
 using TTextEvent = TDelegate<void(TObject* sender, const std::string& text)>;
 
-/// An item of the nodes' collection.
-class TTestItem : public TCollectionItem {
-  OVR_PERSISTENT(TTestItem)
-
- public:
-  using TCollectionItem::TCollectionItem;
-  int32_t Value() const noexcept { return FValue; }
-  void SetValue(int32_t value) noexcept { FValue = value; }
-
-  static const TPropInfo PublishedProperties[];
-
- private:
-  int32_t FValue = 0;
-};
-
-constinit const TPropInfo TTestItem::PublishedProperties[] = {
-    Published<&TTestItem::Value, &TTestItem::SetValue>("Value", 0)};
-constinit const TClassInfo TTestItem::StaticClassInfo =
-    DescribeClass<TTestItem, TCollectionItem>("Tests", TTestItem::PublishedProperties);
+using test::TValueItem;
 
 /// A component in a tree of its own, as controls are: the parent lists its
 /// children (not owned) and streams write them under it.
@@ -146,7 +129,7 @@ class TTestNode : public TComponent {
   TTestShapes FShapes;
   TPointF FOffset;
   Owned<TovSingleSize> FSize = Make<TovSingleSize>();
-  Owned<TCollection> FItems = Make<TCollection>(TTestItem::StaticClassInfo);
+  Owned<TCollection> FItems = Make<TCollection>(TValueItem::StaticClassInfo);
   int32_t FHidden = 0;
   float FExtra = 0;
   TNotifyEvent FOnClick;
@@ -274,7 +257,7 @@ class ComponentStreaming : public ::testing::Test {
     panel->SetShapes({TTestShape::Circle, TTestShape::Triangle});
     panel->SetOffset({1, 2.25f});
     panel->Size()->SetSizeF(10, 0.1f);
-    static_cast<TTestItem*>(panel->Items()->Add())->SetValue(4);
+    static_cast<TValueItem*>(panel->Items()->Add())->SetValue(4);
     panel->Items()->Add();
     panel->SetExtra(0.25f);
     panel->SetOnClick(TNotifyEvent::Bind<&TTestForm::HandleClick>(form.get()));
@@ -319,7 +302,7 @@ TEST_F(ComponentStreaming, ReadsBackANewRootThatOwnsItsTreeAndCallsItsHandlers) 
   EXPECT_EQ(panel->Offset(), (TPointF{0, 0}));  // a record: not streamed
   EXPECT_EQ(panel->Size()->ToSizeF(), (TSizeF{10, 0.1f}));
   ASSERT_EQ(panel->Items()->Count(), 2);
-  EXPECT_EQ(static_cast<TTestItem*>(panel->Items()->Items(0))->Value(), 4);
+  EXPECT_EQ(static_cast<TValueItem*>(panel->Items()->Items(0))->Value(), 4);
   EXPECT_EQ(panel->Extra(), 0.25f);
   // The handler is re-bound by name to the new root, not to the source.
   panel->OnClick()(panel);

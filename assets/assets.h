@@ -448,6 +448,8 @@ class TovAssetLink : public TObject {
   /// code that may remove or add assets: after a release the name is
   /// resolved again and what is found is held.
   void Hold(TovAsset* asset);
+  /// Resolves the names and holds what they find.
+  void HoldFound();
   bool SourceIsNotName() const noexcept { return FSource != TovAssetSource::Name; }
 
   TovAssetsManager* FAssetsManager;  ///< not owning; cleared when the manager goes

@@ -140,11 +140,7 @@ void TovAssetLink::SetNameWithoutChange(std::string_view name) {
   FState.Include(TovState::Changing);
   TLivenessGuard guard(FLiveness);
   try {
-    TovAsset* asset = nullptr;
-    TovAssetSource source = TovAssetSource::None;
-    FindAsset(asset, source);
-    FSource = source;
-    Hold(asset);
+    HoldFound();
   } catch (...) {
     if (guard.Alive() && outermost) FState.Exclude(TovState::Changing);
     throw;
@@ -157,11 +153,7 @@ void TovAssetLink::Change() {
   FState.Include(TovState::Changing);
   TLivenessGuard guard(FLiveness);
   try {
-    TovAsset* asset = nullptr;
-    TovAssetSource source = TovAssetSource::None;
-    FindAsset(asset, source);
-    FSource = source;
-    Hold(asset);
+    HoldFound();
     if (guard.Alive()) DoChange();
   } catch (...) {
     if (guard.Alive()) FState.Exclude(TovState::Changing);
@@ -188,6 +180,14 @@ void TovAssetLink::FindAsset(TovAsset*& asset, TovAssetSource& source) {
   const std::string defaultName = DefaultName();
   if (!defaultName.empty() && FAssetsManager->Find(defaultName, asset))
     source = TovAssetSource::DefaultName;
+}
+
+void TovAssetLink::HoldFound() {
+  TovAsset* asset = nullptr;
+  TovAssetSource source = TovAssetSource::None;
+  FindAsset(asset, source);
+  FSource = source;
+  Hold(asset);
 }
 
 void TovAssetLink::Hold(TovAsset* asset) {

@@ -28,6 +28,7 @@
 #include "foundation/class_info.h"
 #include "foundation/liveness.h"
 #include "foundation/object.h"
+#include "foundation/seeded_hash.h"
 #include "foundation/set.h"
 
 namespace ovr {
@@ -296,9 +297,7 @@ class TComponent : public TPersistent {
   /// The hash of the name index. Names compare with ASCII letters in either
   /// case, as the run time compares them; streams supply them, so the hash
   /// is keyed per process and no stream can make them collide on purpose.
-  struct TNameHash {
-    size_t operator()(std::string_view name) const noexcept;
-  };
+  using TNameHash = TSeededHashAsciiUpper;
   struct TNameEqual {
     bool operator()(std::string_view a, std::string_view b) const noexcept;
   };

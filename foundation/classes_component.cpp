@@ -278,10 +278,6 @@ void TComponent::UnindexName(TComponent* component) noexcept {
   if (found != FNameIndex.end() && found->second == component) FNameIndex.erase(found);
 }
 
-size_t TComponent::TNameHash::operator()(std::string_view name) const noexcept {
-  return static_cast<size_t>(SeededHashAsciiUpper(name));
-}
-
 bool TComponent::TNameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
   return SameName(a, b);
 }

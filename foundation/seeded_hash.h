@@ -31,6 +31,13 @@ struct TSeededHash {
   }
 };
 
+/// The same for names that compare without regard to ASCII case.
+struct TSeededHashAsciiUpper {
+  size_t operator()(std::string_view text) const noexcept {
+    return static_cast<size_t>(SeededHashAsciiUpper(text));
+  }
+};
+
 }  // namespace ovr
 
 // libstdc++ keeps each key's hash in its node only for hashers it does not
@@ -40,4 +47,6 @@ struct TSeededHash {
 #if defined(__GLIBCXX__)
 template <>
 struct std::__is_fast_hash<ovr::TSeededHash> : std::false_type {};
+template <>
+struct std::__is_fast_hash<ovr::TSeededHashAsciiUpper> : std::false_type {};
 #endif

@@ -93,6 +93,12 @@ class TovFlexManager : public TObject {
     std::unique_ptr<TYogaNode> ContentNode;
     /// The sides Yoga computed for the control at the latest size step.
     TovSizeDimensions CalculatedDimensions;
+    /// The size the latest pass left the control with. A side that still
+    /// shows it was not set since: its wanted value is the saved one, since
+    /// a pass writes what Yoga imposed (a shrunk fixed side included) into
+    /// the control's size and never into its saved size. Empty before the
+    /// first pass and for a control the pass left out.
+    std::optional<TSizeF> LaidOutSize;
     /// The size the control had when a side that turned fixed again got its
     /// wanted value back, silently, in translation; the next pass reports the
     /// change against it. Empty while nothing waits to be reported.

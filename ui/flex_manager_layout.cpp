@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/log.h"
@@ -67,6 +68,51 @@ void WalkFlexTree(TovFlexManager::TovControlNode& root,
   }
 }
 
+bool IsFinite(const TRectF& r) noexcept {
+  return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) &&
+         std::isfinite(r.Bottom);
+}
+
+/// Whether each host node that a pass asked about holds no child in its
+/// flow; asked once per host and pass.
+using TEmptyFlowCache = std::unordered_map<const TYogaNode*, bool>;
+
+bool HasNoFlowItem(const TYogaNode& host, TEmptyFlowCache& cache) {
+  const auto [it, added] = cache.try_emplace(&host, true);
+  if (added)
+    for (int32_t i = 0; i < host.GetChildCount(); ++i)
+      if (host.GetChildAt(i)->GetPositionType() == YGPositionTypeRelative) {
+        it->second = false;
+        break;
+      }
+  return it->second;
+}
+
+/// Yoga spaces a line by dividing its free space among its items. A line
+/// without items gives a child out of the flow that has no inset along the
+/// main axis (a hidden control, or an absolute one anchored on neither side)
+/// an infinite position under SpaceAround, and one past the container's end
+/// under SpaceEvenly. Such a child is centred instead, as Yoga centres it
+/// under Center and as spacing falls back to for a single item.
+void CentreOffAnEmptySpacedLine(const TYogaNode& host, const TYogaNode& node, TSizeF size,
+                                TPointF& position, TEmptyFlowCache& cache) {
+  const YGJustify justify = host.GetJustifyContent();
+  if (justify != YGJustifySpaceAround && justify != YGJustifySpaceEvenly) return;
+  if (node.GetPositionType() != YGPositionTypeAbsolute) return;
+  const YGFlexDirection direction = host.GetFlexDirection();
+  const bool row = direction == YGFlexDirectionRow || direction == YGFlexDirectionRowReverse;
+  const YGEdge insets[] = {row ? YGEdgeLeft : YGEdgeTop, row ? YGEdgeRight : YGEdgeBottom,
+                           row ? YGEdgeStart : YGEdgeTop, row ? YGEdgeEnd : YGEdgeBottom};
+  for (const YGEdge edge : insets)
+    if (YGNodeStyleGetPosition(node.NativePointer(), edge).unit != YGUnitUndefined) return;
+  if (!HasNoFlowItem(host, cache)) return;
+  const TSizeF hostSize = host.Size();
+  if (row)
+    position.X = (hostSize.cx - size.cx) / 2;
+  else
+    position.Y = (hostSize.cy - size.cy) / 2;
+}
+
 }  // namespace
 
 IOVRFlexControl* TovFlexManager::FindLayoutRoot(IOVRFlexControl* control) noexcept {
@@ -90,27 +136,32 @@ void TovFlexManager::CopyPendingStyles(TovControlNode& root, bool forgetPending)
 }
 
 void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit>& visits) {
+  TEmptyFlowCache emptyFlows;
   WalkFlexTree(root, FWalkStack, [&](TovControlNode& entry) {
     IOVRFlexControl* const control = entry.Control;
     TVisit visit{&entry, {}};
     if (control->FlexTagObject()) {
+      entry.LaidOutSize.reset();
       visit.Tagged = true;
       visits.push_back(visit);
       return;
     }
     const TSizeF computed = entry.TreeNode->Size();
-    const TPointF position = entry.TreeNode->Position();
+    TPointF position = entry.TreeNode->Position();
+    if (const TYogaNode* const host = entry.TreeNode->Parent())
+      CentreOffAnEmptySpacedLine(*host, *entry.TreeNode, computed, position, emptyFlows);
     visit.Bounds = {position.X, position.Y, position.X + computed.cx, position.Y + computed.cy};
     TovSize& size = control->FlexSize();
     bool resized = false;
     if (computed.cx < kUnboundedSize && computed.cy < kUnboundedSize &&
         !(SameRelative(computed.cx, size.Width()) && SameRelative(computed.cy, size.Height()))) {
+      // The saved size stays what the control asked for: a fixed side that
+      // Yoga shrank or stretched is wanted as before, and gets its wanted
+      // value back from the next translation (see `LaidOutSize`).
       size.SetSizeFWithoutChange(computed);
-      // A fixed side keeps its saved value in step with the size.
-      if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Width)) size.StoreWidth();
-      if (!entry.CalculatedDimensions.Contains(TovSizeDimension::Height)) size.StoreHeight();
       resized = true;
     }
+    entry.LaidOutSize = size.ToSizeF();
     // A side restored in translation changed the size without a report: the
     // change counts from the size before it, so that it is reported once,
     // and not at all when the pass brought the size back.
@@ -135,7 +186,9 @@ void TovFlexManager::NotifyLayoutResults(const std::vector<TVisit>& visits,
     if (!hold.Alive(*visit.Entry)) continue;
     IOVRFlexControl* const control = visit.Entry->Control;
     if (!visit.Tagged) {
-      control->FlexSendBounds(visit.Bounds);
+      // Yoga's numbers that are no place (NaN, infinity) tell a presentation
+      // nothing it could draw: it keeps the bounds it had.
+      if (IsFinite(visit.Bounds)) control->FlexSendBounds(visit.Bounds);
       continue;
     }
     const TRectF bounds = control->FlexBounds();

@@ -312,23 +312,34 @@ void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
   const bool widthFixed = IsWidthFixed(&control);
   const bool heightFixed = IsHeightFixed(&control);
   const TovSizeDimensions autosize = control.FlexAutosize();
+  // A side whose current value a pass wrote, because Yoga computed it or
+  // shrank or stretched it while fixed, is not what the control asks for:
+  // the saved value is. A side set since that pass shows another value and
+  // is the wanted one. So re-applying unchanged settings gives Yoga the same
+  // styles again, and a side squeezed while space was short grows back.
+  const auto laidOut = [&](TovSizeDimension side) {
+    if (previous.Contains(side)) return true;
+    if (!LaidOutSize) return false;
+    return side == TovSizeDimension::Width ? SameSingle(LaidOutSize->cx, size.Width())
+                                           : SameSingle(LaidOutSize->cy, size.Height());
+  };
   // Width
   if (widthFixed) {
     float value;
     if (autosize.Contains(TovSizeDimension::Width)) {
       value = measured.cx;
     } else {
-      // Yoga computed the current width: the saved one is the wanted one. It
-      // goes back into the control first, so that it survives when no pass
-      // follows (the control left its flex container).
-      if (previous.Contains(TovSizeDimension::Width)) size.RestoreWidth();
+      // The wanted width goes back into the control first, so that it
+      // survives when no pass follows (the control left its flex container).
+      if (laidOut(TovSizeDimension::Width)) size.RestoreWidth();
       value = size.Width();
     }
     ProtoNode->SetWidth(value);
     size.StoreWidth();
   } else {
-    // About to be computed for the first time: keep the wanted width.
-    if (!previous.Contains(TovSizeDimension::Width)) size.StoreWidth();
+    // About to be computed: keep the wanted width, unless the saved one
+    // already is (a pass wrote the current one).
+    if (!laidOut(TovSizeDimension::Width)) size.StoreWidth();
     calculated.Include(TovSizeDimension::Width);
   }
   // Height
@@ -337,13 +348,13 @@ void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
     if (autosize.Contains(TovSizeDimension::Height)) {
       value = measured.cy;
     } else {
-      if (previous.Contains(TovSizeDimension::Height)) size.RestoreHeight();
+      if (laidOut(TovSizeDimension::Height)) size.RestoreHeight();
       value = size.Height();
     }
     ProtoNode->SetHeight(value);
     size.StoreHeight();
   } else {
-    if (!previous.Contains(TovSizeDimension::Height)) size.StoreHeight();
+    if (!laidOut(TovSizeDimension::Height)) size.StoreHeight();
     calculated.Include(TovSizeDimension::Height);
   }
   CalculatedDimensions = calculated;

@@ -321,6 +321,14 @@ int32_t TYogaNode::IndexOf(const TYogaNode* child) const noexcept {
 }
 
 void TYogaNode::CalculateLayout(float width, float height) {
+  Layout(width, height, false);
+}
+
+void TYogaNode::CalculateLayoutAfresh(float width, float height) {
+  Layout(width, height, true);
+}
+
+void TYogaNode::Layout(float width, float height, bool afresh) {
   // Yoga takes only NaN as unbounded: a percent of infinity is NaN or
   // infinity again, and either ends in its assertions.
   width = std::isfinite(width) ? std::clamp(width, -kYGMaxPoints, kYGMaxPoints) : YGUndefined;
@@ -329,6 +337,9 @@ void TYogaNode::CalculateLayout(float width, float height) {
   CheckDepth(FNativePointer);
   if (PercentMarginMeetsUnknownWidth(FNativePointer, width))
     throw Exception(SYogaPercentMarginUnknownWidth);
+  // Dirty nodes drop their kept measurements; the depth is checked above, so
+  // Yoga's recursion through the tree stays bounded.
+  if (afresh) YGNodeMarkDirtyAndPropogateToDescendants(Changeable());
   const TLayoutScope layout;
   YGNodeCalculateLayout(FNativePointer, width, height, YGDirectionLTR);
 }

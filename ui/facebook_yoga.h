@@ -160,6 +160,9 @@ class TYogaNode : public TObject {
   /// without either in a row that scrolls, or below an absolute node without
   /// a width, both horizontal anchors or a root column of known width around it.
   void CalculateLayout(float width, float height);
+  /// `CalculateLayout` with every node below this one laid out anew: no
+  /// measurement that Yoga kept from earlier layouts is reused.
+  void CalculateLayoutAfresh(float width, float height);
   /// Takes `source`'s style; a null source is ignored.
   void CopyStyle(const TYogaNode* source);
   /// Asks for a new measurement: only a node with a measure function can be
@@ -274,6 +277,7 @@ class TYogaNode : public TObject {
   void SetAspectRatio(float value);
 
  private:
+  void Layout(float width, float height, bool afresh);
   enum : uint32_t { kMarginSet = 1, kPaddingSet = 2, kBorderSet = 4 };
 
   void ForgetStyle() noexcept;

@@ -82,6 +82,12 @@ TovFlexManager::TovFlexManager() {
   if (!FDefaultConfig) throw EovFlexManager(SYogaNodeNotAllocated);
   // Layout results stay unrounded: controls keep fractional sizes.
   YGConfigSetPointScaleFactor(FDefaultConfig, 0);
+  // Yoga keeps a child's flex basis from the layout that first computed it
+  // (0 while it was the only flexible child, say) until its own style
+  // changes, so siblings added or a container resized later would lay out
+  // by a stale basis: a layout would depend on its history. The basis is
+  // computed afresh in every layout instead, as a new tree computes it.
+  YGConfigSetExperimentalFeatureEnabled(FDefaultConfig, YGExperimentalFeatureWebFlexBasis, true);
   // The logger finds the manager through the configuration, never through a global.
   YGConfigSetContext(FDefaultConfig, this);
   YGConfigSetLogger(FDefaultConfig, &TovFlexManager::YogaLogCallback);

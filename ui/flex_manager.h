@@ -103,6 +103,8 @@ class TovFlexManager : public TObject {
     /// wanted value back, silently, in translation; the next pass reports the
     /// change against it. Empty while nothing waits to be reported.
     std::optional<TSizeF> UnreportedSize;
+    /// The space the latest pass over a tree rooted here laid it out in.
+    std::optional<TSizeF> LaidOutSpace;
     /// The proto nodes hold styles that the tree has not received yet.
     bool NeedRecalculate = true;
 

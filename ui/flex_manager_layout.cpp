@@ -231,7 +231,19 @@ void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
   CopyPendingStyles(*rootEntry, true);
   const TRectF rootBounds = root->FlexBounds();
   if (!hold.Alive(*rootEntry)) return;
-  rootEntry->TreeNode->CalculateLayout(rootBounds.Width(), rootBounds.Height());
+  // Yoga reuses measurements of nodes whose style did not change, and some of
+  // them are stale once the space around them changed: a tree narrowed and
+  // widened back would not get its first layout again. In new space the
+  // whole tree is laid out afresh, as a new tree would be.
+  const TSizeF space{rootBounds.Width(), rootBounds.Height()};
+  const bool newSpace = !rootEntry->LaidOutSpace ||
+                        !SameSingle(rootEntry->LaidOutSpace->cx, space.cx) ||
+                        !SameSingle(rootEntry->LaidOutSpace->cy, space.cy);
+  if (newSpace)
+    rootEntry->TreeNode->CalculateLayoutAfresh(space.cx, space.cy);
+  else
+    rootEntry->TreeNode->CalculateLayout(space.cx, space.cy);
+  rootEntry->LaidOutSpace = space;
   // The list of the latest pass is reused; a nested pass makes its own.
   std::vector<TVisit> visits = std::move(FSpareVisits);
   visits.clear();

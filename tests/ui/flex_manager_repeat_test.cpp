@@ -142,6 +142,23 @@ TEST_F(FlexRepeatTest, AShrunkSideStillReportsItsLaidOutSizeAndKeepsItsWantedOne
   EXPECT_FLOAT_EQ(a->Width(), 150);
 }
 
+// Yoga gives the only flexible child of a line a basis of 0; a sibling that
+// joins later must not find that basis still in place.
+TEST_F(FlexRepeatTest, AChildGrowsFromItsOwnBasisWhateverLayoutsCameBefore) {
+  Owned<TovLayout> row = MakeRow(220);
+  TTestControl* a = AddItem(*row, "A", 30, 1);
+  a->Alignment()->SetFlexGrow(1);
+  a->Alignment()->SetFlexBasis(30);
+  row->Realign();
+  EXPECT_FLOAT_EQ(a->Width(), 220);
+  TTestControl* b = AddItem(*row, "B", 30, 0);
+  b->Alignment()->SetFlexGrow(1);
+  b->Alignment()->SetFlexBasis(30);
+  // Both grow by half of 220 - 2 * 30 from their basis of 30.
+  EXPECT_FLOAT_EQ(a->Width(), 110);
+  EXPECT_FLOAT_EQ(b->Width(), 110);
+}
+
 // A hidden only child leaves the flow empty; whatever Yoga makes of spacing
 // no items, the presentation hears a finite rectangle inside the layout.
 TEST_F(FlexRepeatTest, AHiddenOnlyChildIsSentFiniteBoundsInsideItsContainer) {

@@ -30,9 +30,14 @@ std::string ReadFileContent(const std::string& path);
 /// file's: 0666 less the umask), and is renamed over `path` once complete, so
 /// a failure half-way leaves `path` as it was.
 ///
+/// A link whose final target is such a file is followed: the temporary file
+/// goes beside the target and replaces it, and the link stays.
+///
 /// Anything else is written in place: a link's target (made when missing), a
 /// pipe, a device, a file with several names, and a file in a directory where
-/// this user may not create one, or may not replace it.
+/// this user may not create one, or may not replace it. A regular file written
+/// in place first gets room for the whole text, so that a full disk or the
+/// file size limit fails the write before any old content is touched.
 ///
 /// Raises EFCreateError with the system's reason on any failure, a directory
 /// at `path` included.

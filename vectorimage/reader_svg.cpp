@@ -2,6 +2,7 @@
 // log and the broadcast of document calls to the document and the recording
 // snippets. The element handlers live beside it, one source per concern.
 #include "vectorimage/reader_svg.h"
+#include "vectorimage/svg_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,10 +278,10 @@ bool TovVectorReaderSVG::ReadRoot(TXmlInputNode root) {
 }
 
 bool TovVectorReaderSVG::ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind) {
-  // Every name of the table is short and has no prefix: a prefixed or long
-  // name is unknown without building its lower-cased copy.
+  // Every name of the table is short: a long name, or one of another
+  // namespace, is unknown without building its lower-cased copy.
   std::string_view name;
-  if (!node.TryGetUnprefixedName(name) || name.size() > 16) return false;
+  if (!TryGetSvgName(node, name) || name.size() > 16) return false;
   char lower[16];
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];

@@ -11,6 +11,7 @@
 #include "foundation/types_color.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/svg_color_text.h"
+#include "vectorimage/svg_names.h"
 #include "vectorimage/svg_numbers.h"
 #include "vectorimage/svg_style_text.h"
 #include "vectorimage/svg_transform.h"
@@ -205,7 +206,7 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
     // Comments and other elements are no stops: each would add a
     // transparent black stop at offset 0.
     std::string_view name;
-    if (!child.TryGetUnprefixedName(name) || !SameText(name, "stop")) continue;
+    if (!TryGetSvgName(child, name) || !SameText(name, "stop")) continue;
     const std::string_view style = child.Attribute("style");
     auto value = [&child, style](const char* property) {
       std::string_view text;
@@ -236,8 +237,8 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
   // so that many gradients naming one cost no more than their own elements.
   if (!gradient.Points.empty()) return;
   std::string_view reference;
-  if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
-    return;
+  const char* attribute;
+  if (!TryGetSvgHref(node, reference, attribute)) return;
   if (reference.starts_with('#')) reference.remove_prefix(1);
   const auto found = FGradients.find(std::string(reference));
   if (found == FGradients.end()) return;

@@ -46,6 +46,10 @@ std::string ExtractFileDir(std::string_view path) {
 }
 
 std::string ReadFileContent(const std::string& path) {
+  return ReadFileContent(path, nullptr);
+}
+
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view)) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) rtl::RaiseFileOpen(path, ErrorText(errno));
   struct stat info {};
@@ -81,6 +85,11 @@ std::string ReadFileContent(const std::string& path) {
       rtl::RaiseFileOpen(path, rtl::SFileTooLarge);
     }
     content.append(buffer, static_cast<size_t>(got));
+    if (check) {
+      const TFirstBytes verdict = check(content);
+      if (verdict == TFirstBytes::Refuse) break;
+      if (verdict == TFirstBytes::Accept) check = nullptr;
+    }
   }
   ::close(fd);
   return content;

@@ -22,6 +22,15 @@ inline constexpr uint64_t kMaxInputFileSize = (uint64_t{1} << 31) - 1;
 /// read, or is larger than `kMaxInputFileSize`.
 std::string ReadFileContent(const std::string& path);
 
+/// What a text's first bytes tell of it, to `ReadFileContent`'s check.
+enum class TFirstBytes { Undecided, Accept, Refuse };
+
+/// As `ReadFileContent`, but `check` sees all that was read so far after
+/// each read, until it decides: on Refuse the reading stops and what was
+/// read comes back, so that an endless pipe of what cannot be the expected
+/// text is not read on. `check` must decide within its first few kilobytes.
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view));
+
 /// Writes `content` to `path`, leaving whatever sits there what it is.
 ///
 /// Where nothing sits, or a regular file with no other name, and a file can

@@ -3,6 +3,7 @@
 // snippets. The element handlers live beside it, one source per concern.
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/svg_names.h"
+#include "vectorimage/xml_encoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,7 @@ void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
   Reset();
   {
     // The text is dropped once parsed: the tree keeps what the passes read.
-    const std::string content = ReadFileContent(fileName);
+    const std::string content = ReadFileContent(fileName, XmlFirstBytes);
     SetLimits(content.size());
     FInput->LoadFromMemory(content);
   }

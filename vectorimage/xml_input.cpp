@@ -625,7 +625,7 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
 
 void TXmlInputDocument::LoadFromFile(const std::string& fileName) {
   // The text is only needed while it is parsed: the tree copies what it keeps.
-  LoadFromMemory(ReadFileContent(fileName));
+  LoadFromMemory(ReadFileContent(fileName, XmlFirstBytes));
 }
 
 TXmlInputNode TXmlInputDocument::DocumentElement() const noexcept {

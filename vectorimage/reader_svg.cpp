@@ -605,7 +605,13 @@ void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
 bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& transform) {
   std::string_view text;
   if (!node.TryGetAttribute("transform", text)) return false;
-  if (TryReadTransformList(text, transform)) return true;
+  // Each step costs a command once emitted: a list with more steps than the
+  // budget has left is refused as it is split, before its steps are made.
+  bool tooManySteps = false;
+  if (TryReadTransformList(text, transform, static_cast<size_t>(FCommandLimit - FCommandCount),
+                           tooManySteps))
+    return true;
+  if (tooManySteps) throw Exception(Format(SCommandLimitExceeded, FCommandLimit));
   LogBadAttribute(node, "transform", text);
   return false;
 }

@@ -123,11 +123,7 @@ void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
 void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matrix) {
   std::string_view text;
   if (!node.TryGetAttribute("gradientTransform", text)) return;
-  TovVectorTransform transform;
-  if (TryReadTransformList(text, transform))
-    matrix = transform.Matrix;
-  else
-    LogBadAttribute(node, "gradientTransform", text);
+  if (!TryReadTransformMatrix(text, matrix)) LogBadAttribute(node, "gradientTransform", text);
 }
 
 void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, const TRectF* box,

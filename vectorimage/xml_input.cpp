@@ -38,6 +38,12 @@ constexpr unsigned long long kParserAmplificationStart = kLeastLimit;
 // The DTD's default attributes, made by expat for every element they apply
 // to, count towards the same bound.
 constexpr const char* kTooManyDefaults = "Default attributes exceed what the document may hold";
+// Expat checks each attribute that the DTD declares against those declared
+// before it for the same element: declarations beyond this many are refused,
+// so that this check stays short.
+constexpr uint64_t kMaxDeclaredAttributes = 10'000;
+constexpr const char* kTooManyDeclarations =
+    "The DTD declares more than 10000 attributes, the limit of one document";
 
 constexpr size_t kParseChunk = size_t{64} << 10;
 
@@ -406,6 +412,8 @@ struct TXmlParseHandlers {
     std::exception_ptr Failure;
     /// Callbacks so far: none during a piece means it ended inside a token.
     uint64_t Events = 0;
+    /// Attributes that the DTD has declared.
+    uint64_t DeclaredAttributes = 0;
     bool Stopped = false;
     /// An encoding that iconv reads but that has no per-byte description.
     std::string Undescribed;
@@ -465,6 +473,13 @@ struct TXmlParseHandlers {
 
   static void XMLCALL Instruction(void* data, const XML_Char* target, const XML_Char* text) {
     Run(data, [&](TState&, TBuilder& builder) { builder.Instruction(target, text); });
+  }
+
+  static void XMLCALL AttributeDeclaration(void* data, const XML_Char*, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, int) {
+    Run(data, [](TState& state, TBuilder&) {
+      if (++state.DeclaredAttributes > kMaxDeclaredAttributes) Refuse(state, kTooManyDeclarations);
+    });
   }
 
   // Encodings that expat does not know are read through iconv.
@@ -569,6 +584,7 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
                              TXmlParseHandlers::EndCData);
   XML_SetCommentHandler(parser.get(), TXmlParseHandlers::Comment);
   XML_SetProcessingInstructionHandler(parser.get(), TXmlParseHandlers::Instruction);
+  XML_SetAttlistDeclHandler(parser.get(), TXmlParseHandlers::AttributeDeclaration);
   XML_SetUnknownEncodingHandler(parser.get(), TXmlParseHandlers::UnknownEncoding, &state);
   // Offline: no external entity handler is set, so an external entity in
   // content expands to nothing and one in an attribute is an error; neither

@@ -174,6 +174,9 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
   defaults += ">]><svg>" + std::string(5000 * 4, ' ');
   for (int i = 0; i < 5000; ++i) defaults += "<x/>";
   defaults += "</svg>";
+  std::string declarations = "<!DOCTYPE svg [<!ATTLIST x";
+  for (int i = 0; i < 10'001; ++i) declarations += " a" + std::to_string(i) + " CDATA ''";
+  declarations += ">]><svg/>";
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<g>";
   for (int i = 0; i < 300; ++i) deep += "</g>";
@@ -183,6 +186,9 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
       {inText, "XML parse error at line 1: Detected an entity reference loop"},
       {inValues, "XML parse error at line 1: Detected an entity reference loop"},
       {defaults, "XML parse error at line 1: Default attributes exceed what the document may hold"},
+      {declarations,
+       "XML parse error at line 1: The DTD declares more than 10000 attributes, the limit of one "
+       "document"},
       {deep, "XML parse error at line 1: Excessive depth in document: 256"},
       {"<svg>\n<g></svg>", "XML parse error at line 2: mismatched tag"},
       {"", "XML parse error at line 1: no element found"},

@@ -25,14 +25,16 @@
 namespace ovr {
 namespace {
 
-// Entities may make text without end. The tree stops growing beyond 10 MB
+// Entities may make text without end. The tree stops growing beyond 4 MB
 // and ten times the input, and expat's own check on the amplification of
-// what it reads holds the text it expands to the same bound: from 10 MB on,
+// what it reads holds the text it expands to the same bound: from 4 MB on,
 // never more than ten times what it has read. Both end with the same
-// message, so that expat never builds more than the tree would accept.
+// message, so that expat never builds more than the tree would accept. The
+// least bound is what a small file's conversion can hold within 32 MiB: the
+// reader turns an attribute into path text two or three times its size.
 constexpr const char* kEntityLoop = "Detected an entity reference loop";
 constexpr int64_t kAmplification = 10;
-constexpr int64_t kLeastLimit = 10'000'000;
+constexpr int64_t kLeastLimit = 4'000'000;
 constexpr float kParserAmplification = static_cast<float>(kAmplification);
 constexpr unsigned long long kParserAmplificationStart = kLeastLimit;
 // The DTD's default attributes, made by expat for every element they apply

@@ -144,15 +144,15 @@ inline std::string DtdDefaults(size_t bytes) {
   return svg;
 }
 
-// One attribute made by entities from `item`, some 4 MB long (what the tree
-// accepts from a small file), on one element; the rest of the file a
+// One attribute made by entities from `item`, some 3 MB long (near what the
+// tree accepts from a small file), on one element; the rest of the file a
 // comment, so that the sizes differ by ten and nothing else adds work.
 inline std::string EntityMade(size_t bytes, const std::string& item, const std::string& element) {
   std::string svg = "<!DOCTYPE svg [<!ENTITY e0 \"" + Repeat(item, 10) + "\">";
   for (int level = 1; level <= 4; ++level)
     svg += "<!ENTITY e" + std::to_string(level) + " \"" +
            Repeat("&e" + std::to_string(level - 1) + ";", 10) + "\">";
-  const size_t references = std::max<size_t>(1, 4'000'000 / (item.size() * 100'000));
+  const size_t references = std::max<size_t>(1, 3'000'000 / (item.size() * 100'000));
   svg += "]>" + std::string(kHead);
   const size_t at = element.find('@');
   svg += element.substr(0, at) + Repeat("&e4;", references) + element.substr(at + 1);

@@ -16,6 +16,7 @@
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/vector_image.h"
 #include "vectorimage/writer_vector_drawable.h"
+#include "vectorimage/xml_encoding.h"
 
 namespace kestrin {
 using namespace ovr;
@@ -100,7 +101,9 @@ std::string ConvertText(std::string svgText) {
 }
 
 void ConvertFile(const std::string& inputPath, const std::string& outputPath) {
-  const std::string drawing = ConvertText(ReadFileContent(inputPath));
+  // An endless pipe of what cannot be XML (`/dev/zero`) is refused by its
+  // first bytes rather than read to the size limit.
+  const std::string drawing = ConvertText(ReadFileContent(inputPath, XmlFirstBytes));
   WriteFileContent(outputPath, drawing);
 }
 

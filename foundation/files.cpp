@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/exceptions.h"
@@ -45,6 +46,10 @@ std::string ExtractFileDir(std::string_view path) {
 }
 
 std::string ReadFileContent(const std::string& path) {
+  return ReadFileContent(path, nullptr);
+}
+
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view)) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) rtl::RaiseFileOpen(path, ErrorText(errno));
   struct stat info {};
@@ -80,6 +85,11 @@ std::string ReadFileContent(const std::string& path) {
       rtl::RaiseFileOpen(path, rtl::SFileTooLarge);
     }
     content.append(buffer, static_cast<size_t>(got));
+    if (check) {
+      const TFirstBytes verdict = check(content);
+      if (verdict == TFirstBytes::Refuse) break;
+      if (verdict == TFirstBytes::Accept) check = nullptr;
+    }
   }
   ::close(fd);
   return content;
@@ -136,25 +146,48 @@ class TTemporaryFile {
   std::string FPath;
 };
 
-// Opened and written where `path` leads: a link's target, a pipe, a device.
+// Opened and written where `path` leads: a link's target, a pipe, a device,
+// a file with several names. A regular file gets room for the whole text
+// before any of its old content is touched, so that a full disk or the
+// file size limit refuses the write while the old content still stands.
 void WriteInPlace(const std::string& path, std::string_view content) {
-  // O_TRUNC leaves pipes and devices alone; O_NOCTTY keeps a terminal from
-  // becoming the process's controlling terminal.
+  // O_NOCTTY keeps a terminal from becoming the process's controlling
+  // terminal. No O_TRUNC: a regular file is cut to size only once the new
+  // text is in.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) FailToCreate(path, errno);
-  const int error = WriteAll(fd, content);
-  const int closeError = Close(fd);
-  if (error != 0 || closeError != 0) FailToCreate(path, error != 0 ? error : closeError);
+  auto fail = [&](int error) {
+    ::close(fd);
+    FailToCreate(path, error);
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) fail(errno);
+  const bool regular = S_ISREG(info.st_mode);
+  if (regular && !content.empty()) {
+    // Reserves the blocks and grows the size; where the file system cannot
+    // reserve, the C library writes each block's byte back instead, which
+    // changes no content either. Returns the error, not -1 with errno.
+    int error;
+    do {
+      error = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size()));
+    } while (error == EINTR);
+    if (error != 0) fail(error);
+  }
+  if (const int error = WriteAll(fd, content); error != 0) fail(error);
+  if (regular && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0) fail(errno);
+  if (const int error = Close(fd); error != 0) FailToCreate(path, error);
 }
 
 // Through a temporary file renamed over `path`, which holds `existing` (a
 // regular file with one name) or nothing. False, having changed nothing,
 // when this road is out of reach for an existing file: no file can be made
-// beside it, or given its owner, or renamed over it.
-bool WriteBeside(const std::string& path, const struct stat* existing, std::string_view content) {
+// beside it, or given its owner, or renamed over it. Errors name `shown`,
+// the path the caller gave.
+bool WriteBeside(const std::string& path, const struct stat* existing, std::string_view content,
+                 const std::string& shown) {
   std::string name = ExtractFileDir(path);
   if (!name.empty() && name.back() != '/') name += '/';
   // Short, so that a destination with the longest legal name still works.
@@ -162,12 +195,12 @@ bool WriteBeside(const std::string& path, const struct stat* existing, std::stri
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     if (existing && IsRefusal(errno)) return false;
-    FailToCreate(path, errno);
+    FailToCreate(shown, errno);
   }
   TTemporaryFile temporary(name);
   auto fail = [&](int error) {
     ::close(fd);
-    FailToCreate(path, error);
+    FailToCreate(shown, error);
   };
   mode_t mode = CreationMode();
   if (existing) {
@@ -185,11 +218,11 @@ bool WriteBeside(const std::string& path, const struct stat* existing, std::stri
   }
   if (::fchmod(fd, mode) != 0) fail(errno);
   if (const int error = WriteAll(fd, content); error != 0) fail(error);
-  if (const int error = Close(fd); error != 0) FailToCreate(path, error);
+  if (const int error = Close(fd); error != 0) FailToCreate(shown, error);
   if (::rename(temporary.Path().c_str(), path.c_str()) != 0) {
     const int error = errno;
     if (existing && IsRefusal(error)) return false;
-    FailToCreate(path, error);
+    FailToCreate(shown, error);
   }
   temporary.Renamed();
   return true;
@@ -202,12 +235,23 @@ void WriteFileContent(const std::string& path, std::string_view content) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) FailToCreate(path, errno);
-    WriteBeside(path, nullptr, content);
+    WriteBeside(path, nullptr, content, path);
     return;
   }
   if (S_ISDIR(info.st_mode)) FailToCreate(path, EISDIR);
   // A file with other names keeps them only when written in place.
-  if (S_ISREG(info.st_mode) && info.st_nlink == 1 && WriteBeside(path, &info, content)) return;
+  if (S_ISREG(info.st_mode) && info.st_nlink == 1 && WriteBeside(path, &info, content, path))
+    return;
+  // A link stays a link: the new text replaces its final target's the same
+  // way, beside the target, when that is a regular file with one name.
+  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      info.st_nlink == 1) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      const std::string target(resolved);
+      std::free(resolved);
+      if (WriteBeside(target, &info, content, path)) return;
+    }
+  }
   WriteInPlace(path, content);
 }
 

@@ -22,6 +22,15 @@ inline constexpr uint64_t kMaxInputFileSize = (uint64_t{1} << 31) - 1;
 /// read, or is larger than `kMaxInputFileSize`.
 std::string ReadFileContent(const std::string& path);
 
+/// What a text's first bytes tell of it, to `ReadFileContent`'s check.
+enum class TFirstBytes { Undecided, Accept, Refuse };
+
+/// As `ReadFileContent`, but `check` sees all that was read so far after
+/// each read, until it decides: on Refuse the reading stops and what was
+/// read comes back, so that an endless pipe of what cannot be the expected
+/// text is not read on. `check` must decide within its first few kilobytes.
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view));
+
 /// Writes `content` to `path`, leaving whatever sits there what it is.
 ///
 /// Where nothing sits, or a regular file with no other name, and a file can
@@ -30,9 +39,14 @@ std::string ReadFileContent(const std::string& path);
 /// file's: 0666 less the umask), and is renamed over `path` once complete, so
 /// a failure half-way leaves `path` as it was.
 ///
+/// A link whose final target is such a file is followed: the temporary file
+/// goes beside the target and replaces it, and the link stays.
+///
 /// Anything else is written in place: a link's target (made when missing), a
 /// pipe, a device, a file with several names, and a file in a directory where
-/// this user may not create one, or may not replace it.
+/// this user may not create one, or may not replace it. A regular file written
+/// in place first gets room for the whole text, so that a full disk or the
+/// file size limit fails the write before any old content is touched.
 ///
 /// Raises EFCreateError with the system's reason on any failure, a directory
 /// at `path` included.

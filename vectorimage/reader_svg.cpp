@@ -2,6 +2,8 @@
 // log and the broadcast of document calls to the document and the recording
 // snippets. The element handlers live beside it, one source per concern.
 #include "vectorimage/reader_svg.h"
+#include "vectorimage/svg_names.h"
+#include "vectorimage/xml_encoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +107,7 @@ void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
   Reset();
   {
     // The text is dropped once parsed: the tree keeps what the passes read.
-    const std::string content = ReadFileContent(fileName);
+    const std::string content = ReadFileContent(fileName, XmlFirstBytes);
     SetLimits(content.size());
     FInput->LoadFromMemory(content);
   }
@@ -277,10 +279,10 @@ bool TovVectorReaderSVG::ReadRoot(TXmlInputNode root) {
 }
 
 bool TovVectorReaderSVG::ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind) {
-  // Every name of the table is short and has no prefix: a prefixed or long
-  // name is unknown without building its lower-cased copy.
+  // Every name of the table is short: a long name, or one of another
+  // namespace, is unknown without building its lower-cased copy.
   std::string_view name;
-  if (!node.TryGetUnprefixedName(name) || name.size() > 16) return false;
+  if (!TryGetSvgName(node, name) || name.size() > 16) return false;
   char lower[16];
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
@@ -603,7 +605,13 @@ void TovVectorReaderSVG::DoSetTransform(const TovVectorTransform& transform) {
 bool TovVectorReaderSVG::ReadTransform(TXmlInputNode node, TovVectorTransform& transform) {
   std::string_view text;
   if (!node.TryGetAttribute("transform", text)) return false;
-  if (TryReadTransformList(text, transform)) return true;
+  // Each step costs a command once emitted: a list with more steps than the
+  // budget has left is refused as it is split, before its steps are made.
+  bool tooManySteps = false;
+  if (TryReadTransformList(text, transform, static_cast<size_t>(FCommandLimit - FCommandCount),
+                           tooManySteps))
+    return true;
+  if (tooManySteps) throw Exception(Format(SCommandLimitExceeded, FCommandLimit));
   LogBadAttribute(node, "transform", text);
   return false;
 }

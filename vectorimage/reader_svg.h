@@ -210,7 +210,16 @@ class TovSnippet : public TovVectorDocument {
 // What no receiver multiplies (the input's tree, an element's attributes
 // read once, a gradient's stops read once and shared by those that name it
 // by `href`) is linear in the input and uncharged. A use's check for its own
-// ancestor follows guards whose chains shorten as it walks them.
+// ancestor follows guards whose chains shorten as it walks them. Lists that
+// an attribute holds (transform steps) are charged as they are split, before
+// their items are made: entities can make one attribute millions of items
+// long.
+//
+// The XML layer under the reader is charged too (xml_input.cpp): what expat
+// expands from entities is held to the tree's own bound (4 MB, or ten times
+// the file), every default attribute a DTD gives an element counts towards
+// that bound, a DTD declares at most 10000 attributes, and every prefix is
+// looked up by key, so that no element costs more than its own text.
 class TovVectorReaderSVG : public TObject {
   OVR_CLASS(TovVectorReaderSVG)
  public:

@@ -11,6 +11,7 @@
 #include "foundation/types_color.h"
 #include "vectorimage/reader_svg.h"
 #include "vectorimage/svg_color_text.h"
+#include "vectorimage/svg_names.h"
 #include "vectorimage/svg_numbers.h"
 #include "vectorimage/svg_style_text.h"
 #include "vectorimage/svg_transform.h"
@@ -122,11 +123,7 @@ void TovVectorReaderSVG::ReadRadialGradient(TXmlInputNode node) {
 void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matrix) {
   std::string_view text;
   if (!node.TryGetAttribute("gradientTransform", text)) return;
-  TovVectorTransform transform;
-  if (TryReadTransformList(text, transform))
-    matrix = transform.Matrix;
-  else
-    LogBadAttribute(node, "gradientTransform", text);
+  if (!TryReadTransformMatrix(text, matrix)) LogBadAttribute(node, "gradientTransform", text);
 }
 
 void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, const TRectF* box,
@@ -205,7 +202,7 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
     // Comments and other elements are no stops: each would add a
     // transparent black stop at offset 0.
     std::string_view name;
-    if (!child.TryGetUnprefixedName(name) || !SameText(name, "stop")) continue;
+    if (!TryGetSvgName(child, name) || !SameText(name, "stop")) continue;
     const std::string_view style = child.Attribute("style");
     auto value = [&child, style](const char* property) {
       std::string_view text;
@@ -236,8 +233,8 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
   // so that many gradients naming one cost no more than their own elements.
   if (!gradient.Points.empty()) return;
   std::string_view reference;
-  if (!node.TryGetAttribute("xlink:href", reference) && !node.TryGetAttribute("href", reference))
-    return;
+  const char* attribute;
+  if (!TryGetSvgHref(node, reference, attribute)) return;
   if (reference.starts_with('#')) reference.remove_prefix(1);
   const auto found = FGradients.find(std::string(reference));
   if (found == FGradients.end()) return;

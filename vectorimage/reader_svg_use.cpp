@@ -9,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "vectorimage/reader_svg.h"
+#include "vectorimage/svg_names.h"
 #include "vectorimage/svg_numbers.h"
 #include "vectorimage/writer_vector_drawable.h"
 
@@ -16,11 +17,7 @@ namespace ovr {
 
 bool TovVectorReaderSVG::TryGetUseReference(TXmlInputNode node, std::string_view& id,
                                             const char*& attribute, std::string_view& reference) {
-  // SVG 2 drops the xlink prefix; files written since use a plain href.
-  attribute = "xlink:href";
-  if (!node.TryGetAttribute(attribute, reference) &&
-      !node.TryGetAttribute(attribute = "href", reference))
-    return false;
+  if (!TryGetSvgHref(node, reference, attribute)) return false;
   id = reference;
   if (id.starts_with("#")) id.remove_prefix(1);
   return !id.empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -44,7 +45,9 @@ bool IsFiniteMatrix(const TMatrix& m) {
 // The transform being read: its record, its steps and its matrix.
 class TListReader {
  public:
-  explicit TListReader(TovVectorTransform& transform) : FTransform(transform) {
+  /// Without `keepSteps` only the matrix is made: the record stays empty.
+  TListReader(TovVectorTransform& transform, bool keepSteps)
+      : FTransform(transform), FKeepSteps(keepSteps) {
     FTransform = TovVectorTransform();
   }
 
@@ -80,15 +83,13 @@ class TListReader {
   // The list's matrix; false when a step or the product is not finite.
   bool Finish() {
     FTransform.Matrix = FMatrix;
-    return std::all_of(FTransform.Steps.begin(), FTransform.Steps.end(),
-                       [](const TovVectorTransformStep& step) {
-                         return std::isfinite(step.X) && std::isfinite(step.Y);
-                       }) &&
-           IsFiniteMatrix(FMatrix);
+    return FFinite && IsFiniteMatrix(FMatrix);
   }
 
  private:
   void Note(const TovVectorTransformStep& step) {
+    FFinite = FFinite && std::isfinite(step.X) && std::isfinite(step.Y);
+    if (!FKeepSteps) return;
     switch (step.Kind) {
       case TKind::Translate:
         FTransform.Translate = {step.X, step.Y};
@@ -107,6 +108,8 @@ class TListReader {
   }
 
   TovVectorTransform& FTransform;
+  const bool FKeepSteps;
+  bool FFinite = true;
   TMatrix FMatrix;
 };
 
@@ -172,15 +175,52 @@ bool ReadFunction(std::string_view p, TListReader& list) {
 }  // namespace
 
 bool TryReadTransformList(std::string_view text, TovVectorTransform& transform) {
-  TListReader list(transform);
-  for (const std::string_view cut : SplitNonEmpty(Trim(text), ")")) {
+  bool tooManySteps = false;
+  return TryReadTransformList(text, transform, SIZE_MAX, tooManySteps);
+}
+
+namespace {
+
+bool ReadList(std::string_view text, TovVectorTransform& transform, bool keepSteps, size_t maxSteps,
+              bool& tooManySteps) {
+  TListReader list(transform, keepSteps);
+  tooManySteps = false;
+  // One function at a time, each up to its ")": a list of any length is
+  // never held as a list of pieces, and stops at its step bound before the
+  // steps past it are made.
+  std::string_view rest = Trim(text);
+  while (!rest.empty()) {
+    const size_t close = rest.find(')');
+    const std::string_view cut = rest.substr(0, close);
+    rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
+    if (cut.empty()) continue;
     std::string piece(cut);
     for (char& c : piece)
       if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
     piece = LowerCase(Trim(piece));
     if (!ReadFunction(piece, list)) return false;
+    // A function adds at most four steps.
+    if (transform.Steps.size() > maxSteps) {
+      tooManySteps = true;
+      return false;
+    }
   }
   return list.Finish();
+}
+
+}  // namespace
+
+bool TryReadTransformList(std::string_view text, TovVectorTransform& transform, size_t maxSteps,
+                          bool& tooManySteps) {
+  return ReadList(text, transform, true, maxSteps, tooManySteps);
+}
+
+bool TryReadTransformMatrix(std::string_view text, TMatrix& matrix) {
+  TovVectorTransform transform;
+  bool tooManySteps = false;
+  if (!ReadList(text, transform, false, SIZE_MAX, tooManySteps)) return false;
+  matrix = transform.Matrix;
+  return true;
 }
 
 bool TryParseMatrix(std::string_view text, TMatrix& matrix) {

@@ -22,6 +22,14 @@ namespace ovr {
 /// not know, and a rotation or skew whose angle it cannot read, are passed
 /// over.
 bool TryReadTransformList(std::string_view text, TovVectorTransform& transform);
+/// As above, but a list that makes more than `maxSteps` steps stops there,
+/// having kept at most a few more: false with `tooManySteps` set.
+bool TryReadTransformList(std::string_view text, TovVectorTransform& transform, size_t maxSteps,
+                          bool& tooManySteps);
+
+/// Only the matrix of a transform list, its steps never made (a list of any
+/// length takes no memory beyond its text); false as above.
+bool TryReadTransformMatrix(std::string_view text, TMatrix& matrix);
 
 /// Reads six numbers (blanks and commas between them, more are ignored) into
 /// m11, m12, m21, m22, m31, m32; false for a missing or unreadable one.

@@ -7,6 +7,36 @@
 #include <vector>
 
 namespace ovr {
+
+TFirstBytes XmlFirstBytes(std::string_view head) noexcept {
+  // Past this much leading white space the answer is left to the parser, so
+  // that the check costs a bounded time however the text arrives.
+  constexpr size_t kDecideWithin = size_t{16} << 10;
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  // UTF-16 without a mark: the parser takes "<" next to a zero byte as such.
+  if (head.starts_with(std::string_view("\0<", 2)) || head.starts_with(std::string_view("<\0", 2)))
+    return TFirstBytes::Accept;
+  size_t step = 1, at = 0;
+  bool bigEndian = false;
+  if (head.starts_with("\xEF\xBB\xBF")) {
+    at = 3;
+  } else if (head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE")) {
+    step = 2;
+    at = 2;
+    bigEndian = head[0] == '\xFE';
+  }
+  for (; at + step <= head.size() && at < kDecideWithin; at += step) {
+    char c = head[at];
+    if (step == 2) {
+      const char high = bigEndian ? head[at] : head[at + 1];
+      if (high != '\0') return TFirstBytes::Refuse;
+      c = bigEndian ? head[at + 1] : head[at];
+    }
+    if (c == '<') return TFirstBytes::Accept;
+    if (!isSpace(c)) return TFirstBytes::Refuse;
+  }
+  return at >= kDecideWithin ? TFirstBytes::Accept : TFirstBytes::Undecided;
+}
 namespace {
 
 // The markup characters that the parser reads as ASCII bytes whatever the

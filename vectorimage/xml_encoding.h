@@ -18,7 +18,16 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/files.h"
+
 namespace ovr {
+
+/// Whether a text that begins with `head` can be an XML document that the
+/// parser reads: after a byte order mark, white space and then "<" (or, in
+/// UTF-16 without a mark, "<" first). Undecided while `head` is white space
+/// alone and shorter than a few kilobytes; a longer run of white space is
+/// left to the parser.
+TFirstBytes XmlFirstBytes(std::string_view head) noexcept;
 
 /// One byte encoding, open for conversions; not shared between threads.
 class TXmlByteEncoding {

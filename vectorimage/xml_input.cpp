@@ -13,24 +13,39 @@
 #include <exception>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/large_pages.h"
+#include "foundation/seeded_hash.h"
 #include "vectorimage/xml_encoding.h"
 
 namespace ovr {
 namespace {
 
-// Entities may make text without end. The tree stops growing beyond 10 MB
+// Entities may make text without end. The tree stops growing beyond 4 MB
 // and ten times the input, and expat's own check on the amplification of
-// what it reads stays on as well; both end with the same message.
+// what it reads holds the text it expands to the same bound: from 4 MB on,
+// never more than ten times what it has read. Both end with the same
+// message, so that expat never builds more than the tree would accept. The
+// least bound is what a small file's conversion can hold within 32 MiB: the
+// reader turns an attribute into path text two or three times its size.
 constexpr const char* kEntityLoop = "Detected an entity reference loop";
 constexpr int64_t kAmplification = 10;
-constexpr int64_t kLeastLimit = 10'000'000;
-constexpr float kParserAmplification = 100.0f;
-constexpr unsigned long long kParserAmplificationStart = 8ull << 20;
+constexpr int64_t kLeastLimit = 4'000'000;
+constexpr float kParserAmplification = static_cast<float>(kAmplification);
+constexpr unsigned long long kParserAmplificationStart = kLeastLimit;
+// The DTD's default attributes, made by expat for every element they apply
+// to, count towards the same bound.
+constexpr const char* kTooManyDefaults = "Default attributes exceed what the document may hold";
+// Expat checks each attribute that the DTD declares against those declared
+// before it for the same element: declarations beyond this many are refused,
+// so that this check stays short.
+constexpr uint64_t kMaxDeclaredAttributes = 10'000;
+constexpr const char* kTooManyDeclarations =
+    "The DTD declares more than 10000 attributes, the limit of one document";
 
 constexpr size_t kParseChunk = size_t{64} << 10;
 
@@ -53,6 +68,8 @@ std::string OneLine(std::string_view message, XML_Size line) {
   return Format("XML parse error at line %u: %s", line, text);
 }
 
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
 // Namespace declarations are no attributes in the tree.
 bool IsNamespaceDeclaration(std::string_view name) {
   return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
@@ -62,11 +79,11 @@ bool IsNamespaceDeclaration(std::string_view name) {
 
 // Fills the document's tree from expat's callbacks. Expat reads without
 // namespace processing, so names come as written ("svg:rect"); the builder
-// follows the prefixes that namespace declarations bind, which decides
-// whether an element has a local name of its own. Adjacent texts join into
-// one node (a text around an entity reference arrives in parts), and so do
-// CDATA sections with nothing but white space between them; a text that is
-// only white space is dropped when a node or the element's end ends it.
+// follows what namespace declarations bind, which gives each element and
+// attribute its namespace and decides whether it has a local name of its own. Adjacent texts join
+// into one node (a text around an entity reference arrives in parts), and so do CDATA sections with
+// nothing but white space between them; a text that is only white space is dropped when a node or
+// the element's end ends it.
 class TXmlInputDocument::TBuilder {
  public:
   TBuilder(TXmlInputDocument& document, size_t inputSize)
@@ -78,6 +95,7 @@ class TXmlInputDocument::TBuilder {
         FSeed(0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(this) ^
               (reinterpret_cast<uintptr_t>(&IsXmlWhitespace) << 16)) {
     FSlots.resize(256);
+    FDocument.FNamespaces.assign(1, std::string_view());
     // Room for what a drawing of this size usually holds, so that the
     // vectors seldom grow: growing copies them into fresh memory.
     FDocument.FNodes.reserve(inputSize / kInputBytesPerNode + 16);
@@ -89,6 +107,8 @@ class TXmlInputDocument::TBuilder {
   /// Whether the tree has grown beyond what the input can give without
   /// amplifying entities.
   bool Overgrown() const noexcept { return FStored > FLimit; }
+  /// Why the tree grew too large.
+  const char* Overgrowth() const noexcept { return FOvergrowth; }
   /// The number of open elements.
   size_t Depth() const noexcept { return FOpen.size(); }
   /// Whether the document ended with its root closed.
@@ -98,10 +118,19 @@ class TXmlInputDocument::TBuilder {
   /// written in the element; those after come from the DTD's defaults.
   void StartElement(const char* name, const char** attributes, int specified) {
     Flush();
-    const size_t boundBefore = FBound.size();
+    const TOpen open{0, FDeclared.size(), FDefaults.size()};
     for (int i = 0; i + 1 < specified; i += 2) Declare(attributes[i], attributes[i + 1]);
-    const std::string_view qualified(name);
-    const uint32_t index = NewNode(TNodeKind::Element, Intern(qualified, LocalStart(qualified)));
+    // The DTD's defaults are left out of the tree, but expat has made each
+    // of them for this element: they count as stored, so that a DTD's
+    // defaults times its elements cannot grow past the tree's bound.
+    for (const char** rest = attributes + (specified > 0 ? specified : 0); *rest; rest += 2) {
+      FStored += static_cast<int64_t>(sizeof(TValue) + std::strlen(rest[0]) + std::strlen(rest[1]));
+      if (Overgrown()) {
+        FOvergrowth = kTooManyDefaults;
+        return;
+      }
+    }
+    const uint32_t index = NewNode(TNodeKind::Element, Intern(Resolve(name, true)));
     if (FOpen.empty() && !FHasRoot) {
       FDocument.FRoot = index;
       FHasRoot = true;
@@ -113,20 +142,20 @@ class TXmlInputDocument::TBuilder {
       if (IsNamespaceDeclaration(attribute)) continue;
       const std::string_view value(attributes[i + 1]);
       FStored += static_cast<int64_t>(value.size());
-      const uint32_t attributeName = Intern(attribute, 0);
+      const uint32_t attributeName = Intern(Resolve(attribute, false));
       AddValue(Store(value.data(), value.size()), value.size(), attributeName);
     }
     TNode& node = FDocument.FNodes[index];
     node.First = first;
     node.Count = static_cast<uint32_t>(FDocument.FValues.size()) - first;
-    FOpen.push_back({index, boundBefore});
+    FOpen.push_back({index, open.DeclaredBefore, open.DefaultsBefore});
   }
 
   void EndElement() {
     Flush();
     if (FOpen.empty()) return;
     FDocument.FNodes[FOpen.back().Index].End = static_cast<uint32_t>(FDocument.FNodes.size());
-    FBound.resize(FOpen.back().BoundBefore);
+    Undeclare(FOpen.back());
     FOpen.pop_back();
   }
 
@@ -154,7 +183,7 @@ class TXmlInputDocument::TBuilder {
 
   void Instruction(const char* target, const char* data) {
     if (FOpen.empty()) return;
-    AddLeaf(TNodeKind::Instruction, Intern(target, 0), data);
+    AddLeaf(TNodeKind::Instruction, Intern({target, 0, 0}), data);
   }
 
  private:
@@ -168,34 +197,73 @@ class TXmlInputDocument::TBuilder {
   static constexpr size_t kFirstBlockSize = size_t{4} << 10;
   struct TOpen {
     uint32_t Index;
-    size_t BoundBefore;  ///< the bound prefixes outside the element
+    size_t DeclaredBefore;  ///< the prefix bindings made outside the element
+    size_t DefaultsBefore;  ///< the default namespaces declared outside it
   };
+  /// A prefix's namespaces, innermost declaration last.
+  using TBindings = std::vector<uint32_t>;
   struct TSlot {
     uint64_t Hash = 0;
     uint32_t Name = UINT32_MAX;  ///< UINT32_MAX: empty
   };
 
-  // A namespace declaration binds its prefix from its element on. A prefix
-  // that a declaration may not bind (empty, "xml", "xmlns", or to the
-  // namespaces of those two) stays as it was.
+  // A namespace declaration binds its prefix (or, as "xmlns", the default
+  // namespace) from its element on. A prefix that a declaration may not
+  // bind (empty, "xml", "xmlns", or to the namespaces of those two) stays as
+  // it was. The URI counts as stored: entities may make it long.
   void Declare(std::string_view attribute, std::string_view uri) {
+    if (attribute == "xmlns") {
+      FStored += static_cast<int64_t>(uri.size());
+      FDefaults.push_back(uri.empty() ? 0 : NamespaceId(uri));
+      return;
+    }
     if (!attribute.starts_with("xmlns:") || uri.empty()) return;
     const std::string_view prefix = attribute.substr(6);
     if (prefix.empty() || prefix == "xml" || prefix == "xmlns") return;
-    if (uri == "http://www.w3.org/XML/1998/namespace" || uri == "http://www.w3.org/2000/xmlns/")
-      return;
-    FBound.emplace_back(prefix);
+    if (uri == kXmlNamespace || uri == "http://www.w3.org/2000/xmlns/") return;
+    FStored += static_cast<int64_t>(uri.size() + prefix.size());
+    auto found = FPrefixes.find(prefix);
+    if (found == FPrefixes.end()) found = FPrefixes.emplace(std::string(prefix), TBindings{}).first;
+    found->second.push_back(NamespaceId(uri));
+    // Map nodes never move, so the pointer outlives later insertions.
+    FDeclared.push_back(&found->second);
   }
 
-  // Where an element's local name starts: after a bound prefix, else 0 (an
-  // undeclared prefix stays part of the name).
-  uint32_t LocalStart(std::string_view qualified) const {
+  // Undoes the declarations of the element that ends.
+  void Undeclare(const TOpen& open) {
+    while (FDeclared.size() > open.DeclaredBefore) {
+      FDeclared.back()->pop_back();
+      FDeclared.pop_back();
+    }
+    FDefaults.resize(open.DefaultsBefore);
+  }
+
+  // An element's or attribute's namespace and where its local name starts:
+  // a bound prefix is looked up by key, whatever the number of bindings; an
+  // unprefixed element is in the default namespace, an unprefixed attribute
+  // in none; an undeclared prefix stays part of the name, in no namespace.
+  TName Resolve(std::string_view qualified, bool element) {
     const size_t colon = qualified.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == qualified.size()) return 0;
+    if (colon == std::string_view::npos)
+      return {qualified, 0, element && !FDefaults.empty() ? FDefaults.back() : 0};
+    if (colon == 0 || colon + 1 == qualified.size()) return {qualified, 0, 0};
     const std::string_view prefix = qualified.substr(0, colon);
-    bool bound = prefix == "xml";
-    for (auto it = FBound.rbegin(); !bound && it != FBound.rend(); ++it) bound = *it == prefix;
-    return bound ? static_cast<uint32_t>(colon + 1) : 0;
+    const auto local = static_cast<uint32_t>(colon + 1);
+    if (prefix == "xml") return {qualified, local, NamespaceId(kXmlNamespace)};
+    const auto found = FPrefixes.find(prefix);
+    if (found == FPrefixes.end() || found->second.empty()) return {qualified, 0, 0};
+    return {qualified, local, found->second.back()};
+  }
+
+  // Each namespace URI once in the document's table; 0 is no namespace.
+  uint32_t NamespaceId(std::string_view uri) {
+    const auto found = FNamespaceIds.find(uri);
+    if (found != FNamespaceIds.end()) return found->second;
+    const std::string_view kept(Store(uri.data(), uri.size()), uri.size());
+    FDocument.FNamespaces.push_back(kept);
+    const auto id = static_cast<uint32_t>(FDocument.FNamespaces.size() - 1);
+    FNamespaceIds.emplace(kept, id);
+    return id;
   }
 
   uint32_t NewNode(TNodeKind kind, uint32_t name) {
@@ -258,36 +326,40 @@ class TXmlInputDocument::TBuilder {
     return copy;
   }
 
-  uint64_t Hash(std::string_view text, uint32_t localStart) const noexcept {
-    uint64_t hash = FSeed ^ localStart;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  uint64_t Hash(const TName& name) const noexcept {
+    uint64_t hash = FSeed ^ name.LocalStart ^ (uint64_t{name.Namespace} << 32);
+    for (const char c : name.Qualified)
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
     // The high bits mixed into the low ones, which pick the slot.
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdull;
     return hash ^ (hash >> 33);
   }
 
-  // Each name once in the document's name table.
-  uint32_t Intern(std::string_view qualified, uint32_t localStart) {
-    const uint64_t hash = Hash(qualified, localStart);
+  // Each name, with its namespace, once in the document's name table.
+  uint32_t Intern(const TName& name) {
+    const uint64_t hash = Hash(name);
     const size_t mask = FSlots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       TSlot& slot = FSlots[i];
       if (slot.Name == UINT32_MAX) {
-        slot = {hash, AddName(qualified, localStart)};
-        const uint32_t name = slot.Name;
+        slot = {hash, AddName(name)};
+        const uint32_t index = slot.Name;
         if (++FUsedSlots * 2 > FSlots.size()) Grow();
-        return name;
+        return index;
       }
       if (slot.Hash != hash) continue;
       const TName& entry = FDocument.FNames[slot.Name];
-      if (entry.LocalStart == localStart && entry.Qualified == qualified) return slot.Name;
+      if (entry.LocalStart == name.LocalStart && entry.Namespace == name.Namespace &&
+          entry.Qualified == name.Qualified)
+        return slot.Name;
     }
   }
 
-  uint32_t AddName(std::string_view qualified, uint32_t localStart) {
-    const char* text = Store(qualified.data(), qualified.size());
-    FDocument.FNames.push_back({std::string_view(text, qualified.size()), localStart});
+  uint32_t AddName(const TName& name) {
+    const char* text = Store(name.Qualified.data(), name.Qualified.size());
+    FDocument.FNames.push_back(
+        {std::string_view(text, name.Qualified.size()), name.LocalStart, name.Namespace});
     return static_cast<uint32_t>(FDocument.FNames.size() - 1);
   }
 
@@ -308,11 +380,18 @@ class TXmlInputDocument::TBuilder {
   const size_t FFirstBlockSize;
   const uint64_t FSeed;
   int64_t FStored = 0;
+  const char* FOvergrowth = kEntityLoop;
   char* FNext = nullptr;
   size_t FFree = 0;
   std::vector<TOpen> FOpen;  ///< the open elements, innermost last
-  /// The prefixes bound by the open elements' declarations, innermost last.
-  std::vector<std::string> FBound;
+  /// Every prefix ever bound, with its namespaces in scope.
+  std::unordered_map<std::string, TBindings, TSeededHash, std::equal_to<>> FPrefixes;
+  /// The bindings that the open elements made, innermost last.
+  std::vector<TBindings*> FDeclared;
+  /// The default namespaces that the open elements declared, innermost last.
+  std::vector<uint32_t> FDefaults;
+  /// The namespace table's ids by URI; the URIs are the document's.
+  std::unordered_map<std::string_view, uint32_t, TSeededHash, std::equal_to<>> FNamespaceIds;
   bool FHasRoot = false;
   /// A CDATA section that more may join, and the text after it.
   bool FHasCData = false;
@@ -335,6 +414,8 @@ struct TXmlParseHandlers {
     std::exception_ptr Failure;
     /// Callbacks so far: none during a piece means it ended inside a token.
     uint64_t Events = 0;
+    /// Attributes that the DTD has declared.
+    uint64_t DeclaredAttributes = 0;
     bool Stopped = false;
     /// An encoding that iconv reads but that has no per-byte description.
     std::string Undescribed;
@@ -358,7 +439,7 @@ struct TXmlParseHandlers {
     if (state.Stopped) return;
     try {
       action(state, *state.Builder);
-      if (!state.Stopped && state.Builder->Overgrown()) Refuse(state, kEntityLoop);
+      if (!state.Stopped && state.Builder->Overgrown()) Refuse(state, state.Builder->Overgrowth());
     } catch (...) {
       state.Failure = std::current_exception();
       Stop(state);
@@ -394,6 +475,13 @@ struct TXmlParseHandlers {
 
   static void XMLCALL Instruction(void* data, const XML_Char* target, const XML_Char* text) {
     Run(data, [&](TState&, TBuilder& builder) { builder.Instruction(target, text); });
+  }
+
+  static void XMLCALL AttributeDeclaration(void* data, const XML_Char*, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, int) {
+    Run(data, [](TState& state, TBuilder&) {
+      if (++state.DeclaredAttributes > kMaxDeclaredAttributes) Refuse(state, kTooManyDeclarations);
+    });
   }
 
   // Encodings that expat does not know are read through iconv.
@@ -443,101 +531,6 @@ struct TParserFree {
 
 }  // namespace
 
-bool TXmlInputNode::IsElement() const noexcept {
-  return FDocument && FDocument->FNodes[FIndex].Kind == TXmlInputDocument::TNodeKind::Element;
-}
-
-bool TXmlInputNode::IsTextOrCData() const noexcept {
-  if (!FDocument) return false;
-  const auto kind = FDocument->FNodes[FIndex].Kind;
-  return kind == TXmlInputDocument::TNodeKind::Text || kind == TXmlInputDocument::TNodeKind::CData;
-}
-
-std::string TXmlInputNode::NodeName() const {
-  if (!FDocument) return {};
-  const TXmlInputDocument::TNode& node = FDocument->FNodes[FIndex];
-  switch (node.Kind) {
-    case TXmlInputDocument::TNodeKind::Element:
-    case TXmlInputDocument::TNodeKind::Instruction:
-      return std::string(FDocument->FNames[node.Name].Qualified);
-    case TXmlInputDocument::TNodeKind::Text:
-      return "#text";
-    case TXmlInputDocument::TNodeKind::CData:
-      return "#cdata-section";
-    case TXmlInputDocument::TNodeKind::Comment:
-      return "#comment";
-  }
-  return {};
-}
-
-std::string TXmlInputNode::LocalName() const {
-  if (!IsElement()) return NodeName();
-  const TXmlInputDocument::TName& name = FDocument->FNames[FDocument->FNodes[FIndex].Name];
-  return std::string(name.Qualified.substr(name.LocalStart));
-}
-
-bool TXmlInputNode::TryGetUnprefixedName(std::string_view& name) const noexcept {
-  if (!IsElement()) return false;
-  const TXmlInputDocument::TName& entry = FDocument->FNames[FDocument->FNodes[FIndex].Name];
-  if (entry.LocalStart != 0) return false;
-  name = entry.Qualified;
-  return true;
-}
-
-bool TXmlInputNode::TryGetAttribute(std::string_view name, std::string_view& value) const noexcept {
-  if (!IsElement()) return false;
-  const TXmlInputDocument::TNode& node = FDocument->FNodes[FIndex];
-  const TXmlInputDocument::TValue* attribute = FDocument->FValues.data() + node.First;
-  const TXmlInputDocument::TName* names = FDocument->FNames.data();
-  for (const auto* end = attribute + node.Count; attribute != end; ++attribute) {
-    // Names are short and asked for many times per element: compared here,
-    // byte by byte, rather than by a call.
-    const std::string_view candidate = names[attribute->Name].Qualified;
-    if (candidate.size() != name.size()) continue;
-    size_t same = 0;
-    while (same < name.size() && candidate[same] == name[same]) ++same;
-    if (same != name.size()) continue;
-    value = std::string_view(attribute->Text, attribute->Size);
-    return true;
-  }
-  return false;
-}
-
-bool TXmlInputNode::HasAttribute(std::string_view name) const noexcept {
-  std::string_view value;
-  return TryGetAttribute(name, value);
-}
-
-std::string_view TXmlInputNode::Attribute(std::string_view name) const noexcept {
-  std::string_view value;
-  TryGetAttribute(name, value);
-  return value;
-}
-
-std::string_view TXmlInputNode::Text() const noexcept {
-  if (!FDocument) return {};
-  const TXmlInputDocument::TNode& node = FDocument->FNodes[FIndex];
-  if (node.Kind == TXmlInputDocument::TNodeKind::Element) return {};
-  const TXmlInputDocument::TValue& content = FDocument->FValues[node.First];
-  return std::string_view(content.Text, content.Size);
-}
-
-TXmlInputChildren TXmlInputNode::Children() const noexcept {
-  if (!FDocument) return TXmlInputChildren(nullptr, 0, 0);
-  return TXmlInputChildren(FDocument, FIndex + 1, FDocument->FNodes[FIndex].End);
-}
-
-TXmlInputChildren::iterator& TXmlInputChildren::iterator::operator++() noexcept {
-  FIndex = FDocument->FNodes[FIndex].End;
-  return *this;
-}
-
-size_t TXmlInputChildren::Count() const noexcept {
-  size_t count = 0;
-  for (auto it = begin(); it != end(); ++it) ++count;
-  return count;
-}
-
 TXmlInputDocument::TXmlInputDocument() = default;
 
 TXmlInputDocument::~TXmlInputDocument() {
@@ -549,6 +542,7 @@ void TXmlInputDocument::Clear() noexcept {
   std::vector<TNode>().swap(FNodes);
   std::vector<TValue>().swap(FValues);
   std::vector<TName>().swap(FNames);
+  std::vector<std::string_view>().swap(FNamespaces);
   std::vector<std::unique_ptr<char[]>>().swap(FBlocks);
   FRoot = 0;
   FLoaded = false;
@@ -592,6 +586,7 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
                              TXmlParseHandlers::EndCData);
   XML_SetCommentHandler(parser.get(), TXmlParseHandlers::Comment);
   XML_SetProcessingInstructionHandler(parser.get(), TXmlParseHandlers::Instruction);
+  XML_SetAttlistDeclHandler(parser.get(), TXmlParseHandlers::AttributeDeclaration);
   XML_SetUnknownEncodingHandler(parser.get(), TXmlParseHandlers::UnknownEncoding, &state);
   // Offline: no external entity handler is set, so an external entity in
   // content expands to nothing and one in an attribute is an error; neither
@@ -648,7 +643,7 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
 
 void TXmlInputDocument::LoadFromFile(const std::string& fileName) {
   // The text is only needed while it is parsed: the tree copies what it keeps.
-  LoadFromMemory(ReadFileContent(fileName));
+  LoadFromMemory(ReadFileContent(fileName, XmlFirstBytes));
 }
 
 TXmlInputNode TXmlInputDocument::DocumentElement() const noexcept {

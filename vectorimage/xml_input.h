@@ -12,6 +12,9 @@
 // Expat's callbacks fill a compact tree of our own: nodes in document order,
 // each knowing where its subtree ends; element and attribute names interned;
 // attribute values and texts in one arena. It takes about twice the input.
+// Each name knows its namespace, from the declarations in scope, so that an
+// element or attribute is recognised by namespace and local name whatever
+// its prefix.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +43,19 @@ class TXmlInputNode {
   std::string NodeName() const;
   /// An element's name without its prefix; for other nodes as `NodeName`.
   std::string LocalName() const;
-  /// An element whose name has no namespace prefix; its name is then
-  /// `LocalName` and can be read without building a string.
-  bool TryGetUnprefixedName(std::string_view& name) const noexcept;
+  /// An element's namespace URI, from the declarations in scope; empty when
+  /// it has none (no default namespace, or a prefix that nothing binds).
+  std::string_view NamespaceURI() const noexcept;
+  /// An element in namespace `namespaceUri`, or in none: its local name,
+  /// read without building a string. False for an element of any other
+  /// namespace and for other nodes.
+  bool TryGetLocalNameIn(std::string_view namespaceUri, std::string_view& name) const noexcept;
   /// The attribute with this qualified name ("fill", "xlink:href").
   bool TryGetAttribute(std::string_view name, std::string_view& value) const noexcept;
+  /// The attribute whose prefix binds `namespaceUri` and whose local name is
+  /// `localName`, whatever the prefix ("href" in the XLink namespace).
+  bool TryGetAttributeIn(std::string_view namespaceUri, std::string_view localName,
+                         std::string_view& value) const noexcept;
   bool HasAttribute(std::string_view name) const noexcept;
   /// The attribute's text; the empty text when the element has none.
   std::string_view Attribute(std::string_view name) const noexcept;
@@ -136,13 +147,15 @@ class TXmlInputDocument : public TObject {
     uint32_t Size;
     uint32_t Name;
   };
-  /// An interned name: an element's or attribute's qualified name, or an
-  /// instruction's target.
+  /// An interned name: an element's or attribute's qualified name with its
+  /// namespace, or an instruction's target.
   struct TName {
     std::string_view Qualified;
     /// Where the local name starts; 0 without a bound prefix (a prefix that
     /// no namespace declaration binds stays part of the name).
     uint32_t LocalStart;
+    /// The namespace's index in the namespace table; 0 for none.
+    uint32_t Namespace;
   };
 
   /// Texts and names, in blocks that never move once written.
@@ -150,6 +163,8 @@ class TXmlInputDocument : public TObject {
   std::vector<TNode> FNodes;
   std::vector<TValue> FValues;
   std::vector<TName> FNames;
+  /// The namespace URIs that declarations bind; the first is the empty one.
+  std::vector<std::string_view> FNamespaces;
   uint32_t FRoot = 0;
   size_t FPieces = 0;
   bool FLoaded = false;

@@ -60,6 +60,9 @@ constexpr const char* kCommands =
 constexpr const char* kOutput =
     "Exception: The VectorDrawable would be larger than 33554432 bytes, the limit for this SVG "
     "file";
+constexpr const char* kDefaults =
+    "EDOMParseError: XML parse error at line 1: Default attributes exceed what the document may "
+    "hold";
 
 TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
   const struct {
@@ -77,6 +80,14 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
       {"long_attribute", {kConverts, kConverts, kConverts}},
       {"path_data", {kConverts, kConverts, kConverts}},
       {"comment", {kConverts, kConverts, kConverts}},
+      {"dtd_defaults", {kConverts, kDefaults, kDefaults}},
+      {"entity_class_list", {kConverts, kConverts, kConverts}},
+      {"entity_transform_list", {kCommands, kCommands, kCommands}},
+      {"entity_path_data", {kConverts, kConverts, kConverts}},
+      {"entity_points", {kConverts, kConverts, kConverts}},
+      {"entity_style", {kConverts, kConverts, kConverts}},
+      {"prefixed_elements", {kConverts, kConverts, kConverts}},
+      {"prefixed_attributes", {kConverts, kConverts, kConverts}},
   };
   ASSERT_EQ(std::size(cases), test::AmplifyingShapes().size());
   for (size_t s = 0; s < std::size(cases); ++s) {

@@ -75,6 +75,13 @@ TEST_F(KestrinCommandLine, ReadsTheInputFromAPipe) {
   const TRun device = RunKestrin({"/dev/null", "out/null.xml"}, dir);
   EXPECT_EQ(device.out.find("not found"), std::string::npos) << device.out;
   EXPECT_EQ(device.exitCode, 255);
+
+  // An endless device whose first bytes cannot start XML is refused by
+  // them, not read to the input's size limit.
+  const TRun endless = RunKestrin({"/dev/zero", "out/zero.xml"}, dir);
+  EXPECT_EQ(endless.out,
+            "EDOMParseError: XML parse error at line 1: not well-formed (invalid token)\n");
+  EXPECT_EQ(endless.exitCode, 255);
 }
 
 TEST_F(KestrinCommandLine, ConvertsSilentlyAndReplacesAnExistingFile) {

@@ -1,9 +1,12 @@
 #include "foundation/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -105,6 +108,91 @@ TEST_F(WriteFileContentTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialOne) {
   }
   EXPECT_EQ(Read(path), "previous");
   EXPECT_EQ(Names(), std::vector<std::string>{"out.xml"});
+}
+
+// Runs `write` in a child process, as a user other than root when the test
+// runs as root (so that directory modes hold), with the file size limit
+// lowered: the child's exit code is 0 when the write failed with "File too
+// large", 2 when it succeeded, 1 for anything else.
+template <class Write>
+int FailingWriteInChild(bool asOtherUser, Write&& write) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (asOtherUser && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(3);
+    test::TFileSizeLimit limit(4096);
+    const std::string message = CreateError(write);
+    _exit(message.ends_with("File too large") ? 0 : message == "no exception" ? 2 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Files written in place rather than replaced: a write that fails for want of
+// room leaves each of them whole, and the link, the other name or the locked
+// directory as they were.
+TEST_F(WriteFileContentTest, AFailedWriteKeepsEveryFileWrittenInPlaceOrThroughALink) {
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  struct TCase {
+    const char* name;
+    fs::path written;  ///< the path handed to the writer
+    fs::path kept;     ///< the file that must keep its content
+    bool asOtherUser;
+  };
+  const TCase cases[] = {
+      {"link", dir / "link.xml", dir / "target.xml", false},
+      {"second name", dir / "second.xml", dir / "first.xml", false},
+      {"folder without room for a temporary file", locked / "out.xml", locked / "out.xml", true},
+  };
+  const std::string previous(10'000, 'p');
+  for (const TCase& c : cases) std::ofstream(c.kept) << previous;
+  fs::create_symlink("target.xml", dir / "link.xml");
+  fs::create_hard_link(dir / "first.xml", dir / "second.xml");
+  ASSERT_EQ(chmod((locked / "out.xml").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FailingWriteInChild(c.asOtherUser,
+                                  [&] { WriteFileContent(c.written, std::string(200'000, 'L')); }),
+              0);
+    // Compared whole, reported by size: a cut file is thousands of bytes.
+    EXPECT_TRUE(Read(c.written) == previous) << Read(c.written).size() << " bytes";
+    EXPECT_TRUE(Read(c.kept) == previous) << Read(c.kept).size() << " bytes";
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.xml"));
+  EXPECT_EQ(fs::hard_link_count(dir / "first.xml"), 2u);
+  EXPECT_EQ(fs::directory_iterator(locked)->path().filename(), "out.xml");
+  ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first.xml", "link.xml", "locked", "second.xml",
+                                               "target.xml"}));
+}
+
+// The same roads when the text fits: the whole new text and nothing of the
+// old, however their lengths compare; the link, the other name and the
+// target's mode stay.
+TEST_F(WriteFileContentTest, WritesThroughALinkAndInPlaceCutToTheNewText) {
+  std::ofstream(dir / "target.xml") << std::string(100'000, 'o');
+  ASSERT_EQ(chmod((dir / "target.xml").c_str(), 0640), 0);
+  fs::create_symlink("target.xml", dir / "link.xml");
+  std::ofstream(dir / "first.xml") << std::string(100'000, 'o');
+  fs::create_hard_link(dir / "first.xml", dir / "second.xml");
+  for (const std::string& text : {std::string("short"), std::string(200'000, 'n'), std::string()}) {
+    WriteFileContent(dir / "link.xml", text);
+    WriteFileContent(dir / "second.xml", text);
+    EXPECT_EQ(Read(dir / "target.xml"), text);
+    EXPECT_EQ(Read(dir / "first.xml"), text);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.xml"));
+  EXPECT_EQ(fs::status(dir / "target.xml").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::hard_link_count(dir / "first.xml"), 2u);
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"first.xml", "link.xml", "second.xml", "target.xml"}));
 }
 
 // Written in place, a device's refusal is the only word on the write: it must

@@ -133,6 +133,70 @@ inline std::string Comment(size_t bytes) {
          "--><rect width=\"1\" height=\"1\"/>" + kTail;
 }
 
+// A DTD that gives elements of one name as many default attributes as half
+// the file declares, and as many such elements as the other half holds.
+inline std::string DtdDefaults(size_t bytes) {
+  const size_t count = Count(bytes / 2, 0, 16);
+  std::string svg = "<!DOCTYPE svg [<!ATTLIST x";
+  for (size_t i = 0; i < count; ++i) svg += " a" + std::to_string(i) + " CDATA ''";
+  svg += ">]>";
+  svg += kHead + Repeat("<x/>", Count(bytes / 2, 0, 4)) + kTail;
+  return svg;
+}
+
+// One attribute made by entities from `item`, some 3 MB long (near what the
+// tree accepts from a small file), on one element; the rest of the file a
+// comment, so that the sizes differ by ten and nothing else adds work.
+inline std::string EntityMade(size_t bytes, const std::string& item, const std::string& element) {
+  std::string svg = "<!DOCTYPE svg [<!ENTITY e0 \"" + Repeat(item, 10) + "\">";
+  for (int level = 1; level <= 4; ++level)
+    svg += "<!ENTITY e" + std::to_string(level) + " \"" +
+           Repeat("&e" + std::to_string(level - 1) + ";", 10) + "\">";
+  const size_t references = std::max<size_t>(1, 3'000'000 / (item.size() * 100'000));
+  svg += "]>" + std::string(kHead);
+  const size_t at = element.find('@');
+  svg += element.substr(0, at) + Repeat("&e4;", references) + element.substr(at + 1);
+  return svg + "<!--" + std::string(Count(bytes, svg.size() + 20, 1), 'x') + "-->" + kTail;
+}
+
+inline std::string EntityClassList(size_t bytes) {
+  return EntityMade(bytes, "c ",
+                    "<style>.c{fill:red}</style><rect class=\"@\" width=\"1\" height=\"1\"/>");
+}
+
+inline std::string EntityTransformList(size_t bytes) {
+  return EntityMade(bytes, "skewX(1)", "<rect transform=\"@\" width=\"1\" height=\"1\"/>");
+}
+
+inline std::string EntityPathData(size_t bytes) {
+  return EntityMade(bytes, "l1 1", "<path d=\"M0 0@\"/>");
+}
+
+inline std::string EntityPoints(size_t bytes) {
+  return EntityMade(bytes, "1,1 ", "<polyline points=\"0,0 @\"/>");
+}
+
+inline std::string EntityStyle(size_t bytes) {
+  return EntityMade(bytes, "fill:red;", "<rect style=\"@\" width=\"1\" height=\"1\"/>");
+}
+
+// Half the file binds prefixes on the root, the other half names elements or
+// attributes by the prefix bound first.
+inline std::string Prefixed(size_t bytes, const std::string& named) {
+  const size_t count = Count(bytes / 2, 0, 24);
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\"";
+  for (size_t i = 0; i < count; ++i) svg += " xmlns:p" + std::to_string(i) + "=\"urn:p\"";
+  return svg + ">" + Repeat(named, Count(bytes / 2, 0, named.size())) + kTail;
+}
+
+inline std::string PrefixedElements(size_t bytes) {
+  return Prefixed(bytes, "<p0:g/>");
+}
+
+inline std::string PrefixedAttributes(size_t bytes) {
+  return Prefixed(bytes, "<g p0:a=\"1\"/>");
+}
+
 }  // namespace amplifying
 
 /// Every shape, in the order the table test and the benchmark report them.
@@ -150,6 +214,14 @@ inline const std::vector<TAmplifyingShape>& AmplifyingShapes() {
       {"long_attribute", LongAttribute},
       {"path_data", PathData},
       {"comment", Comment},
+      {"dtd_defaults", DtdDefaults},
+      {"entity_class_list", EntityClassList},
+      {"entity_transform_list", EntityTransformList},
+      {"entity_path_data", EntityPathData},
+      {"entity_points", EntityPoints},
+      {"entity_style", EntityStyle},
+      {"prefixed_elements", PrefixedElements},
+      {"prefixed_attributes", PrefixedAttributes},
   };
   return shapes;
 }

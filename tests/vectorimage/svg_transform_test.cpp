@@ -55,5 +55,30 @@ TEST(TransformList, AMatrixBecomesStepsAGroupHolds) {
   EXPECT_TRUE(AffineSteps(TMatrix()).empty());
 }
 
+// A list longer than its step bound stops as it is split, with no more than
+// one function's steps past the bound; the matrix alone keeps no steps.
+TEST(TransformList, StopsAtItsStepBoundAndTheMatrixAloneKeepsNoSteps) {
+  std::string many;
+  for (int i = 0; i < 10'000; ++i) many += "skewX(1) translate(1)";
+  const struct {
+    size_t maxSteps;
+    bool read, tooMany;
+  } cases[] = {{100, false, true}, {30'000, false, true}, {100'000, true, false}};
+  for (const auto& c : cases) {
+    TovVectorTransform transform;
+    bool tooMany = false;
+    EXPECT_EQ(TryReadTransformList(many, transform, c.maxSteps, tooMany), c.read) << c.maxSteps;
+    EXPECT_EQ(tooMany, c.tooMany) << c.maxSteps;
+    EXPECT_LE(transform.Steps.size(), c.maxSteps + 4) << c.maxSteps;
+  }
+  TovVectorTransform whole;
+  ASSERT_TRUE(TryReadTransformList("rotate(30 5 5) skewY(10) scale(2,3)", whole));
+  TMatrix matrix;
+  ASSERT_TRUE(TryReadTransformMatrix("rotate(30 5 5) skewY(10) scale(2,3)", matrix));
+  EXPECT_EQ(matrix, whole.Matrix);
+  EXPECT_FALSE(TryReadTransformMatrix("scale(1e30) scale(1e30)", matrix));
+  EXPECT_FALSE(TryReadTransformMatrix("translate()", matrix));
+}
+
 }  // namespace
 }  // namespace ovr

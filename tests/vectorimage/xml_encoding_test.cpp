@@ -83,5 +83,39 @@ TEST(TXmlByteEncoding, ConvertsWholeTextsOfStatefulEncodings) {
   EXPECT_FALSE(TXmlByteEncoding::ToUtf8("no-such-encoding", "x", utf8, valid));
 }
 
+TEST(XmlFirstBytes, DecidesFromTheFirstBytesWhetherTheTextCanBeXml) {
+  using namespace std::string_literals;
+  const struct {
+    std::string head;
+    TFirstBytes verdict;
+  } cases[] = {
+      {"<svg/>"s, TFirstBytes::Accept},
+      {"<?xml version='1.0'?>"s, TFirstBytes::Accept},
+      {" \r\n\t<svg"s, TFirstBytes::Accept},
+      {"\xEF\xBB\xBF<svg"s, TFirstBytes::Accept},
+      {"\xFF\xFE \0<\0"s, TFirstBytes::Accept},
+      {"\xFE\xFF\0 \0<"s, TFirstBytes::Accept},
+      {"<\0s\0"s, TFirstBytes::Accept},
+      {"\0<\0s"s, TFirstBytes::Accept},
+      // Nothing yet, or white space only: more bytes may still decide.
+      {""s, TFirstBytes::Undecided},
+      {"  \n"s, TFirstBytes::Undecided},
+      {"\xFF\xFE \0"s, TFirstBytes::Undecided},
+      {"\xFF\xFE \0<"s, TFirstBytes::Undecided},
+      // A long run of white space is left to the parser.
+      {std::string(20'000, ' '), TFirstBytes::Accept},
+      {std::string(4096, '\0'), TFirstBytes::Refuse},
+      {"\0\0\0\0"s, TFirstBytes::Refuse},
+      {"hello"s, TFirstBytes::Refuse},
+      {"  x<svg/>"s, TFirstBytes::Refuse},
+      {"\xEF\xBB\xBFx"s, TFirstBytes::Refuse},
+      {"\xFF\xFEx\0"s, TFirstBytes::Refuse},
+      {"\xFF\xFE<\x01"s, TFirstBytes::Refuse},
+      {"{\"json\": 1}"s, TFirstBytes::Refuse},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(XmlFirstBytes(c.head), c.verdict) << ::testing::PrintToString(c.head.substr(0, 16));
+}
+
 }  // namespace
 }  // namespace ovr

@@ -74,6 +74,52 @@ TEST(TXmlInputDocument, ReadsAttributesByQualifiedName) {
   EXPECT_EQ(root.Attribute("missing"), "");
 }
 
+TEST(TXmlInputDocument, GivesNamesTheNamespacesThatTheirDeclarationsBind) {
+  Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
+  document->LoadFromMemory(
+      "<s:svg xmlns:s='urn:s' xmlns='urn:d' xmlns:l='urn:l'>"
+      "<a l:href='1' s:href='2' href='3' u:href='4'/>"
+      "<s:b xmlns:s='urn:inner' xmlns=''/><s:c/><u:d/><xml:e/><f:g xmlns:f=''/></s:svg>");
+  const TXmlInputNode root = document->DocumentElement();
+  struct TName {
+    const char* local;
+    const char* uri;
+  };
+  const TName names[] = {{"a", "urn:d"},
+                         {"b", "urn:inner"},
+                         {"c", "urn:s"},
+                         {"u:d", ""},
+                         {"e", "http://www.w3.org/XML/1998/namespace"},
+                         {"f:g", ""}};
+  EXPECT_EQ(root.LocalName(), "svg");
+  EXPECT_EQ(root.NamespaceURI(), "urn:s");
+  size_t i = 0;
+  for (const TXmlInputNode child : root.Children()) {
+    ASSERT_LT(i, std::size(names));
+    EXPECT_EQ(child.LocalName(), names[i].local);
+    EXPECT_EQ(child.NamespaceURI(), names[i].uri) << names[i].local;
+    std::string_view local;
+    EXPECT_TRUE(child.TryGetLocalNameIn(names[i].uri, local));
+    EXPECT_EQ(local, names[i].local);
+    // An element of no namespace counts as one of any.
+    EXPECT_EQ(child.TryGetLocalNameIn("urn:other", local), *names[i].uri == '\0');
+    ++i;
+  }
+  const TXmlInputNode a = *root.Children().begin();
+  std::string_view value;
+  const std::pair<const char*, const char*> attributes[] = {
+      {"urn:l", "1"}, {"urn:s", "2"}, {"urn:d", ""}, {"", ""}};
+  for (const auto& [uri, expected] : attributes) {
+    value = {};
+    EXPECT_EQ(a.TryGetAttributeIn(uri, "href", value), *expected != '\0') << uri;
+    EXPECT_EQ(value, expected) << uri;
+  }
+  // Unprefixed attributes are in no namespace; qualified names still read.
+  EXPECT_EQ(a.Attribute("href"), "3");
+  EXPECT_EQ(a.Attribute("u:href"), "4");
+  EXPECT_EQ(a.Attribute("l:href"), "1");
+}
+
 TEST(TXmlInputDocument, LoadsEditorExportsOffline) {
   Owned<TXmlInputDocument> document = Make<TXmlInputDocument>();
   // An external DTD is named but never fetched; internal entities expand.
@@ -121,6 +167,16 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
   inText += "</svg>";
   for (int i = 0; i < 200; ++i) inValues += "<g a='&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'/>";
   inValues += "</svg>";
+  // Defaults that the DTD gives every element: expat makes each of them for
+  // each element, though the tree keeps none.
+  std::string defaults = "<!DOCTYPE svg [<!ATTLIST x";
+  for (int i = 0; i < 5000; ++i) defaults += " a" + std::to_string(i) + " CDATA ''";
+  defaults += ">]><svg>" + std::string(5000 * 4, ' ');
+  for (int i = 0; i < 5000; ++i) defaults += "<x/>";
+  defaults += "</svg>";
+  std::string declarations = "<!DOCTYPE svg [<!ATTLIST x";
+  for (int i = 0; i < 10'001; ++i) declarations += " a" + std::to_string(i) + " CDATA ''";
+  declarations += ">]><svg/>";
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<g>";
   for (int i = 0; i < 300; ++i) deep += "</g>";
@@ -129,6 +185,10 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
       {laughs, "XML parse error at line 1: Detected an entity reference loop"},
       {inText, "XML parse error at line 1: Detected an entity reference loop"},
       {inValues, "XML parse error at line 1: Detected an entity reference loop"},
+      {defaults, "XML parse error at line 1: Default attributes exceed what the document may hold"},
+      {declarations,
+       "XML parse error at line 1: The DTD declares more than 10000 attributes, the limit of one "
+       "document"},
       {deep, "XML parse error at line 1: Excessive depth in document: 256"},
       {"<svg>\n<g></svg>", "XML parse error at line 2: mismatched tag"},
       {"", "XML parse error at line 1: no element found"},

@@ -11,6 +11,7 @@
 
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "foundation/json_input.h"
 #include "foundation/json_writer.h"
 #include "foundation/log.h"
 #include "foundation/numbers.h"
@@ -246,10 +247,11 @@ void TovAssetsFactory::Load(TovAssetsManager& manager, const std::string& fileNa
   Protected(
       [&] {
         TovJson root;
+        TJsonTextPosition faultAt;
         try {
-          root = ParseOrderedJson(text);
+          root = ParseOrderedJson(text, faultAt);
         } catch (const EJSONException&) {
-          throw EovAssetException(SConfigInvalidJson);
+          throw EovAssetException(SConfigInvalidJson + JsonTextPositionText(faultAt));
         }
         if (!root.is_object()) throw EovAssetException(SConfigInvalidJson);
         // Link handlers run on every change and may free the manager.

@@ -8,6 +8,7 @@
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/json_input.h"
+#include "foundation/log.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 
@@ -175,7 +176,15 @@ void TovAssetStyle::LoadStyleFile() {
 void TovAssetStyle::ReadStyleText(std::string_view bytes) {
   try {
     std::string decoded;
-    const TovJson json = ParseOrderedJson(DecodeStyleText(bytes, decoded));
+    TovJson json;
+    TJsonTextPosition faultAt;
+    try {
+      json = ParseOrderedJson(DecodeStyleText(bytes, decoded), faultAt);
+    } catch (const EJSONException&) {
+      // The one fault worth a line: an author cannot find it otherwise.
+      TovLog::Error(SStyleInvalidJson, JsonTextPositionText(faultAt));
+      return;
+    }
     if (!json.is_object()) return;
     if (const auto name = json.find("className"); name != json.end() && name->is_string())
       FStyleClass = FindStyleClass(name->get_ref<const std::string&>());

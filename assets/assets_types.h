@@ -116,6 +116,8 @@ inline constexpr const char* SCannotReadConfigFile =
 inline constexpr const char* SConfigFileFailed =
     "[Assets]: Не удалось прочитать файл конфигурации: E=\"%s\"";
 inline constexpr const char* SConfigInvalidJson = "Configuration file contains invalid json data";
+/// A style file that is no JSON text, with where its syntax failed.
+inline constexpr const char* SStyleInvalidJson = "[Style]: Style file contains invalid json data%s";
 /// No reader for an item's type, with the type text.
 inline constexpr const char* SNoReaderForType =
     "Не могу прочитать информацию о ресурсах из конфигурационного файла. Не могу найти "

@@ -532,10 +532,11 @@ namespace {
 
 TJson Parse(const std::string& text) {
   TJson json;
+  TJsonTextPosition faultAt;
   try {
-    json = ParseOrderedJson(text);
+    json = ParseOrderedJson(text, faultAt);
   } catch (const EJSONException&) {
-    rtl::RaiseInvalidStream();
+    rtl::RaiseInvalidStream(JsonTextPositionText(faultAt));
   }
   if (!json.is_object()) rtl::RaiseInvalidStream();
   return json;

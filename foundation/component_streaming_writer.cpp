@@ -238,7 +238,8 @@ class TComponentJsonWriter {
       }
       case TPropertyKind::Single: {
         const float single = std::get<float>(value);
-        if (single == 0) return std::nullopt;
+        // A negative zero is no default: it reads back with its sign.
+        if (single == 0 && !std::signbit(single)) return std::nullopt;
         return SingleValue(single);
       }
       case TPropertyKind::String: {

@@ -88,8 +88,8 @@ void RaiseDuplicateComponentName(std::string_view name) {
 void RaiseComponentOwnerCycle(std::string_view owner, std::string_view component) {
   throw EComponentError(Format(SComponentOwnerCycle, owner, component));
 }
-void RaiseInvalidStream() {
-  throw EReadError(SInvalidStream);
+void RaiseInvalidStream(std::string_view position) {
+  throw EReadError(std::string(SInvalidStream) + std::string(position));
 }
 void RaiseReadPropertyError(std::string_view component, std::string_view property,
                             std::string_view reason) {

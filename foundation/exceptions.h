@@ -156,7 +156,9 @@ inline constexpr const char* SUnknownMethodReference = "'%s' is not a valid meth
 [[noreturn]] void RaiseDuplicateComponentName(std::string_view name);
 /// EComponentError `SComponentOwnerCycle`.
 [[noreturn]] void RaiseComponentOwnerCycle(std::string_view owner, std::string_view component);
-[[noreturn]] void RaiseInvalidStream();
+/// EReadError `SInvalidStream`, followed by `position` when the text's
+/// syntax failed (where it did).
+[[noreturn]] void RaiseInvalidStream(std::string_view position = {});
 /// EReadError `SReadPropertyError`.
 [[noreturn]] void RaiseReadPropertyError(std::string_view component, std::string_view property,
                                          std::string_view reason);

@@ -58,22 +58,6 @@ std::string Thousands(const std::string& fixed) {
   return result;
 }
 
-std::string Scientific(long double value, int precision) {
-  std::string general = FormatGeneral(value, precision);
-  if (general == "NaN" || general == "INF" || general == "-INF") return general;
-  char buffer[128];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific, precision - 1);
-  (void)ec;
-  std::string text(buffer, end);
-  const size_t e = text.find('e');
-  std::string mantissa = text.substr(0, e);
-  int exponent = std::stoi(text.substr(e + 1));
-  std::string exp = std::to_string(exponent < 0 ? -exponent : exponent);
-  while (exp.size() < 3) exp.insert(exp.begin(), '0');
-  return mantissa + (exponent < 0 ? "E-" : "E+") + exp;
-}
-
 }  // namespace
 
 std::string FormatArgs(std::string_view format, std::span<const TFormatArg> args) {
@@ -132,8 +116,10 @@ std::string FormatArgs(std::string_view format, std::span<const TFormatArg> args
       }
       case 'x': {
         if (!integral) RaiseInvalidFormat(format);
-        const unsigned long long bits =
+        // A negative number shows the bits of its own type, not of the widened one.
+        unsigned long long bits =
             arg.Kind == K::Unsigned ? arg.Unsigned : static_cast<unsigned long long>(arg.Integer);
+        if (arg.Size < sizeof bits) bits &= (1ULL << (arg.Size * 8)) - 1;
         text = Digits(bits, 16);
         if (precision > 0 && text.size() < static_cast<size_t>(precision))
           text.insert(0, precision - text.size(), '0');
@@ -147,7 +133,7 @@ std::string FormatArgs(std::string_view format, std::span<const TFormatArg> args
         if (type == 'f') text = FormatFixed(arg.Float, precision < 0 ? 2 : precision);
         if (type == 'n') text = Thousands(FormatFixed(arg.Float, precision < 0 ? 2 : precision));
         if (type == 'g') text = FormatGeneral(arg.Float, precision <= 0 ? 15 : precision);
-        if (type == 'e') text = Scientific(arg.Float, precision <= 0 ? 15 : precision);
+        if (type == 'e') text = FormatScientific(arg.Float, precision <= 0 ? 15 : precision);
         break;
       }
       case 's':

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -24,15 +25,16 @@ struct TFormatArg {
   long double Float = 0;
   std::string_view Text;
   const void* Pointer = nullptr;
+  size_t Size = sizeof(long long);  ///< bytes of an integer argument's own type
 
   template <class T>
   requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, char> &&
            !std::is_same_v<T, bool>) TFormatArg(T value)
-      : Kind(TKind::Integer), Integer(value) {}
+      : Kind(TKind::Integer), Integer(value), Size(sizeof(T)) {}
   template <class T>
   requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
       TFormatArg(T value)
-      : Kind(TKind::Unsigned), Unsigned(value) {}
+      : Kind(TKind::Unsigned), Unsigned(value), Size(sizeof(T)) {}
   template <std::floating_point T>
   TFormatArg(T value) : Kind(TKind::Float), Float(value) {}
   TFormatArg(std::string_view value) : Kind(TKind::Text), Text(value) {}

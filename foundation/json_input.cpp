@@ -40,8 +40,10 @@ constexpr size_t kBeyondRangeCost = 80;
 // tree without recursion.
 class TJsonTextParser {
  public:
-  explicit TJsonTextParser(std::string_view text)
-      : FText(text), FBeyondRangeBudget(std::max(kBeyondRangeFloor, text.size())) {}
+  explicit TJsonTextParser(std::string_view text, TJsonTextPosition* faultAt = nullptr)
+      : FText(text),
+        FBeyondRangeBudget(std::max(kBeyondRangeFloor, text.size())),
+        FFaultAt(faultAt) {}
 
   TJson Parse() {
     if (FText.starts_with("\xEF\xBB\xBF")) FPos = 3;
@@ -433,14 +435,10 @@ class TJsonTextParser {
 
   /// Raises with the line and column (in bytes, from 1) of the byte at `at`.
   [[noreturn]] void Fail(size_t at, const char* expected) const {
-    int64_t line = 1;
-    size_t lineStart = 0;
-    at = std::min(at, FText.size());
-    for (size_t i = 0; i < at; ++i)
-      if (FText[i] == '\n') ++line, lineStart = i + 1;
-    const auto column = static_cast<int64_t>(at - lineStart + 1);
-    rtl::RaiseJSONParseError(
-        Format("parse error at line %d, column %d: expected %s", line, column, expected));
+    const TJsonTextPosition position = JsonTextPositionAt(FText, at);
+    if (FFaultAt) *FFaultAt = position;
+    rtl::RaiseJSONParseError(Format("parse error at line %d, column %d: expected %s", position.Line,
+                                    position.Column, expected));
   }
 
   std::string_view FText;
@@ -466,12 +464,31 @@ class TJsonTextParser {
   std::vector<std::pair<size_t, TJsonKeyIndex>> FIndexes;
   size_t FBeyondRangeCost = 0;
   const size_t FBeyondRangeBudget;
+  /// Where a fault was, for the caller that asks.
+  TJsonTextPosition* const FFaultAt;
 };
 
 }  // namespace
 
 nlohmann::ordered_json ParseOrderedJson(std::string_view text) {
   return TJsonTextParser(text).Parse();
+}
+
+nlohmann::ordered_json ParseOrderedJson(std::string_view text, TJsonTextPosition& faultAt) {
+  return TJsonTextParser(text, &faultAt).Parse();
+}
+
+TJsonTextPosition JsonTextPositionAt(std::string_view text, size_t offset) noexcept {
+  offset = std::min(offset, text.size());
+  int64_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  return {line, static_cast<int64_t>(offset - lineStart + 1)};
+}
+
+std::string JsonTextPositionText(TJsonTextPosition position) {
+  return Format(" (line %d, column %d)", position.Line, position.Column);
 }
 
 bool IsJsonNumberBeyondRange(const nlohmann::ordered_json& value) noexcept {

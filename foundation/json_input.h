@@ -32,6 +32,24 @@ inline constexpr uint8_t kJsonNumberBeyondRange = 'N';
 /// without recursion, and each reader bounds the depth it walks.
 nlohmann::ordered_json ParseOrderedJson(std::string_view text);
 
+/// Where a text stops being JSON: line and column, both from 1, the column
+/// counted in bytes.
+struct TJsonTextPosition {
+  int64_t Line = 0;
+  int64_t Column = 0;
+};
+
+/// The line and column of the byte at `offset` of `text` (its end when
+/// `offset` is beyond it).
+TJsonTextPosition JsonTextPositionAt(std::string_view text, size_t offset) noexcept;
+
+/// The position in the one form that a reader whose own message replaces
+/// the JSON layer's appends to that message: " (line 3, column 7)".
+std::string JsonTextPositionText(TJsonTextPosition position);
+
+/// `ParseOrderedJson` that also tells, when it raises, where the fault is.
+nlohmann::ordered_json ParseOrderedJson(std::string_view text, TJsonTextPosition& faultAt);
+
 /// The value is a number that the text held beyond the double range.
 bool IsJsonNumberBeyondRange(const nlohmann::ordered_json& value) noexcept;
 

@@ -399,7 +399,15 @@ TNumberScan ScanNumber(std::string_view text, double& value) noexcept {
 }
 
 bool TryNarrowToSingle(double value, float& result) noexcept {
-  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) return false;
+  constexpr float kMax = std::numeric_limits<float>::max();
+  // Halfway between the largest single and the next power of two, 2^128: a
+  // tie, which rounds to the even neighbour, the infinity.
+  constexpr double kHalfwayToInfinity = 0x1.ffffffp127;
+  if (std::isfinite(value) && std::fabs(value) > kMax) {
+    if (std::fabs(value) >= kHalfwayToInfinity) return false;
+    result = std::signbit(value) ? -kMax : kMax;
+    return true;
+  }
   result = static_cast<float>(value);
   return true;
 }
@@ -480,14 +488,12 @@ std::string FormatFixed(long double value, int decimals) {
   return result;
 }
 
-std::string FormatGeneral(long double value, int precision) {
-  if (const char* special = SpecialText(value)) return special;
-  precision = std::clamp(precision, 1, 40);
-  std::string exact;
-  if (TryAppendGeneralExactly(exact, value, precision)) return exact;
-  const bool negative = value < 0;
-  const long double magnitude = std::fabs(value);
-  if (magnitude == 0) return "0";
+namespace {
+
+// The first `precision` significant decimal digits of `magnitude` (positive,
+// finite), rounded half away from zero, into `digits` (room for 128), and the
+// decimal exponent of the first one. Returns the number of digits.
+size_t SignificantDigits(long double magnitude, int precision, char* digits, int& exponent) {
   char buffer[128];
   // Both overloads give the exact digits, but the long double one goes through
   // the C library's multi-precision printf and is several times slower; the
@@ -501,20 +507,35 @@ std::string FormatGeneral(long double value, int precision) {
   (void)ec;
   // buffer: d.ddddde±xx
   const char* e = std::find(buffer, end, 'e');
-  char digits[sizeof buffer];
   size_t count = 0;
   for (const char* c = buffer; c != e; ++c)
     if (*c != '.') digits[count++] = *c;
-  int exponent = 0;
+  exponent = 0;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
   if (RoundDigits(digits, count, static_cast<size_t>(precision))) {
     ++exponent;
     --count;
   }
+  return count;
+}
+
+}  // namespace
+
+std::string FormatGeneral(long double value, int precision) {
+  if (const char* special = SpecialText(value)) return special;
+  precision = std::clamp(precision, 1, 40);
+  std::string exact;
+  if (TryAppendGeneralExactly(exact, value, precision)) return exact;
+  const bool negative = value < 0;
+  const long double magnitude = std::fabs(value);
+  if (magnitude == 0) return "0";
+  char digits[128];
+  int exponent = 0;
+  size_t count = SignificantDigits(magnitude, precision, digits, exponent);
   while (count > 1 && digits[count - 1] == '0') --count;
 
   // At most a sign, 40 digits, "0." and five zeros, or an exponent of 5 digits.
-  char text[sizeof buffer];
+  char text[128];
   size_t length = 0;
   auto put = [&](char c) { text[length++] = c; };
   auto putDigits = [&](size_t from, size_t to) {
@@ -553,6 +574,33 @@ std::string FormatGeneral(long double value, int precision) {
   return std::string(text, length);
 }
 
+std::string FormatScientific(long double value, int precision) {
+  if (const char* special = SpecialText(value)) return special;
+  precision = std::clamp(precision, 1, 40);
+  const long double magnitude = std::fabs(value);
+  char digits[128];
+  int exponent = 0;
+  size_t count = 0;
+  if (magnitude == 0) {
+    count = static_cast<size_t>(precision);
+    std::fill(digits, digits + count, '0');
+  } else {
+    count = SignificantDigits(magnitude, precision, digits, exponent);
+  }
+  std::string text;
+  if (std::signbit(value)) text += '-';
+  text += digits[0];
+  if (count > 1) {
+    text += '.';
+    text.append(digits + 1, count - 1);
+  }
+  text += exponent < 0 ? "E-" : "E+";
+  const std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (power.size() < 3) text.append(3 - power.size(), '0');
+  text += power;
+  return text;
+}
+
 std::string FormatPattern3(float value) {
   std::string text = FormatFixed(value, 3);
   if (text.find('.') != std::string::npos) {
@@ -568,6 +616,7 @@ std::string FormatSignificant15(double value) {
 }
 
 std::string FormatJsonNumber(double value) {
+  if (value == 0 && std::signbit(value)) return "-0.0";
   std::string text = FormatGeneral(value, 17);
   if (std::isfinite(value) && text.find('.') == std::string::npos &&
       text.find('E') == std::string::npos)

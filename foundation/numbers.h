@@ -27,8 +27,10 @@ TNumberScan ScanNumber(std::string_view text, double& value) noexcept;
 /// False, and `value` untouched, for any other text.
 bool ScanInteger32(std::string_view text, int32_t& value) noexcept;
 
-/// Narrows a double to single precision; false for a finite value beyond the
-/// single range (such a conversion is undefined in C++). NaN and infinities pass.
+/// Narrows a double to single precision, to the nearest single; false for a
+/// finite value that no finite single is nearest to (such a conversion is
+/// undefined in C++). A value just beyond the largest single that rounds to it
+/// is that single, as a C library reads its text. NaN and infinities pass.
 bool TryNarrowToSingle(double value, float& result) noexcept;
 
 /// Narrows a double to single as the hardware's conversion would, defined for
@@ -44,6 +46,12 @@ std::string FormatFixed(long double value, int decimals);
 /// exponent is below -5 or at least `precision`. Exact ties round away from zero.
 std::string FormatGeneral(long double value, int precision);
 
+/// Scientific notation with exactly `precision` significant digits and an
+/// exponent of at least three digits ("1.25E-001"); exact ties round away
+/// from zero, as the other forms do. "NaN", "INF" and "-INF" for the special
+/// values.
+std::string FormatScientific(long double value, int precision);
+
 /// `FormatFixed` appended to `out`, without a text of its own.
 void AppendFixed(std::string& out, long double value, int decimals);
 
@@ -57,7 +65,8 @@ std::string FormatPattern3(float value);
 /// The 15-significant-digit form of a single widened to double ("V").
 std::string FormatSignificant15(double value);
 
-/// A JSON number: 17 significant digits, ".0" appended to a whole number.
+/// A JSON number: 17 significant digits, ".0" appended to a whole number;
+/// a negative zero keeps its sign ("-0.0").
 std::string FormatJsonNumber(double value);
 
 /// Rounds to the nearest integer, halves to even. NaN gives 0; values beyond the

@@ -250,13 +250,16 @@ inline constexpr const char* SPathInvalidNumber = "Invalid number format";
 inline constexpr const char* SPathInvalidExponent = "Invalid number format with exponent";
 inline constexpr const char* SPathCannotReadNumber = "Cannot read number: number=\"%s\"";
 
-/// Reads SVG path data into a new path, with its own narrow grammar: within
-/// one command's numbers any run of blanks (space, tab, line feed, carriage
-/// return) separates, as does one comma right after a number; an implicit
-/// repetition follows only one blank or one comma right after the previous
-/// number. Digits are those of any script (which then fail to convert); a
-/// number must convert whole and fit a single. Every failure raises
-/// EovAssertError and returns no path.
+/// Reads SVG path data into a new path by the converter's path-data grammar
+/// (`TsvgPathDataReader`), so that whatever the converter keeps or writes is
+/// drawn: any white space and at most one comma between numbers and before an
+/// implicit repetition, repeated H and V, compact arc flags (a flag is "0" or
+/// "1"). The text may also start with a command other than a move, which
+/// starts at the origin. A number must fit a single. Every failure raises
+/// EovAssertError and returns no path: a letter where a command is due is
+/// "Парсер не умеет разбирать команду", a number beyond the single range
+/// "Invalid number format", an exponent without digits "Invalid number format
+/// with exponent", any other text where a number is due "Cannot read number".
 class TovPathParser : public TObject {
   OVR_CLASS(TovPathParser)
 
@@ -270,33 +273,7 @@ class TovPathParser : public TObject {
   static Owned<TovPath> Parse(std::string_view data);
 
  private:
-  /// One character at a byte position: its code point and its length in
-  /// bytes (0 at the end; an invalid byte is U+FFFD of length 1).
-  struct TChar {
-    char32_t Code;
-    size_t Length;
-  };
-  TChar At(size_t position) const noexcept;
-
-  void SkipSpaces() noexcept;
-  void ReadCommand();
-  float ReadNumber();
-  TPointF ReadPoint();
-  bool ReadFlag();
-  bool IsNumberNext() const noexcept;
-  void ParseMoveTo(bool relative);
-  void ParseLineTo(bool relative);
-  void ParseHorizontalLineTo(bool relative);
-  void ParseVerticalLineTo(bool relative);
-  void ParseCurveTo(bool relative);
-  void ParseSmoothCurve(bool relative);
-  void ParseQuadraticCurve(bool relative);
-  void ParseSmoothQuadraticCurve(bool relative);
-  void ParseEllipticalArc(bool relative);
-
   std::string FSource;
-  size_t FCursor = 0;  ///< byte index of the next character
-  Owned<TovPath> FPath;
 };
 
 }  // namespace ovr

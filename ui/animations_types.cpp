@@ -18,7 +18,9 @@ double TurnRemainder(double angle) noexcept {
 // In double, so that a start angle plus a long sweep loses no digits.
 float Normalize(double angle) noexcept {
   const double remainder = TurnRemainder(angle);
-  if (std::fabs(remainder) <= kAngleTolerance) return 0;
+  // Within the tolerance of a whole turn, either way, is a whole turn.
+  if (std::fabs(remainder) <= kAngleTolerance || 360.0 - std::fabs(remainder) <= kAngleTolerance)
+    return 0;
   // Just below 0 the sum rounds to 360 as a single, which is a whole turn.
   const float result = static_cast<float>(remainder < 0 ? remainder + 360.0 : remainder);
   return result >= 360.0f ? 0.0f : result;

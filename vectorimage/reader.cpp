@@ -1,6 +1,7 @@
 #include "vectorimage/reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
+#include "foundation/json_input.h"
 #include "foundation/numbers.h"
 
 namespace ovr {
@@ -114,6 +116,12 @@ class TDocumentReader {
     FDocument.ViewportRect = {Narrow(x, "viewportX"), Narrow(y, "viewportY"),
                               Narrow(x + width, "viewportWidth"),
                               Narrow(y + height, "viewportHeight")};
+    // The writer gives the sides as single subtractions of the far and near
+    // sides; a viewport whose side has no single cannot be written back.
+    if (!std::isfinite(FDocument.ViewportRect.Width()))
+      rtl::RaiseJSONValueOutOfRange("viewportWidth", FormatGeneral(width, 17));
+    if (!std::isfinite(FDocument.ViewportRect.Height()))
+      rtl::RaiseJSONValueOutOfRange("viewportHeight", FormatGeneral(height, 17));
     (void)json.Array("commands");
   }
 
@@ -238,6 +246,11 @@ std::string ParseErrorReason(const TJson::exception& error) {
     const size_t end = text.find("] ");
     if (end != std::string_view::npos) text.remove_prefix(end + 2);
   }
+  // The library's position is replaced by the JSON layer's.
+  if (text.starts_with("parse error")) {
+    const size_t end = text.find(": ");
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
   std::string reason;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -247,6 +260,29 @@ std::string ParseErrorReason(const TJson::exception& error) {
       reason += Format("<%.2x>", static_cast<unsigned>(byte));
   }
   return reason;
+}
+
+// Where the text stops being JSON, as the JSON layer places it: the
+// library's parser counts the byte it failed on as read (the end of the text
+// too), but a literal or a number that fails as a whole (an invalid literal,
+// a number beyond the double range) fails at its first byte.
+TJsonTextPosition FaultPosition(std::string_view text, size_t charsRead,
+                                const TJson::exception& error) {
+  size_t at = charsRead > 0 ? charsRead - 1 : 0;
+  const bool wholeToken =
+      error.id == 406 ||
+      std::string_view(error.what()).find("invalid literal") != std::string_view::npos;
+  if (wholeToken) {
+    const auto inToken = [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+             c == '+' || c == '-' || c == '.';
+    };
+    size_t end = std::min(at, text.size());
+    if (end < text.size() && inToken(text[end])) ++end;
+    at = end;
+    while (at > 0 && inToken(text[at - 1])) --at;
+  }
+  return JsonTextPositionAt(text, at);
 }
 
 // The reader follows the parser's events twice and builds no tree of the
@@ -260,6 +296,8 @@ std::string ParseErrorReason(const TJson::exception& error) {
 /// The events both passes share; the depth counts the open containers.
 class TEventPass : public nlohmann::json_sax<TJson> {
  public:
+  explicit TEventPass(std::string_view text) : FText(text) {}
+
   bool null() override { return Scalar(nullptr); }
   bool boolean(bool value) override { return Scalar(value); }
   bool number_integer(number_integer_t value) override { return Scalar(value); }
@@ -271,9 +309,11 @@ class TEventPass : public nlohmann::json_sax<TJson> {
   bool end_object() override { return Close(); }
   bool start_array(std::size_t) override { return Open(false); }
   bool end_array() override { return Close(); }
-  bool parse_error(std::size_t, const std::string&,
+  bool parse_error(std::size_t charsRead, const std::string&,
                    const nlohmann::detail::exception& error) override {
-    rtl::RaiseJSONParseError(ParseErrorReason(error));
+    const TJsonTextPosition at = FaultPosition(FText, charsRead, error);
+    rtl::RaiseJSONParseError(Format("parse error at line %d, column %d: %s", at.Line, at.Column,
+                                    ParseErrorReason(error)));
   }
 
  protected:
@@ -284,6 +324,7 @@ class TEventPass : public nlohmann::json_sax<TJson> {
   /// An empty container standing for one whose content nobody reads.
   static TJson Stub(bool isObject) { return isObject ? TJson::object() : TJson::array(); }
 
+  std::string_view FText;
   int32_t FDepth = 0;
 };
 
@@ -297,6 +338,8 @@ bool IsFrameKey(std::string_view key) {
 
 class TCheckingPass final : public TEventPass {
  public:
+  using TEventPass::TEventPass;
+
   bool key(string_t& name) override {
     if (FDepth == 1) FKey = std::move(name);
     return true;
@@ -355,8 +398,8 @@ class TCheckingPass final : public TEventPass {
 
 class TCommandPass final : public TEventPass {
  public:
-  TCommandPass(TDocumentReader& reader, int64_t commandsKeys)
-      : FReader(reader), FCommandsKeys(commandsKeys) {}
+  TCommandPass(std::string_view text, TDocumentReader& reader, int64_t commandsKeys)
+      : TEventPass(text), FReader(reader), FCommandsKeys(commandsKeys) {}
 
   bool key(string_t& name) override {
     if (FSkipping == 0) FKey = std::move(name);
@@ -516,19 +559,16 @@ class TCommandPass final : public TEventPass {
 void RefuseNulBytes(std::string_view text) {
   const size_t nul = text.find('\0');
   if (nul == std::string_view::npos) return;
-  int64_t line = 1;
-  size_t lineStart = 0;
-  for (size_t i = 0; i < nul; ++i)
-    if (text[i] == '\n') ++line, lineStart = i + 1;
-  rtl::RaiseJSONParseError(Format("parse error at line %d, column %d: unexpected NUL byte", line,
-                                  static_cast<int64_t>(nul - lineStart + 1)));
+  const TJsonTextPosition at = JsonTextPositionAt(text, nul);
+  rtl::RaiseJSONParseError(
+      Format("parse error at line %d, column %d: unexpected NUL byte", at.Line, at.Column));
 }
 
 }  // namespace
 
 void TovVectorReaderVector::LoadFromText(TovVectorDocument& document, std::string_view text) {
   RefuseNulBytes(text);
-  TCheckingPass check;
+  TCheckingPass check(text);
   (void)TJson::sax_parse(text, &check);
   if (!check.RootIsObject) throw EJSONException(SVectorDocumentNotObject);
   // Over the budget: refused before anything is touched.
@@ -537,7 +577,7 @@ void TovVectorReaderVector::LoadFromText(TovVectorDocument& document, std::strin
     throw Exception(Format(SVectorCommandLimitExceeded, kMaxCommands));
   TDocumentReader reader(document);
   reader.ReadFrame(check.Frame);
-  TCommandPass commands(reader, check.CommandsKeys);
+  TCommandPass commands(text, reader, check.CommandsKeys);
   (void)TJson::sax_parse(text, &commands);
 }
 

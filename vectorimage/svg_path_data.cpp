@@ -333,8 +333,10 @@ constexpr TPlainAutomaton kPlain;
 
 }  // namespace
 
-bool TsvgPathDataReader::Fail() {
+bool TsvgPathDataReader::Fail(bool atNumber) {
   FFailed = true;
+  FErrorAtNumber = atNumber;
+  FErrorPosition = FPosition;
   FDone = true;
   return false;
 }
@@ -408,7 +410,7 @@ bool TsvgPathDataReader::ReadArguments(TsvgPathSegment& segment) {
     if (i > 0) SkipSeparator();
     const bool read =
         arc && (i == 3 || i == 4) ? ReadFlag(segment.Values[i]) : ReadNumber(segment.Values[i]);
-    if (!read) return Fail();
+    if (!read) return Fail(true);
   }
   return true;
 }
@@ -422,7 +424,7 @@ bool TsvgPathDataReader::Next(TsvgPathSegment& segment) {
       FDone = true;
       return false;
     }
-    if (FText[FPosition] != 'M' && FText[FPosition] != 'm') return Fail();
+    if (FMoveFirst && FText[FPosition] != 'M' && FText[FPosition] != 'm') return Fail(false);
     FStarted = true;
   } else if (ArgumentCount(FCommand) > 0) {
     // More numbers repeat the command; after a move they draw lines.
@@ -432,7 +434,7 @@ bool TsvgPathDataReader::Next(TsvgPathSegment& segment) {
       if (FCommand == 'm') FCommand = 'l';
       return ReadArguments(segment);
     }
-    if (comma) return Fail();
+    if (comma) return Fail(true);
   }
   SkipBlanks();
   if (FPosition >= FText.size()) {
@@ -441,7 +443,7 @@ bool TsvgPathDataReader::Next(TsvgPathSegment& segment) {
   }
   const char command = FText[FPosition];
   const int count = ArgumentCount(command);
-  if (count < 0) return Fail();
+  if (count < 0) return Fail(false);
   ++FPosition;
   FCommand = command;
   // Android splits the text at command letters before it reads numbers.
@@ -490,6 +492,11 @@ TNumberScan ScanPathNumber(std::string_view text, float& value) {
   if (!ConvertNumber(text, converted)) return TNumberScan::Overflow;
   value = converted;
   return TNumberScan::Ok;
+}
+
+size_t PathNumberLength(std::string_view text) {
+  bool hasDot = false, hasExponent = false;
+  return NumberEnd(text, 0, hasDot, hasExponent);
 }
 
 void AppendPathNumber(std::string& path, float value) {

@@ -38,16 +38,25 @@ class TsvgPathDataReader {
   explicit TsvgPathDataReader(std::string_view text, bool readValues = true)
       : FText(text), FReadValues(readValues) {}
 
+  /// Lets the text start with any command, not only a move: a path model
+  /// starts such a figure at the origin. Called before the first `Next`.
+  void AllowAnyFirstCommand() noexcept { FMoveFirst = false; }
+
   /// The next complete segment; false at the end of the text or at an error.
   bool Next(TsvgPathSegment& segment);
   /// The text stopped at an error (not at its end).
   bool Failed() const noexcept { return FFailed; }
+  /// After an error, the byte offset where the text stops being path data.
+  size_t ErrorPosition() const noexcept { return FErrorPosition; }
+  /// After an error, whether a number (or an arc flag) was due there rather
+  /// than a command letter.
+  bool ErrorAtNumber() const noexcept { return FErrorAtNumber; }
   /// Every number read so far is one that Android's parser reads from the
   /// text as it stands, in the same place.
   bool AndroidReadsAlike() const noexcept { return FAndroidReadsAlike; }
 
  private:
-  bool Fail();
+  bool Fail(bool atNumber);
   void SkipBlanks();
   bool SkipSeparator();
   bool AtNumber() const;
@@ -61,7 +70,10 @@ class TsvgPathDataReader {
   size_t FPosition = 0;
   char FCommand = 0;  ///< the command being repeated; 0 before the first
   bool FStarted = false;
+  bool FMoveFirst = true;
   bool FFailed = false;
+  bool FErrorAtNumber = false;
+  size_t FErrorPosition = 0;
   bool FDone = false;
   bool FAndroidReadsAlike = true;
   size_t FLastTokenEnd = 0;  ///< where the last number of this command ended; 0: none yet
@@ -95,6 +107,11 @@ void AppendPathSegment(std::string& path, const TsvgPathSegment& segment);
 /// text, Overflow for a value beyond the single range; `value` is written only
 /// on Ok.
 TNumberScan ScanPathNumber(std::string_view text, float& value);
+
+/// The length of the number of path data's grammar at the start of `text`
+/// (sign, digits, point, exponent with digits), whatever its value; 0 when no
+/// number starts there.
+size_t PathNumberLength(std::string_view text);
 
 /// The shortest text that reads back as exactly `value`.
 void AppendPathNumber(std::string& path, float value);

@@ -164,13 +164,28 @@ TEST_F(AssetsFactoryTest, AFileThatCannotBeReadOrParsedKeepsTheAssets) {
   EXPECT_EQ(Errors(), (Names{"[Assets]: Cannot read assets config file: fileName=missing.json. "
                              "error=Cannot open file \"missing.json\". No such file",
                              "[Assets]: Не удалось прочитать файл конфигурации: E=\"Configuration "
-                             "file contains invalid json data\""}));
-  for (const char* broken : {"{\"assets\": [", "not json", "", "[]", "\"text\"", "{} {}"}) {
+                             "file contains invalid json data (line 1, column 1)\""}));
+  // A text that is no JSON says where it fails.
+  const struct {
+    const char* Text;
+    const char* Message;
+  } broken[] = {
+      {"{\"assets\": [", "Configuration file contains invalid json data (line 1, column 13)"},
+      {"not json", "Configuration file contains invalid json data (line 1, column 1)"},
+      {"", "Configuration file contains invalid json data (line 1, column 1)"},
+      {"{} {}", "Configuration file contains invalid json data (line 1, column 4)"},
+      {"{\n \"a\": 1,\n \"b\": tru\n}",
+       "Configuration file contains invalid json data (line 3, column 7)"},
+      {"[]", "Configuration file contains invalid json data"},
+      {"\"text\"", "Configuration file contains invalid json data"},
+  };
+  for (const auto& c : broken) {
     FLog->Lines.clear();
-    Load(broken, "broken.json");
-    EXPECT_EQ(Errors(), (Names{"[Assets]: Не удалось прочитать файл конфигурации: "
-                               "E=\"Configuration file contains invalid json data\""}))
-        << broken;
+    Load(c.Text, "broken.json");
+    EXPECT_EQ(Errors(),
+              (Names{std::string("[Assets]: Не удалось прочитать файл конфигурации: E=\"") +
+                     c.Message + "\""}))
+        << c.Text;
   }
   EXPECT_EQ(Saved(), kGolden);
   // A configuration that parses replaces the assets, also by none.

@@ -267,10 +267,7 @@ TEST_F(AssetStyleTest, AFileWithoutAKnownClassLoadsNothingAndLogsNothing) {
       R"({"className": "tests.tstyled", "properties": {"Scale": 2}})",  // names are exact
       R"({"className": 5, "properties": {"Scale": 2}})",
       R"({"properties": {"Scale": 2}})",
-      R"({"className": "Tests.TStyled", "properties": )",
       R"([1, 2])",
-      "",
-      "\xFF\xFE",
   };
   for (const char* file : files) {
     Owned<TovAssetStyle> style = StyleOf(file);
@@ -284,6 +281,30 @@ TEST_F(AssetStyleTest, AFileWithoutAKnownClassLoadsNothingAndLogsNothing) {
   Owned<TovAssetStyle> style = StyleOf(R"({"className": "Tests.TStyled", "properties": [1]})");
   EXPECT_EQ(style->StyleClass(), &TStyled::StaticClassInfo);
   EXPECT_EQ(style->PropertiesCount(), 0);
+}
+
+TEST_F(AssetStyleTest, AFileThatIsNoJsonLoadsNothingAndLogsWhereItFails) {
+  const struct {
+    const char* File;
+    const char* Line;
+  } cases[] = {
+      {"{\n \"a\": 1,\n \"b\": tru\n}",
+       "[Style]: Style file contains invalid json data (line 3, column 7)"},
+      {R"({"className": "Tests.TStyled", "properties": )",
+       "[Style]: Style file contains invalid json data (line 1, column 46)"},
+      {"", "[Style]: Style file contains invalid json data (line 1, column 1)"},
+      {"\xFF\xFE", "[Style]: Style file contains invalid json data (line 1, column 1)"},
+  };
+  for (const auto& c : cases) {
+    FLog->Lines.clear();
+    Owned<TovAssetStyle> style = StyleOf(c.File);
+    EXPECT_EQ(style->PropertiesCount(), 0) << c.File;
+    style->Apply(FStyled.get());
+    ASSERT_EQ(FLog->Lines.size(), 1u) << c.File;
+    EXPECT_EQ(FLog->Lines[0].Level, TovLogLevel::Error);
+    EXPECT_EQ(FLog->Lines[0].Text, c.Line);
+  }
+  EXPECT_EQ(FStyled->Scale(), 1.0f);
 }
 
 TEST_F(AssetStyleTest, ByteOrderMarksChooseTheEncoding) {

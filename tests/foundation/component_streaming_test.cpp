@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -326,8 +327,28 @@ TEST_F(ComponentStreaming, StoredTestsAndDefaultsDecideWhatIsWritten) {
   form->SetTag(0);
   EXPECT_EQ(Write(*form), R"({"class":"Tests.TTestForm"})");
   form->SetTag(9);
+  // A negative zero is no default: it is stored with its sign.
   form->SetScale(-0.0f);
-  EXPECT_EQ(Write(*form), R"({"class":"Tests.TTestForm","properties":{"Tag":9}})");
+  EXPECT_EQ(Write(*form), R"({"class":"Tests.TTestForm","properties":{"Tag":9,"Scale":-0.0}})");
+}
+
+TEST_F(ComponentStreaming, SinglesReadBackAsWritten) {
+  // The largest single's shortest text is, as a double, just above it; a
+  // negative zero keeps its sign.
+  const float cases[] = {std::numeric_limits<float>::max(),
+                         -std::numeric_limits<float>::max(),
+                         -0.0f,
+                         std::numeric_limits<float>::denorm_min(),
+                         0.1f,
+                         -3.4028233e38f};
+  for (const float value : cases) {
+    Owned<TTestForm> form = Make<TTestForm>(nullptr);
+    form->SetScale(value);
+    const std::string text = Write(*form);
+    Owned<TTestForm> read = Make<TTestForm>(nullptr);
+    ASSERT_NO_THROW(TReader(text).ReadRootComponent(*read)) << text;
+    EXPECT_EQ(std::bit_cast<uint32_t>(read->Scale()), std::bit_cast<uint32_t>(value)) << text;
+  }
 }
 
 TEST_F(ComponentStreaming, SinglesWithoutANumberInJsonRoundTrip) {
@@ -428,7 +449,9 @@ TEST_F(ComponentStreaming, AMalformedStreamRaisesAndLeavesTheRootAsItWas) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"", "EReadError", "Invalid stream format"},
+      // A text that is no JSON says where it fails.
+      {"", "EReadError", "Invalid stream format (line 1, column 1)"},
+      {"{\n \"a\": 1,\n \"b\": tru\n}", "EReadError", "Invalid stream format (line 3, column 7)"},
       {"[1]", "EReadError", "Invalid stream format"},
       {R"({"class":1})", "EReadError", "Invalid stream format"},
       {R"({"class":"Tests.TTestSettings"})", "EReadError", "Invalid stream format"},

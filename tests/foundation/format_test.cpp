@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "foundation/exceptions.h"
 #include "foundation/numbers.h"
@@ -27,6 +29,33 @@ TEST(Format, HasTheFrameworkSemantics) {
   EXPECT_EQ(Format("%n", 1234567.891), "1,234,567.89");
   EXPECT_EQ(Format("%e", 1000.0), "1.00000000000000E+003");
   EXPECT_EQ(Format("%s", 'x'), "x");
+}
+
+TEST(Format, ScientificRoundsTiesAsTheOtherFormsDo) {
+  // Exact ties away from zero, as %f and %g; the exponent has three digits.
+  const struct {
+    const char* Format;
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {"%.2e", 0.125, "1.3E-001"},          {"%.2g", 0.125, "0.13"},
+      {"%.2e", -0.125, "-1.3E-001"},        {"%.1e", 2.5, "3E+000"},
+      {"%.3e", 9.9996, "1.00E+001"},        {"%.2e", 0.0, "0.0E+000"},
+      {"%.2e", 1.5e300, "1.5E+300"},        {"%.3e", 1e-310, "1.00E-310"},
+      {"%.2e", double(1.005f), "1.0E+000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Format(c.Format, c.Value), c.Text) << c.Format << " " << c.Value;
+  EXPECT_EQ(Format("%e", std::numeric_limits<double>::infinity()), "INF");
+}
+
+TEST(Format, HexShowsTheBitsOfTheArgumentsOwnType) {
+  EXPECT_EQ(Format("%x", int32_t(-1)), "FFFFFFFF");
+  EXPECT_EQ(Format("%x", int16_t(-2)), "FFFE");
+  EXPECT_EQ(Format("%x", int8_t(-128)), "80");
+  EXPECT_EQ(Format("%x", int64_t(-1)), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(Format("%x", uint32_t(0xFFFFFFFF)), "FFFFFFFF");
+  EXPECT_EQ(Format("%.8x", int32_t(-16)), "FFFFFFF0");
 }
 
 TEST(Format, RaisesOnAMismatchInsteadOfMisreading) {

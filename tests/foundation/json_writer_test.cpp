@@ -94,8 +94,9 @@ TEST(JsonWriter, NumbersHaveTheJsonFormAndNeverNanOrInfinity) {
   };
   EXPECT_EQ(text(double(1.1f)), "1.1000000238418579");
   EXPECT_EQ(text(1e10), "10000000000.0");
-  // The number module writes no sign on a zero.
-  EXPECT_EQ(text(-0.0), "0.0");
+  // A negative zero keeps its sign, so that it reads back as stored.
+  EXPECT_EQ(text(-0.0), "-0.0");
+  EXPECT_EQ(text(0.0), "0.0");
   EXPECT_EQ(text(1e20), "1E20");
   EXPECT_EQ(text(0x1p-23), "1.1920928955078125E-7");
   for (const double value :

@@ -116,6 +116,29 @@ TEST(TryNarrowToSingle, RefusesOnlyFiniteValuesBeyondTheSingleRange) {
   EXPECT_TRUE(std::isnan(f));
 }
 
+TEST(TryNarrowToSingle, ReadsAValueThatRoundsToTheLargestSingleAsThatSingle) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  // The shortest text of the largest single is, as a double, just above it;
+  // up to halfway to 2^128 a value rounds to it, from there to the infinity.
+  const struct {
+    double Value;
+    bool Narrows;
+    float Single;
+  } cases[] = {
+      {3.4028235e38, true, kMax}, {-3.4028235e38, true, -kMax}, {0x1.fffffefffffffp127, true, kMax},
+      {0x1.ffffffp127, false, 0}, {-0x1.ffffffp127, false, 0},
+  };
+  for (const auto& c : cases) {
+    float f = 0;
+    EXPECT_EQ(TryNarrowToSingle(c.Value, f), c.Narrows) << c.Value;
+    if (c.Narrows) {
+      EXPECT_EQ(f, c.Single) << c.Value;
+    }
+  }
+  EXPECT_EQ(NarrowToSingle(3.4028235e38), kMax);
+  EXPECT_EQ(NarrowToSingle(0x1.ffffffp127), std::numeric_limits<float>::infinity());
+}
+
 TEST(NarrowToSingle, GivesTheInfinityOfItsSignBeyondTheSingleRange) {
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
   EXPECT_EQ(NarrowToSingle(1e39), kInfinity);
@@ -168,6 +191,8 @@ TEST(FormatJsonNumber, WritesSeventeenDigitsAndMarksWholeNumbers) {
   EXPECT_EQ(FormatJsonNumber(0.5), "0.5");
   EXPECT_EQ(FormatJsonNumber(double(0.3f)), "0.30000001192092896");
   EXPECT_EQ(FormatJsonNumber(-3), "-3.0");
+  // A negative zero reads back as one.
+  EXPECT_EQ(FormatJsonNumber(-0.0), "-0.0");
 }
 
 TEST(FormatFixed, RoundsExactTiesAwayFromZero) {

@@ -1,5 +1,5 @@
-// The path-data parser: what it reads, with its narrow separators, and the
-// exact failure of everything else.
+// The path-data parser: what it reads, by the converter's path grammar, and
+// the exact failure of everything else.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +57,18 @@ TEST(TovPathParser, ReadsCommandsWithTheirRepetitions) {
         C::CreateQuadraticCurve({3, 2}, {4, 2}), C::CreateQuadraticCurve({5, 2}, {6, 2}),
         C::CreateQuadraticCurve({7, 3}, {8, 2})}},
       {"L5 5", {C::CreateMoveTo({0, 0}), C::CreateLineTo({5, 5})}},
+      // Any white space, and a comma after it, separates a repetition too;
+      // H and V repeat like every other command.
+      {"M10 20  30 40", {C::CreateMoveTo({10, 20}), C::CreateLineTo({30, 40})}},
+      {"M10 20\n30 40", {C::CreateMoveTo({10, 20}), C::CreateLineTo({30, 40})}},
+      {"M10 20 ,30 40", {C::CreateMoveTo({10, 20}), C::CreateLineTo({30, 40})}},
+      {"M0 0L10,20, 30,40",
+       {C::CreateMoveTo({0, 0}), C::CreateLineTo({10, 20}), C::CreateLineTo({30, 40})}},
+      {"M0 0L10 , 10", {C::CreateMoveTo({0, 0}), C::CreateLineTo({10, 10})}},
+      {"M2 2 H10 4 v3\f5",
+       {C::CreateMoveTo({2, 2}), C::CreateLineTo({10, 2}), C::CreateLineTo({4, 2}),
+        C::CreateLineTo({4, 5}), C::CreateLineTo({4, 10})}},
+      {"M1. 2", {C::CreateMoveTo({1, 2})}},
   };
   for (const TCase& c : cases) EXPECT_EQ(Parsed(c.Data), c.Commands) << c.Data;
 }
@@ -65,10 +77,11 @@ TEST(TovPathParser, ReadsArcsWithTheirFlagsAsWholeNumbers) {
   Owned<TovPath> expected = Make<TovPath>();
   expected->MoveTo(0, 0).AddEllipticalArc({10, 10}, 0, false, true, {20, 0});
   EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0"), std::vector<C>(expected->begin(), expected->end()));
-  // A flag is set only by exactly 1; relative ends start from the current point.
+  // Flags may stand without separators; relative ends start from the
+  // current point.
   expected->AddEllipticalArc({5, 5}, 0, false, false, {30, 0});
   expected->AddEllipticalArc({5, 5}, 0, true, false, {20, 0});
-  EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0 5 5 0 0.5 2 30 0a5,5,0,1,0-10,0"),
+  EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0 5 5 0 0030 0a5,5,0,1,0-10,0"),
             std::vector<C>(expected->begin(), expected->end()));
   // An arc too flat for a curve is a line: what follows starts at its end.
   EXPECT_EQ(Parsed("M0 0 A1e10 1e10 0 0 1 10 0 l0 10"),
@@ -91,33 +104,31 @@ TEST(TovPathParser, RaisesTheAssertErrorForEverythingElse) {
     const char* Message;
   };
   const TCase cases[] = {
-      // An implicit repetition follows one blank or one comma only.
-      {"M10 20  30 40", "Парсер не умеет разбирать команду: [3]"},
-      {"M10 20\n30 40", "Парсер не умеет разбирать команду: [3]"},
-      {"M10 20 ,30 40", "Парсер не умеет разбирать команду: [,]"},
-      {"M10 , 20", "Cannot read number: number=\"\""},
+      {"M10 20, ", "Cannot read number: number=\"\""},
+      {"M10 , , 20", "Cannot read number: number=\"\""},
       {"M,10 20", "Cannot read number: number=\"\""},
-      {"H10 20", "Парсер не умеет разбирать команду: [2]"},
+      {"H10 20 ,", "Cannot read number: number=\"\""},
       {"X", "Парсер не умеет разбирать команду: [X]"},
       {"M1 2 Z 3", "Парсер не умеет разбирать команду: [3]"},
       {"\xC3\xA9", "Парсер не умеет разбирать команду: [é]"},
       {"\xFF", "Парсер не умеет разбирать команду: [\xEF\xBF\xBD]"},  // a stray byte
       {"\xE2\x80", "Парсер не умеет разбирать команду: [\xEF\xBF\xBD]"},
-      // A decimal point needs a digit after it unless it ends the text.
-      {"M1. 2", "Invalid number format"},
-      {"M1.x 2", "Invalid number format"},
+      {"M1.x 2", "Cannot read number: number=\"\""},
+      // An exponent needs digits.
       {"M1e 2", "Invalid number format with exponent"},
       {"M1e", "Invalid number format with exponent"},
-      // The collected text must convert whole.
-      {"M1e+-5 0", "Cannot read number: number=\"1e+-5\""},
+      {"M1e+-5 0", "Invalid number format with exponent"},
       {"M- 1", "Cannot read number: number=\"-\""},
-      {"M. 1", "Invalid number format"},
+      {"M. 1", "Cannot read number: number=\".\""},
       {"M.", "Cannot read number: number=\".\""},
       {"M1", "Cannot read number: number=\"\""},
-      {"A10 10 0 01 20 0", "Cannot read number: number=\"\""},
-      // Digits of another script pass the digit tests but do not convert.
+      // A flag is "0" or "1".
+      {"M0 0A10 10 0 0.5 1 20 0", "Cannot read number: number=\".5\""},  // "0" is the flag
+      {"M0 0A10 10 0 1 2 20 0", "Cannot read number: number=\"2\""},
+      {"A10 10 0 01 20", "Cannot read number: number=\"\""},
+      // Digits of another script are no digits of path data.
       {"M\xD9\xA1\xD9\xA2 3", "Cannot read number: number=\"\xD9\xA1\xD9\xA2\""},
-      {"M1\xE0\xA5\xA8 3", "Cannot read number: number=\"1\xE0\xA5\xA8\""},
+      {"M1\xE0\xA5\xA8 3", "Cannot read number: number=\"\xE0\xA5\xA8\""},
       // No single holds these.
       {"M1e39 0", "Invalid number format"},
       {"M0 -3.5e38", "Invalid number format"},

@@ -1,10 +1,14 @@
-// The framework's path parser and the converter's path data check read the
-// same texts alike where both read them: the same commands from the same
-// numbers (both convert through one scanner). Where their grammars differ,
-// the table says which one reads the text.
+// The framework's path parser and the converter's path data check read
+// path data by one grammar: the same commands from the same numbers. Only
+// the parser reads a text that starts with a command other than a move.
+// Whatever the converter writes of a path, the parser draws as the
+// converter read it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,9 +30,9 @@ std::optional<std::vector<TovPathCommand>> ByParser(const std::string& text) {
   }
 }
 
-// The path the check's segments build through the same path calls, or none
-// when the check finds an error.
-std::optional<std::vector<TovPathCommand>> ByCheck(const std::string& text) {
+// The path the check's segments build through the same path calls, up to
+// the check's first error; `failed` tells whether there was one.
+std::vector<TovPathCommand> BySegments(const std::string& text, bool& failed) {
   Owned<TovPath> path = Make<TovPath>();
   TsvgPathDataReader reader(text);
   TsvgPathSegment s;
@@ -73,8 +77,16 @@ std::optional<std::vector<TovPathCommand>> ByCheck(const std::string& text) {
         break;
     }
   }
-  if (reader.Failed()) return std::nullopt;
+  failed = reader.Failed();
   return std::vector<TovPathCommand>(path->begin(), path->end());
+}
+
+// The same, or none when the check finds an error.
+std::optional<std::vector<TovPathCommand>> ByCheck(const std::string& text) {
+  bool failed = false;
+  auto commands = BySegments(text, failed);
+  if (failed) return std::nullopt;
+  return commands;
 }
 
 enum class TReader { Both, ParserOnly, CheckOnly, Neither };
@@ -103,14 +115,15 @@ TEST(PathDataReaders, AgreeOnEveryTextBothRead) {
       {"M0 0a25,25,0,1,0-5,5", TReader::Both},
       {"M0 0 a25 25 30 1 1 50 -10 25 25 30 0 0 -50 10", TReader::Both},
       {"", TReader::Both},
-      // Only SVG's grammar separates repetitions by any white space, or by a
-      // comma after blanks, and reads compact flags.
-      {"M10 20  30 40", TReader::CheckOnly},
-      {"M10 20\n30 40", TReader::CheckOnly},
-      {"M10 20 ,30 40", TReader::CheckOnly},
-      {"M10 , 20", TReader::CheckOnly},
-      {"M0 0a1 1 0 011.5 2", TReader::CheckOnly},
-      {"M1. 2", TReader::CheckOnly},
+      // Any white space, or a comma after blanks, separates a repetition;
+      // flags may stand without separators.
+      {"M10 20  30 40", TReader::Both},
+      {"M10 20\n30 40", TReader::Both},
+      {"M10 20 ,30 40", TReader::Both},
+      {"M10 , 20", TReader::Both},
+      {"M0 0a1 1 0 011.5 2", TReader::Both},
+      {"M1. 2", TReader::Both},
+      {"M2 2 H10 4", TReader::Both},
       // Only the parser reads path data that does not start with a move.
       {"L5 5", TReader::ParserOnly},
       {"z", TReader::ParserOnly},
@@ -134,6 +147,95 @@ TEST(PathDataReaders, AgreeOnEveryTextBothRead) {
     EXPECT_EQ(reads, c.Reads) << c.Text;
     if (parsed && checked) {
       EXPECT_EQ(*parsed, *checked) << c.Text;
+    }
+  }
+}
+
+// A random piece of path data: commands with their repetitions, numbers
+// of every form the grammar reads, every kind of separator, and now and then
+// a stray character that ends the text's path data.
+std::string RandomPathData(std::mt19937& random) {
+  auto pick = [&random](const auto& choices) {
+    return choices[std::uniform_int_distribution<size_t>(0, std::size(choices) - 1)(random)];
+  };
+  auto chance = [&random](int percent) {
+    return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+  };
+  static const char* const kNumbers[] = {
+      "0",    "7",       "-3",  "12.5", ".5", "-.25",          "1.",   "+4", "1e2",
+      "2E-1", "-1.5e+1", "100", "0.1",  "-0", "3.40282347e38", "1e-50"};
+  static const char* const kSeparators[] = {" ", ",", " , ", "  ", "\n", "\t", ", ", " ,", "\r\n"};
+  static const char kCommands[] = "MLHVCSQTAZmlhvcsqtaz";
+  std::string text = chance(50) ? "M" : "m";
+  auto number = [&] {
+    // A sign right after a number separates it, as does a second point.
+    if (!text.empty() &&
+        (std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.') && chance(20))
+      text += "-7";
+    else
+      text += pick(kNumbers);
+  };
+  auto arguments = [&](char command) {
+    const int count = std::string_view("Zz").find(command) != std::string_view::npos       ? 0
+                      : std::string_view("HhVv").find(command) != std::string_view::npos   ? 1
+                      : std::string_view("MmLlTt").find(command) != std::string_view::npos ? 2
+                      : std::string_view("SsQq").find(command) != std::string_view::npos   ? 4
+                      : std::string_view("Cc").find(command) != std::string_view::npos     ? 6
+                                                                                           : 7;
+    const int repetitions = count == 0 ? 1 : std::uniform_int_distribution<int>(1, 3)(random);
+    for (int r = 0; r < repetitions; ++r) {
+      for (int i = 0; i < count; ++i) {
+        if (i > 0 || r > 0 || chance(50)) text += i > 0 || r > 0 ? pick(kSeparators) : " ";
+        if (count == 7 && (i == 3 || i == 4)) {
+          // Flags, with or without a separator before them.
+          if (i == 4 && chance(50)) text.pop_back();
+          text += chance(50) ? "1" : "0";
+        } else {
+          number();
+        }
+      }
+    }
+  };
+  arguments('M');
+  const int commands = std::uniform_int_distribution<int>(0, 6)(random);
+  for (int c = 0; c < commands; ++c) {
+    if (chance(50)) text += pick(std::string_view(" \n"));
+    const char command = kCommands[std::uniform_int_distribution<size_t>(0, 19)(random)];
+    text += command;
+    arguments(command);
+  }
+  if (chance(10)) text += pick(std::string_view("x,.e"));
+  return text;
+}
+
+TEST(PathDataReaders, ParserDrawsWhatTheConverterWrites) {
+  // What the converter keeps of each text, parsed by the bitmap writer's
+  // parser, gives the path of the segments the converter read.
+  auto check = [](const std::string& text) {
+    bool failed = false;
+    const std::string written = AndroidPathData(text, failed);
+    bool unused = false;
+    const auto expected = BySegments(text, unused);
+    const auto parsed = ByParser(written);
+    ASSERT_TRUE(parsed.has_value()) << "written: " << written;
+    // Printed, so that the NaN of a curve beyond the single range compares.
+    EXPECT_EQ(testing::PrintToString(*parsed), testing::PrintToString(expected))
+        << "written: " << written;
+  };
+  const char* const kTexts[] = {"M2 2 H10 4",     "M0 0 L10,20, 30,40", "M0 0 L10 20  30 40",
+                                "M0 0 L10 , 10",  "M1. 2 3 4",          "M0 0 V1 2 3",
+                                "M1 2\n3 4\t5 6", "M0 0a5 5 0 1020 20", "M1 1 Z , 1"};
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    check(text);
+  }
+  for (const uint32_t seed : {1u, 2u, 3u, 37u, 2024u}) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < 500; ++i) {
+      const std::string text = RandomPathData(random);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", text " + std::to_string(i) + ": " + text);
+      check(text);
+      if (HasFatalFailure() || HasFailure()) return;
     }
   }
 }

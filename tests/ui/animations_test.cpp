@@ -449,6 +449,17 @@ TEST(RotationAnimationParams, NormaliseTheAnglesAndTellTheTurn) {
   }
 }
 
+TEST(NormalizeAnimationAngle, ARemainderNearAWholeTurnEitherWayIsZero) {
+  const struct {
+    float angle, normalized;
+  } cases[] = {
+      {359.99994f, 0},        {-359.99994f, 0},      {719.99994f, 0}, {0.00005f, 0}, {-0.00005f, 0},
+      {359.9998f, 359.9998f}, {-359.9998f, 0.0002f}, {360, 0},        {-90, 270},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(NormalizeAnimationAngle(c.angle), c.normalized, 5e-5) << c.angle;
+}
+
 TEST(RotationAnimationParams, NonFiniteAnglesGiveNaNWithoutFailing) {
   const float infinity = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -122,6 +123,20 @@ TEST(VectorReader, TextThatIsNoObjectRaisesBeforeTouchingTheDocument) {
        "byte"},
       {std::string("{\n\"a\":\0}", 8),
        "EJSONException: Invalid JSON text: parse error at line 2, column 5: unexpected NUL byte"},
+      // A literal or a number that fails as a whole is placed at its start, as
+      // the JSON layer places it.
+      {"{\n \"a\": 1,\n \"b\": tru\n}",
+       "EJSONException: Invalid JSON text: parse error at line 3, column 7: syntax error while "
+       "parsing value - invalid literal; last read: '\"b\": tru<U+000A>'"},
+      {"{\"a\":nul",
+       "EJSONException: Invalid JSON text: parse error at line 1, column 6: syntax error while "
+       "parsing value - invalid literal; last read: '\"a\":nul'"},
+      {"{\"width\":\n  1e400}",
+       "EJSONException: Invalid JSON text: parse error at line 2, column 3: number overflow "
+       "parsing '1e400'"},
+      {"[-1e400]",
+       "EJSONException: Invalid JSON text: parse error at line 1, column 2: number overflow "
+       "parsing '-1e400'"},
   };
   for (const Case& c : cases) {
     std::string commands;
@@ -243,6 +258,14 @@ TEST(VectorReader, FrameFaultsRaise) {
        "EConvertError: Value 'viewportWidth' is out of range: 6.0000000000000002E38"},
       {R"({"width":1e300,"height":1,"viewportWidth":1,"viewportHeight":1,"commands":[]})",
        "EConvertError: Value 'width' is out of range: 1.0000000000000001E300"},
+      // Each far side fits a single, but the side's length that the writer
+      // would write back does not.
+      {R"({"width":1,"height":1,"viewportWidth":6e38,"viewportHeight":1,"viewportX":-3e38,)"
+       R"("commands":[]})",
+       "EConvertError: Value 'viewportWidth' is out of range: 6.0000000000000002E38"},
+      {R"({"width":1,"height":1,"viewportWidth":1,"viewportHeight":5e38,"viewportY":-2.5e38,)"
+       R"("commands":[]})",
+       "EConvertError: Value 'viewportHeight' is out of range: 4.9999999999999997E38"},
   };
   for (const Case& c : cases) EXPECT_EQ(Failure(c.Text), c.Expected) << c.Text;
 }
@@ -315,6 +338,19 @@ TEST(VectorReader, WrittenDocumentsReadBackToTheSameText) {
   // A non-zero rule survives: read back without it, the brush would take the
   // even-odd rule of the brush around it.
   EXPECT_EQ(Dump(*copy), "B:fill=#123,rule=nonzero B:rule=evenodd P:M0 0 \"/\\\" \xE2\x82\xAC");
+}
+
+TEST(VectorReader, NegativeZerosReadBackWithTheirSign) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  document->Size = {-0.0f, 1};
+  document->ViewportRect = {-0.0f, 0, 1, 1};
+  const std::string text = TovVectorWriterVector::SaveToText(*document);
+  EXPECT_NE(text.find(R"("width":-0.0)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("viewportX":-0.0)"), std::string::npos) << text;
+  const Owned<TovVectorDocument> copy = Read(text);
+  EXPECT_TRUE(std::signbit(copy->Size.cx));
+  EXPECT_TRUE(std::signbit(copy->ViewportRect.Left));
+  EXPECT_EQ(TovVectorWriterVector::SaveToText(*copy), text);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(VectorWriter, GoldenTextOfEveryCommandKind) {
 
   EXPECT_EQ(TovVectorWriterVector::SaveToText(*document),
             R"({"width":24.0,"height":1.1000000238418579,"viewportWidth":10000000000.0,)"
-            R"("viewportHeight":0.29999995231628418,"viewportX":0.0,"viewportY":2.5,"commands":[)"
+            R"("viewportHeight":0.29999995231628418,"viewportX":-0.0,"viewportY":2.5,"commands":[)"
             R"({"command":1},)"
             R"({"command":3,"m11":2.0,"m12":0.0,"m13":0.0,"m21":0.0,"m22":-0.5,"m23":0.0,)"
             R"("m31":1.1000000238418579,"m32":10000000000.0,"m33":1.0},)"

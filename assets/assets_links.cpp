@@ -149,12 +149,37 @@ void TovAssetLink::SetNameWithoutChange(std::string_view name) {
 }
 
 void TovAssetLink::Change() {
-  if (FState.Contains(TovState::Changing)) return;
+  if (FState.Contains(TovState::Changing)) {
+    FChangeDropped = true;
+    return;
+  }
   FState.Include(TovState::Changing);
   TLivenessGuard guard(FLiveness);
   try {
-    HoldFound();
-    if (guard.Alive()) DoChange();
+    // A handler that renames the link (a theme change moving its prefix), or
+    // adds or removes what its names find, has that change dropped by the
+    // guard: resolved again once the handler returns, the link holds what it
+    // names, and the handler hears that change too. A nested change after
+    // which the names and what they find are as they were is dropped as
+    // before, so a handler that always asks for a change cannot loop.
+    for (;;) {
+      FChangeDropped = false;
+      HoldFound();
+      if (!guard.Alive()) return;
+      const std::string name = Name();
+      const std::string defaultName = DefaultName();
+      TovAsset* const heard = FAsset;
+      const TovAssetSource heardSource = FSource;
+      DoChange();
+      if (!guard.Alive()) return;
+      if (!FChangeDropped) break;
+      if (name == Name() && defaultName == DefaultName() && FAsset == heard) {
+        TovAsset* found = nullptr;
+        TovAssetSource source = TovAssetSource::None;
+        FindAsset(found, source);
+        if (found == heard && source == heardSource) break;
+      }
+    }
   } catch (...) {
     if (guard.Alive()) FState.Exclude(TovState::Changing);
     throw;

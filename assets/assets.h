@@ -431,8 +431,9 @@ class TovAssetLink : public TObject {
 
   /// Re-resolves and fires `OnChange`. A change that a change handler causes
   /// is not run inside it: when the handler has renamed the link meanwhile,
-  /// or changed what its names find, the link resolves again and fires once
-  /// more after the handler returns; otherwise that change is dropped.
+  /// or added an asset that its names now find, the link resolves again and
+  /// fires once more after the handler returns; otherwise that change is
+  /// dropped (an asset freed meanwhile has let go of the link already).
   virtual void Change();
 
  protected:

@@ -157,27 +157,27 @@ void TovAssetLink::Change() {
   TLivenessGuard guard(FLiveness);
   try {
     // A handler that renames the link (a theme change moving its prefix), or
-    // adds or removes what its names find, has that change dropped by the
-    // guard: resolved again once the handler returns, the link holds what it
-    // names, and the handler hears that change too. A nested change after
-    // which the names and what they find are as they were is dropped as
-    // before, so a handler that always asks for a change cannot loop.
+    // adds what its names find, has that change dropped by the guard:
+    // resolved again once the handler returns, the link holds what it names,
+    // and the handler hears that change too. A nested change after which the
+    // link already holds what its names find is dropped as before, so a
+    // handler that always asks for a change cannot loop.
     for (;;) {
       FChangeDropped = false;
       HoldFound();
       if (!guard.Alive()) return;
       const std::string name = Name();
       const std::string defaultName = DefaultName();
-      TovAsset* const heard = FAsset;
-      const TovAssetSource heardSource = FSource;
       DoChange();
       if (!guard.Alive()) return;
       if (!FChangeDropped) break;
-      if (name == Name() && defaultName == DefaultName() && FAsset == heard) {
+      if (name == Name() && defaultName == DefaultName()) {
+        // An asset that went meanwhile has let go of the link already; one
+        // that its names find now and that it does not hold has not.
         TovAsset* found = nullptr;
         TovAssetSource source = TovAssetSource::None;
         FindAsset(found, source);
-        if (found == heard && source == heardSource) break;
+        if (found == FAsset && source == FSource) break;
       }
     }
   } catch (...) {

@@ -429,7 +429,11 @@ class TovAssetLink : public TObject {
   const TovAssetLinkChangedEvent& OnChange() const noexcept { return FOnChange; }
   void SetOnChange(TovAssetLinkChangedEvent event) noexcept { FOnChange = event; }
 
-  /// Re-resolves and fires `OnChange`; a change caused by a change handler is ignored.
+  /// Re-resolves and fires `OnChange`. A change that a change handler causes
+  /// is not run inside it: when the handler has renamed the link meanwhile,
+  /// or added an asset that its names now find, the link resolves again and
+  /// fires once more after the handler returns; otherwise that change is
+  /// dropped (an asset freed meanwhile has let go of the link already).
   virtual void Change();
 
  protected:
@@ -455,6 +459,8 @@ class TovAssetLink : public TObject {
   TovAssetsManager* FAssetsManager;  ///< not owning; cleared when the manager goes
   TovAsset* FAsset = nullptr;        ///< holds one client reference while set
   TovStates FState;
+  /// A change was asked for while `Changing`, and dropped.
+  bool FChangeDropped = false;
   TovThemeName FDefaultPrefixName = "Theme";
   TovAssetName FDefaultRelativeName;
   TovThemeName FPrefixName;

@@ -149,12 +149,37 @@ void TovAssetLink::SetNameWithoutChange(std::string_view name) {
 }
 
 void TovAssetLink::Change() {
-  if (FState.Contains(TovState::Changing)) return;
+  if (FState.Contains(TovState::Changing)) {
+    FChangeDropped = true;
+    return;
+  }
   FState.Include(TovState::Changing);
   TLivenessGuard guard(FLiveness);
   try {
-    HoldFound();
-    if (guard.Alive()) DoChange();
+    // A handler that renames the link (a theme change moving its prefix), or
+    // adds what its names find, has that change dropped by the guard:
+    // resolved again once the handler returns, the link holds what it names,
+    // and the handler hears that change too. A nested change after which the
+    // link already holds what its names find is dropped as before, so a
+    // handler that always asks for a change cannot loop.
+    for (;;) {
+      FChangeDropped = false;
+      HoldFound();
+      if (!guard.Alive()) return;
+      const std::string name = Name();
+      const std::string defaultName = DefaultName();
+      DoChange();
+      if (!guard.Alive()) return;
+      if (!FChangeDropped) break;
+      if (name == Name() && defaultName == DefaultName()) {
+        // An asset that went meanwhile has let go of the link already; one
+        // that its names find now and that it does not hold has not.
+        TovAsset* found = nullptr;
+        TovAssetSource source = TovAssetSource::None;
+        FindAsset(found, source);
+        if (found == FAsset && source == FSource) break;
+      }
+    }
   } catch (...) {
     if (guard.Alive()) FState.Exclude(TovState::Changing);
     throw;

@@ -270,6 +270,10 @@ void TovAssetStyle::Apply(TObject* object) {
   for (const auto& declared : FDeclaredProperties)
     values.push_back({declared->Path, declared->RttiProperty, declared->Value});
 
+  // A setter or getter runs the object's own code, whose handlers (a control's
+  // `OnResized` for "Size.Width") may free the object: the values after that
+  // have nowhere to go.
+  const TLivenessGuard alive(styled->FLiveness);
   auto applyAll = [&] {
     for (const TValue& value : values) {
       TPersistent* target = styled;
@@ -277,10 +281,12 @@ void TovAssetStyle::Apply(TObject* object) {
         // The getter may give nothing, or an object that is not of the
         // property's published class: the value then has no place.
         auto* next = dynamic_cast<TPersistent*>(std::get<TObject*>(step->Get(*target)));
+        if (!alive.Alive()) return;
         target = next && next->ClassInfo()->InheritsFrom(*step->PropertyClass) ? next : nullptr;
         if (!target) break;
       }
       if (target) SetPropertyValue(*target, *value.Property, value.Value);
+      if (!alive.Alive()) return;
     }
   };
   auto* settings = dynamic_cast<TovPersistent*>(styled);
@@ -292,10 +298,10 @@ void TovAssetStyle::Apply(TObject* object) {
   try {
     applyAll();
   } catch (...) {
-    settings->EndUpdate();
+    if (alive.Alive()) settings->EndUpdate();
     throw;
   }
-  settings->EndUpdate();
+  if (alive.Alive()) settings->EndUpdate();
 }
 
 void TovAssetStyle::DoAssign(const TovAsset& asset) {
@@ -364,16 +370,18 @@ TovStyledPersistent::TovStyledPersistent(TPersistent* owner, TNotifyEvent onInte
 }
 
 void TovStyledPersistent::StyleChanged(TObject*, TovAsset* asset) {
-  // The style's values and the link's own change make one report.
+  // The style's values and the link's own change make one report. Their
+  // handlers may free this object, which then reports nothing more.
+  const TLivenessGuard alive(FLiveness);
   BeginUpdate();
   try {
     if (auto* style = dynamic_cast<TovAssetStyle*>(asset)) style->Apply(this);
-    Changed();
+    if (alive.Alive()) Changed();
   } catch (...) {
-    EndUpdate();
+    if (alive.Alive()) EndUpdate();
     throw;
   }
-  EndUpdate();
+  if (alive.Alive()) EndUpdate();
 }
 
 }  // namespace ovr

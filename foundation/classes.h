@@ -70,6 +70,8 @@ class TPersistent : public TObject {
   // Streams guard the settings objects and items they read and write.
   friend class TComponentJsonReader;
   friend class TComponentJsonWriter;
+  // A style guards the object whose properties it sets: a setter's handler may free it.
+  friend class TovAssetStyle;
 };
 
 class TCollection;

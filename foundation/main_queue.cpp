@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/types.h"
+
 namespace ovr {
 namespace {
 
@@ -22,6 +24,8 @@ struct TQueueState {
   std::condition_variable Queued;
   std::deque<TItem> Items;
   uint64_t NextSequence = 0;
+  /// A shut-down is discarding the items: nothing may be added.
+  bool Closed = false;
 };
 
 TQueueState& State() {
@@ -31,21 +35,30 @@ TQueueState& State() {
 
 void Append(TMainQueue::TProc proc, const void* tag) {
   TQueueState& state = State();
+  bool closed;
   {
     std::lock_guard lock(state.Lock);
-    state.Items.push_back({std::move(proc), tag, state.NextSequence++});
+    closed = state.Closed;
+    if (!closed) state.Items.push_back({std::move(proc), tag, state.NextSequence++});
   }
+  // Raised outside the lock; a refused `proc` is destroyed outside it too.
+  if (closed) throw EovException(SMainQueueShuttingDown);
   state.Queued.notify_all();
 }
 
 void DiscardAll() {
+  TQueueState& state = State();
   std::deque<TItem> discarded;
   {
-    TQueueState& state = State();
     std::lock_guard lock(state.Lock);
+    state.Closed = true;
     discarded.swap(state.Items);
   }
-  // Destroyed outside the lock: a closure's captures may queue again.
+  // Destroyed outside the lock: a closure's captures may try to queue again,
+  // which the closed queue refuses, so nothing outlives the shut-down.
+  discarded.clear();
+  std::lock_guard lock(state.Lock);
+  state.Closed = false;
 }
 
 }  // namespace

@@ -18,6 +18,11 @@
 
 namespace ovr {
 
+/// Raised (`EovException`) by `Queue` and `ForceQueue` while the queue is
+/// being shut down: what is posted then would outlive the shut-down.
+inline constexpr const char* SMainQueueShuttingDown =
+    "The main queue is being shut down and takes no more procedures";
+
 class TMainQueue {
  public:
   using TProc = std::function<void()>;
@@ -30,10 +35,12 @@ class TMainQueue {
   /// Runs `proc` on the main thread: at once when the caller is the main
   /// thread, otherwise at the main thread's next `Process`. Callable from any
   /// thread. `tag` lets `RemoveQueued` withdraw it; nullptr means untagged.
-  /// A null `proc` is ignored.
+  /// A null `proc` is ignored. A procedure that would wait while the queue is
+  /// being shut down (posted by the destructor of one that the shut-down
+  /// discards) raises `EovException` `SMainQueueShuttingDown`; it is not queued.
   static void Queue(TProc proc, const void* tag = nullptr);
   /// Like `Queue`, but always queued, also from the main thread, so that it
-  /// never runs inside the current call.
+  /// never runs inside the current call; refused in the same way.
   static void ForceQueue(TProc proc, const void* tag = nullptr);
   /// Withdraws every queued procedure with this tag, also one that is due in
   /// the `Process` now running. A null tag withdraws nothing.
@@ -52,7 +59,8 @@ class TMainQueue {
 };
 
 /// Shut-down discards what is still queued, so that no procedure outlives the
-/// units whose objects it refers to.
+/// units whose objects it refers to. The queue is closed while it does so;
+/// the next start-up finds it empty and open.
 extern const TUnitEntry MainQueueUnit;
 
 }  // namespace ovr

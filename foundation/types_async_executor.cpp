@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "foundation/main_queue.h"
+#include "foundation/types.h"
 
 namespace ovr {
 
@@ -90,13 +91,18 @@ void TovAsyncExecutor::BeforeDestruction() noexcept {
 }
 
 void TovAsyncExecutor::StopWorker() noexcept {
-  if (!FThread.joinable()) return;
+  // Also without a worker: the table is emptied, and closed to new tasks,
+  // before its own destruction runs the captures' destructors.
   Terminate();
-  FThread.join();
+  if (FThread.joinable()) FThread.join();
 }
 
 TGUID TovAsyncExecutor::Execute(uint32_t delay, TProc proc) {
   if (!proc) return {};
+  // Termination empties the table for good: a task added afterwards (a
+  // capture's destructor run by that emptying, or by the table's own
+  // destruction) would change the table while it is destroyed, or outlive it.
+  if (Terminated()) throw EovException(SAsyncExecutorTerminated);
   const uint64_t executeTime = TickCount64() + delay;
   TGUID id;
   {

@@ -26,6 +26,11 @@
 
 namespace ovr {
 
+/// Raised (`EovException`) by `Execute` once termination has been requested:
+/// the table is being emptied for good, and a task added now would outlive it.
+inline constexpr const char* SAsyncExecutorTerminated =
+    "The asynchronous executor is terminated and takes no more tasks";
+
 class TovAsyncExecutor : public TObject {
   OVR_CLASS(TovAsyncExecutor)
  public:
@@ -77,7 +82,9 @@ class TovAsyncExecutor : public TObject {
 
   /// Runs `proc` on the main thread once `delay` milliseconds have passed;
   /// returns the task's key. A null `proc` schedules nothing and gives the
-  /// empty GUID. Main thread.
+  /// empty GUID. After `Terminate` (so also from the destructor of a task's
+  /// capture while the executor is freed) raises `EovException`
+  /// `SAsyncExecutorTerminated` and changes nothing. Main thread.
   TGUID Execute(uint32_t delay, TProc proc);
   /// `Execute` without delay: at the main thread's next processing of its queue.
   TGUID Execute(TProc proc);

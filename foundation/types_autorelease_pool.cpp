@@ -71,19 +71,32 @@ void TovAutoreleasePool::Release(TObject* object) {
   if (!object || Contains(object)) return;
   Store(object);
   const uint32_t ticket = object->FAutoreleaseTicket;
-  TMainQueue::ForceQueue([object, ticket] {
-    // Pending means alive: an object freed meanwhile has left the set. The
-    // ticket tells whether it is still pending from this release, rather than
-    // taken back and stored again (or a new object at the same address).
-    if (Contains(object) && object->FAutoreleaseTicket == ticket && Exclude(object)) Free(object);
-  });
+  try {
+    TMainQueue::ForceQueue([object, ticket] {
+      // Pending means alive: an object freed meanwhile has left the set. The
+      // ticket tells whether it is still pending from this release, rather than
+      // taken back and stored again (or a new object at the same address).
+      if (Contains(object) && object->FAutoreleaseTicket == ticket && Exclude(object)) Free(object);
+    });
+  } catch (...) {
+    // Refused by a queue that is shutting down: nothing would ever free it
+    // from the pool, so the release leaves no trace.
+    Exclude(object);
+    throw;
+  }
 }
 
 void TovAutoreleasePool::Release(std::shared_ptr<IInterface> object) {
   if (!object || Contains(object)) return;
   Store(object);
-  // The closure's own reference goes with the closure, after it has run.
-  TMainQueue::ForceQueue([object = std::move(object)] { Exclude(object); });
+  const std::shared_ptr<IInterface> stored = object;
+  try {
+    // The closure's own reference goes with the closure, after it has run.
+    TMainQueue::ForceQueue([object = std::move(object)] { Exclude(object); });
+  } catch (...) {
+    Exclude(stored);
+    throw;
+  }
 }
 
 }  // namespace ovr

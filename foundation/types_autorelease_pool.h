@@ -38,7 +38,9 @@ class TovAutoreleasePool {
   /// main thread: never inside this call. There, a still pending object is
   /// freed; an interface leaves the pool and its last reference held by the
   /// pool goes. Null and elements already pending are ignored, so an element
-  /// released twice is released once.
+  /// released twice is released once. While the main queue is being shut
+  /// down it refuses the release (`EovException` `SMainQueueShuttingDown`),
+  /// and the element is left as it was, not pending.
   static void Release(TObject* object);
   static void Release(std::shared_ptr<IInterface> object);
 };

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,16 @@ namespace ovr {
 namespace {
 
 constinit TovAsyncExecutor* gExecutor = nullptr;  ///< owned from start-up to shut-down
+
+// Every animation by its control, so that a control that goes reaches also
+// the animations its manager does not hold. Keyed by address, which no
+// outside text chooses.
+using TAnimationsByControl = std::unordered_map<const TComponent*, std::vector<TovAnimation*>>;
+
+TAnimationsByControl& AnimationsByControl() {
+  static TAnimationsByControl animations;
+  return animations;
+}
 
 // Clears the pass-loop mark when a pass raises, unless the pass freed the animation.
 class TPassLoopScope {
@@ -40,7 +51,18 @@ class TPassLoopScope {
 // --- Start and stop ------------------------------------------------------------
 
 TovAnimation::TovAnimation(TComponent* control)
-    : FControl(control), FName(TGUID::NewGuid().ToString()) {}
+    : FControl(control), FName(TGUID::NewGuid().ToString()) {
+  if (FControl) AnimationsByControl()[FControl].push_back(this);
+}
+
+TovAnimation::~TovAnimation() {
+  if (!FControl) return;
+  TAnimationsByControl& byControl = AnimationsByControl();
+  const auto entry = byControl.find(FControl);
+  if (entry == byControl.end()) return;
+  std::erase(entry->second, this);
+  if (entry->second.empty()) byControl.erase(entry);
+}
 
 bool TovAnimation::IsActive() const {
   return FPassQueued || (gExecutor && gExecutor->Contain(FDelayedTaskId));
@@ -120,7 +142,9 @@ void TovAnimation::EndPass(bool runEnds) {
     return;
   }
   if (FOptions.Contains(TovAnimationOption::AutoReverse)) FIsReversed = !FIsReversed;
-  if (FRepeatCount == 0 && !tookTime) {
+  // Endless or not: a run of two billion passes of no length, queued one
+  // after the other, keeps a loop that drains the main queue busy for minutes.
+  if (!tookTime) {
     PaceNextPass();
     return;
   }
@@ -157,9 +181,9 @@ void TovAnimation::QueuedPass() {
 }
 
 void TovAnimation::PaceNextPass() {
-  // Passes of no length, one after the other without end, would keep the
-  // main queue from ever running dry (millions of passes a second). A tick
-  // between them is what a pass of one frame would take; `Stop` and
+  // Passes of no length, one after the other, would keep the main queue from
+  // running dry for as long as the run lasts (millions of passes a second).
+  // A tick between them is what a pass of one frame would take; `Stop` and
   // destruction cancel the wait as they cancel a delayed start.
   FRunTookTime = true;
   // Started again inside `DoStart`, the new run's first pass waits already.
@@ -175,6 +199,9 @@ void TovAnimation::PaceNextPass() {
 // --- Finish --------------------------------------------------------------------
 
 bool TovAnimation::ControlIsDestroying() const noexcept {
+  // A control that went counts as destroying for good: a run it left
+  // unfinished (one stopping as the control went) gives it nothing.
+  if (FControlGone) return true;
   return FControl && FControl->ComponentState().Contains(TComponentStateFlag::Destroying);
 }
 
@@ -307,6 +334,40 @@ void TovAnimation::FreeDetached(const std::vector<TovAnimation*>& animations) no
     TovAutoreleasePool::Exclude(animation);
     Free(animation);
   }
+}
+
+void TovAnimation::ControlGoing(const TComponent* control) noexcept {
+  if (!control) return;
+  TAnimationsByControl& byControl = AnimationsByControl();
+  const auto entry = byControl.find(control);
+  if (entry == byControl.end()) return;
+  // Stopped while the control, in its teardown, still exists: its destroying
+  // flag keeps the final value from it and it from the pool. A stop runs user
+  // code, which may free any of them or make new ones.
+  const std::vector<TovAnimation*> animations = entry->second;
+  std::vector<std::unique_ptr<TLivenessGuard>> alive;
+  alive.reserve(animations.size());
+  for (TovAnimation* animation : animations)
+    alive.push_back(std::make_unique<TLivenessGuard>(animation->FLiveness));
+  for (size_t i = 0; i < animations.size(); ++i) {
+    // One in its destruction is being stopped by it already.
+    if (!alive[i]->Alive() || animations[i]->FControl != control || animations[i]->FDestroying)
+      continue;
+    try {
+      animations[i]->Stop();
+    } catch (...) {
+      // The control goes all the same; the handler's failure has nowhere to go.
+    }
+  }
+  // Whatever is left of the control's animations, those made meanwhile
+  // included, forgets it.
+  const auto left = byControl.find(control);
+  if (left == byControl.end()) return;
+  for (TovAnimation* animation : left->second) {
+    animation->FControl = nullptr;
+    animation->FControlGone = true;
+  }
+  byControl.erase(left);
 }
 
 // --- The global executor -------------------------------------------------------

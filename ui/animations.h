@@ -17,12 +17,13 @@
 // skips what has left the structure meanwhile. An animation in its
 // destruction never starts again.
 //
-// A pass that ends inside its own start has the next one queued on the main
-// queue, never run from within the last. In an endless run (`RepeatCount` 0)
-// such a pass of no length, or a group pass whose nested runs all took no
-// time, has the next one wait one `AnimationTick` in the executor, so that the
-// run neither holds the main thread nor keeps its queue from running dry; a
-// group pass that starts nothing ends the run.
+// A pass that ends inside its own start never runs the next one from within
+// the last. A pass of no length, or a group pass whose nested runs all took
+// no time, has the next one wait one `AnimationTick` in the executor, whatever
+// the `RepeatCount` (0, endless, included), so that the run neither holds the
+// main thread nor keeps its queue from running dry; any other pass that ends
+// inside its start has the next one queued on the main queue. A group pass
+// that starts nothing ends the run.
 #pragma once
 
 #include <cstddef>
@@ -62,8 +63,8 @@ inline constexpr const char* SAnimationOwnerCycle =
 inline constexpr const char* SAnimationOwnerDestroying =
     "An animation cannot join a group or manager that is being destroyed";
 
-/// Milliseconds between the passes of an endless run whose passes take no
-/// time: one frame at 60 frames a second.
+/// Milliseconds between the passes of a run whose passes take no time: one
+/// frame at 60 frames a second.
 inline constexpr int32_t AnimationTick = 16;
 
 /// Owner messages: a `TovMessage<TovAnimation*>` with one of these numbers,
@@ -86,8 +87,18 @@ class TovAnimation : public TObject {
   OVR_CLASS(TovAnimation)
 
  public:
-  /// `control` (not owned) is the animated control.
+  /// `control` (not owned) is the animated control. The animation is filed
+  /// under it until either goes: see `ControlGoing`.
   explicit TovAnimation(TComponent* control);
+  ~TovAnimation() override;
+
+  /// Called by a control in its teardown, once its destroying flag is set and
+  /// its manager has freed its own animations: every other animation of
+  /// `control` (made by its `Create...Animation` and left without owner, put
+  /// in a group of another control, or made for it by hand) is stopped while
+  /// the control still exists, which keeps the final value and the pool from
+  /// it, and then forgets it: `Control()` is null from then on.
+  static void ControlGoing(const TComponent* control) noexcept;
   /// Cancels a pending start, stops a running pass without the release
   /// options, takes the animation out of the autorelease pool with a warning
   /// when it is still there, and leaves its owner.
@@ -184,12 +195,12 @@ class TovAnimation : public TObject {
   /// The main queue's procedure for a pass queued by `RunPass`.
   void QueuedPass();
   void EndPass(bool runEnds);
-  /// The next pass of an endless run whose last pass took no time waits a tick.
+  /// The next pass of a run whose last pass took no time waits a tick.
   void PaceNextPass();
   void Finish();
   /// Answers whether a pending start was cancelled; forgets it in any case.
   bool CancelPendingStart();
-  /// The control is in its own destruction.
+  /// The control is in its own destruction, or has gone.
   bool ControlIsDestroying() const noexcept;
 
   TObject* FOwner = nullptr;  ///< not owned
@@ -220,6 +231,8 @@ class TovAnimation : public TObject {
   /// The next pass waits in the main queue, tagged with this flag's address.
   bool FPassQueued = false;
   bool FRunTookTime = false;
+  /// The control went and was forgotten: `FControl` is null.
+  bool FControlGone = false;
 };
 
 /// Runs its nested animations: a pass starts those up to the first one that

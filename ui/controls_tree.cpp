@@ -103,8 +103,10 @@ void TovControl::BeforeDestruction() noexcept {
 }
 
 void TovControl::Teardown() noexcept {
-  // Animations stop while every member they may touch is still there.
+  // Animations stop while every member they may touch is still there: the
+  // manager's own, then those held elsewhere.
   FAnimationManager.reset();
+  TovAnimation::ControlGoing(this);
   FThemeSubscription.Unsubscribe();
   DeleteControls();
   if (std::exchange(FInFlexManager, false))

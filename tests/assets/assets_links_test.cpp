@@ -101,6 +101,91 @@ TEST_F(AssetLinksTest, AChangeCausedByAChangeHandlerIsIgnored) {
   EXPECT_FALSE(FLink->State().Contains(TovAssetLink::TovState::Changing));
 }
 
+// A handler that renames its link (as a theme change does) has its nested
+// change dropped by the guard; the link resolves again once the handler
+// returns, so that it holds what it names and the handler hears it.
+TEST_F(AssetLinksTest, ARenameByAChangeHandlerResolvesAgainAfterIt) {
+  struct TCase {
+    const char* Label;
+    std::function<void(TovAssetLink&)> Rename;
+    const char* Expected;  ///< the name of the asset held at the end
+  };
+  const TCase cases[] = {
+      {"SetName", [](TovAssetLink& link) { link.SetName("B"); }, "B"},
+      {"SetPrefixName", [](TovAssetLink& link) { link.SetPrefixName("Dark"); }, "Dark\\A"},
+      {"SetDefaultPrefixName",
+       [](TovAssetLink& link) {
+         link.SetName("Theme\\A");
+         link.SetDefaultPrefixName("Dark");
+       },
+       "Dark\\A"},
+      {"renamed and back",
+       [](TovAssetLink& link) {
+         link.SetName("B");
+         link.SetName("A");
+       },
+       "A"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Label);
+    Owned<TovAssetsManager> manager = Make<TovAssetsManager>();
+    TTestAsset* a = AddTestAsset(*manager, "A");
+    AddTestAsset(*manager, "Theme\\A");
+    AddTestAsset(*manager, "B");
+    AddTestAsset(*manager, "Dark\\A");
+    TLinkRecorder recorder;
+    Owned<TovAssetLink> link = Make<TovAssetLink>(manager.get(), recorder.Event());
+    int calls = 0;
+    recorder.Action = [&](TovAsset*) {
+      if (++calls == 1) test.Rename(*link);
+    };
+    link->SetName("A");
+    TovAsset* expected = nullptr;
+    ASSERT_TRUE(manager->Find(test.Expected, expected));
+    EXPECT_EQ(link->Asset(), expected);
+    EXPECT_EQ(link->Asset()->ClientsCount(), 1);
+    EXPECT_EQ(a->ClientsCount(), expected == a ? 1 : 0);
+    // One change for the first name, one for the rename, unless it came back.
+    const std::vector<TovAsset*> heard =
+        expected == a ? std::vector<TovAsset*>{a} : std::vector<TovAsset*>{a, expected};
+    EXPECT_EQ(recorder.Assets, heard);
+    EXPECT_FALSE(link->State().Contains(TovAssetLink::TovState::Changing));
+  }
+}
+
+// The manager's report of an asset added under the link's name reaches the
+// link through a change, which the guard drops while the link's own handler
+// runs: the link resolves again once the handler returns. An asset removed
+// meanwhile has let go of the link itself, which then reports nothing more.
+TEST_F(AssetLinksTest, AnAssetAddedOrRemovedByAChangeHandlerIsResolvedAfterIt) {
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "added" : "removed");
+    Owned<TovAssetsManager> manager = Make<TovAssetsManager>();
+    if (!add) AddTestAsset(*manager, "C");
+    TLinkRecorder recorder;
+    Owned<TovAssetLink> link = Make<TovAssetLink>(manager.get(), recorder.Event());
+    int calls = 0;
+    recorder.Action = [&](TovAsset*) {
+      if (++calls > 1) return;
+      if (add)
+        AddTestAsset(*manager, "C");
+      else
+        manager->Remove(TovAssetName("C"));
+    };
+    link->SetName("C");
+    TovAsset* found = nullptr;
+    EXPECT_EQ(manager->Find("C", found), add);
+    EXPECT_EQ(link->Asset(), found);
+    EXPECT_EQ(recorder.Assets.size(), add ? 2u : 1u);
+    if (add) {
+      EXPECT_EQ(recorder.Assets.back(), found);
+    }
+    if (found) {
+      EXPECT_EQ(found->ClientsCount(), 1);
+    }
+  }
+}
+
 // Moving the default reaches only the links that its name did not resolve:
 // one that holds the asset of its own name stays as it is and reports nothing.
 TEST_F(AssetLinksTest, ANewDefaultReResolvesOnlyLinksWithoutTheirOwnName) {

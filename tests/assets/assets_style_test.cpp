@@ -11,6 +11,7 @@
 #include "assets/assets_custom_file.h"
 #include "assets/assets_factory.h"
 #include "assets/assets_style.h"
+#include "foundation/format.h"
 #include "foundation/set.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/reports.h"
@@ -153,6 +154,42 @@ const TPropInfo TUnrelated::PublishedProperties[] = {
 constinit const TClassInfo TUnrelated::StaticClassInfo =
     DescribeClass<TUnrelated, TovPersistent>("Tests", TUnrelated::PublishedProperties);
 
+/// A styled object whose setters run a hook first, as a control's setters
+/// run its resize and move handlers.
+class TFragile : public TovStyledPersistent {
+  OVR_PERSISTENT(TFragile)
+
+ public:
+  using TovStyledPersistent::TovStyledPersistent;
+  float Width() const { return FWidth; }
+  void SetWidth(float width) {
+    FWidth = width;
+    if (const std::function<void(TFragile*)> hook = OnSet) hook(this);
+  }
+  float Opacity() const { return FOpacity; }
+  void SetOpacity(float opacity) {
+    FOpacity = opacity;
+    if (const std::function<void(TFragile*)> hook = OnSet) hook(this);
+  }
+  TStylePart* Part() const { return FPart.get(); }
+  static const TPropInfo PublishedProperties[];
+
+  std::function<void(TFragile*)> OnSet;
+
+ private:
+  float FWidth = 0;
+  float FOpacity = 1;
+  Owned<TStylePart> FPart = Make<TStylePart>(this);
+};
+
+const TPropInfo TFragile::PublishedProperties[] = {
+    Published<&TFragile::Width, &TFragile::SetWidth>("Width"),
+    Published<&TFragile::Opacity, &TFragile::SetOpacity>("Opacity"),
+    Published<&TFragile::Part>("Part"),
+};
+constinit const TClassInfo TFragile::StaticClassInfo =
+    DescribeClass<TFragile, TovStyledPersistent>("Tests", TFragile::PublishedProperties);
+
 struct TCounter {
   int Reports = 0;
   void Change(TObject*) { ++Reports; }
@@ -163,10 +200,12 @@ class AssetStyleTest : public test::AssetsTest {
   AssetStyleTest() {
     RegisterClass(TStyled::StaticClassInfo);
     RegisterClass(TStyledChild::StaticClassInfo);
+    RegisterClass(TFragile::StaticClassInfo);
   }
   ~AssetStyleTest() override {
     UnregisterClass(TStyled::StaticClassInfo);
     UnregisterClass(TStyledChild::StaticClassInfo);
+    UnregisterClass(TFragile::StaticClassInfo);
   }
 
   /// A style read from the text of a style file.
@@ -520,6 +559,37 @@ TEST_F(AssetStyleTest, AStyledObjectFollowsItsStyleByNameAndTheme) {
   FStyled->SetStyleName("Nothing");
   EXPECT_EQ(FCounter.Reports, 3);
   EXPECT_EQ(FStyled->Scale(), 3.0f);
+}
+
+// A setter's handler that frees the styled object ends the application: the
+// values after it, the sub-object's and the end of the batch have nowhere to go.
+TEST_F(AssetStyleTest, ApplyingStopsWhenASetterFreedTheObject) {
+  auto* style = static_cast<TovAssetStyle*>(FManager.Add(Make<TovAssetStyle>("Fragile")));
+  style->SetStyleClass(&TFragile::StaticClassInfo);
+  style->AddPropertyValue("Width", 80.0f);
+  style->AddPropertyValue("Opacity", 0.5f);
+  style->AddPropertyValue("Part.Width", 3.0f);
+  for (const bool throughTheLink : {false, true}) {
+    for (const int freeAt : {1, 2}) {
+      SCOPED_TRACE(Format("%s, freed by set number %d", throughTheLink ? "link" : "Apply", freeAt));
+      TFragile* fragile = Make<TFragile>(nullptr, TNotifyEvent()).release();
+      int sets = 0;
+      fragile->OnSet = [&](TFragile* self) {
+        if (++sets == freeAt) Free(self);
+      };
+      if (throughTheLink)
+        fragile->SetStyleName("Fragile");
+      else
+        style->Apply(fragile);
+      EXPECT_EQ(sets, freeAt);
+    }
+  }
+  // A style with no handler in the way sets every value.
+  Owned<TFragile> calm = Make<TFragile>(nullptr, TNotifyEvent());
+  calm->SetStyleName("Fragile");
+  EXPECT_EQ(calm->Width(), 80.0f);
+  EXPECT_EQ(calm->Opacity(), 0.5f);
+  EXPECT_EQ(calm->Part()->Width(), 3.0f);
 }
 
 TEST_F(AssetStyleTest, TheConfigurationItemKeepsTheUriAndWritesTheClass) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/exceptions.h"
+#include "foundation/types.h"
 #include "tests/support/watchdog.h"
 
 namespace ovr {
@@ -100,11 +101,16 @@ TEST_F(TMainQueueTest, ProcedureMayTakeALockThatQueuingCallersHold) {
   EXPECT_EQ(ran, kCount);
 }
 
-// Queues again from its destructor, as a freed object's captured owner might.
+// Queues again from its destructor, as a freed object's captured owner might;
+// a destructor lets no exception out, so it notes a refusal instead.
 struct TRequeueOnDestruction {
   std::string* Journal;
   ~TRequeueOnDestruction() {
-    TMainQueue::ForceQueue([journal = Journal] { *journal += "requeued"; });
+    try {
+      TMainQueue::ForceQueue([journal = Journal] { *journal += "requeued"; });
+    } catch (const EovException& error) {
+      *Journal += std::string("refused: ") + error.Message();
+    }
   }
 };
 
@@ -120,9 +126,36 @@ TEST_F(TMainQueueTest, WithdrawnOrDiscardedProcedureMayQueueAsItIsDestroyed) {
   EXPECT_EQ(TMainQueue::Count(), 1u);
   TMainQueue::Process();
   EXPECT_EQ(FJournal, "requeued");
-  TMainQueue::ForceQueue(make());
-  MainQueueUnit.Finalization();
-  EXPECT_EQ(TMainQueue::Count(), 1u);
+}
+
+// A shut-down that let a discarded procedure's destructor queue another
+// would leave that one to run after it, on units that are gone.
+TEST_F(TMainQueueTest, ShutdownRefusesWhatDiscardedProceduresQueue) {
+  test::TWatchdog watchdog("procedures queuing as a shut-down discards them");
+  auto make = [this] {
+    auto capture = std::make_shared<TRequeueOnDestruction>(&FJournal);
+    return [capture] {};
+  };
+  for (const bool throughUnits : {false, true}) {
+    SCOPED_TRACE(throughUnits ? "unit scope" : "finalization");
+    FJournal.clear();
+    TMainQueue::ForceQueue(make());
+    TMainQueue::ForceQueue(make(), &FJournal);
+    if (throughUnits) {
+      const TUnitEntry units[] = {MainQueueUnit};
+      TUnitsScope scope(units);
+    } else {
+      MainQueueUnit.Finalization();
+    }
+    EXPECT_EQ(TMainQueue::Count(), 0u);
+    EXPECT_FALSE(TMainQueue::Process());
+    const std::string refused = std::string("refused: ") + SMainQueueShuttingDown;
+    EXPECT_EQ(FJournal, refused + refused);
+    // The shut-down over, the queue takes work again.
+    TMainQueue::ForceQueue(Note("+after"));
+    TMainQueue::Process();
+    EXPECT_EQ(FJournal, refused + refused + "+after");
+  }
 }
 
 TEST_F(TMainQueueTest, WorkQueuedDuringProcessWaitsForTheNextCall) {

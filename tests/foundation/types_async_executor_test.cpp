@@ -9,6 +9,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/main_queue.h"
+#include "foundation/types.h"
 #include "tests/support/main_queue_pump.h"
 #include "tests/support/watchdog.h"
 
@@ -262,19 +263,65 @@ TEST_F(TovAsyncExecutorTest, FreeingWithPendingTasksFreesThemWithoutRunning) {
   EXPECT_EQ(FJournal, "");
 }
 
-TEST_F(TovAsyncExecutorTest, TerminationCancelsAndLaterRunsSkipTheirProcedures) {
+TEST_F(TovAsyncExecutorTest, TerminationCancelsAndRefusesNewTasks) {
   const Owned<TFrozenClockExecutor> executor = Make<TFrozenClockExecutor>();
   const TGUID before = executor->Execute(Note("before"));
+  const TGUID started = executor->Execute(Note("started"));
+  EXPECT_NE(executor->ProcessTasks(), 0u);
   executor->Terminate();
   EXPECT_TRUE(executor->Terminated());
   EXPECT_FALSE(executor->Contain(before));
-  // A task added afterwards and handed over is removed without running.
-  const TGUID after = executor->Execute(Note("after"));
+  EXPECT_FALSE(executor->Contain(started));
+  // A task added afterwards would outlive the table that termination emptied.
+  auto captured = std::make_shared<int>(0);
+  try {
+    executor->Execute([captured, this] { FJournal += "after"; });
+    ADD_FAILURE() << "a task was accepted after termination";
+  } catch (const EovException& error) {
+    EXPECT_STREQ(error.Message().c_str(), SAsyncExecutorTerminated);
+  }
+  EXPECT_EQ(captured.use_count(), 1);
+  EXPECT_TRUE(executor->Execute(nullptr).IsEmpty());
   EXPECT_EQ(executor->ProcessTasks(), 0u);
-  ASSERT_TRUE(TMainQueue::WaitForQueued(30s));
   TMainQueue::Process();
   EXPECT_EQ(FJournal, "");
-  EXPECT_FALSE(executor->Contain(after));
+}
+
+// A capture that schedules again from its destructor, as a freed object's
+// captured owner might; a destructor lets no exception out, so it notes the
+// refusal. `Depth` more tasks follow, each holding the next such capture.
+struct TScheduleOnDestruction {
+  TovAsyncExecutor* Executor;
+  std::string* Journal;
+  int Depth;
+  ~TScheduleOnDestruction() {
+    if (Depth == 0) return;
+    try {
+      auto next = std::make_shared<TScheduleOnDestruction>(Executor, Journal, Depth - 1);
+      Executor->Execute(kHour, [next, journal = Journal] { *journal += "ran"; });
+      *Journal += "accepted;";
+    } catch (const EovException& error) {
+      *Journal += error.Message() + ";";
+    }
+  }
+};
+
+TEST_F(TovAsyncExecutorTest, CapturesThatScheduleAsTheExecutorGoesAreRefused) {
+  TWatchdog watchdog("captures scheduling while their executor is freed");
+  for (const bool terminateFirst : {false, true}) {
+    SCOPED_TRACE(terminateFirst ? "terminated, then freed" : "freed");
+    FJournal.clear();
+    Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+    auto capture = std::make_shared<TScheduleOnDestruction>(executor.get(), &FJournal, 3);
+    executor->Execute(kHour, [capture] {});
+    capture.reset();
+    if (terminateFirst) executor->Terminate();
+    executor.reset();
+    // Each refused task lets go of the next capture, which tries in turn.
+    const std::string refused = std::string(SAsyncExecutorTerminated) + ";";
+    EXPECT_EQ(FJournal, refused + refused + refused);
+    EXPECT_FALSE(TMainQueue::Process());
+  }
 }
 
 // Termination requested after the worker has looked at the flag but before

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "foundation/main_queue.h"
+#include "foundation/types.h"
 #include "foundation/types_objects_set.h"
 
 namespace ovr {
@@ -162,6 +164,45 @@ TEST_F(TovAutoreleasePoolTest, PendingObjectsOutliveADiscardedQueue) {
   EXPECT_TRUE(TovAutoreleasePool::Contains(object.get()));
   object.reset();
   EXPECT_FALSE(TovAutoreleasePool::Contains(object.get()));
+}
+
+// A release asked for by the destructor of a procedure that a shut-down
+// discards is refused by the closing queue: left pending, the element would
+// be held for ever, the queued free being refused.
+TEST_F(TovAutoreleasePoolTest, AReleaseThatTheClosingQueueRefusesLeavesNothingPending) {
+  Owned<TCounted> object = Make<TCounted>(FFrees);
+  std::shared_ptr<IInterface> element = std::make_shared<TPlainInterface>();
+  const std::weak_ptr<IInterface> watch = element;
+  std::string refusals;
+  struct TReleaseOnDestruction {
+    TObject* Object;
+    std::shared_ptr<IInterface> Element;
+    std::string* Refusals;
+    ~TReleaseOnDestruction() {
+      for (int i = 0; i < 2; ++i) {
+        try {
+          if (i == 0)
+            TovAutoreleasePool::Release(Object);
+          else
+            TovAutoreleasePool::Release(std::move(Element));
+        } catch (const EovException& error) {
+          *Refusals += error.Message() + ";";
+        }
+      }
+    }
+  };
+  auto capture =
+      std::make_shared<TReleaseOnDestruction>(object.get(), std::move(element), &refusals);
+  TMainQueue::ForceQueue([capture] {});
+  capture.reset();
+  MainQueueUnit.Finalization();
+  const std::string refused = std::string(SMainQueueShuttingDown) + ";";
+  EXPECT_EQ(refusals, refused + refused);
+  EXPECT_FALSE(TovAutoreleasePool::Contains(object.get()));
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+  object.reset();
+  EXPECT_EQ(FFrees, 1);
 }
 
 TEST_F(TovAutoreleasePoolTest, ReleasedInterfaceGoesWithTheQueuedClosure) {

@@ -47,7 +47,8 @@ class TRecordingOwner : public TObject, public TovMessageReceiver {
 };
 
 /// A control as animations see it. Its teardown follows the controls' rule:
-/// destroying flag first, then its animations stop, then members go.
+/// destroying flag first, then its animations stop (those its manager holds,
+/// then the others), then members go.
 class TAnimatedControl : public TComponent {
  public:
   explicit TAnimatedControl(bool* freed = nullptr) : TComponent(nullptr), FFreed(freed) {}
@@ -57,6 +58,7 @@ class TAnimatedControl : public TComponent {
   void BeforeDestruction() noexcept override {
     Destroying();
     if (Animations) Animations->CancelAll();
+    TovAnimation::ControlGoing(this);
     TComponent::BeforeDestruction();
   }
 

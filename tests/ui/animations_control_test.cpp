@@ -7,6 +7,7 @@
 
 #include "foundation/main_queue.h"
 #include "foundation/types_autorelease_pool.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/ui/fake_animation_service.h"
 #include "tests/ui/animation_fixture.h"
 #include "tests/ui/controls_fixture.h"
@@ -77,6 +78,56 @@ TEST_F(TovAnimationOfAControlTest, ReleaseControlOnFinishFreesTheControlLater) {
   }
   // The fixture checks that the control left the flex manager and its theme
   // subscription: it was freed.
+}
+
+// An animation of a control that the control's manager does not hold: made
+// by its `Create...Animation` and left without owner, or put in a group of
+// another control. Freeing the control stops it and makes it forget the
+// control, so that the end of the pass reads nothing of the freed control
+// and hands it to no pool.
+TEST_F(TovAnimationOfAControlTest, AnAnimationOutsideItsControlsManagerForgetsTheFreedControl) {
+  fakes::TRegisteredService<fakes::TFakeAnimationService> service;
+  service->Journal = &FJournal;
+  const struct {
+    const char* Label;
+    bool InGroup;
+    TovAnimationOptions Options;
+  } cases[] = {
+      {"without owner", false, {O::ReleaseControlOnFinish}},
+      {"without owner, final value", false, {O::AlwaysSetFinalValue, O::ReleaseControlOnFinish}},
+      {"in another control's group", true, {O::ReleaseControlOnFinish}},
+      {"in another control's group, final value", true, {O::AlwaysSetFinalValue}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FJournal.clear();
+    Owned<test::TTestControl> other = MakeControl("other");
+    test::TTestControl* control = MakeControl("control").release();
+    Owned<TovAnimation> made = control->AnimationManager()->CreateOpacityAnimation(0, 1, 100);
+    auto* a = static_cast<TFakeAnimation*>(made.get());
+    a->SetName("a");
+    a->SetOptions(c.Options);
+    if (c.InGroup) {
+      TovAnimationGroup* group = other->AnimationManager()->AddGroupAnimation();
+      group->Add(made.release());
+      group->Start();
+    } else {
+      a->Start();
+    }
+    Advance();
+    Advance();
+    ASSERT_TRUE(a->Running);
+    Free(control);
+    EXPECT_EQ(a->Control(), nullptr);
+    EXPECT_EQ(FJournal, (std::vector<std::string>{"a:start", "a:stop", "a:finish"}));
+    // A late report of the platform finds no pass and no control.
+    a->EndPass();
+    a->Start();
+    Advance();
+    a->Stop();
+    EXPECT_EQ(TMainQueue::Count(), 0u);
+    EXPECT_FALSE(TovAutoreleasePool::Contains(a));
+  }
 }
 
 }  // namespace

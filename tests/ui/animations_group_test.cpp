@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,11 @@ TEST_F(TovAnimationGroupTest, AnEndlessGroupWhosePassesTakeNoTimeRunsOnePassATic
       {"an endless group of a pass of no length", 0, 1, "a:start, a:finish", "g:callback"},
       {"a group of an endless animation of no length", 1, 0, "a:start", "a:finish, g:callback"},
       {"both endless", 0, 0, "a:start", "a:finish, g:callback"},
+      // Finite, but longer than any loop waits for.
+      {"a long group of a pass of no length", std::numeric_limits<int32_t>::max(), 1,
+       "a:start, a:finish", "g:callback"},
+      {"a group of a long animation of no length", 1, std::numeric_limits<int32_t>::max(),
+       "a:start", "a:finish, g:callback"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,15 +2,18 @@
 // structure whose every call out (a pass's start and stop, the final value,
 // the finish, the finish callback, an outside owner's messages) takes a
 // random action from a table: free the sender or another animation, free a
-// group, the manager or its contents, add, remove, clear, start, stop,
-// rename, end a pass, walk the manager, move between owners. Any sanitizer
-// report, abort or hang fails; the failing seed is printed.
+// group, the manager or its contents, free either control (the animations of
+// a control live in its manager, in groups or without owner), add, remove,
+// clear, start, stop, rename, end a pass, walk the manager, move between
+// owners. Any sanitizer report, abort or hang fails; the failing seed is
+// printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,7 @@ class TWorld;
 /// A concrete animation that calls out at each of its steps.
 class THostileAnimation : public TFakeAnimation {
  public:
-  explicit THostileAnimation(TWorld* world);
+  THostileAnimation(TWorld* world, TComponent* control);
   ~THostileAnimation() override;
   void BeforeDestruction() noexcept override;
 
@@ -65,6 +68,17 @@ class THostileGroup : public TovAnimationGroup {
   TWorld* FWorld;
 };
 
+/// A control that tells the world when it is gone, whoever frees it (the
+/// world, or the autorelease pool that an animation handed it to).
+class THostileControl : public test::TAnimatedControl {
+ public:
+  explicit THostileControl(TWorld* world) : FWorld(world) {}
+  ~THostileControl() override;
+
+ private:
+  TWorld* FWorld;
+};
+
 /// An owner outside the framework: its owner messages call out.
 class THostileOwner : public TObject, public TovMessageReceiver {
  public:
@@ -85,7 +99,10 @@ class TWorld {
   /// The ones not yet in their destruction: what may still be freed.
   std::vector<TovAnimation*> Freeable;
   std::vector<THostileGroup*> Groups;  ///< live groups, a subset of `Live`
-  test::TAnimatedControl* Control = nullptr;
+  /// The control whose manager the world files in, and another one: both
+  /// animated. Null once freed.
+  THostileControl* Control = nullptr;
+  THostileControl* Second = nullptr;
   Owned<THostileOwner> Outside;
   THostileRandom Random;
   /// Handler actions left; none once the sequence winds down.
@@ -98,6 +115,16 @@ class TWorld {
     std::erase_if(Groups, [&](const TovAnimation* group) { return group == animation; });
   }
   void Dying(TovAnimation* animation) { std::erase(Freeable, animation); }
+  void ControlGone(const THostileControl* control) {
+    if (Control == control) Control = nullptr;
+    if (Second == control) Second = nullptr;
+  }
+  /// Frees a control; one waiting in the pool is taken back first.
+  static void FreeControl(THostileControl* control) {
+    if (!control) return;
+    TovAutoreleasePool::Exclude(control);
+    Free(control);
+  }
 
   TovAnimation* NewAnimation();
   THostileGroup* NewGroup();
@@ -141,7 +168,8 @@ class TWorld {
 
 // --- The hostile classes ------------------------------------------------------
 
-THostileAnimation::THostileAnimation(TWorld* world) : TFakeAnimation(nullptr), FWorld(world) {
+THostileAnimation::THostileAnimation(TWorld* world, TComponent* control)
+    : TFakeAnimation(control), FWorld(world) {
   world->Live.push_back(this);
   world->Freeable.push_back(this);
 }
@@ -187,6 +215,10 @@ void THostileGroup::DoFinish() {
   FWorld->Act(this);
 }
 
+THostileControl::~THostileControl() {
+  FWorld->ControlGone(this);
+}
+
 void THostileOwner::Dispatch(TovMessageRef) {
   FWorld->Act(nullptr);
 }
@@ -196,9 +228,12 @@ void THostileOwner::Dispatch(TovMessageRef) {
 const char* const kNames[] = {"a", "b", "c", "A"};
 
 TovAnimation* TWorld::NewAnimation() {
-  THostileAnimation* const animation = Make<THostileAnimation>(this).release();
+  TComponent* const controls[] = {nullptr, Control, Second};
+  THostileAnimation* const animation =
+      Make<THostileAnimation>(this, controls[Random.Below(std::size(controls))]).release();
   animation->EndsAtOnce = Random.Chance(0.3);
-  const int32_t repeats[] = {0, 1, 1, 2, 3, -1};
+  // The longest run never ends within a sequence, passes of no length included.
+  const int32_t repeats[] = {0, 1, 1, 2, 3, -1, std::numeric_limits<int32_t>::max()};
   animation->SetRepeatCount(repeats[Random.Below(std::size(repeats))]);
   const int32_t delays[] = {0, 0, 5, AnimationTick};
   animation->SetDelay(delays[Random.Below(std::size(delays))]);
@@ -225,7 +260,8 @@ THostileGroup* TWorld::NewGroup() {
 }
 
 void TWorld::Build() {
-  Control = Make<test::TAnimatedControl>().release();
+  Control = Make<THostileControl>(this).release();
+  Second = Make<THostileControl>(this).release();
   Outside = Make<THostileOwner>(this);
   const size_t groups = Random.Below(4);
   for (size_t i = 0; i < groups; ++i) {
@@ -296,7 +332,7 @@ void TWorld::Act(TovAnimation* sender) {
 }
 
 void TWorld::DoAction(TovAnimation* sender) {
-  switch (Random.Below(21)) {
+  switch (Random.Below(22)) {
     case 0:  // free the sender
       if (sender && std::find(Freeable.begin(), Freeable.end(), sender) != Freeable.end())
         FreeAnimation(sender);
@@ -316,7 +352,10 @@ void TWorld::DoAction(TovAnimation* sender) {
       if (Control && Control->Animations) Control->Animations.reset();
       break;
     case 5:  // the control, and its manager with it
-      if (test::TAnimatedControl* control = std::exchange(Control, nullptr)) Free(control);
+      FreeControl(Control);
+      break;
+    case 17:  // the other control, whose animations live elsewhere
+      FreeControl(Second);
       break;
     case 6:  // add
       Move(Random.Chance(0.25) ? NewGroup() : NewAnimation());
@@ -418,7 +457,7 @@ void TWorld::Step() {
 
 void TWorld::TearDown() {
   Budget = std::min(Budget, 30);
-  for (int round = 0; round < 50 && (Control || !Live.empty()); ++round) {
+  for (int round = 0; round < 50 && (Control || Second || !Live.empty()); ++round) {
     FExecutor.Clock += AnimationTick;
     EXPECT_TRUE(Settle()) << "work keeps coming due";
     std::vector<TovAnimation*> top;
@@ -430,7 +469,8 @@ void TWorld::TearDown() {
           (!animation->Owner() || animation->Owner() == Outside.get());
       if (stillTop) FreeAnimation(animation);
     }
-    if (test::TAnimatedControl* control = std::exchange(Control, nullptr)) Free(control);
+    FreeControl(Control);
+    FreeControl(Second);
     if (round == 40) Budget = 0;
   }
   EXPECT_TRUE(Settle()) << "work keeps coming due";

@@ -141,52 +141,57 @@ TEST_F(TovAnimationTest, PassesEndingInsideTheirOwnStartNeverRecurse) {
   int finished = 0;
   a->SetOnFinishCallback([&] { ++finished; });
   a->Start();
+  // Each pass of no length waits a tick for the next.
   Advance();
-  Drain();
+  while (a->IsActive()) Advance(AnimationTick);
   EXPECT_EQ(a->RunCount(), 1000000);
   EXPECT_EQ(finished, 1);
   EXPECT_FALSE(a->IsActive());
 }
 
-TEST_F(TovAnimationTest, AnEndlessRunOfPassesEndingInsideTheirStartTakesOnePassATick) {
+// Endless, or as good as (two billion passes of no length, queued one after
+// the other, kept a loop that drains the main queue busy for minutes).
+TEST_F(TovAnimationTest, ALongRunOfPassesEndingInsideTheirStartTakesOnePassATick) {
   // Broken, the first pass never returns: the watchdog ends the program then.
-  const test::TWatchdog watchdog("an endless run of passes that end at once",
-                                 std::chrono::seconds(20));
-  const Owned<TFakeAnimation> a = NewAnimation("a");
-  a->EndsAtOnce = true;
-  a->SetRepeatCount(0);
-  a->Start();
-  // A loop that runs whatever is due runs dry: the next pass waits a tick.
-  EXPECT_TRUE(SettlesWithin(1000));
-  EXPECT_EQ(Take(), "a:start");
-  EXPECT_EQ(a->RunCount(), 1);
-  EXPECT_TRUE(a->IsActive());
-  Advance(AnimationTick - 1);
-  EXPECT_EQ(Take(), "");
-  for (int round = 0; round < 3; ++round) {
-    Advance(round == 0 ? 1 : AnimationTick);
+  const test::TWatchdog watchdog("a long run of passes that end at once", std::chrono::seconds(20));
+  for (const int32_t repeatCount : {0, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(repeatCount);
+    const Owned<TFakeAnimation> a = NewAnimation("a");
+    a->EndsAtOnce = true;
+    a->SetRepeatCount(repeatCount);
+    a->Start();
+    // A loop that runs whatever is due runs dry: the next pass waits a tick.
     EXPECT_TRUE(SettlesWithin(1000));
+    EXPECT_EQ(Take(), "a:start");
+    EXPECT_EQ(a->RunCount(), 1);
+    EXPECT_TRUE(a->IsActive());
+    Advance(AnimationTick - 1);
+    EXPECT_EQ(Take(), "");
+    for (int round = 0; round < 3; ++round) {
+      Advance(round == 0 ? 1 : AnimationTick);
+      EXPECT_TRUE(SettlesWithin(1000));
+    }
+    EXPECT_EQ(Take(), "a:start, a:start, a:start");
+    EXPECT_EQ(a->RunCount(), 4);
+    // The waiting pass is withdrawn: no pass runs, so there is none to stop.
+    a->Stop();
+    EXPECT_EQ(Take(), "a:finish");
+    EXPECT_FALSE(a->IsActive());
+    Advance(AnimationTick);
+    Drain();
+    EXPECT_EQ(Take(), "");
+    EXPECT_EQ(a->RunCount(), 5);
+    // Freed while a pass waits, it leaves nothing behind.
+    Owned<TFakeAnimation> b = NewAnimation("b");
+    b->EndsAtOnce = true;
+    b->SetRepeatCount(repeatCount);
+    b->Start();
+    EXPECT_TRUE(SettlesWithin(1000));
+    b.reset();
+    Advance(AnimationTick);
+    Drain();
+    EXPECT_EQ(Take(), "b:start, b:finish");
   }
-  EXPECT_EQ(Take(), "a:start, a:start, a:start");
-  EXPECT_EQ(a->RunCount(), 4);
-  // The waiting pass is withdrawn: no pass runs, so there is none to stop.
-  a->Stop();
-  EXPECT_EQ(Take(), "a:finish");
-  EXPECT_FALSE(a->IsActive());
-  Advance(AnimationTick);
-  Drain();
-  EXPECT_EQ(Take(), "");
-  EXPECT_EQ(a->RunCount(), 5);
-  // Freed while a pass waits, it leaves nothing behind.
-  Owned<TFakeAnimation> b = NewAnimation("b");
-  b->EndsAtOnce = true;
-  b->SetRepeatCount(0);
-  b->Start();
-  EXPECT_TRUE(SettlesWithin(1000));
-  b.reset();
-  Advance(AnimationTick);
-  Drain();
-  EXPECT_EQ(Take(), "b:start, b:finish");
 }
 
 TEST_F(TovAnimationTest, StopDuringTheDelayCancelsTheStartAndFinishesTheRun) {

@@ -28,6 +28,11 @@ class TKiller : public TObject {
  public:
   void Kill(TObject* sender) { Free(sender); }
   void KillMoved(TObject* sender, TPointF) { Free(sender); }
+  void KillResized(TObject* sender, TSizeF) {
+    ++Killed;
+    Free(sender);
+  }
+  int Killed = 0;
 };
 
 TEST_F(ControlsTest, TheBoundsSetterMovesAndResizesWithOneRealign) {
@@ -155,6 +160,30 @@ TEST_F(ControlsTest, StyleLinksApplyStylesAndBackgroundLinksReachThePresentation
     ASSERT_FALSE(backgrounds.empty());
     EXPECT_EQ(backgrounds.back(), control->BackgroundLink()->Asset());
     EXPECT_NE(backgrounds.back(), nullptr);
+  }
+}
+
+// "Size.Width" fires `OnResized`, whose handler frees the control: the style's
+// later values ("Opacity", "Margins.Left") are not written to it.
+TEST_F(ControlsTest, AStyleStopsWhenAResizeHandlerFreedTheControl) {
+  TUnitsScope units(AssetsUnits());
+  TovAssetsManager* manager = TovAssetsManager::GetCurrent();
+  ASSERT_NE(manager, nullptr);
+  Owned<TovAssetStyle> style = Make<TovAssetStyle>("S");
+  style->SetStyleClass(&TTestControl::StaticClassInfo);
+  style->AddPropertyValue("Size.Width", 80.0f);
+  style->AddPropertyValue("Opacity", 0.5f);
+  style->AddPropertyValue("Margins.Left", 4.0f);
+  manager->Add(std::move(style));
+  for (const bool child : {false, true}) {
+    SCOPED_TRACE(child ? "a child" : "alone");
+    Owned<TTestContainer> parent = MakeControl<TTestContainer>("P");
+    TTestControl* control = child ? AddChild(*parent, "A") : MakeControl("A").release();
+    TKiller killer;
+    control->SetOnResized(TovResizedEvent::Bind<&TKiller::KillResized>(&killer));
+    control->SetStyleName("S");
+    EXPECT_EQ(killer.Killed, 1);
+    EXPECT_EQ(parent->ControlsCount(), 0);
   }
 }
 

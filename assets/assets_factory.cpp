@@ -13,6 +13,7 @@
 #include "foundation/format.h"
 #include "foundation/json_input.h"
 #include "foundation/json_writer.h"
+#include "foundation/line_bound.h"
 #include "foundation/log.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -268,9 +269,23 @@ void TovAssetsFactory::Load(TovAssetsManager& manager, const std::string& fileNa
         // shorter than {"type":"file","name":"a"}.
         constexpr size_t kLeastItemBytes = 24;
         manager.Reserve(std::min(assets->size(), text.size() / kLeastItemBytes));
+        // Every item can fail with a line longer than itself: the first
+        // lines are logged, then one that says no more are.
+        TLineBound failures(kLinesWrittenPerRun);
+        const auto report = [&](std::string_view message) {
+          switch (failures.Next()) {
+            case TLineFate::Write:
+              TovLog::Error(SCannotLoadAsset, message);
+              break;
+            case TLineFate::WriteLast:
+              TovLog::Error(SAssetErrorsNotLogged, failures.LimitForText());
+              break;
+            case TLineFate::Drop:
+              break;
+          }
+        };
         for (TovJson& element : *assets) {
-          Protected([&] { LoadItem(manager, path, element); },
-                    [](std::string_view message) { TovLog::Error(SCannotLoadAsset, message); });
+          Protected([&] { LoadItem(manager, path, element); }, report);
           if (!guard.Alive()) return;
           // A read item's values go at once: the assets take their place, and
           // the tree and the assets never both hold the whole file.

@@ -146,7 +146,9 @@ class TovAssetsFactory {
   /// a JSON object (logged), the manager keeps what it has.
   static void LoadFromFile(TovAssetsManager& manager, const std::string& fileName);
   /// Adds the file's assets to the manager's. Raises only for a missing
-  /// service; everything else is logged, item by item.
+  /// service; everything else is logged, item by item: the first
+  /// `kLinesWrittenPerRun` failed items, then one line that says no more
+  /// are logged.
   static void AddFromFile(TovAssetsManager& manager, const std::string& fileName);
 
   /// Writes every asset (or those of `platforms`, or those the filter

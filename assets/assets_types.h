@@ -126,6 +126,10 @@ inline constexpr const char* SNoReaderForType =
 inline constexpr const char* SAssetIsNil = "Asset is nil. path=%s";
 /// One item failed and was skipped, with the message.
 inline constexpr const char* SCannotLoadAsset = "Cannot load asset: message=\"%s\"";
+/// Logged in place of the next failed item once the first ones of a file
+/// are logged, with their number; the items after it are not logged.
+inline constexpr const char* SAssetErrorsNotLogged =
+    "[Assets]: Further items that cannot be loaded are not logged: the first %d are";
 /// No writer for an asset's type, with the type text.
 inline constexpr const char* SNoWriterForType =
     "Не могу сохранить информацию о ресурсах в конфигурационный файл. Не могу найти "

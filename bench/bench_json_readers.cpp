@@ -1,6 +1,8 @@
 // The readers of outside JSON text at three sizes a factor of ten apart, the
 // largest above 10 MB: JSON vector files, assets configurations, style files
-// and component streams. Each reader's size benchmark ends with an O(N) fit
+// and component streams, and hostile shapes placed where they are read (a
+// component's collection items, failing configuration items, the images of
+// one bitmap set). Each reader's size benchmark ends with an O(N) fit
 // (`_BigO` the time per item, `_RMS` how far the three sizes stray from a
 // straight line), and `nlohmann::json::parse` of the same texts is timed
 // beside it, the floor that a reader's time is compared with. The counters
@@ -30,6 +32,7 @@
 #include "foundation/json_input.h"
 #include "foundation/platform.h"
 #include "foundation/startup.h"
+#include "graphics/graphics_units.h"
 #include "tests/support/heap/heap_counter.h"
 #include "tests/support/json_hostile_shapes.h"
 #include "vectorimage/reader.h"
@@ -54,17 +57,20 @@ class TBenchNode : public TComponent {
     if (auto* node = dynamic_cast<TBenchNode*>(parent)) node->FChildren.push_back(this);
   }
   size_t ChildCount() const noexcept { return FChildren.size(); }
+  TCollection* Items() const noexcept { return FItems.get(); }
   static const TPropInfo PublishedProperties[];
 
  private:
   std::string FCaption;
   int32_t FCount = 0;
   std::vector<TBenchNode*> FChildren;  ///< owned by the root
+  Owned<TCollection> FItems = Make<TCollection>(TCollectionItem::StaticClassInfo);
 };
 
 constinit const TPropInfo TBenchNode::PublishedProperties[] = {
     Published<&TBenchNode::Caption, &TBenchNode::SetCaption>("Caption"),
     Published<&TBenchNode::Count, &TBenchNode::SetCount>("Count", 0),
+    Published<&TBenchNode::Items>("Items"),
 };
 constinit const TClassInfo TBenchNode::StaticClassInfo =
     DescribeClass<TBenchNode, TComponent>("Bench", TBenchNode::PublishedProperties);
@@ -354,6 +360,65 @@ BENCHMARK(BM_Hostile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Hostile shapes placed where a reader reads them, each element work of its
+// own: empty items of a component's collection (read, then freed with the
+// component), empty items of an assets configuration (each fails and is
+// logged), images of one bitmap set. Items are the elements.
+std::string PlacedText(int64_t placed, size_t size, size_t& elements) {
+  std::string text;
+  std::string element = "{}";
+  switch (placed) {
+    case 0:
+      text = R"({"class":"Bench.TBenchNode","properties":{"Items":[)";
+      break;
+    case 1:
+      text = R"({"version":"1.0","assets":[)";
+      break;
+    default:
+      text = R"({"version":"1.0","assets":[{"type":"bitmap-set","name":"many","images":[)";
+      break;
+  }
+  elements = 0;
+  while (text.size() < size) {
+    if (placed == 2) element = R"({"scale":)" + std::to_string(elements + 1) + "}";
+    text += element + ',';
+    ++elements;
+  }
+  text.back() = ']';
+  return text + (placed == 0 ? "}}" : placed == 1 ? "}" : "}]}");
+}
+
+void PlacedRead(int64_t placed, const std::string& text, size_t elements, benchmark::State& state) {
+  if (placed == 0) {
+    Owned<TComponent> root = TReader(text).ReadRootComponent();
+    if (static_cast<size_t>(dynamic_cast<TBenchNode&>(*root).Items()->Count()) != elements)
+      state.SkipWithError("items went missing");
+    return;
+  }
+  auto manager = Make<TovAssetsManager>();
+  TovAssetsFactory::LoadFromFile(*manager, "assets.json");
+  if (manager->GetAllAssets().size() != (placed == 2 ? 1u : 0u))
+    state.SkipWithError("unexpected assets");
+}
+
+// Arguments: the shape, the size in bytes.
+void BM_Placed(benchmark::State& state) {
+  const int64_t placed = state.range(0);
+  size_t elements = 0;
+  const std::string text = PlacedText(placed, static_cast<size_t>(state.range(1)), elements);
+  auto files = std::make_shared<TMemoryFileReader>();
+  files->Text = text;
+  TovPlatformServicesManager::RegisterService<IOVRFileReaderService>(files);
+  Measure(state, elements, text, [&] { PlacedRead(placed, text, elements, state); });
+  TovPlatformServicesManager::UnregisterService<IOVRFileReaderService>();
+}
+
+BENCHMARK(BM_Placed)
+    ->ArgsProduct({{0, 1, 2}, {100'000, 1'000'000, 10'000'000}})
+    ->ArgNames({"shape", "bytes"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // Sizes that give about 0.1, 1 and 10 MB of text and more.
 #define KESTRIN_SIZES(name, small)    \
   BENCHMARK(name)                     \
@@ -380,7 +445,8 @@ KESTRIN_SIZES(BM_ComponentStreamPlainParse, 1'300);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ovr::TUnitsScope units(ovr::AssetsUnits());
+  // The graphics layer's units include the assets layer's and add the bitmap set.
+  ovr::TUnitsScope units(ovr::GraphicsUnits());
   ovr::RegisterClass(ovr::TBenchNode::StaticClassInfo);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,6 +1,8 @@
 #include "foundation/classes.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 namespace ovr {
@@ -40,7 +42,6 @@ void TCollectionItem::AfterConstruction() {
 void TCollectionItem::BeforeDestruction() noexcept {
   TPersistent::BeforeDestruction();
   if (!FCollection) return;
-  FLeaving = true;
   try {
     SetCollection(nullptr);
   } catch (...) {
@@ -51,9 +52,16 @@ void TCollectionItem::BeforeDestruction() noexcept {
 
 void TCollectionItem::SetCollection(TCollection* collection) {
   if (collection == FCollection) return;
+  // Refused before the item leaves the collection it is in.
+  if (collection && collection->FEmptying > 0) rtl::RaiseCollectionEmptying();
+  // The extraction's handler may free this item or the new collection, or
+  // place the item somewhere itself: then it stays there.
   TLivenessGuard alive(FLiveness);
+  std::optional<TLivenessGuard> collectionAlive;
+  if (collection) collectionAlive.emplace(collection->FLiveness);
   if (FCollection) FCollection->RemoveItem(this);
-  if (alive.Alive() && collection) collection->InsertItem(this);
+  if (alive.Alive() && collection && collectionAlive->Alive() && !FCollection)
+    collection->InsertItem(this);
 }
 
 int32_t TCollectionItem::Index() const noexcept {
@@ -82,6 +90,7 @@ void TCollectionItem::Changed(bool allItems) {
 
 TCollection::~TCollection() {
   // Freed without `Free`: the items go without any report.
+  ++FEmptying;
   while (!FItems.empty()) {
     TCollectionItem* item = FItems.back();
     DetachItem(item);
@@ -91,8 +100,10 @@ TCollection::~TCollection() {
 
 void TCollection::BeforeDestruction() noexcept {
   TPersistent::BeforeDestruction();
-  // Held in an update for good: nothing is reported while the items go.
+  // Held in an update for good: nothing is reported while the items go,
+  // and no item joins any more.
   ++FUpdateCount;
+  ++FEmptying;
   TLivenessGuard alive(FLiveness);
   while (alive.Alive() && !FItems.empty()) FreeLastItem();
 }
@@ -125,8 +136,13 @@ void TCollection::Clear() {
   if (FItems.empty()) return;
   BeginUpdate();
   TLivenessGuard alive(FLiveness);
+  // A handler that added an item for each one freed would keep the walk
+  // going for ever: until the last has gone, no item joins.
+  ++FEmptying;
   while (alive.Alive() && !FItems.empty()) FreeLastItem();
-  if (alive.Alive()) EndUpdate();
+  if (!alive.Alive()) return;
+  --FEmptying;
+  EndUpdate();
 }
 
 void TCollection::Assign(const TPersistent* source) {
@@ -178,6 +194,7 @@ void TCollection::Changed() {
 }
 
 void TCollection::InsertItem(TCollectionItem* item) {
+  if (FEmptying > 0) rtl::RaiseCollectionEmptying();
   FItems.push_back(item);
   item->FCollection = this;
   // Numbers wrap after 2^32 items rather than overflow.
@@ -190,13 +207,15 @@ void TCollection::InsertItem(TCollectionItem* item) {
 
 void TCollection::RemoveItem(TCollectionItem* item) {
   TLivenessGuard alive(FLiveness);
+  // A handler that frees the item has taken it out, with its report.
+  TLivenessGuard itemAlive(item->FLiveness);
   try {
     Notify(item, TCollectionNotification::Extracting);
   } catch (...) {
-    if (alive.Alive()) DetachItem(item);
+    if (alive.Alive() && itemAlive.Alive()) DetachItem(item);
     throw;
   }
-  if (!alive.Alive()) return;
+  if (!alive.Alive() || !itemAlive.Alive()) return;
   DetachItem(item);
   Changed();
 }
@@ -212,15 +231,20 @@ void TCollection::MoveItem(int32_t from, int32_t to) {
 
 void TCollection::FreeLastItem() noexcept {
   TCollectionItem* item = FItems.back();
-  if (item->FLeaving)
+  // One whose freeing has begun (its teardown, or a class's before it,
+  // called out and got here) finishes its own way: freeing it again would
+  // do nothing and leave it last for ever.
+  if (item->IsFreeing())
     DetachItem(item);
   else
     Free(item);
 }
 
 void TCollection::DetachItem(TCollectionItem* item) noexcept {
-  const auto found = std::find(FItems.begin(), FItems.end(), item);
-  if (found != FItems.end()) FItems.erase(found);
+  // From the end: clearing and freeing take the last item, so a collection
+  // of n items goes in n steps, not n * n / 2.
+  const auto found = std::find(FItems.rbegin(), FItems.rend(), item);
+  if (found != FItems.rend()) FItems.erase(std::next(found).base());
   if (item->FCollection == this) item->FCollection = nullptr;
 }
 

@@ -14,7 +14,10 @@
 // each such call the caller goes on over what is still there: a walk over
 // owned components or items re-reads the live list and skips what went, and
 // a method that must go on after the call guards its object (liveness.h).
-// No walk continues over a container that the call may have changed.
+// No walk continues over a container that the call may have changed. A
+// walk that runs until a list is empty refuses what would join the list
+// meanwhile: a collection being cleared or freed refuses new items, an owner
+// being destroyed or freeing its components refuses new components.
 #pragma once
 
 #include <cstdint>
@@ -98,7 +101,13 @@ class TCollectionItem : public TPersistent {
   void BeforeDestruction() noexcept override;
 
   TCollection* Collection() const noexcept { return FCollection; }
-  /// Moves the item to another collection (null: none; the caller then owns it).
+  /// Moves the item to another collection (null: none; the caller then owns
+  /// it). A collection that is being cleared or freed refuses the item with
+  /// EListError `SCollectionEmptying`: before anything changes, or, when the
+  /// handler of the item's extraction started the emptying, with the item
+  /// out of its old collection and owned by the caller, as it is when that
+  /// handler freed the new collection. An item that the handler placed in a
+  /// collection stays there.
   void SetCollection(TCollection* collection);
   /// The position in the collection; -1 without one.
   int32_t Index() const noexcept;
@@ -120,8 +129,6 @@ class TCollectionItem : public TPersistent {
   TCollection* FJoining;
   TCollection* FCollection = nullptr;
   int32_t FID = 0;
-  /// Being freed: a collection that goes meanwhile lets it go instead of freeing it.
-  bool FLeaving = false;
 };
 
 /// An owning, indexed list of items of one class.
@@ -138,13 +145,16 @@ class TCollection : public TPersistent {
   void BeforeDestruction() noexcept override;
 
   /// A new item at the end; null when the handler of its insertion freed it,
-  /// or the collection (and the item with it).
+  /// or the collection (and the item with it). While the collection is being
+  /// cleared or freed, EListError `SCollectionEmptying` and no item.
   TCollectionItem* Add();
   /// A new item at `index` (0..Count-1 once it is added); null as for `Add`.
   TCollectionItem* Insert(int32_t index);
   /// Frees the item at `index`: `Notify` with deleting, then its extraction.
   void Delete(int32_t index);
-  /// Frees every item inside one update batch.
+  /// Frees every item inside one update batch, the last first. Until the
+  /// last has gone no item joins: handlers that add one per item freed would
+  /// keep it from ever ending (EListError `SCollectionEmptying`).
   void Clear();
   /// Copies a collection's items: the own ones are freed and one item is added
   /// per item of `source` and assigned from it, inside one update batch.
@@ -186,6 +196,8 @@ class TCollection : public TPersistent {
   const TClassInfo* FItemClass;
   int32_t FUpdateCount = 0;
   int32_t FNextID = 0;
+  /// Clears in progress, nested; for good once the collection is being freed.
+  int32_t FEmptying = 0;
 };
 
 /// A component's state flags.
@@ -262,13 +274,17 @@ class TComponent : public TPersistent {
   /// reports its insertion through `Notification`. A name another owned
   /// component has raises `SDuplicateComponentName`; the component itself,
   /// or one that owns this component, directly or through others, raises
-  /// `SComponentOwnerCycle`; in both cases nothing changes.
+  /// `SComponentOwnerCycle`; an owner that is being destroyed or is in
+  /// `DestroyComponents` raises `SComponentOwnerEmptying`. In each case
+  /// nothing changes (when the previous owner's notification brings one
+  /// about, the component is left without owner).
   void InsertComponent(TComponent* component);
   /// Gives up ownership of `component` after reporting its removal; the
   /// caller then frees it.
   void RemoveComponent(TComponent* component);
   /// Frees every owned component; while this component is not destroying
-  /// itself, each is reported as removed first.
+  /// itself, each is reported as removed first. Until the last has gone no
+  /// component joins (`InsertComponent`).
   void DestroyComponents() noexcept;
   /// Marks this component and, through them, its own as destroying.
   void Destroying() noexcept;
@@ -372,6 +388,8 @@ class TComponent : public TPersistent {
   /// The owned components that relay notifications: with none, nothing is
   /// passed on.
   int32_t FRelaying = 0;
+  /// `DestroyComponents` calls in progress, nested.
+  int32_t FFreeingComponents = 0;
   TComponentState FComponentState;
   std::string FName;
   int32_t FTag = 0;

@@ -199,13 +199,14 @@ void TComponent::InsertComponent(TComponent* component) {
   component->FOwner = this;
   component->FJoining = nullptr;
   if (component->Relays()) RelayingChanged(true);
-  // One that joins an owner on its way out goes with it, as the others do:
-  // without reports, so it is marked as they are.
-  if (FComponentState.Contains(TComponentStateFlag::Destroying)) component->Destroying();
   Notification(component, TOperation::Insert);
 }
 
 void TComponent::CheckInsertion(TComponent& component) const {
+  // An owner that frees its components until none is left would never end
+  // if each one freed brought a new one.
+  if (FComponentState.Contains(TComponentStateFlag::Destroying) || FFreeingComponents > 0)
+    rtl::RaiseComponentOwnerEmptying(DisplayName(*this), DisplayName(component));
   // An owner cycle would make each free the other. Only a component that
   // owns others can be an owner of this one, so the common insertion of a
   // new component walks nothing.
@@ -245,6 +246,7 @@ void TComponent::DestroyComponents() noexcept {
   // freeing has freed the rest.
   const bool reported = !FComponentState.Contains(TComponentStateFlag::Destroying);
   const TLivenessGuard alive(FLiveness);
+  ++FFreeingComponents;
   while (alive.Alive() && !FComponents.empty()) {
     TComponent* component = FComponents.back();
     if (reported) {
@@ -265,6 +267,7 @@ void TComponent::DestroyComponents() noexcept {
     // or this call came from its teardown) finishes its own way.
     if (!component->IsFreeing()) Free(component);
   }
+  if (alive.Alive()) --FFreeingComponents;
 }
 
 void TComponent::IndexName(TComponent* component) {

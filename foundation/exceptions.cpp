@@ -16,6 +16,9 @@ void RaiseItemNotFound() {
 void RaiseListIndexError(long long index) {
   throw EListError(Format(SListIndexError, index));
 }
+void RaiseCollectionEmptying() {
+  throw EListError(SCollectionEmptying);
+}
 void RaiseInvalidFloat(std::string_view text) {
   throw EConvertError(Format(SInvalidFloat, text));
 }
@@ -87,6 +90,9 @@ void RaiseDuplicateComponentName(std::string_view name) {
 }
 void RaiseComponentOwnerCycle(std::string_view owner, std::string_view component) {
   throw EComponentError(Format(SComponentOwnerCycle, owner, component));
+}
+void RaiseComponentOwnerEmptying(std::string_view owner, std::string_view component) {
+  throw EComponentError(Format(SComponentOwnerEmptying, owner, component));
 }
 void RaiseInvalidStream(std::string_view position) {
   throw EReadError(std::string(SInvalidStream) + std::string(position));

@@ -64,6 +64,10 @@ inline constexpr const char* SUnbalancedOperation = "Unbalanced stack or queue o
 inline constexpr const char* SDuplicateItem = "Duplicates not allowed";
 inline constexpr const char* SItemNotFound = "Item not found";
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+/// An item added to a collection whose items are all going: it would keep
+/// the emptying from ever ending.
+inline constexpr const char* SCollectionEmptying =
+    "An item cannot join a collection while its items are being cleared or freed";
 inline constexpr const char* SInvalidFloat = "'%s' is not a valid floating point value";
 inline constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
 inline constexpr const char* SInvalidFormat = "Format '%s' invalid or incompatible with argument";
@@ -108,6 +112,10 @@ inline constexpr const char* SDuplicateComponentName = "A component named %s alr
 /// by it, directly or through others: the owner, then the component.
 inline constexpr const char* SComponentOwnerCycle =
     "Component %s cannot own %s: a component cannot own itself or one of its owners";
+/// A component given to an owner that is being destroyed or is freeing its
+/// components: the owner, then the component.
+inline constexpr const char* SComponentOwnerEmptying =
+    "Component %s cannot own %s: its components are being freed";
 /// A component stream that is not JSON or not laid out as one.
 inline constexpr const char* SInvalidStream = "Invalid stream format";
 /// A value of a component stream that its property cannot take.
@@ -129,6 +137,7 @@ inline constexpr const char* SUnknownMethodReference = "'%s' is not a valid meth
 [[noreturn]] void RaiseDuplicateItem();
 [[noreturn]] void RaiseItemNotFound();
 [[noreturn]] void RaiseListIndexError(long long index);
+[[noreturn]] void RaiseCollectionEmptying();
 [[noreturn]] void RaiseInvalidFloat(std::string_view text);
 [[noreturn]] void RaiseInvalidInteger(std::string_view text);
 [[noreturn]] void RaiseFileOpen(std::string_view fileName, std::string_view reason);
@@ -156,6 +165,8 @@ inline constexpr const char* SUnknownMethodReference = "'%s' is not a valid meth
 [[noreturn]] void RaiseDuplicateComponentName(std::string_view name);
 /// EComponentError `SComponentOwnerCycle`.
 [[noreturn]] void RaiseComponentOwnerCycle(std::string_view owner, std::string_view component);
+/// EComponentError `SComponentOwnerEmptying`.
+[[noreturn]] void RaiseComponentOwnerEmptying(std::string_view owner, std::string_view component);
 /// EReadError `SInvalidStream`, followed by `position` when the text's
 /// syntax failed (where it did).
 [[noreturn]] void RaiseInvalidStream(std::string_view position = {});

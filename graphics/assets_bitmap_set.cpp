@@ -35,6 +35,7 @@ TovAssetBitmapSet::TovAssetBitmapSet(TovAssetName name, TovPlatform platform,
 
 TovAssetBitmapSet::~TovAssetBitmapSet() {
   FState.reset();
+  FScales.clear();
   FSet.clear();
 }
 
@@ -42,9 +43,14 @@ TEntry* TovAssetBitmapSet::Add(Owned<TEntry>&& bitmapInfo) {
   // Held by a set, the entry would be freed by both.
   if (bitmapInfo->FOwner) throw EovAssetException(SBitmapInfoHasOwner);
   CheckScale(bitmapInfo->FScale);
-  if (Contains(bitmapInfo->FScale)) rtl::RaiseDuplicateItem();
   TEntry* entry = bitmapInfo.get();
-  FSet.push_back(std::move(bitmapInfo));
+  if (!FScales.emplace(entry->FScale, entry).second) rtl::RaiseDuplicateItem();
+  try {
+    FSet.push_back(std::move(bitmapInfo));
+  } catch (...) {
+    FScales.erase(entry->FScale);
+    throw;
+  }
   entry->FOwner = this;
   Change();
   return entry;
@@ -61,8 +67,11 @@ TEntry* TovAssetBitmapSet::AddBitmap(Owned<TovBitmap> bitmap, float scale) {
 }
 
 void TovAssetBitmapSet::Remove(float scale) {
+  const TEntry* found = FindBitmapInfo(scale);
+  if (!found) return;
+  FScales.erase(found->FScale);
   for (auto entry = FSet.begin(); entry != FSet.end(); ++entry) {
-    if ((*entry)->FScale != scale) continue;
+    if (entry->get() != found) continue;
     // Out of the list first: freeing it runs no code of ours that walks the list.
     Owned<TEntry> removed = std::move(*entry);
     FSet.erase(entry);
@@ -73,6 +82,7 @@ void TovAssetBitmapSet::Remove(float scale) {
 void TovAssetBitmapSet::Clear() {
   std::vector<Owned<TEntry>> entries = std::move(FSet);
   FSet.clear();
+  FScales.clear();
   entries.clear();
   Change();
 }
@@ -82,9 +92,11 @@ bool TovAssetBitmapSet::Contains(float scale) const {
 }
 
 TEntry* TovAssetBitmapSet::FindBitmapInfo(float scale) const {
-  for (const Owned<TEntry>& entry : FSet)
-    if (entry->FScale == scale) return entry.get();
-  return nullptr;
+  // NaN is equal to nothing, but the ordered index would take it for the
+  // first scale.
+  if (std::isnan(scale)) return nullptr;
+  const auto found = FScales.find(scale);
+  return found == FScales.end() ? nullptr : found->second;
 }
 
 TovBitmap* TovAssetBitmapSet::FindBitmap(float scale) const {
@@ -189,6 +201,7 @@ void TovAssetBitmapSet::DoAssign(const TovAsset& asset) {
   }
   std::vector<Owned<TEntry>> old = std::move(FSet);
   FSet.clear();
+  FScales.clear();
   old.clear();
   // Each entry reports as it is added, and a link handler may free this set.
   TLivenessGuard guard(FLiveness);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,10 @@ class TovAssetBitmapSet : public TovAsset {
 
   // Freed last-to-first: the update counter, then the entries.
   std::vector<Owned<TovBitmapInfo>> FSet;  ///< owned, in the order added
+  /// The entries of `FSet` by scale, so that an entry is found, and a
+  /// duplicate refused, without a walk of the set: a configuration may give
+  /// one set any number of images. Ordered, as outside text gives the keys.
+  std::map<float, TovBitmapInfo*> FScales;
   Owned<TovStateValue> FState;
   bool FIsChanged = false;
 };

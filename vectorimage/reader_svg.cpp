@@ -192,6 +192,7 @@ void TovVectorReaderSVG::Reset() {
   FIds.clear();
   FUsedIds.clear();
   FLogs.clear();
+  FLogBound.Reset();
   FVectorDocument.Clear();
   FWasFailed = false;
   FIsParsingDefs = false;
@@ -429,10 +430,16 @@ void TovVectorReaderSVG::Log(const std::string& message, TovLogType type) {
   }
   // Every element can log a line longer than itself: the list keeps the
   // first lines and says once that it keeps no more; the handler hears all.
-  if (FLogs.size() < kMaxKeptLogs)
-    FLogs.push_back("- " + message);
-  else if (FLogs.size() == kMaxKeptLogs)
-    FLogs.push_back(Format(SLogsNotKept, static_cast<int64_t>(kMaxKeptLogs)));
+  switch (FLogBound.Next()) {
+    case TLineFate::Write:
+      FLogs.push_back("- " + message);
+      break;
+    case TLineFate::WriteLast:
+      FLogs.push_back(Format(SLogsNotKept, FLogBound.LimitForText()));
+      break;
+    case TLineFate::Drop:
+      break;
+  }
   if (FOnLog) {
     const TovLogEvent handler = FOnLog;
     const TLivenessGuard guard(FLiveness);

@@ -30,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/line_bound.h"
 #include "foundation/liveness.h"
 #include "foundation/object.h"
 #include "foundation/seeded_hash.h"
@@ -240,7 +241,7 @@ class TovVectorReaderSVG : public TObject {
   /// a larger file (some 4 bytes kept per input byte at most).
   static constexpr size_t kLeastCssParams = 16384;
   /// Messages kept in `Logs()`; the handler hears every one.
-  static constexpr size_t kMaxKeptLogs = 10000;
+  static constexpr size_t kMaxKeptLogs = kLinesWrittenPerRun;
   static constexpr size_t kInputBytesPerCssParams = 64;
 
   /// The reader fills `document`; it never owns or frees it.
@@ -464,6 +465,7 @@ class TovVectorReaderSVG : public TObject {
   bool FWasFailed = false;
   TovResultParsing FResult = TovResultParsing::Success;
   std::vector<std::string> FLogs;
+  TLineBound FLogBound{kMaxKeptLogs};
   TovLogEvent FOnLog;
   bool FLoading = false;
   bool FIsParsingDefs = false;

@@ -14,6 +14,7 @@
 #include "assets/assets_font.h"
 #include "assets/assets_lottie_animation.h"
 #include "foundation/json_input.h"
+#include "foundation/line_bound.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/test_asset.h"
 #include "tests/support/file_size_limit.h"
@@ -239,6 +240,25 @@ TEST_F(AssetsFactoryTest, BadItemsAreLoggedAndSkipped) {
              Item("Value 'platform' is not a string"), Item("'1.5' is not a valid integer value"),
              Item("'18446744073709551615' is not a valid integer value"),
              Item("Value 'uri' is not a string")}));
+}
+
+TEST_F(AssetsFactoryTest, ManyBadItemsLogTheFirstLinesThenOneThatSaysNoMoreAre) {
+  // Every load has its own count, and the items after the last line still load.
+  std::string text = R"({"assets": [)";
+  for (size_t i = 0; i < kLinesWrittenPerRun + 500; ++i) text += "{},";
+  text += R"({"type": "color", "name": "Good", "color": 1}]})";
+  for (int load = 0; load < 2; ++load) {
+    FLog->Lines.clear();
+    Load(text);
+    const Names errors = Errors();
+    ASSERT_EQ(errors.size(), kLinesWrittenPerRun + 1) << load;
+    EXPECT_EQ(errors.front(), Item("Value 'type' not found"));
+    EXPECT_EQ(errors[kLinesWrittenPerRun - 1], Item("Value 'type' not found"));
+    EXPECT_EQ(errors.back(),
+              "[Assets]: Further items that cannot be loaded are not logged: the "
+              "first 10000 are");
+    EXPECT_EQ(Ids(*FManager), (Names{"Good-universal-universal"}));
+  }
 }
 
 TEST_F(AssetsFactoryTest, NumbersOfEnumerationsOutsideTheirRangeFailTheItem) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,16 +25,19 @@
 #include "foundation/component_streaming.h"
 #include "foundation/exceptions.h"
 #include "foundation/json_input.h"
+#include "foundation/line_bound.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/heap/heap_counter.h"
 #include "tests/support/json_hostile_shapes.h"
+#include "tests/support/value_item.h"
+#include "tests/support/watchdog.h"
 #include "vectorimage/reader.h"
 #include "vectorimage/vector_image.h"
 
 namespace ovr {
 namespace {
 
-/// A plain component for the streams.
+/// A plain component for the streams, with a collection.
 class THostileNode : public TComponent {
   OVR_PERSISTENT(THostileNode)
 
@@ -41,14 +45,17 @@ class THostileNode : public TComponent {
   explicit THostileNode(TComponent* owner) noexcept : TComponent(owner) {}
   const std::string& Caption() const noexcept { return FCaption; }
   void SetCaption(const std::string& value) { FCaption = value; }
+  TCollection* Items() const noexcept { return FItems.get(); }
   static const TPropInfo PublishedProperties[];
 
  private:
   std::string FCaption;
+  Owned<TCollection> FItems = Make<TCollection>(test::TValueItem::StaticClassInfo);
 };
 
 constinit const TPropInfo THostileNode::PublishedProperties[] = {
     Published<&THostileNode::Caption, &THostileNode::SetCaption>("Caption"),
+    Published<&THostileNode::Items>("Items"),
 };
 constinit const TClassInfo THostileNode::StaticClassInfo =
     DescribeClass<THostileNode, TComponent>("Hostile", THostileNode::PublishedProperties);
@@ -228,6 +235,91 @@ TEST_P(JsonReadersHostileTest, NoReaderCrashesAndEachStaysWithinItsMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, JsonReadersHostileTest, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Shapes placed where a reader reads them, so that each element is work of
+// its own: many items of a component's collection (read, then freed with the
+// component, or refused at the last), many items of an assets configuration
+// that each fail. Each must take time and memory in proportion to its size:
+// the watchdog stops a read that is quadratic at the larger size, and its
+// heap may grow with the size no faster than in proportion.
+class JsonReadersPlacedTest;
+
+struct TPlacedCase {
+  const char* Name;
+  const char* Element;
+  const char* Last;
+  /// Wraps the array of elements.
+  std::string (*Wrap)(const std::string& array);
+  /// Reads the text and checks the outcome for `elements` elements.
+  void (*Read)(JsonReadersPlacedTest& fixture, const std::string& text, size_t elements);
+};
+
+class JsonReadersPlacedTest : public test::AssetsTest,
+                              public ::testing::WithParamInterface<TPlacedCase> {
+ public:
+  JsonReadersPlacedTest() { RegisterClass(THostileNode::StaticClassInfo); }
+  ~JsonReadersPlacedTest() override { UnregisterClass(THostileNode::StaticClassInfo); }
+
+  void SetFile(const std::string& text) { Files().Files["hostile.json"] = text; }
+  void ClearLog() { FLog->Lines.clear(); }
+  size_t ErrorCount() const { return Errors().size(); }
+};
+
+std::string StreamItems(const std::string& array) {
+  return R"({"class":"Hostile.THostileNode","properties":{"Items":)" + array + "}}";
+}
+
+std::string ConfigurationItems(const std::string& array) {
+  return R"({"version":"1.0","assets":)" + array + "}";
+}
+
+const TPlacedCase kPlaced[] = {
+    {"CollectionItemsOfAStream", "{}", "", StreamItems,
+     [](JsonReadersPlacedTest&, const std::string& text, size_t elements) {
+       Owned<TComponent> root = TReader(text).ReadRootComponent();
+       const auto* node = dynamic_cast<const THostileNode*>(root.get());
+       ASSERT_NE(node, nullptr);
+       EXPECT_EQ(static_cast<size_t>(node->Items()->Count()), elements);
+     }},
+    {"CollectionItemsOfAStreamRefusedAtTheLast", "{}", R"({"Value":"x"})", StreamItems,
+     [](JsonReadersPlacedTest&, const std::string& text, size_t) {
+       EXPECT_THROW((void)TReader(text).ReadRootComponent(), EReadError);
+     }},
+    {"FailingItemsOfAnAssetsConfiguration", "{}", "", ConfigurationItems,
+     [](JsonReadersPlacedTest& fixture, const std::string& text, size_t) {
+       fixture.SetFile(text);
+       Owned<TovAssetsManager> manager = Make<TovAssetsManager>();
+       fixture.ClearLog();
+       TovAssetsFactory::LoadFromFile(*manager, "hostile.json");
+       EXPECT_TRUE(manager->GetAllAssets().empty());
+       // One line per failed item up to the bound, then one more.
+       EXPECT_EQ(fixture.ErrorCount(), kLinesWrittenPerRun + 1);
+     }},
+};
+
+TEST_P(JsonReadersPlacedTest, EachElementCostsTimeAndMemoryInProportion) {
+  const TPlacedCase& placed = GetParam();
+  size_t smallerPeak = 0;
+  // A sanitizer's build, which counts no heap, takes each element many
+  // times longer: it reads a tenth of the sizes, still ten times apart.
+  const size_t unit = test::HeapIsCounted() ? size_t{1} << 20 : size_t{100} << 10;
+  for (const size_t size : {unit, 10 * unit}) {
+    SCOPED_TRACE(std::to_string(size >> 10) + " KB");
+    const test::TWatchdog watchdog(std::string("placed shape ") + placed.Name,
+                                   std::chrono::seconds(300));
+    const std::string text = placed.Wrap(test::ArrayOf(size, placed.Element, placed.Last));
+    const size_t elements = test::ArrayLength(size, placed.Element, placed.Last);
+    const test::THeapUse use = test::MeasureHeap([&] { placed.Read(*this, text, elements); });
+    if (!test::HeapIsCounted()) continue;
+    if (smallerPeak > 0) {
+      EXPECT_LE(use.Peak, 12 * smallerPeak) << "peak " << use.Peak << " against " << smallerPeak;
+    }
+    smallerPeak = use.Peak;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Placed, JsonReadersPlacedTest, ::testing::ValuesIn(kPlaced),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST_F(BitmapSetTest, EntriesByScale) {
   }
 
   EXPECT_EQ(set->FindBitmapInfo(5), nullptr);
+  // NaN equals no scale, the first one included.
+  EXPECT_EQ(set->FindBitmapInfo(std::numeric_limits<float>::quiet_NaN()), nullptr);
   EXPECT_EQ(test::RaisedMessage<EovAssetException>([&] { set->GetBitmapInfo(5); }),
             "Не могу взять информацию о битмапе для скейла \"5.00\". Ресурс не содержит "
             "информацию для этого скейла.");
@@ -130,6 +132,10 @@ TEST_F(BitmapSetTest, EntriesByScale) {
   set->Clear();
   EXPECT_TRUE(set->Entries().empty());
   EXPECT_EQ(*changes, 1);
+  // Removed and cleared scales can be added again.
+  set->Add(Make<TEntry>(std::string(), 3));
+  set->Add(Make<TEntry>(std::string(), 2));
+  EXPECT_EQ(Scales(*set), (std::vector<float>{2, 3}));
 }
 
 TEST_F(BitmapSetTest, AnEntryOfOneSetCannotJoinAnother) {

@@ -28,4 +28,23 @@ std::string ObjectOf(size_t size, const TKey& key) {
   return text;
 }
 
+/// An array of `element` repeated up to the size, then `last` (may be empty).
+inline std::string ArrayOf(size_t size, std::string_view element, std::string_view last = {}) {
+  std::string text = "[";
+  text.reserve(size + element.size() + last.size() + 2);
+  while (text.size() + element.size() + last.size() < size) (text += element) += ',';
+  if (last.empty() && text.size() > 1) text.pop_back();
+  return (text += last) += ']';
+}
+
+/// The number of elements that `ArrayOf` gives for the same arguments.
+inline size_t ArrayLength(size_t size, std::string_view element, std::string_view last = {}) {
+  size_t length = 1, count = 0;
+  while (length + element.size() + last.size() < size) {
+    length += element.size() + 1;
+    ++count;
+  }
+  return count + (last.empty() ? 0 : 1);
+}
+
 }  // namespace ovr::test

@@ -120,6 +120,31 @@ TEST_F(KestrinOutput, APipeGetsTheDrawing) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A reader that stops reading part-way: the run fails with its one line
+// rather than ending without a word.
+TEST_F(KestrinOutput, APipeClosedPartWayFailsTheRunWithItsLine) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">";
+  for (int i = 0; i < 20000; ++i) svg += "<path d=\"M0 0h24v24z\" fill=\"red\"/>";
+  WriteFile(dir / "large.svg", svg + "</svg>");
+  const fs::path fifo = dir / "out" / "pipe.xml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  // Far less than the drawing, which fills the pipe's buffer many times.
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    char buffer[16];
+    (void)read(fd, buffer, sizeof buffer);
+    close(fd);
+  });
+  const TRun run = RunKestrin({"large.svg", "out/pipe.xml"}, dir);
+  reader.join();
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.out.rfind("EFCreateError: ", 0), 0u) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 TEST_F(KestrinOutput, ADeviceStaysADevice) {
   // A null device of our own first.
   const fs::path device = dir / "out" / "null.xml";

@@ -65,10 +65,11 @@ inline TRun RunKestrin(const std::vector<std::string>& args, const fs::path& cwd
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (options.umask) umask(*options.umask);
+    // An ignored signal stays ignored across exec: the test's own
+    // dispositions must not hide what a shell's user meets.
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     if (options.fileSizeLimit) {
-      // An ignored signal stays ignored across exec: the test's own
-      // disposition must not hide what a shell's user meets.
-      std::signal(SIGXFSZ, SIG_DFL);
       rlimit limit{};
       getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = *options.fileSizeLimit;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -48,6 +49,13 @@ class TStandardOutputBuffer : public std::streambuf {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past the file size limit (`ulimit -f`) the kernel would end the process
+  // with SIGXFSZ in the middle of a write, and a pipe whose reader went away
+  // with SIGPIPE: no error line, and a half-written temporary file left
+  // beside the output. Ignored, the write fails with EFBIG or EPIPE and the
+  // failure takes the road of any other.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   TStandardOutputBuffer buffer;
   std::ostream out(&buffer);
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);

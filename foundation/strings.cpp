@@ -31,10 +31,11 @@ std::string_view Trim(std::string_view text) noexcept {
   return text.substr(first, last - first);
 }
 
-std::vector<std::string_view> SplitNonEmpty(std::string_view text, std::string_view separators) {
+std::vector<std::string_view> SplitNonEmpty(std::string_view text, std::string_view separators,
+                                            size_t maxPieces) {
   std::vector<std::string_view> pieces;
   size_t start = 0;
-  while (start <= text.size()) {
+  while (start <= text.size() && pieces.size() < maxPieces) {
     const size_t stop = text.find_first_of(separators, start);
     const size_t end = stop == std::string_view::npos ? text.size() : stop;
     if (end > start) pieces.push_back(text.substr(start, end - start));

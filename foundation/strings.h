@@ -3,6 +3,7 @@
 // locale-aware fold would make results depend on the machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,12 @@ bool SameText(std::string_view a, std::string_view b) noexcept;
 bool StartsText(std::string_view prefix, std::string_view text) noexcept;
 /// Without the characters up to U+0020 at both ends (the run time's Trim).
 std::string_view Trim(std::string_view text) noexcept;
-/// The pieces of `text` between any of the `separators`, empty pieces dropped.
-std::vector<std::string_view> SplitNonEmpty(std::string_view text, std::string_view separators);
+/// The pieces of `text` between any of the `separators`, empty pieces dropped;
+/// only the first `maxPieces`. A reader that looks at a few pieces asks for
+/// one more than it reads, to see whether there are more: a text that
+/// entities made millions of pieces long is then never split whole.
+std::vector<std::string_view> SplitNonEmpty(std::string_view text, std::string_view separators,
+                                            size_t maxPieces = SIZE_MAX);
 /// Appends one code point below U+110000 as UTF-8.
 void AppendUtf8(std::string& out, char32_t code);
 

@@ -60,7 +60,7 @@ bool TryReadRgbChannel(std::string_view text, long double& value) {
 bool TryReadRgb(std::string_view text, std::string& color) {
   if (!text.ends_with(')')) return false;
   const size_t open = text.find('(');
-  const auto parts = SplitNonEmpty(text.substr(open + 1, text.size() - open - 2), " ,/\t\r\n");
+  const auto parts = SplitNonEmpty(text.substr(open + 1, text.size() - open - 2), " ,/\t\r\n", 5);
   if (parts.size() != 3 && parts.size() != 4) return false;
   long double channels[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < 3; ++i)

@@ -116,7 +116,7 @@ class TListReader {
 // The first operand and an optional second one of translate() and scale():
 // false when the first is missing or either is no number.
 bool TryReadPair(std::string_view operands, float& first, float& second, bool& hasSecond) {
-  const auto args = SplitNonEmpty(operands, " ");
+  const auto args = SplitNonEmpty(operands, " ", 2);
   hasSecond = args.size() > 1;
   return !args.empty() && TryReadOperand(args[0], first) &&
          (!hasSecond || TryReadOperand(args[1], second));
@@ -138,7 +138,7 @@ bool ReadFunction(std::string_view p, TListReader& list) {
     list.Apply(TKind::Translate, 0, y);
   } else if (p.starts_with("rotate(")) {
     const std::string_view rest = p.substr(7);
-    const auto args = SplitNonEmpty(rest, " ");
+    const auto args = SplitNonEmpty(rest, " ", 4);
     float angle = 0, cx = 0, cy = 0;
     if (args.size() == 3) {
       // About a point: there, turn, and back.
@@ -224,7 +224,7 @@ bool TryReadTransformMatrix(std::string_view text, TMatrix& matrix) {
 }
 
 bool TryParseMatrix(std::string_view text, TMatrix& matrix) {
-  const std::vector<std::string_view> pieces = SplitNonEmpty(text, " ,\t\r\n");
+  const std::vector<std::string_view> pieces = SplitNonEmpty(text, " ,\t\r\n", 6);
   float v[6];
   if (pieces.size() < 6) return false;
   for (size_t i = 0; i < 6; ++i)

@@ -86,6 +86,8 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
       {"entity_path_data", {kConverts, kConverts, kConverts}},
       {"entity_points", {kConverts, kConverts, kConverts}},
       {"entity_style", {kConverts, kConverts, kConverts}},
+      {"entity_transform_operands", {kConverts, kConverts, kConverts}},
+      {"entity_rgb_channels", {kConverts, kConverts, kConverts}},
       {"prefixed_elements", {kConverts, kConverts, kConverts}},
       {"prefixed_attributes", {kConverts, kConverts, kConverts}},
   };

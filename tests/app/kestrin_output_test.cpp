@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -116,6 +117,31 @@ TEST_F(KestrinOutput, APipeGetsTheDrawing) {
   close(fd);
   ExpectConverted(run, "pipe");
   EXPECT_EQ(received, drawing);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A reader that stops reading part-way: the run fails with its one line
+// rather than ending without a word.
+TEST_F(KestrinOutput, APipeClosedPartWayFailsTheRunWithItsLine) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">";
+  for (int i = 0; i < 20000; ++i) svg += "<path d=\"M0 0h24v24z\" fill=\"red\"/>";
+  WriteFile(dir / "large.svg", svg + "</svg>");
+  const fs::path fifo = dir / "out" / "pipe.xml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  // Far less than the drawing, which fills the pipe's buffer many times.
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    char buffer[16];
+    (void)read(fd, buffer, sizeof buffer);
+    close(fd);
+  });
+  const TRun run = RunKestrin({"large.svg", "out/pipe.xml"}, dir);
+  reader.join();
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.out.rfind("EFCreateError: ", 0), 0u) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+  EXPECT_EQ(run.err, "");
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
@@ -263,6 +289,39 @@ TEST_F(KestrinOutput, TakesAnyLegalFileName) {
     EXPECT_EQ(ReadFile(c.written), drawing) << c.name;
   }
   EXPECT_EQ(OutNames(), std::vector<std::string>{longest});
+}
+
+// A drawing larger than the file size limit, over a file renamed over (a
+// plain file) and over one written in place (one with two names): the run
+// fails with its one line, the old content stays, and no temporary file is
+// left beside it.
+TEST_F(KestrinOutput, AFileSizeLimitFailsTheRunAndKeepsTheOldFile) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">";
+  for (int i = 0; i < 20000; ++i) svg += "<path d=\"M0 0h24v24z\" fill=\"red\"/>";
+  WriteFile(dir / "large.svg", svg + "</svg>");
+  TRunOptions options;
+  options.fileSizeLimit = 64 << 10;
+  const struct {
+    const char* name;
+    bool secondName;
+  } cases[] = {{"plain file", false}, {"file with two names", true}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    WriteFile(dir / "out" / "a.xml", "old");
+    std::vector<std::string> names{"a.xml"};
+    if (c.secondName) {
+      fs::create_hard_link(dir / "out" / "a.xml", dir / "out" / "b.xml");
+      names.push_back("b.xml");
+    }
+    const TRun run = RunKestrin({"large.svg", "out/a.xml"}, dir, options);
+    EXPECT_EQ(run.exitCode, 255) << c.name;
+    EXPECT_EQ(run.out.rfind("EFCreateError: ", 0), 0u) << c.name << ": " << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(ReadFile(dir / "out" / "a.xml"), "old") << c.name;
+    EXPECT_EQ(OutNames(), names) << c.name;
+  }
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -34,6 +36,9 @@ struct TRunOptions {
   std::optional<uid_t> user;  ///< run as this user (and its group): needs root
   std::optional<gid_t> group;
   std::optional<mode_t> umask;
+  /// The largest file it may write (`ulimit -f`), with SIGXFSZ at its
+  /// default action, as a shell leaves it.
+  std::optional<rlim_t> fileSizeLimit;
 };
 
 inline std::string ReadAll(int fd) {
@@ -60,6 +65,16 @@ inline TRun RunKestrin(const std::vector<std::string>& args, const fs::path& cwd
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (options.umask) umask(*options.umask);
+    // An ignored signal stays ignored across exec: the test's own
+    // dispositions must not hide what a shell's user meets.
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+    if (options.fileSizeLimit) {
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = *options.fileSizeLimit;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     if (options.user) {
       const gid_t group = options.group.value_or(*options.user);
       if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.user) != 0)

@@ -180,6 +180,16 @@ inline std::string EntityStyle(size_t bytes) {
   return EntityMade(bytes, "fill:red;", "<rect style=\"@\" width=\"1\" height=\"1\"/>");
 }
 
+// A transform function's and rgb()'s operands: the readers look at the first
+// few of them.
+inline std::string EntityTransformOperands(size_t bytes) {
+  return EntityMade(bytes, "1 ", "<rect transform=\"translate(@)\" width=\"1\" height=\"1\"/>");
+}
+
+inline std::string EntityRgbChannels(size_t bytes) {
+  return EntityMade(bytes, "1 ", "<rect fill=\"rgb(@)\" width=\"1\" height=\"1\"/>");
+}
+
 // Half the file binds prefixes on the root, the other half names elements or
 // attributes by the prefix bound first.
 inline std::string Prefixed(size_t bytes, const std::string& named) {
@@ -220,6 +230,8 @@ inline const std::vector<TAmplifyingShape>& AmplifyingShapes() {
       {"entity_path_data", EntityPathData},
       {"entity_points", EntityPoints},
       {"entity_style", EntityStyle},
+      {"entity_transform_operands", EntityTransformOperands},
+      {"entity_rgb_channels", EntityRgbChannels},
       {"prefixed_elements", PrefixedElements},
       {"prefixed_attributes", PrefixedAttributes},
   };

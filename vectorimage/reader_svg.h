@@ -61,6 +61,9 @@ inline constexpr const char* SDataLimitExceeded =
 inline constexpr const char* SReaderLoading =
     "The SVG reader is loading: a handler of its log cannot start another load";
 inline constexpr const char* SReaderFreed = "The SVG reader was freed by a handler of its log";
+/// Formatted with the id that a paint names.
+inline constexpr const char* SMissingPaintReference =
+    "A paint names no gradient of this file and paints nothing: id=\"%s\"";
 /// Formatted with the node name, the reference's attribute and its text.
 inline constexpr const char* SCircularUseSkipped =
     "A use of its own ancestor is skipped: node=\"%s\", %s=\"%s\"";
@@ -90,23 +93,48 @@ enum class TsvgNodeKind : uint8_t {
   Ignored,
 };
 
-/// The presentation properties of one element, of one CSS class, or of an
-/// element and its classes together; every field is set only where its
+/// The presentation properties the reader knows, in the order of its table.
+inline constexpr size_t kSvgPropertyCount = 10;
+
+/// The presentation properties of one element, of one CSS rule, or of an
+/// element with its cascade resolved; every field is set only where its
 /// property is named.
 struct TsvgPaintingParams {
   TovNullable<TsvgPaint> Fill;
-  TovNullable<float> FillOpacity;  ///< 0 to 1; "opacity" sets it too
+  /// The element's own "opacity", 0 to 1: it multiplies into every fill and
+  /// stroke opacity of the element and all it holds.
+  TovNullable<float> Opacity;
+  TovNullable<float> FillOpacity;  ///< 0 to 1
   TovNullable<TsvgPaint> Stroke;
   TovNullable<float> StrokeWidth;
-  TovNullable<float> StrokeOpacity;  ///< 0 to 1; "opacity" sets it too
+  TovNullable<float> StrokeOpacity;  ///< 0 to 1
   /// Only where the element names one: SVG inherits the fill rule, so a
   /// default here would override the rule of an enclosing group.
   TovNullable<TovFillRule> FillRule;
   /// The "color" property, resolved; currentColor paints take it.
   TovNullable<std::string> Color;
+  /// A stop's colour as written (read against the stop's "color"), and its
+  /// opacity, 0 to 1.
+  TovNullable<std::string> StopColor;
+  TovNullable<float> StopOpacity;
+  /// The properties that a declaration decided, one bit per row of the
+  /// reader's table: set, or "inherit" with the field left empty. A source
+  /// lower in the cascade cannot change a decided property.
+  uint16_t Decided = 0;
 
   /// Every field empty.
   void ResetToDefault();
+};
+
+/// What the rules of the style sheets give one class: their normal and
+/// their "!important" declarations, each property with the rank of the rule
+/// that gave it (specificity, then order), so that the classes of one
+/// element are weighed by rule and not by the order of their names.
+struct TsvgCssDeclarations {
+  TsvgPaintingParams Normal;
+  TsvgPaintingParams Important;
+  uint64_t NormalRank[kSvgPropertyCount] = {};
+  uint64_t ImportantRank[kSvgPropertyCount] = {};
 };
 
 /// A gradient coordinate or radius as written: a number, or a percentage
@@ -130,6 +158,10 @@ struct TsvgGradientDefinition {
   /// own and names another by `href`; null: its own. Shared, not copied:
   /// ten thousand gradients naming one of ten thousand stops hold one list.
   const TovVectorGradient* SharedStops = nullptr;
+  /// The gradient that its `href` names, read when every gradient is, and
+  /// how far its chain is followed (0 not yet, 1 being walked, 2 done).
+  std::string Href;
+  uint8_t HrefState = 0;
   /// The stops it paints with.
   const std::vector<TovVectorGradientPoint>& Stops() const {
     return SharedStops ? SharedStops->Points : Gradient->Points;
@@ -296,6 +328,19 @@ class TovVectorReaderSVG : public TObject {
   void ReadGroup(TXmlInputNode node);
   void ReadDefs(TXmlInputNode node);
 
+  // The definitions passes (reader_svg_definitions.cpp).
+  /// Calls `visit(node, kind)` for each element the reader knows inside the
+  /// root, its groups and defs, in document order; `enter(container)` before
+  /// a container's children, `leave()` after them.
+  template <class TVisit, class TEnter, class TLeave>
+  void WalkDefinitions(TXmlInputNode root, TVisit visit, TEnter enter, TLeave leave);
+  /// Every `style` element of the document, in document order.
+  void ReadSheets(TXmlInputNode root);
+  /// Every gradient of the document, each with the colour where it stands.
+  void ReadAllGradients(TXmlInputNode root);
+  /// The stops of every gradient that takes them from another by `href`.
+  void ResolveGradientReferences();
+
   void Log(const std::string& message, TovLogType type);
   void LogWarning(const std::string& message);
   void LogError(const std::string& message);
@@ -359,23 +404,22 @@ class TovVectorReaderSVG : public TObject {
   // Painting parameters, CSS classes and brushes (reader_svg_paint.cpp).
   /// Where a property's value comes from.
   enum class TValueSource : uint8_t { Attribute, Style, Css };
-  /// The element's own parameters, from its "style" and its attributes.
-  void ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params);
+  /// The element's own properties with the cascade resolved: "!important"
+  /// in its "style", then in the sheets' rules; its "style"; the rules of
+  /// its classes (more specific first, then later); its attributes. What no
+  /// source decides is left to the enclosing element. `quiet` reads without
+  /// a word, for a pass that reads the element again later.
+  void ComputeStyle(TXmlInputNode node, TsvgPaintingParams& style, bool quiet = false);
   /// Reads the value of the table's `property` into `params`, or logs (or
   /// raises) its error.
   void ReadProperty(TXmlInputNode node, size_t property, std::string_view text, TValueSource source,
                     TsvgPaintingParams& params);
-  /// `own` with what the element's classes give.
-  TsvgPaintingParams WithCssClasses(TXmlInputNode node, const TsvgPaintingParams& own) const;
-  /// The "color" that an element without painting parameters (a gradient,
-  /// a stop) names in its style or attribute.
-  TovNullable<std::string> OwnColor(TXmlInputNode node);
-  /// The element's "color" (its classes' counted): its own, else inherited.
+  /// The element's "color" (the cascade resolved): its own, else inherited.
   std::string ElementColor(const TsvgPaintingParams& params) const;
   void ReadCssClasses(TXmlInputNode node);
-  /// Stores the properties of a rule or a merge of rules; raises past the
+  /// Stores the declarations of a rule or a merge of rules; raises past the
   /// load's bound.
-  void KeepCssParams(TsvgPaintingParams params);
+  void KeepCssParams(TsvgCssDeclarations params);
   /// What an element paints with: its brush and its gradients laid out.
   struct TResolvedPaint {
     TovVectorBrush Brush;
@@ -385,6 +429,9 @@ class TovVectorReaderSVG : public TObject {
   /// The brush's widths, opacities and fill rule, and the element's fill
   /// and stroke, with a missing gradient replaced by its fallback.
   TResolvedPaint BrushOf(const TsvgPaintingParams& params, TovNullable<TsvgPaint> (&paints)[2]);
+  /// What an element with `params` passes on to what it holds: its
+  /// opacities. The caller keeps FOpacity to restore it.
+  void EnterOpacity(const TsvgPaintingParams& params);
   /// What a group or the root paints with, its gradients in user space; one
   /// laid onto bounding boxes is left to each shape, as is currentColor.
   TResolvedPaint ResolveGroupPaint(const TsvgPaintingParams& params);
@@ -403,7 +450,7 @@ class TovVectorReaderSVG : public TObject {
   void ReadGradientStops(TXmlInputNode node, TsvgGradientDefinition& definition);
   void AddGradient(TsvgGradientDefinition definition);
   /// The gradient with `id`, or null.
-  const TsvgGradientDefinition* FindGradient(const std::string& id) const;
+  const TsvgGradientDefinition* FindGradient(std::string_view id) const;
   /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
   /// the paint's colour where SVG paints one colour or nothing. Charges the
   /// copy of the stops it makes.
@@ -441,7 +488,11 @@ class TovVectorReaderSVG : public TObject {
   /// entry per rule, shared by every class it names, and one per class that
   /// several rules name (merged in their order).
   TsvgCssClasses FCSSClasses;
-  std::deque<TsvgPaintingParams> FCssParams;
+  std::deque<TsvgCssDeclarations> FCssParams;
+  /// Rules read so far, for the order of their ranks.
+  uint32_t FCssRuleCount = 0;
+  /// Reads values without logging them (a pass that reads them again).
+  bool FQuiet = false;
   size_t FCssParamsLimit = kLeastCssParams;
   std::unordered_map<std::string, Owned<TovSnippet>, TSeededHash, std::equal_to<>> FSnippets;
   /// The ids of the elements read so far, which must differ, and those that
@@ -461,15 +512,25 @@ class TovVectorReaderSVG : public TObject {
   /// What an enclosing group or the root paints with that each shape
   /// inheriting it must work out for itself.
   struct TInheritedPaint {
-    /// The id of a gradient laid onto bounding boxes: each shape lays it
-    /// onto its own. Empty: none.
-    std::string Gradient;
+    /// A gradient laid onto bounding boxes: each shape lays it onto its
+    /// own. Held by its definition, not its id: ids can be long, and every
+    /// shape inside the group would copy it. Null: none.
+    const TsvgGradientDefinition* Gradient = nullptr;
     /// The colour a group painting with currentColor wrote for its own
     /// colour; each shape takes its own. Empty: none.
     std::string CurrentColor;
   };
   TInheritedPaint FInheritedFill;
   TInheritedPaint FInheritedStroke;
+  /// What the enclosing elements give the opacities: the fill and stroke
+  /// opacity properties (inherited as they are) and the product of every
+  /// enclosing "opacity", which multiplies into both.
+  struct TInheritedOpacity {
+    float Fill = 1;
+    float Stroke = 1;
+    float Alpha = 1;
+  };
+  TInheritedOpacity FOpacity;
   /// The inherited "color" property of the element being read, which
   /// currentColor paints and stop colours take; SVG's initial one is black.
   std::string FCurrentColor = kInitialColor;

@@ -71,11 +71,9 @@ TRead ReadStroke(std::string_view text, TsvgPaintingParams& params) {
 
 // SVG clamps an opacity into 0..1, infinities included; NaN has no place in
 // that range.
-TRead UsableOpacity(float opacity, TovNullable<float>& into, TovNullable<float>* also = nullptr) {
+TRead UsableOpacity(float opacity, TovNullable<float>& into) {
   if (std::isnan(opacity)) return TRead::Invalid;
-  opacity = std::clamp(opacity, 0.0f, 1.0f);
-  into = opacity;
-  if (also) *also = opacity;
+  into = std::clamp(opacity, 0.0f, 1.0f);
   return TRead::Set;
 }
 
@@ -84,7 +82,7 @@ TRead ReadOpacity(std::string_view text, TsvgPaintingParams& params) {
   float opacity = 0;
   if (!TryParseLength(Trim(text), opacity) && !TryReadPercent(text, opacity))
     return TRead::Unreadable;
-  return UsableOpacity(opacity, params.FillOpacity, &params.StrokeOpacity);
+  return UsableOpacity(opacity, params.Opacity);
 }
 
 TRead ReadFillOpacity(std::string_view text, TsvgPaintingParams& params) {
@@ -136,6 +134,21 @@ TRead ReadColor(std::string_view text, TsvgPaintingParams& params) {
   return TRead::Set;
 }
 
+// Read where the stop is read, against the stop's colour.
+TRead ReadStopColorText(std::string_view text, TsvgPaintingParams& params) {
+  params.StopColor = std::string(Trim(text));
+  return TRead::Set;
+}
+
+// As an offset: a number or a percentage; one that is neither leaves the
+// stop opaque, as it always has.
+TRead ReadStopOpacity(std::string_view text, TsvgPaintingParams& params) {
+  float opacity = 1;
+  if (!TryParseLength(Trim(text), opacity) && !TryReadPercent(text, opacity)) opacity = 1;
+  params.StopOpacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
+  return TRead::Set;
+}
+
 struct TPropertyRow {
   std::string_view Name;
   TRead (*Read)(std::string_view text, TsvgPaintingParams& params);
@@ -143,9 +156,8 @@ struct TPropertyRow {
   TOnUnreadable OnUnreadable;
 };
 
-// The presentation properties, in the order in which the attributes are
-// read (a later one overrides what an earlier one set: "fill-opacity" after
-// "opacity").
+// The presentation properties, one field of TsvgPaintingParams each, in the
+// order in which the attributes are read (and their errors logged).
 constexpr TPropertyRow kProperties[] = {
     {"fill", ReadFill, kFromAnywhere, TOnUnreadable::Warn},
     {"opacity", ReadOpacity, kFromAnywhere, TOnUnreadable::Warn},
@@ -155,9 +167,11 @@ constexpr TPropertyRow kProperties[] = {
     {"stroke-opacity", ReadStrokeOpacity, kFromAnywhere, TOnUnreadable::RaiseVariantInAttribute},
     {"fill-rule", ReadFillRule, kFromAnywhere, TOnUnreadable::Warn},
     {"color", ReadColor, kFromAnywhere, TOnUnreadable::Warn},
+    {"stop-color", ReadStopColorText, kFromAnywhere, TOnUnreadable::Warn},
+    {"stop-opacity", ReadStopOpacity, kFromAnywhere, TOnUnreadable::Warn},
 };
-constexpr size_t kColorProperty = 7;
-static_assert(kProperties[kColorProperty].Name == "color");
+static_assert(std::size(kProperties) == kSvgPropertyCount);
+static_assert(kSvgPropertyCount <= 16, "one bit of TsvgPaintingParams::Decided per property");
 
 // The row of a property name (ASCII letter case ignored), or -1.
 int PropertyIndex(std::string_view name) {
@@ -166,26 +180,73 @@ int PropertyIndex(std::string_view name) {
   return -1;
 }
 
-// `from`'s values over `into`'s.
-void Overlay(TsvgPaintingParams& into, const TsvgPaintingParams& from) {
-  if (from.Fill.HasValue()) into.Fill = from.Fill;
-  if (from.FillOpacity.HasValue()) into.FillOpacity = from.FillOpacity;
-  if (from.Stroke.HasValue()) into.Stroke = from.Stroke;
-  if (from.StrokeWidth.HasValue()) into.StrokeWidth = from.StrokeWidth;
-  if (from.StrokeOpacity.HasValue()) into.StrokeOpacity = from.StrokeOpacity;
-  if (from.FillRule.HasValue()) into.FillRule = from.FillRule;
-  if (from.Color.HasValue()) into.Color = from.Color;
+// Copies one property's field from `from` (empty for "inherit").
+void CopyProperty(TsvgPaintingParams& into, const TsvgPaintingParams& from, size_t property) {
+  switch (property) {
+    case 0:
+      into.Fill = from.Fill;
+      break;
+    case 1:
+      into.Opacity = from.Opacity;
+      break;
+    case 2:
+      into.FillOpacity = from.FillOpacity;
+      break;
+    case 3:
+      into.Stroke = from.Stroke;
+      break;
+    case 4:
+      into.StrokeWidth = from.StrokeWidth;
+      break;
+    case 5:
+      into.StrokeOpacity = from.StrokeOpacity;
+      break;
+    case 6:
+      into.FillRule = from.FillRule;
+      break;
+    case 7:
+      into.Color = from.Color;
+      break;
+    case 8:
+      into.StopColor = from.StopColor;
+      break;
+    case 9:
+      into.StopOpacity = from.StopOpacity;
+      break;
+    default:
+      break;
+  }
 }
 
-bool HasAnyValue(const TsvgPaintingParams& params) {
-  return params.Fill.HasValue() || params.FillOpacity.HasValue() || params.Stroke.HasValue() ||
-         params.StrokeWidth.HasValue() || params.StrokeOpacity.HasValue() ||
-         params.FillRule.HasValue() || params.Color.HasValue();
+// One property's field emptied: the later "inherit" of a block undoes what
+// an earlier declaration of that block set.
+void ClearProperty(TsvgPaintingParams& params, size_t property) {
+  static const TsvgPaintingParams kEmpty;
+  CopyProperty(params, kEmpty, property);
 }
 
-template <class T>
-const TovNullable<T>& Either(const TovNullable<T>& first, const TovNullable<T>& second) {
-  return first.HasValue() ? first : second;
+bool IsInherit(std::string_view text) {
+  return SameText(Trim(text), "inherit");
+}
+
+// The rule with the higher rank gives each property of a merge.
+void MergeDeclarations(TsvgCssDeclarations& into, const TsvgCssDeclarations& from) {
+  for (size_t property = 0; property < kSvgPropertyCount; ++property) {
+    const uint16_t bit = static_cast<uint16_t>(1u << property);
+    if ((from.Normal.Decided & bit) &&
+        (!(into.Normal.Decided & bit) || from.NormalRank[property] >= into.NormalRank[property])) {
+      CopyProperty(into.Normal, from.Normal, property);
+      into.Normal.Decided |= bit;
+      into.NormalRank[property] = from.NormalRank[property];
+    }
+    if ((from.Important.Decided & bit) &&
+        (!(into.Important.Decided & bit) ||
+         from.ImportantRank[property] >= into.ImportantRank[property])) {
+      CopyProperty(into.Important, from.Important, property);
+      into.Important.Decided |= bit;
+      into.ImportantRank[property] = from.ImportantRank[property];
+    }
+  }
 }
 
 }  // namespace
@@ -197,11 +258,25 @@ void TsvgPaintingParams::ResetToDefault() {
 void TovVectorReaderSVG::ReadProperty(TXmlInputNode node, size_t property, std::string_view text,
                                       TValueSource source, TsvgPaintingParams& params) {
   const TPropertyRow& row = kProperties[property];
+  const uint16_t bit = static_cast<uint16_t>(1u << property);
+  // "inherit" takes the enclosing element's value for every property; what
+  // an earlier declaration of the same block set gives way to it.
+  if (IsInherit(text)) {
+    ClearProperty(params, property);
+    params.Decided |= bit;
+    return;
+  }
   switch (row.Read(text, params)) {
     case TRead::Set:
+      params.Decided |= bit;
+      return;
     case TRead::Inherit:
+      ClearProperty(params, property);
+      params.Decided |= bit;
       return;
     case TRead::Corrected:
+      params.Decided |= bit;
+      break;
     case TRead::Invalid:
       break;
     case TRead::Unreadable:
@@ -216,65 +291,82 @@ void TovVectorReaderSVG::ReadProperty(TXmlInputNode node, size_t property, std::
       }
       break;
   }
-  LogBadAttribute(node, row.Name, text);
+  if (!FQuiet) LogBadAttribute(node, row.Name, text);
 }
 
-void TovVectorReaderSVG::ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params) {
-  params.ResetToDefault();
+void TovVectorReaderSVG::ComputeStyle(TXmlInputNode node, TsvgPaintingParams& style, bool quiet) {
+  const bool wasQuiet = FQuiet;
+  FQuiet = quiet;
+  // The "style" attribute: within each of its two levels the last valid
+  // declaration of a property wins.
+  TsvgPaintingParams styleNormal, styleImportant;
   std::string_view text;
   if (node.TryGetAttribute("style", text)) {
-    // The first item of each name counts; editors write all paint here.
-    unsigned seen = 0;
     size_t position = 0;
     TsvgStyleItem item;
     while (NextStyleItem(text, position, item)) {
       const int property = PropertyIndex(item.Name);
-      if (property < 0 || (seen & (1u << property)) ||
-          !(kProperties[property].Sources & kFromStyle))
-        continue;
-      seen |= 1u << property;
-      ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Style, params);
+      if (property < 0 || !(kProperties[property].Sources & kFromStyle)) continue;
+      ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Style,
+                   item.Important ? styleImportant : styleNormal);
     }
   }
-  // The presentation attributes override the style.
+  TsvgPaintingParams attributes;
   for (size_t property = 0; property < std::size(kProperties); ++property) {
     const TPropertyRow& row = kProperties[property];
     if ((row.Sources & kFromAttribute) && node.TryGetAttribute(row.Name, text))
-      ReadProperty(node, property, text, TValueSource::Attribute, params);
+      ReadProperty(node, property, text, TValueSource::Attribute, attributes);
   }
-}
+  FQuiet = wasQuiet;
 
-TsvgPaintingParams TovVectorReaderSVG::WithCssClasses(TXmlInputNode node,
-                                                      const TsvgPaintingParams& own) const {
-  std::string_view classText;
-  if (FCSSClasses.Empty() || !node.TryGetAttribute("class", classText)) return own;
-  // What the element's classes give, later names over earlier ones.
-  TsvgPaintingParams classes;
-  for (const std::string_view name : SplitNonEmpty(classText, " \t\r\n")) {
-    if (const TsvgCssClass* found = FCSSClasses.Find(name))
-      Overlay(classes, FCssParams[found->Params]);
+  // The rules of the element's classes: for each property the declaration
+  // of the highest rank, found by pointer, so that a long list of names
+  // copies no value per name. The list is walked, not split into a copy.
+  const TsvgPaintingParams* sheetNormal[kSvgPropertyCount] = {};
+  const TsvgPaintingParams* sheetImportant[kSvgPropertyCount] = {};
+  uint64_t normalRank[kSvgPropertyCount] = {}, importantRank[kSvgPropertyCount] = {};
+  if (!FCSSClasses.Empty() && node.TryGetAttribute("class", text)) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    size_t position = 0;
+    while (position < text.size()) {
+      const size_t start = text.find_first_not_of(kBlanks, position);
+      if (start == std::string_view::npos) break;
+      size_t end = text.find_first_of(kBlanks, start);
+      if (end == std::string_view::npos) end = text.size();
+      position = end;
+      const TsvgCssClass* found = FCSSClasses.Find(text.substr(start, end - start));
+      if (!found) continue;
+      const TsvgCssDeclarations& rules = FCssParams[found->Params];
+      for (size_t property = 0; property < kSvgPropertyCount; ++property) {
+        const uint16_t bit = static_cast<uint16_t>(1u << property);
+        if ((rules.Normal.Decided & bit) &&
+            (!sheetNormal[property] || rules.NormalRank[property] > normalRank[property])) {
+          sheetNormal[property] = &rules.Normal;
+          normalRank[property] = rules.NormalRank[property];
+        }
+        if ((rules.Important.Decided & bit) &&
+            (!sheetImportant[property] ||
+             rules.ImportantRank[property] > importantRank[property])) {
+          sheetImportant[property] = &rules.Important;
+          importantRank[property] = rules.ImportantRank[property];
+        }
+      }
+    }
   }
-  // Paints and the colour: the element's own win over its classes'. Widths,
-  // opacities and the fill rule: the classes' win over the element's.
-  TsvgPaintingParams result;
-  result.Fill = Either(own.Fill, classes.Fill);
-  result.Stroke = Either(own.Stroke, classes.Stroke);
-  result.Color = Either(own.Color, classes.Color);
-  result.FillOpacity = Either(classes.FillOpacity, own.FillOpacity);
-  result.StrokeOpacity = Either(classes.StrokeOpacity, own.StrokeOpacity);
-  result.StrokeWidth = Either(classes.StrokeWidth, own.StrokeWidth);
-  result.FillRule = Either(classes.FillRule, own.FillRule);
-  return result;
-}
 
-TovNullable<std::string> TovVectorReaderSVG::OwnColor(TXmlInputNode node) {
-  TsvgPaintingParams params;
-  std::string_view text;
-  if (TryGetStyleValue(node.Attribute("style"), "color", text))
-    ReadProperty(node, kColorProperty, text, TValueSource::Style, params);
-  if (node.TryGetAttribute("color", text))
-    ReadProperty(node, kColorProperty, text, TValueSource::Attribute, params);
-  return params.Color;
+  // The cascade, highest first; each property copied once, from its winner.
+  style.ResetToDefault();
+  for (size_t property = 0; property < kSvgPropertyCount; ++property) {
+    const uint16_t bit = static_cast<uint16_t>(1u << property);
+    const TsvgPaintingParams* sources[] = {&styleImportant, sheetImportant[property], &styleNormal,
+                                           sheetNormal[property], &attributes};
+    for (const TsvgPaintingParams* source : sources) {
+      if (!source || !(source->Decided & bit)) continue;
+      CopyProperty(style, *source, property);
+      style.Decided |= bit;
+      break;
+    }
+  }
 }
 
 std::string TovVectorReaderSVG::ElementColor(const TsvgPaintingParams& params) const {
@@ -282,14 +374,11 @@ std::string TovVectorReaderSVG::ElementColor(const TsvgPaintingParams& params) c
 }
 
 void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
-  std::string_view text;
-  const TXmlInputChildren children = node.Children();
-  const size_t count = children.Count();
-  if (count == 1 && (*children.begin()).IsTextOrCData()) {
-    text = (*children.begin()).Text();
-  } else if (count != 0) {
-    throw EXMLDocError(Format(SStyleNotSingleText, "style"));
-  }
+  // The sheet is its text and CDATA children one after another; comments,
+  // processing instructions and elements among them are no part of it.
+  std::string text;
+  for (const TXmlInputNode child : node.Children())
+    if (child.IsTextOrCData()) text += child.Text();
   // Class names view into the kept sheet; a rule's properties are kept once
   // for all the classes it names.
   const std::string_view css = FCSSClasses.Keep(WithoutCssComments(text));
@@ -298,42 +387,62 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
   while (NextCssRule(css, rulePosition, rule)) {
     size_t namePosition = 0;
     std::string_view name;
-    if (!NextSelectorClass(rule.Selectors, namePosition, name)) continue;
-    // Later items of the body over earlier ones, as in CSS.
-    TsvgPaintingParams params;
+    uint32_t specificity = 0;
+    if (!NextSelectorClass(rule.Selectors, namePosition, name, specificity)) continue;
+    // Later items of the body over earlier ones, as in CSS; each property
+    // ranked by the selector's specificity, then by the rule's place.
+    TsvgCssDeclarations params;
     size_t position = 0;
     TsvgStyleItem item;
     while (NextStyleItem(rule.Body, position, item)) {
       const int property = PropertyIndex(item.Name);
       if (property >= 0 && (kProperties[property].Sources & kFromCss))
-        ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Css, params);
+        ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Css,
+                     item.Important ? params.Important : params.Normal);
     }
+    ++FCssRuleCount;
     // A rule that sets nothing changes no class.
-    if (!HasAnyValue(params)) continue;
+    if (params.Normal.Decided == 0 && params.Important.Decided == 0) continue;
+    const uint64_t rank = uint64_t{specificity} << 32 | FCssRuleCount;
+    std::fill(std::begin(params.NormalRank), std::end(params.NormalRank), rank);
+    std::fill(std::begin(params.ImportantRank), std::end(params.ImportantRank), rank);
     KeepCssParams(std::move(params));
     const auto ruleParams = static_cast<uint32_t>(FCssParams.size() - 1);
-    // Rules that name the same class add up, as in CSS; later values win.
-    // The classes of this rule that an earlier rule named share one merge
-    // per earlier entry: a long list naming the same classes again makes
-    // no copy per class.
+    // Rules that name the same class add up, as in CSS. The classes of this
+    // rule that an earlier rule named share one merge per earlier entry: a
+    // long list naming the same classes again makes no copy per class. A
+    // selector of another specificity in the same list makes a rule of its
+    // own.
     std::unordered_map<uint32_t, uint32_t> merged;
+    uint32_t ruleSpecificity = specificity;
+    uint32_t ownParams = ruleParams;
     do {
+      if (specificity != ruleSpecificity) {
+        TsvgCssDeclarations other = FCssParams[ruleParams];
+        const uint64_t otherRank = uint64_t{specificity} << 32 | FCssRuleCount;
+        std::fill(std::begin(other.NormalRank), std::end(other.NormalRank), otherRank);
+        std::fill(std::begin(other.ImportantRank), std::end(other.ImportantRank), otherRank);
+        KeepCssParams(std::move(other));
+        ownParams = static_cast<uint32_t>(FCssParams.size() - 1);
+        ruleSpecificity = specificity;
+        merged.clear();
+      }
       bool made = false;
-      TsvgCssClass& entry = FCSSClasses.Add(name, ruleParams, made);
+      TsvgCssClass& entry = FCSSClasses.Add(name, ownParams, made);
       if (made) continue;
       const auto [at, fresh] = merged.try_emplace(entry.Params, 0);
       if (fresh) {
-        TsvgPaintingParams sum = FCssParams[entry.Params];
-        Overlay(sum, FCssParams[ruleParams]);
+        TsvgCssDeclarations sum = FCssParams[entry.Params];
+        MergeDeclarations(sum, FCssParams[ownParams]);
         KeepCssParams(std::move(sum));
         at->second = static_cast<uint32_t>(FCssParams.size() - 1);
       }
       entry.Params = at->second;
-    } while (NextSelectorClass(rule.Selectors, namePosition, name));
+    } while (NextSelectorClass(rule.Selectors, namePosition, name, specificity));
   }
 }
 
-void TovVectorReaderSVG::KeepCssParams(TsvgPaintingParams params) {
+void TovVectorReaderSVG::KeepCssParams(TsvgCssDeclarations params) {
   // Each kept set of properties is some hundred bytes, and a rule that makes
   // one can be a dozen bytes of the file: charged before it is kept.
   if (FCssParams.size() >= FCssParamsLimit)
@@ -344,23 +453,40 @@ void TovVectorReaderSVG::KeepCssParams(TsvgPaintingParams params) {
 TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(
     const TsvgPaintingParams& params, TovNullable<TsvgPaint> (&paints)[2]) {
   TResolvedPaint paint;
-  paint.Brush.FillOpacity = params.FillOpacity;
+  // Opacities multiply down the tree: the element's fill (stroke) opacity,
+  // its own or inherited, times its "opacity" and every enclosing one. The
+  // brush states them where the element changes them; elsewhere what the
+  // enclosing brush states holds already.
+  const float alpha = FOpacity.Alpha * params.Opacity.GetOr(1.0f);
+  if (params.FillOpacity.HasValue() || params.Opacity.HasValue())
+    paint.Brush.FillOpacity = params.FillOpacity.GetOr(FOpacity.Fill) * alpha;
+  if (params.StrokeOpacity.HasValue() || params.Opacity.HasValue())
+    paint.Brush.StrokeOpacity = params.StrokeOpacity.GetOr(FOpacity.Stroke) * alpha;
   paint.Brush.FillRule = params.FillRule;
   paint.Brush.StrokeWidth = params.StrokeWidth;
-  paint.Brush.StrokeOpacity = params.StrokeOpacity;
   paints[0] = params.Fill;
   paints[1] = params.Stroke;
   // A reference to a gradient that is not there paints its fallback; one
-  // without a fallback ends the load.
+  // without a fallback paints nothing, with a warning.
   for (TovNullable<TsvgPaint>& own : paints) {
     if (!own.HasValue() || own.Get().Kind != TsvgPaint::TKind::Reference ||
         FindGradient(own.Get().Id))
       continue;
     const TsvgPaint& reference = own.Get();
-    if (!reference.Fallback.HasValue()) rtl::RaiseItemNotFound();
+    if (!reference.Fallback.HasValue()) {
+      LogWarning(Format(SMissingPaintReference, reference.Id));
+      own = TsvgPaint{TsvgPaint::TKind::None, {}, {}, {}};
+      continue;
+    }
     own = TsvgPaint{reference.Fallback.Get(), reference.Color, {}, {}};
   }
   return paint;
+}
+
+void TovVectorReaderSVG::EnterOpacity(const TsvgPaintingParams& params) {
+  FOpacity.Alpha *= params.Opacity.GetOr(1.0f);
+  if (params.FillOpacity.HasValue()) FOpacity.Fill = params.FillOpacity.Get();
+  if (params.StrokeOpacity.HasValue()) FOpacity.Stroke = params.StrokeOpacity.Get();
 }
 
 TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
@@ -393,7 +519,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
         if (definition.UserSpace)
           LayGradient(definition, nullptr, i == 0, paint);
         else
-          inherited[i]->Gradient = own.Id;
+          inherited[i]->Gradient = &definition;
         break;
       }
     }
@@ -413,7 +539,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
   if (box) bounds = *box;
   bool boundsSought = hasBounds;
   for (int i = 0; i < 2; ++i) {
-    std::string id;
+    const TsvgGradientDefinition* gradient = nullptr;
     if (paints[i].HasValue()) {
       // The element's scope has set its colour (FCurrentColor) before.
       const TsvgPaint& own = paints[i].Get();
@@ -428,7 +554,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
           *colours[i] = FCurrentColor;
           break;
         case TsvgPaint::TKind::Reference:
-          id = own.Id;
+          gradient = FindGradient(own.Id);
           break;
       }
     } else {
@@ -436,10 +562,10 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
       // states its own.
       const std::string& groupColor = inherited[i]->CurrentColor;
       if (!groupColor.empty() && groupColor != FCurrentColor) *colours[i] = FCurrentColor;
-      id = inherited[i]->Gradient;
+      gradient = inherited[i]->Gradient;
     }
-    if (id.empty()) continue;
-    const TsvgGradientDefinition& definition = *FindGradient(id);
+    if (!gradient) continue;
+    const TsvgGradientDefinition& definition = *gradient;
     if (!definition.UserSpace && !boundsSought) {
       hasBounds = TryGetPathDataBounds(path, bounds);
       boundsSought = true;

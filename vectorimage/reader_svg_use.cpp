@@ -122,6 +122,8 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
     LogWarning(Format(SCircularUseSkipped, node.NodeName(), attribute, reference));
     return;
   }
+  // A use with an id records its copy for the uses of it.
+  TovSnippet* snippet = CreateSnippet(node);
   // The use's own transform is a group around the copy.
   const bool wrapped = node.HasAttribute("transform");
   if (wrapped) {
@@ -130,13 +132,14 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   }
   if (source) CopySnippet(node, *source);
   if (wrapped) DoEndGroup();
+  StopRecording(snippet);
 }
 
 void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
-  // The use's own paint is read for its errors only (an opacity attribute
-  // that is no number ends the load anywhere); the copy keeps its paint.
+  // What the copy inherits comes from the use, as if the copy were its
+  // child: a property that the copied element sets stays its own.
   TsvgPaintingParams params;
-  ReadPaintingParams(node, params);
+  ComputeStyle(node, params);
   TovVectorTransform position;
   const bool placed = ReadUsePosition(node, position);
 
@@ -144,6 +147,19 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
   // copy moves by x and y first, as SVG's transform then translate(x, y).
   DoBeginGroup();
   if (placed) DoSetTransform(position);
+  const TInheritedPaint inheritedFill = FInheritedFill;
+  const TInheritedPaint inheritedStroke = FInheritedStroke;
+  const TInheritedOpacity inheritedOpacity = FOpacity;
+  std::string inheritedColor = ElementColor(params);
+  FCurrentColor.swap(inheritedColor);
+  TResolvedPaint passed = ResolveGroupPaint(params);
+  EnterOpacity(params);
+  // A use without properties of its own adds no command.
+  if (passed.FillGradient || passed.StrokeGradient || !passed.Brush.IsEmpty()) EmitPaint(passed);
+  FInheritedFill = inheritedFill;
+  FInheritedStroke = inheritedStroke;
+  FOpacity = inheritedOpacity;
+  FCurrentColor.swap(inheritedColor);
   // Copies are charged before they are made: uses of uses multiply the
   // commands, the transform steps and the data, and the work a file causes
   // must stay within what it may write.

@@ -181,6 +181,7 @@ TovResultParsing TovVectorReaderSVG::CheckContent(std::string_view content, std:
 
 void TovVectorReaderSVG::Reset() {
   FGradients.clear();
+  FPaintGradients.clear();
   FCSSClasses.Clear();
   std::deque<TsvgCssDeclarations>().swap(FCssParams);
   // A load that raised leaves its recorders open; a second load must neither

@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,13 +100,17 @@ inline constexpr size_t kSvgPropertyCount = 10;
 /// The presentation properties of one element, of one CSS rule, or of an
 /// element with its cascade resolved; every field is set only where its
 /// property is named.
+/// A paint as read, shared: a paint's gradient id can be as long as the file,
+/// and every element that a rule or a group gives it holds the one copy.
+using TsvgPaintHandle = std::shared_ptr<const TsvgPaint>;
+
 struct TsvgPaintingParams {
-  TovNullable<TsvgPaint> Fill;
+  TsvgPaintHandle Fill;  ///< null: not named
   /// The element's own "opacity", 0 to 1: it multiplies into every fill and
   /// stroke opacity of the element and all it holds.
   TovNullable<float> Opacity;
   TovNullable<float> FillOpacity;  ///< 0 to 1
-  TovNullable<TsvgPaint> Stroke;
+  TsvgPaintHandle Stroke;          ///< null: not named
   TovNullable<float> StrokeWidth;
   TovNullable<float> StrokeOpacity;  ///< 0 to 1
   /// Only where the element names one: SVG inherits the fill rule, so a
@@ -113,9 +118,9 @@ struct TsvgPaintingParams {
   TovNullable<TovFillRule> FillRule;
   /// The "color" property, resolved; currentColor paints take it.
   TovNullable<std::string> Color;
-  /// A stop's colour as written (read against the stop's "color"), and its
-  /// opacity, 0 to 1.
-  TovNullable<std::string> StopColor;
+  /// A stop's colour as written (read against the stop's "color"), shared
+  /// as a paint is; null: not named. And its opacity, 0 to 1.
+  std::shared_ptr<const std::string> StopColor;
   TovNullable<float> StopOpacity;
   /// The properties that a declaration decided, one bit per row of the
   /// reader's table: set, or "inherit" with the field left empty. A source
@@ -428,7 +433,7 @@ class TovVectorReaderSVG : public TObject {
   };
   /// The brush's widths, opacities and fill rule, and the element's fill
   /// and stroke, with a missing gradient replaced by its fallback.
-  TResolvedPaint BrushOf(const TsvgPaintingParams& params, TovNullable<TsvgPaint> (&paints)[2]);
+  TResolvedPaint BrushOf(const TsvgPaintingParams& params, TsvgPaintHandle (&paints)[2]);
   /// What an element with `params` passes on to what it holds: its
   /// opacities. The caller keeps FOpacity to restore it.
   void EnterOpacity(const TsvgPaintingParams& params);
@@ -451,6 +456,10 @@ class TovVectorReaderSVG : public TObject {
   void AddGradient(TsvgGradientDefinition definition);
   /// The gradient with `id`, or null.
   const TsvgGradientDefinition* FindGradient(std::string_view id) const;
+  /// The gradient that a reference paint names, or null. A paint that a
+  /// rule or a group gives many elements is looked up once: hashing a long
+  /// id for each of them would cost the id's length each time.
+  const TsvgGradientDefinition* GradientOf(const TsvgPaintHandle& paint);
   /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
   /// the paint's colour where SVG paints one colour or nothing. Charges the
   /// copy of the stops it makes.
@@ -484,6 +493,11 @@ class TovVectorReaderSVG : public TObject {
   Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
   std::unordered_map<std::string, TsvgGradientDefinition, TSeededHash, std::equal_to<>> FGradients;
+  /// The gradients that paints named, by paint; each paint kept alive so
+  /// that its address names it alone. Filled while drawing, when every
+  /// gradient is read.
+  std::unordered_map<const TsvgPaint*, std::pair<TsvgPaintHandle, const TsvgGradientDefinition*>>
+      FPaintGradients;
   /// The classes of `style` elements, and the properties they take: one
   /// entry per rule, shared by every class it names, and one per class that
   /// several rules name (merged in their order).

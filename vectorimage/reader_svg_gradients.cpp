@@ -224,9 +224,9 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
     point.Offset =
         gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
     // A stop's colour is its own, else its gradient's, else inherited.
-    point.Color = ReadStopColor(
-        style.StopColor.HasValue() ? std::string_view(style.StopColor.Get()) : std::string_view(),
-        style.Color.HasValue() ? style.Color.Get() : gradientColor);
+    point.Color =
+        ReadStopColor(style.StopColor ? std::string_view(*style.StopColor) : std::string_view(),
+                      style.Color.HasValue() ? style.Color.Get() : gradientColor);
     const float opacity = style.StopOpacity.GetOr(1.0f);
     // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
     const double clamped =
@@ -246,6 +246,12 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
     return;
   if (reference.starts_with('#')) reference.remove_prefix(1);
   definition.Href = std::string(reference);
+}
+
+const TsvgGradientDefinition* TovVectorReaderSVG::GradientOf(const TsvgPaintHandle& paint) {
+  const auto [at, added] = FPaintGradients.try_emplace(paint.get(), paint, nullptr);
+  if (added) at->second.second = FindGradient(paint->Id);
+  return at->second.second;
 }
 
 const TsvgGradientDefinition* TovVectorReaderSVG::FindGradient(std::string_view id) const {

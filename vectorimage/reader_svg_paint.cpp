@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -44,14 +45,14 @@ enum class TOnUnreadable : uint8_t { Warn, RaiseVariantInAttribute };
 constexpr uint8_t kFromAttribute = 1, kFromStyle = 2, kFromCss = 4;
 constexpr uint8_t kFromAnywhere = kFromAttribute | kFromStyle | kFromCss;
 
-TRead ReadPaintValue(std::string_view text, TovNullable<TsvgPaint>& into) {
+TRead ReadPaintValue(std::string_view text, TsvgPaintHandle& into) {
   TsvgPaint paint;
   switch (ReadPaint(text, paint)) {
     case TsvgPaintRead::Read:
-      into = std::move(paint);
+      into = std::make_shared<const TsvgPaint>(std::move(paint));
       return TRead::Set;
     case TsvgPaintRead::ReadWithoutFallback:
-      into = std::move(paint);
+      into = std::make_shared<const TsvgPaint>(std::move(paint));
       return TRead::Corrected;
     case TsvgPaintRead::Inherit:
       return TRead::Inherit;
@@ -136,7 +137,7 @@ TRead ReadColor(std::string_view text, TsvgPaintingParams& params) {
 
 // Read where the stop is read, against the stop's colour.
 TRead ReadStopColorText(std::string_view text, TsvgPaintingParams& params) {
-  params.StopColor = std::string(Trim(text));
+  params.StopColor = std::make_shared<const std::string>(Trim(text));
   return TRead::Set;
 }
 
@@ -450,8 +451,8 @@ void TovVectorReaderSVG::KeepCssParams(TsvgCssDeclarations params) {
   FCssParams.push_back(std::move(params));
 }
 
-TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(
-    const TsvgPaintingParams& params, TovNullable<TsvgPaint> (&paints)[2]) {
+TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(const TsvgPaintingParams& params,
+                                                               TsvgPaintHandle (&paints)[2]) {
   TResolvedPaint paint;
   // Opacities multiply down the tree: the element's fill (stroke) opacity,
   // its own or inherited, times its "opacity" and every enclosing one. The
@@ -468,17 +469,17 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(
   paints[1] = params.Stroke;
   // A reference to a gradient that is not there paints its fallback; one
   // without a fallback paints nothing, with a warning.
-  for (TovNullable<TsvgPaint>& own : paints) {
-    if (!own.HasValue() || own.Get().Kind != TsvgPaint::TKind::Reference ||
-        FindGradient(own.Get().Id))
-      continue;
-    const TsvgPaint& reference = own.Get();
+  for (TsvgPaintHandle& own : paints) {
+    if (!own || own->Kind != TsvgPaint::TKind::Reference || GradientOf(own)) continue;
+    const TsvgPaint& reference = *own;
     if (!reference.Fallback.HasValue()) {
-      LogWarning(Format(SMissingPaintReference, reference.Id));
-      own = TsvgPaint{TsvgPaint::TKind::None, {}, {}, {}};
+      // Many elements may name one long id: the message quotes its start.
+      LogWarning(Format(SMissingPaintReference, std::string_view(reference.Id).substr(0, 64)));
+      own = std::make_shared<const TsvgPaint>(TsvgPaint{TsvgPaint::TKind::None, {}, {}, {}});
       continue;
     }
-    own = TsvgPaint{reference.Fallback.Get(), reference.Color, {}, {}};
+    own = std::make_shared<const TsvgPaint>(
+        TsvgPaint{reference.Fallback.Get(), reference.Color, {}, {}});
   }
   return paint;
 }
@@ -491,7 +492,7 @@ void TovVectorReaderSVG::EnterOpacity(const TsvgPaintingParams& params) {
 
 TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
     const TsvgPaintingParams& params) {
-  TovNullable<TsvgPaint> paints[2];
+  TsvgPaintHandle paints[2];
   TResolvedPaint paint = BrushOf(params, paints);
   // A paint ends what the group inherited. currentColor is inherited as
   // itself, so each shape paints with its own colour. A gradient in user
@@ -500,8 +501,8 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
   TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
   TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
   for (int i = 0; i < 2; ++i) {
-    if (!paints[i].HasValue()) continue;
-    const TsvgPaint& own = paints[i].Get();
+    if (!paints[i]) continue;
+    const TsvgPaint& own = *paints[i];
     *inherited[i] = {};
     switch (own.Kind) {
       case TsvgPaint::TKind::None:
@@ -515,7 +516,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
         inherited[i]->CurrentColor = FCurrentColor;
         break;
       case TsvgPaint::TKind::Reference: {
-        const TsvgGradientDefinition& definition = *FindGradient(own.Id);
+        const TsvgGradientDefinition& definition = *GradientOf(paints[i]);
         if (definition.UserSpace)
           LayGradient(definition, nullptr, i == 0, paint);
         else
@@ -529,7 +530,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
 
 TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
     const TsvgPaintingParams& params, const TRectF* box, std::string_view path) {
-  TovNullable<TsvgPaint> paints[2];
+  TsvgPaintHandle paints[2];
   TResolvedPaint paint = BrushOf(params, paints);
   TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
   const TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
@@ -540,9 +541,9 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
   bool boundsSought = hasBounds;
   for (int i = 0; i < 2; ++i) {
     const TsvgGradientDefinition* gradient = nullptr;
-    if (paints[i].HasValue()) {
+    if (paints[i]) {
       // The element's scope has set its colour (FCurrentColor) before.
-      const TsvgPaint& own = paints[i].Get();
+      const TsvgPaint& own = *paints[i];
       switch (own.Kind) {
         case TsvgPaint::TKind::None:
           *colours[i] = std::string(kNone);
@@ -554,7 +555,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
           *colours[i] = FCurrentColor;
           break;
         case TsvgPaint::TKind::Reference:
-          gradient = FindGradient(own.Id);
+          gradient = GradientOf(paints[i]);
           break;
       }
     } else {

@@ -77,6 +77,11 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
       {"long_attribute", {kConverts, kConverts, kConverts}},
       {"path_data", {kConverts, kConverts, kConverts}},
       {"comment", {kConverts, kConverts, kConverts}},
+      {"long_id_through_group", {kConverts, kConverts, kConverts}},
+      {"long_id_through_class", {kConverts, kConverts, kConverts}},
+      {"long_missing_id_through_class", {kConverts, kConverts, kConverts}},
+      {"long_class_name", {kConverts, kConverts, kConverts}},
+      {"class_named_many_times", {kConverts, kConverts, kConverts}},
   };
   ASSERT_EQ(std::size(cases), test::AmplifyingShapes().size());
   for (size_t s = 0; s < std::size(cases); ++s) {

@@ -214,6 +214,10 @@ class TovSnippet : public TovVectorDocument {
   int64_t Items = 0;
   /// What the recorded commands write, for the output bound.
   TsvgOutputCost Output;
+  /// The product of the opacities around its element where it was read:
+  /// every opacity its brushes set holds it, and a copy elsewhere trades it
+  /// for the product there.
+  float Alpha = 1;
   /// While its element is being read: a use inside it names an ancestor.
   bool Recording = false;
   /// Its place among the snippets being recorded while it records (0: the

@@ -57,6 +57,7 @@ TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   if (!FUsedIds.contains(id)) return nullptr;
   auto [it, added] = FSnippets.try_emplace(std::string(id));
   it->second = Make<TovSnippet>(std::string(id));
+  it->second->Alpha = FOpacity.Alpha;
   it->second->Recording = true;
   it->second->Depth = FCreatingSnippets.size();
   it->second->Output.Level = static_cast<int64_t>(FPaintScopes.size()) - 1;
@@ -156,6 +157,10 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
   EnterOpacity(params);
   // A use without properties of its own adds no command.
   if (passed.FillGradient || passed.StrokeGradient || !passed.Brush.IsEmpty()) EmitPaint(passed);
+  // The copy's own opacities are multiplied by those around the use, not
+  // by those around what it copies. Where that product was 0 nothing is
+  // left to scale.
+  const float alpha = source.Alpha > 0 ? FOpacity.Alpha / source.Alpha : 1.0f;
   FInheritedFill = inheritedFill;
   FInheritedStroke = inheritedStroke;
   FOpacity = inheritedOpacity;
@@ -186,8 +191,8 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
     snippet->Items += source.Items;
     snippet->DataBytes += bytes;
   }
-  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
-  for (TovSnippet* snippet : FCreatingSnippets) snippet->AddCopiesFrom(source.Commands());
+  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands(), alpha);
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->AddCopiesFrom(source.Commands(), alpha);
   DoEndGroup();
 }
 

@@ -13,9 +13,9 @@ namespace {
 // A shape's path text from literal parts and numbers, each number byte for
 // byte as Format's "%g" (TGeneral) or, where that loses nothing, "%f"
 // (TFixed) writes it, or as the shortest text of the single it narrows to
-// (TSingle, as AppendPathNumber writes it), without a format to parse or a text per number. A number that
-// comes again is the same text again (TSame, by its place among the numbers
-// written, 0 for the first): it is copied, not formatted anew.
+// (TSingle, as AppendPathNumber writes it), without a format to parse or a text per number. A
+// number that comes again is the same text again (TSame, by its place among the numbers written, 0
+// for the first): it is copied, not formatted anew.
 struct TGeneral {
   long double Value;
 };

@@ -148,6 +148,18 @@ TEST(SvgRules, AUsePassesItsPropertiesOnToTheCopy) {
        "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FF0000FF strokeWidth=2"},
       {"<defs><rect id='s' width='5' height='5'/></defs><use href='#s' style='fill-opacity:.5'/>",
        "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.5"},
+      // The copy's own opacities multiply with those around the use, not
+      // with those around what it copies.
+      {"<defs><rect id='s' width='5' height='5' fill-opacity='.5'/></defs>"
+       "<g opacity='.5'><use href='#s'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5"},
+      {"<defs><rect id='s' width='5' height='5' fill-opacity='.5'/></defs>"
+       "<use href='#s' opacity='.5'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5"},
+      {"<g opacity='.5'><rect id='s' width='5' height='5' fill-opacity='.5'/></g><use href='#s'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5 | "
+       "fillColor=#FF000000 "
+       "fillAlpha=0.5"},
       // A use of a use.
       {"<defs><rect id='s' width='5' height='5'/></defs><use id='u' href='#s' fill='red'/>"
        "<use href='#u'/>",

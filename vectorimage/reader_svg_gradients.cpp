@@ -18,6 +18,9 @@
 namespace ovr {
 namespace {
 
+// The bit of "stop-color" among the properties a declaration decided.
+constexpr uint16_t kStopColorBit = 1u << 8;
+
 struct TPoint2D {
   double X = 0, Y = 0;
 };
@@ -224,9 +227,13 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
     point.Offset =
         gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
     // A stop's colour is its own, else its gradient's, else inherited.
-    point.Color =
-        ReadStopColor(style.StopColor ? std::string_view(*style.StopColor) : std::string_view(),
-                      style.Color.HasValue() ? style.Color.Get() : gradientColor);
+    // "inherit" takes the gradient's stop colour, which is not inherited
+    // otherwise.
+    const std::shared_ptr<const std::string>& stopColor =
+        style.StopColor || !(style.Decided & kStopColorBit) ? style.StopColor
+                                                            : gradientStyle.StopColor;
+    point.Color = ReadStopColor(stopColor ? std::string_view(*stopColor) : std::string_view(),
+                                style.Color.HasValue() ? style.Color.Get() : gradientColor);
     const float opacity = style.StopOpacity.GetOr(1.0f);
     // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
     const double clamped =

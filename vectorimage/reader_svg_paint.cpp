@@ -302,7 +302,13 @@ void TovVectorReaderSVG::ComputeStyle(TXmlInputNode node, TsvgPaintingParams& st
   // declaration of a property wins.
   TsvgPaintingParams styleNormal, styleImportant;
   std::string_view text;
+  std::string uncommented;
   if (node.TryGetAttribute("style", text)) {
+    // CSS comments may stand anywhere in it, as in a sheet.
+    if (text.find("/*") != std::string_view::npos) {
+      uncommented = WithoutCssComments(text);
+      text = uncommented;
+    }
     size_t position = 0;
     TsvgStyleItem item;
     while (NextStyleItem(text, position, item)) {

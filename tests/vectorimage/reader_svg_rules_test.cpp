@@ -71,6 +71,8 @@ TEST(SvgRules, TheCascadeGivesEachPropertyItsWinningDeclaration) {
       // The last valid declaration of a block; an invalid one changes nothing.
       {"<rect width='5' height='5' style='fill:red;fill:blue'/>",
        "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<rect width='5' height='5' style='/*a*/fill:blue/*;fill:red*/'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
       {"<rect width='5' height='5' style='fill:blue;fill:bleu'/>",
        "viewportWidth=10 | fillColor=#FF0000FF"},
       {"<style>.a{fill:red;fill:blue}</style><rect width='5' height='5' class='a'/>",
@@ -109,6 +111,9 @@ TEST(SvgRules, StopsTakeTheirColourAndOpacityThroughTheCascade) {
       {"<style>.s{stop-color:#0a0}.o{stop-opacity:.5}</style><linearGradient id='g'>"
        "<stop class='s'/><stop offset='1' class='s o'/></linearGradient>",
        "viewportWidth=10 | color=#FF00AA00 color=#8000AA00"},
+      {"<linearGradient id='g' stop-color='green'><stop stop-color='red'/>"
+       "<stop offset='1' stop-color='inherit'/></linearGradient>",
+       "viewportWidth=10 | color=#FFFF0000 color=#FF008000"},
   };
   for (const TRuleCase& c : cases)
     EXPECT_EQ(PaintOf(std::string(c.body) + shape), c.paint) << c.body;

@@ -190,6 +190,9 @@ void TovVectorReaderSVG::Reset() {
   FSnippets.clear();
   FIds.clear();
   FUsedIds.clear();
+  FUsedNodes.clear();
+  FReadUsedIds.clear();
+  FReadingUsed.clear();
   FLogs.clear();
   FVectorDocument.Clear();
   FWasFailed = false;
@@ -336,6 +339,10 @@ void TovVectorReaderSVG::DrawChildren(TXmlInputNode parent) {
       default:
         break;
     }
+    // A used element read in its place is not read again for a later use.
+    std::string_view id;
+    if (FReadingUsed.empty() && !FUsedNodes.empty() && child.TryGetAttribute("id", id))
+      FReadUsedIds.insert(id);
     // A group holds its transform itself, a shape wraps itself so that its
     // snippet records the wrapper, and a use wraps its copy, which it may skip.
     if (kind != TsvgNodeKind::Group && kind != TsvgNodeKind::Use && !IsShape(kind) &&

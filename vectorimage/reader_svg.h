@@ -482,6 +482,17 @@ class TovVectorReaderSVG : public TObject {
   /// A use with its own transform, which wraps the copy in a group.
   void ReadUse(TXmlInputNode node);
   void CopySnippet(TXmlInputNode node, TovSnippet& source);
+  /// A use of an element that no snippet holds (it comes later, or inside
+  /// an element the reader does not read): the element is read here, as the
+  /// use's child. False when none has the id, or when reading it here would
+  /// read it inside itself or nest such reads too deep (logged).
+  bool ReadUsedElement(TXmlInputNode node, std::string_view id, const char* attribute,
+                       std::string_view reference);
+  /// The snippet's commands, charged first, into every receiver.
+  void CopyCommands(TovSnippet& source);
+  /// What a use passes on to what it draws: its paint, around `draw()`.
+  template <class TDraw>
+  void WithUseProperties(TXmlInputNode node, TDraw draw);
   /// True when copying `source` here would copy a use of an element that is
   /// being read, the use itself among them: SVG draws nothing for it.
   /// Amortised constant time: it follows guards, shortening their chains.
@@ -518,6 +529,16 @@ class TovVectorReaderSVG : public TObject {
   /// copies costs a few bytes, not a document. Both view into the input.
   std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FIds;
   std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FUsedIds;
+  /// The first element of each id that some use names, for uses of elements
+  /// that come later; each read there is stacked (by its id's text, which
+  /// names one element) so that one inside itself is skipped.
+  std::unordered_map<std::string_view, TXmlInputNode, TSeededHash, std::equal_to<>> FUsedNodes;
+  std::vector<const char*> FReadingUsed;
+  /// The used ids whose elements were read in their place.
+  std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FReadUsedIds;
+  /// Uses of later elements nest at most this deep (each read there may
+  /// hold another): the reader's recursion stays bounded.
+  static constexpr size_t kMaxUsedNesting = 32;
   /// The snippets being recorded, outermost first; not owning. Elements nest,
   /// so the one that stops is the last one.
   std::vector<TovSnippet*> FCreatingSnippets;

@@ -48,11 +48,27 @@ void TovVectorReaderSVG::NoteUsedIds(TXmlInputNode root) {
       FUsedIds.insert(id);
     open.emplace_back(node.Children().begin(), node.Children().end());
   }
+  // The elements those ids name, the first of each, wherever they stand.
+  open.emplace_back(root.Children().begin(), root.Children().end());
+  while (!open.empty()) {
+    if (open.back().first == open.back().second) {
+      open.pop_back();
+      continue;
+    }
+    const TXmlInputNode node = *open.back().first;
+    ++open.back().first;
+    if (!node.IsElement()) continue;
+    std::string_view id;
+    if (node.TryGetAttribute("id", id) && FUsedIds.contains(id)) FUsedNodes.try_emplace(id, node);
+    open.emplace_back(node.Children().begin(), node.Children().end());
+  }
 }
 
 TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   std::string_view id;
-  if (!node.TryGetAttribute("id", id)) return nullptr;
+  // An element read for a use of it before its place is read again there:
+  // only that reading holds its id.
+  if (!FReadingUsed.empty() || !node.TryGetAttribute("id", id)) return nullptr;
   if (!FIds.insert(id).second) rtl::RaiseDuplicateItem();
   if (!FUsedIds.contains(id)) return nullptr;
   auto [it, added] = FSnippets.try_emplace(std::string(id));
@@ -131,12 +147,38 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
     DoBeginGroup();
     ApplyTransform(node);
   }
-  if (source) CopySnippet(node, *source);
+  if (source)
+    CopySnippet(node, *source);
+  else if (!id.empty())
+    ReadUsedElement(node, id, attribute, reference);
   if (wrapped) DoEndGroup();
   StopRecording(snippet);
 }
 
-void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
+bool TovVectorReaderSVG::ReadUsedElement(TXmlInputNode node, std::string_view id,
+                                         const char* attribute, std::string_view reference) {
+  const auto found = FUsedNodes.find(id);
+  if (found == FUsedNodes.end() || FReadUsedIds.contains(id)) return false;
+  const TXmlInputNode target = found->second;
+  const char* identity = found->first.data();
+  TsvgNodeKind kind;
+  if (!ReadNodeKind(target, kind)) return false;
+  if (FReadingUsed.size() >= kMaxUsedNesting ||
+      std::find(FReadingUsed.begin(), FReadingUsed.end(), identity) != FReadingUsed.end()) {
+    // Inside itself: as a use of an ancestor, nothing is drawn.
+    SpendItems(1);
+    LogWarning(Format(SCircularUseSkipped, node.NodeName(), attribute, reference));
+    return false;
+  }
+  FReadingUsed.push_back(identity);
+  // What the element draws is charged as it is drawn, as anywhere.
+  WithUseProperties(node, [&] { ReadElement(target, kind); });
+  FReadingUsed.pop_back();
+  return true;
+}
+
+template <class TDraw>
+void TovVectorReaderSVG::WithUseProperties(TXmlInputNode node, TDraw draw) {
   // What the copy inherits comes from the use, as if the copy were its
   // child: a property that the copied element sets stays its own.
   TsvgPaintingParams params;
@@ -157,14 +199,23 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
   EnterOpacity(params);
   // A use without properties of its own adds no command.
   if (passed.FillGradient || passed.StrokeGradient || !passed.Brush.IsEmpty()) EmitPaint(passed);
-  // The copy's own opacities are multiplied by those around the use, not
-  // by those around what it copies. Where that product was 0 nothing is
-  // left to scale.
-  const float alpha = source.Alpha > 0 ? FOpacity.Alpha / source.Alpha : 1.0f;
+  draw();
   FInheritedFill = inheritedFill;
   FInheritedStroke = inheritedStroke;
   FOpacity = inheritedOpacity;
   FCurrentColor.swap(inheritedColor);
+  DoEndGroup();
+}
+
+void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
+  WithUseProperties(node, [&] { CopyCommands(source); });
+}
+
+void TovVectorReaderSVG::CopyCommands(TovSnippet& source) {
+  // The copy's own opacities are multiplied by those around the use, not
+  // by those around what it copies. Where that product was 0 nothing is
+  // left to scale.
+  const float alpha = source.Alpha > 0 ? FOpacity.Alpha / source.Alpha : 1.0f;
   // Copies are charged before they are made: uses of uses multiply the
   // commands, the transform steps and the data, and the work a file causes
   // must stay within what it may write.
@@ -193,7 +244,6 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
   }
   if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands(), alpha);
   for (TovSnippet* snippet : FCreatingSnippets) snippet->AddCopiesFrom(source.Commands(), alpha);
-  DoEndGroup();
 }
 
 bool TovVectorReaderSVG::ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform) {

@@ -487,7 +487,9 @@ class TovVectorReaderSVG : public TObject {
   /// use's child. False when none has the id, or when reading it here would
   /// read it inside itself or nest such reads too deep (logged).
   bool ReadUsedElement(TXmlInputNode node, std::string_view id, const char* attribute,
-                       std::string_view reference);
+                       std::string_view reference, bool again = false);
+  /// The use gives what it draws a "color" of its own.
+  bool UseSetsColor(TXmlInputNode node);
   /// The snippet's commands, charged first, into every receiver.
   void CopyCommands(TovSnippet& source);
   /// What a use passes on to what it draws: its paint, around `draw()`.

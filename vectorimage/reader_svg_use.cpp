@@ -147,18 +147,27 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
     DoBeginGroup();
     ApplyTransform(node);
   }
-  if (source)
+  // A use that sets "color" reads what it names anew where it stands: a
+  // recorded copy holds the colours of where that was read.
+  if (source && !UseSetsColor(node))
     CopySnippet(node, *source);
   else if (!id.empty())
-    ReadUsedElement(node, id, attribute, reference);
+    ReadUsedElement(node, id, attribute, reference, source != nullptr);
   if (wrapped) DoEndGroup();
   StopRecording(snippet);
 }
 
+bool TovVectorReaderSVG::UseSetsColor(TXmlInputNode node) {
+  TsvgPaintingParams params;
+  ComputeStyle(node, params, true);
+  return params.Color.HasValue();
+}
+
 bool TovVectorReaderSVG::ReadUsedElement(TXmlInputNode node, std::string_view id,
-                                         const char* attribute, std::string_view reference) {
+                                         const char* attribute, std::string_view reference,
+                                         bool again) {
   const auto found = FUsedNodes.find(id);
-  if (found == FUsedNodes.end() || FReadUsedIds.contains(id)) return false;
+  if (found == FUsedNodes.end() || (!again && FReadUsedIds.contains(id))) return false;
   const TXmlInputNode target = found->second;
   const char* identity = found->first.data();
   TsvgNodeKind kind;

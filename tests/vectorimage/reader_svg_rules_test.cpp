@@ -165,6 +165,10 @@ TEST(SvgRules, AUsePassesItsPropertiesOnToTheCopy) {
        "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5 | "
        "fillColor=#FF000000 "
        "fillAlpha=0.5"},
+      // The use's colour for currentColor inside the copy.
+      {"<defs><rect id='s' width='5' height='5' fill='currentColor'/></defs>"
+       "<use href='#s' color='green'/><use href='#s' style='color:blue'/>",
+       "viewportWidth=10 | fillColor=#FF008000 | fillColor=#FF0000FF"},
       // A use of a use.
       {"<defs><rect id='s' width='5' height='5'/></defs><use id='u' href='#s' fill='red'/>"
        "<use href='#u'/>",

@@ -183,14 +183,18 @@ TovResultParsing TovVectorReaderSVG::CheckContent(std::string_view content, std:
 
 void TovVectorReaderSVG::Reset() {
   FGradients.clear();
+  FPaintGradients.clear();
   FCSSClasses.Clear();
-  std::deque<TsvgPaintingParams>().swap(FCssParams);
+  std::deque<TsvgCssDeclarations>().swap(FCssParams);
   // A load that raised leaves its recorders open; a second load must neither
   // broadcast into them nor see the first file's ids.
   FCreatingSnippets.clear();
   FSnippets.clear();
   FIds.clear();
   FUsedIds.clear();
+  FUsedNodes.clear();
+  FReadUsedIds.clear();
+  FReadingUsed.clear();
   FLogs.clear();
   FLogBound.Reset();
   FVectorDocument.Clear();
@@ -198,6 +202,9 @@ void TovVectorReaderSVG::Reset() {
   FIsParsingDefs = false;
   FInheritedFill = {};
   FInheritedStroke = {};
+  FOpacity = {};
+  FCssRuleCount = 0;
+  FQuiet = false;
   FCurrentColor = kInitialColor;
   FCommandCount = 0;
   FDataBytes = 0;
@@ -223,13 +230,15 @@ bool TovVectorReaderSVG::Parse() {
   // its children, so the definitions pass comes before the paint. Its
   // colour comes before both, for the stops of those gradients; only what
   // its classes give, read with the definitions, comes after.
-  TsvgPaintingParams own;
-  ReadPaintingParams(root, own);
-  FCurrentColor = ElementColor(own);
-  ReadDefinitions(root);
-  const TsvgPaintingParams params = WithCssClasses(root, own);
+  ReadSheets(root);
+  TsvgPaintingParams params;
+  ComputeStyle(root, params);
   FCurrentColor = ElementColor(params);
+  ReadAllGradients(root);
+  ResolveGradientReferences();
+  ReadDefinitions(root);
   TResolvedPaint paint = ResolveGroupPaint(params);
+  EnterOpacity(params);
   const bool painted = paint.FillGradient || paint.StrokeGradient || !paint.Brush.IsEmpty();
   if (painted) {
     DoBeginGroup();
@@ -301,28 +310,14 @@ bool TovVectorReaderSVG::ReadNodeKind(TXmlInputNode node, TsvgNodeKind& kind) {
 }
 
 void TovVectorReaderSVG::ReadDefinitions(TXmlInputNode parent) {
+  // Sheets and gradients were read for the whole document before.
   for (const TXmlInputNode child : parent.Children()) {
     TsvgNodeKind kind;
     if (!ReadNodeKind(child, kind)) {
       LogUnknownNode(child);
       continue;
     }
-    switch (kind) {
-      case TsvgNodeKind::RadialGradient:
-        ReadRadialGradient(child);
-        break;
-      case TsvgNodeKind::LinearGradient:
-        ReadLinearGradient(child);
-        break;
-      case TsvgNodeKind::Style:
-        ReadCssClasses(child);
-        break;
-      case TsvgNodeKind::Defs:
-        ReadDefs(child);
-        break;
-      default:
-        break;
-    }
+    if (kind == TsvgNodeKind::Defs) ReadDefs(child);
   }
 }
 
@@ -347,6 +342,10 @@ void TovVectorReaderSVG::DrawChildren(TXmlInputNode parent) {
       default:
         break;
     }
+    // A used element read in its place is not read again for a later use.
+    std::string_view id;
+    if (FReadingUsed.empty() && !FUsedNodes.empty() && child.TryGetAttribute("id", id))
+      FReadUsedIds.insert(id);
     // A group holds its transform itself, a shape wraps itself so that its
     // snippet records the wrapper, and a use wraps its copy, which it may skip.
     if (kind != TsvgNodeKind::Group && kind != TsvgNodeKind::Use && !IsShape(kind) &&
@@ -381,23 +380,26 @@ void TovVectorReaderSVG::ReadElement(TXmlInputNode node, TsvgNodeKind kind) {
 }
 
 void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
-  TsvgPaintingParams own;
-  ReadPaintingParams(node, own);
+  TsvgPaintingParams params;
+  ComputeStyle(node, params);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
-  // The group's colour and gradients reach its content until the group ends.
+  // The group's colour, opacities and gradients reach its content until
+  // the group ends.
   const TInheritedPaint inheritedFill = FInheritedFill;
   const TInheritedPaint inheritedStroke = FInheritedStroke;
-  const std::string inheritedColor = FCurrentColor;
-  const TsvgPaintingParams params = WithCssClasses(node, own);
-  FCurrentColor = ElementColor(params);
+  const TInheritedOpacity inheritedOpacity = FOpacity;
+  std::string inheritedColor = ElementColor(params);
+  FCurrentColor.swap(inheritedColor);
   TResolvedPaint paint = ResolveGroupPaint(params);
+  EnterOpacity(params);
   EmitPaint(paint);
   ApplyTransform(node);
   ReadChildren(node);
   FInheritedFill = inheritedFill;
   FInheritedStroke = inheritedStroke;
-  FCurrentColor = inheritedColor;
+  FOpacity = inheritedOpacity;
+  FCurrentColor.swap(inheritedColor);
   DoEndGroup();
   StopRecording(snippet);
 }
@@ -406,16 +408,16 @@ void TovVectorReaderSVG::ReadDefs(TXmlInputNode node) {
   const bool wasParsingDefs = FIsParsingDefs;
   FIsParsingDefs = true;
   TsvgPaintingParams params;
-  ReadPaintingParams(node, params);
-  const std::string inheritedColor = FCurrentColor;
-  FCurrentColor = ElementColor(WithCssClasses(node, params));
+  ComputeStyle(node, params);
+  std::string inheritedColor = ElementColor(params);
+  FCurrentColor.swap(inheritedColor);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
   ApplyTransform(node);
   ReadChildren(node);
   DoEndGroup();
   StopRecording(snippet);
-  FCurrentColor = inheritedColor;
+  FCurrentColor.swap(inheritedColor);
   FIsParsingDefs = wasParsingDefs;
 }
 

@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,9 @@ inline constexpr const char* SDataLimitExceeded =
 inline constexpr const char* SReaderLoading =
     "The SVG reader is loading: a handler of its log cannot start another load";
 inline constexpr const char* SReaderFreed = "The SVG reader was freed by a handler of its log";
+/// Formatted with the id that a paint names.
+inline constexpr const char* SMissingPaintReference =
+    "A paint names no gradient of this file and paints nothing: id=\"%s\"";
 /// Formatted with the node name, the reference's attribute and its text.
 inline constexpr const char* SCircularUseSkipped =
     "A use of its own ancestor is skipped: node=\"%s\", %s=\"%s\"";
@@ -91,23 +95,52 @@ enum class TsvgNodeKind : uint8_t {
   Ignored,
 };
 
-/// The presentation properties of one element, of one CSS class, or of an
-/// element and its classes together; every field is set only where its
+/// The presentation properties the reader knows, in the order of its table.
+inline constexpr size_t kSvgPropertyCount = 10;
+
+/// The presentation properties of one element, of one CSS rule, or of an
+/// element with its cascade resolved; every field is set only where its
 /// property is named.
+/// A paint as read, shared: a paint's gradient id can be as long as the file,
+/// and every element that a rule or a group gives it holds the one copy.
+using TsvgPaintHandle = std::shared_ptr<const TsvgPaint>;
+
 struct TsvgPaintingParams {
-  TovNullable<TsvgPaint> Fill;
-  TovNullable<float> FillOpacity;  ///< 0 to 1; "opacity" sets it too
-  TovNullable<TsvgPaint> Stroke;
+  TsvgPaintHandle Fill;  ///< null: not named
+  /// The element's own "opacity", 0 to 1: it multiplies into every fill and
+  /// stroke opacity of the element and all it holds.
+  TovNullable<float> Opacity;
+  TovNullable<float> FillOpacity;  ///< 0 to 1
+  TsvgPaintHandle Stroke;          ///< null: not named
   TovNullable<float> StrokeWidth;
-  TovNullable<float> StrokeOpacity;  ///< 0 to 1; "opacity" sets it too
+  TovNullable<float> StrokeOpacity;  ///< 0 to 1
   /// Only where the element names one: SVG inherits the fill rule, so a
   /// default here would override the rule of an enclosing group.
   TovNullable<TovFillRule> FillRule;
   /// The "color" property, resolved; currentColor paints take it.
   TovNullable<std::string> Color;
+  /// A stop's colour as written (read against the stop's "color"), shared
+  /// as a paint is; null: not named. And its opacity, 0 to 1.
+  std::shared_ptr<const std::string> StopColor;
+  TovNullable<float> StopOpacity;
+  /// The properties that a declaration decided, one bit per row of the
+  /// reader's table: set, or "inherit" with the field left empty. A source
+  /// lower in the cascade cannot change a decided property.
+  uint16_t Decided = 0;
 
   /// Every field empty.
   void ResetToDefault();
+};
+
+/// What the rules of the style sheets give one class: their normal and
+/// their "!important" declarations, each property with the rank of the rule
+/// that gave it (specificity, then order), so that the classes of one
+/// element are weighed by rule and not by the order of their names.
+struct TsvgCssDeclarations {
+  TsvgPaintingParams Normal;
+  TsvgPaintingParams Important;
+  uint64_t NormalRank[kSvgPropertyCount] = {};
+  uint64_t ImportantRank[kSvgPropertyCount] = {};
 };
 
 /// A gradient coordinate or radius as written: a number, or a percentage
@@ -131,6 +164,10 @@ struct TsvgGradientDefinition {
   /// own and names another by `href`; null: its own. Shared, not copied:
   /// ten thousand gradients naming one of ten thousand stops hold one list.
   const TovVectorGradient* SharedStops = nullptr;
+  /// The gradient that its `href` names, read when every gradient is, and
+  /// how far its chain is followed (0 not yet, 1 being walked, 2 done).
+  std::string Href;
+  uint8_t HrefState = 0;
   /// The stops it paints with.
   const std::vector<TovVectorGradientPoint>& Stops() const {
     return SharedStops ? SharedStops->Points : Gradient->Points;
@@ -178,6 +215,10 @@ class TovSnippet : public TovVectorDocument {
   int64_t Items = 0;
   /// What the recorded commands write, for the output bound.
   TsvgOutputCost Output;
+  /// The product of the opacities around its element where it was read:
+  /// every opacity its brushes set holds it, and a copy elsewhere trades it
+  /// for the product there.
+  float Alpha = 1;
   /// While its element is being read: a use inside it names an ancestor.
   bool Recording = false;
   /// Its place among the snippets being recorded while it records (0: the
@@ -306,6 +347,19 @@ class TovVectorReaderSVG : public TObject {
   void ReadGroup(TXmlInputNode node);
   void ReadDefs(TXmlInputNode node);
 
+  // The definitions passes (reader_svg_definitions.cpp).
+  /// Calls `visit(node, kind)` for each element the reader knows inside the
+  /// root, its groups and defs, in document order; `enter(container)` before
+  /// a container's children, `leave()` after them.
+  template <class TVisit, class TEnter, class TLeave>
+  void WalkDefinitions(TXmlInputNode root, TVisit visit, TEnter enter, TLeave leave);
+  /// Every `style` element of the document, in document order.
+  void ReadSheets(TXmlInputNode root);
+  /// Every gradient of the document, each with the colour where it stands.
+  void ReadAllGradients(TXmlInputNode root);
+  /// The stops of every gradient that takes them from another by `href`.
+  void ResolveGradientReferences();
+
   void Log(const std::string& message, TovLogType type);
   void LogWarning(const std::string& message);
   void LogError(const std::string& message);
@@ -369,23 +423,22 @@ class TovVectorReaderSVG : public TObject {
   // Painting parameters, CSS classes and brushes (reader_svg_paint.cpp).
   /// Where a property's value comes from.
   enum class TValueSource : uint8_t { Attribute, Style, Css };
-  /// The element's own parameters, from its "style" and its attributes.
-  void ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params);
+  /// The element's own properties with the cascade resolved: "!important"
+  /// in its "style", then in the sheets' rules; its "style"; the rules of
+  /// its classes (more specific first, then later); its attributes. What no
+  /// source decides is left to the enclosing element. `quiet` reads without
+  /// a word, for a pass that reads the element again later.
+  void ComputeStyle(TXmlInputNode node, TsvgPaintingParams& style, bool quiet = false);
   /// Reads the value of the table's `property` into `params`, or logs (or
   /// raises) its error.
   void ReadProperty(TXmlInputNode node, size_t property, std::string_view text, TValueSource source,
                     TsvgPaintingParams& params);
-  /// `own` with what the element's classes give.
-  TsvgPaintingParams WithCssClasses(TXmlInputNode node, const TsvgPaintingParams& own) const;
-  /// The "color" that an element without painting parameters (a gradient,
-  /// a stop) names in its style or attribute.
-  TovNullable<std::string> OwnColor(TXmlInputNode node);
-  /// The element's "color" (its classes' counted): its own, else inherited.
+  /// The element's "color" (the cascade resolved): its own, else inherited.
   std::string ElementColor(const TsvgPaintingParams& params) const;
   void ReadCssClasses(TXmlInputNode node);
-  /// Stores the properties of a rule or a merge of rules; raises past the
+  /// Stores the declarations of a rule or a merge of rules; raises past the
   /// load's bound.
-  void KeepCssParams(TsvgPaintingParams params);
+  void KeepCssParams(TsvgCssDeclarations params);
   /// What an element paints with: its brush and its gradients laid out.
   struct TResolvedPaint {
     TovVectorBrush Brush;
@@ -394,7 +447,10 @@ class TovVectorReaderSVG : public TObject {
   };
   /// The brush's widths, opacities and fill rule, and the element's fill
   /// and stroke, with a missing gradient replaced by its fallback.
-  TResolvedPaint BrushOf(const TsvgPaintingParams& params, TovNullable<TsvgPaint> (&paints)[2]);
+  TResolvedPaint BrushOf(const TsvgPaintingParams& params, TsvgPaintHandle (&paints)[2]);
+  /// What an element with `params` passes on to what it holds: its
+  /// opacities. The caller keeps FOpacity to restore it.
+  void EnterOpacity(const TsvgPaintingParams& params);
   /// What a group or the root paints with, its gradients in user space; one
   /// laid onto bounding boxes is left to each shape, as is currentColor.
   TResolvedPaint ResolveGroupPaint(const TsvgPaintingParams& params);
@@ -413,7 +469,11 @@ class TovVectorReaderSVG : public TObject {
   void ReadGradientStops(TXmlInputNode node, TsvgGradientDefinition& definition);
   void AddGradient(TsvgGradientDefinition definition);
   /// The gradient with `id`, or null.
-  const TsvgGradientDefinition* FindGradient(const std::string& id) const;
+  const TsvgGradientDefinition* FindGradient(std::string_view id) const;
+  /// The gradient that a reference paint names, or null. A paint that a
+  /// rule or a group gives many elements is looked up once: hashing a long
+  /// id for each of them would cost the id's length each time.
+  const TsvgGradientDefinition* GradientOf(const TsvgPaintHandle& paint);
   /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
   /// the paint's colour where SVG paints one colour or nothing. Charges the
   /// copy of the stops it makes.
@@ -432,6 +492,19 @@ class TovVectorReaderSVG : public TObject {
   /// A use with its own transform, which wraps the copy in a group.
   void ReadUse(TXmlInputNode node);
   void CopySnippet(TXmlInputNode node, TovSnippet& source);
+  /// A use of an element that no snippet holds (it comes later, or inside
+  /// an element the reader does not read): the element is read here, as the
+  /// use's child. False when none has the id, or when reading it here would
+  /// read it inside itself or nest such reads too deep (logged).
+  bool ReadUsedElement(TXmlInputNode node, std::string_view id, const char* attribute,
+                       std::string_view reference, bool again = false);
+  /// The use gives what it draws a "color" of its own.
+  bool UseSetsColor(TXmlInputNode node);
+  /// The snippet's commands, charged first, into every receiver.
+  void CopyCommands(TovSnippet& source);
+  /// What a use passes on to what it draws: its paint, around `draw()`.
+  template <class TDraw>
+  void WithUseProperties(TXmlInputNode node, TDraw draw);
   /// True when copying `source` here would copy a use of an element that is
   /// being read, the use itself among them: SVG draws nothing for it.
   /// Amortised constant time: it follows guards, shortening their chains.
@@ -447,11 +520,20 @@ class TovVectorReaderSVG : public TObject {
   Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
   std::unordered_map<std::string, TsvgGradientDefinition, TSeededHash, std::equal_to<>> FGradients;
+  /// The gradients that paints named, by paint; each paint kept alive so
+  /// that its address names it alone. Filled while drawing, when every
+  /// gradient is read.
+  std::unordered_map<const TsvgPaint*, std::pair<TsvgPaintHandle, const TsvgGradientDefinition*>>
+      FPaintGradients;
   /// The classes of `style` elements, and the properties they take: one
   /// entry per rule, shared by every class it names, and one per class that
   /// several rules name (merged in their order).
   TsvgCssClasses FCSSClasses;
-  std::deque<TsvgPaintingParams> FCssParams;
+  std::deque<TsvgCssDeclarations> FCssParams;
+  /// Rules read so far, for the order of their ranks.
+  uint32_t FCssRuleCount = 0;
+  /// Reads values without logging them (a pass that reads them again).
+  bool FQuiet = false;
   size_t FCssParamsLimit = kLeastCssParams;
   std::unordered_map<std::string, Owned<TovSnippet>, TSeededHash, std::equal_to<>> FSnippets;
   /// The ids of the elements read so far, which must differ, and those that
@@ -459,6 +541,16 @@ class TovVectorReaderSVG : public TObject {
   /// copies costs a few bytes, not a document. Both view into the input.
   std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FIds;
   std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FUsedIds;
+  /// The first element of each id that some use names, for uses of elements
+  /// that come later; each read there is stacked (by its id's text, which
+  /// names one element) so that one inside itself is skipped.
+  std::unordered_map<std::string_view, TXmlInputNode, TSeededHash, std::equal_to<>> FUsedNodes;
+  std::vector<const char*> FReadingUsed;
+  /// The used ids whose elements were read in their place.
+  std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FReadUsedIds;
+  /// Uses of later elements nest at most this deep (each read there may
+  /// hold another): the reader's recursion stays bounded.
+  static constexpr size_t kMaxUsedNesting = 32;
   /// The snippets being recorded, outermost first; not owning. Elements nest,
   /// so the one that stops is the last one.
   std::vector<TovSnippet*> FCreatingSnippets;
@@ -472,15 +564,25 @@ class TovVectorReaderSVG : public TObject {
   /// What an enclosing group or the root paints with that each shape
   /// inheriting it must work out for itself.
   struct TInheritedPaint {
-    /// The id of a gradient laid onto bounding boxes: each shape lays it
-    /// onto its own. Empty: none.
-    std::string Gradient;
+    /// A gradient laid onto bounding boxes: each shape lays it onto its
+    /// own. Held by its definition, not its id: ids can be long, and every
+    /// shape inside the group would copy it. Null: none.
+    const TsvgGradientDefinition* Gradient = nullptr;
     /// The colour a group painting with currentColor wrote for its own
     /// colour; each shape takes its own. Empty: none.
     std::string CurrentColor;
   };
   TInheritedPaint FInheritedFill;
   TInheritedPaint FInheritedStroke;
+  /// What the enclosing elements give the opacities: the fill and stroke
+  /// opacity properties (inherited as they are) and the product of every
+  /// enclosing "opacity", which multiplies into both.
+  struct TInheritedOpacity {
+    float Fill = 1;
+    float Stroke = 1;
+    float Alpha = 1;
+  };
+  TInheritedOpacity FOpacity;
   /// The inherited "color" property of the element being read, which
   /// currentColor paints and stop colours take; SVG's initial one is black.
   std::string FCurrentColor = kInitialColor;

@@ -19,6 +19,9 @@
 namespace ovr {
 namespace {
 
+// The bit of "stop-color" among the properties a declaration decided.
+constexpr uint16_t kStopColorBit = 1u << 8;
+
 struct TPoint2D {
   double X = 0, Y = 0;
 };
@@ -197,30 +200,38 @@ void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, c
 
 void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefinition& definition) {
   TovVectorGradient& gradient = *definition.Gradient;
-  const std::string gradientColor = OwnColor(node).GetOr(FCurrentColor);
+  TsvgPaintingParams gradientStyle;
+  ComputeStyle(node, gradientStyle);
+  const std::string gradientColor = ElementColor(gradientStyle);
   for (const TXmlInputNode child : node.Children()) {
     // Comments and other elements are no stops: each would add a
     // transparent black stop at offset 0.
     std::string_view name;
     if (!TryGetSvgName(child, name) || !SameText(name, "stop")) continue;
-    const std::string_view style = child.Attribute("style");
-    auto value = [&child, style](const char* property) {
-      std::string_view text;
-      if (!child.TryGetAttribute(property, text)) TryGetStyleValue(style, property, text);
-      return text;
-    };
+    // The offset is an attribute (or, as some editors write it, in style);
+    // colour and opacity come through the cascade, class rules included.
+    std::string_view offsetText;
+    if (!child.TryGetAttribute("offset", offsetText))
+      TryGetStyleValue(child.Attribute("style"), "offset", offsetText);
+    TsvgPaintingParams style;
+    ComputeStyle(child, style);
     TovVectorGradientPoint point;
     float offset = 0;
     // SVG clamps an offset into 0..1 and never lets it go below an earlier
     // stop's; NaN reads as an unreadable offset.
-    if (!TryReadLengthOrPercent(value("offset"), offset) || std::isnan(offset)) offset = 0;
+    if (!TryReadLengthOrPercent(offsetText, offset) || std::isnan(offset)) offset = 0;
     offset = std::clamp(offset, 0.0f, 1.0f);
     point.Offset =
         gradient.Points.empty() ? offset : std::max(offset, gradient.Points.back().Offset);
     // A stop's colour is its own, else its gradient's, else inherited.
-    point.Color = ReadStopColor(value("stop-color"), OwnColor(child).GetOr(gradientColor));
-    float opacity = 1;
-    if (!TryReadLengthOrPercent(value("stop-opacity"), opacity)) opacity = 1;
+    // "inherit" takes the gradient's stop colour, which is not inherited
+    // otherwise.
+    const std::shared_ptr<const std::string>& stopColor =
+        style.StopColor || !(style.Decided & kStopColorBit) ? style.StopColor
+                                                            : gradientStyle.StopColor;
+    point.Color = ReadStopColor(stopColor ? std::string_view(*stopColor) : std::string_view(),
+                                style.Color.HasValue() ? style.Color.Get() : gradientColor);
+    const float opacity = style.StopOpacity.GetOr(1.0f);
     // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
     const double clamped =
         std::isnan(opacity) ? 0.0 : std::clamp(static_cast<double>(opacity), 0.0, 1.0);
@@ -229,20 +240,25 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
     gradient.Points.push_back(point);
   }
   // A gradient without stops of its own takes those of the gradient that it
-  // names (editors keep the stops once and refer to them): it shares them,
-  // so that many gradients naming one cost no more than their own elements.
+  // names (editors keep the stops once and refer to them), wherever that
+  // one stands: the name is kept, and resolved once every gradient is read.
+  // It shares them, so that many gradients naming one cost no more than
+  // their own elements.
   if (!gradient.Points.empty()) return;
   std::string_view reference;
   const char* attribute;
   if (!TryGetSvgHref(node, reference, attribute)) return;
   if (reference.starts_with('#')) reference.remove_prefix(1);
-  const auto found = FGradients.find(std::string(reference));
-  if (found == FGradients.end()) return;
-  const TsvgGradientDefinition& named = found->second;
-  definition.SharedStops = named.SharedStops ? named.SharedStops : named.Gradient.get();
+  definition.Href = std::string(reference);
 }
 
-const TsvgGradientDefinition* TovVectorReaderSVG::FindGradient(const std::string& id) const {
+const TsvgGradientDefinition* TovVectorReaderSVG::GradientOf(const TsvgPaintHandle& paint) {
+  const auto [at, added] = FPaintGradients.try_emplace(paint.get(), paint, nullptr);
+  if (added) at->second.second = FindGradient(paint->Id);
+  return at->second.second;
+}
+
+const TsvgGradientDefinition* TovVectorReaderSVG::FindGradient(std::string_view id) const {
   const auto found = FGradients.find(id);
   return found == FGradients.end() ? nullptr : &found->second;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -44,14 +45,14 @@ enum class TOnUnreadable : uint8_t { Warn, RaiseVariantInAttribute };
 constexpr uint8_t kFromAttribute = 1, kFromStyle = 2, kFromCss = 4;
 constexpr uint8_t kFromAnywhere = kFromAttribute | kFromStyle | kFromCss;
 
-TRead ReadPaintValue(std::string_view text, TovNullable<TsvgPaint>& into) {
+TRead ReadPaintValue(std::string_view text, TsvgPaintHandle& into) {
   TsvgPaint paint;
   switch (ReadPaint(text, paint)) {
     case TsvgPaintRead::Read:
-      into = std::move(paint);
+      into = std::make_shared<const TsvgPaint>(std::move(paint));
       return TRead::Set;
     case TsvgPaintRead::ReadWithoutFallback:
-      into = std::move(paint);
+      into = std::make_shared<const TsvgPaint>(std::move(paint));
       return TRead::Corrected;
     case TsvgPaintRead::Inherit:
       return TRead::Inherit;
@@ -71,11 +72,9 @@ TRead ReadStroke(std::string_view text, TsvgPaintingParams& params) {
 
 // SVG clamps an opacity into 0..1, infinities included; NaN has no place in
 // that range.
-TRead UsableOpacity(float opacity, TovNullable<float>& into, TovNullable<float>* also = nullptr) {
+TRead UsableOpacity(float opacity, TovNullable<float>& into) {
   if (std::isnan(opacity)) return TRead::Invalid;
-  opacity = std::clamp(opacity, 0.0f, 1.0f);
-  into = opacity;
-  if (also) *also = opacity;
+  into = std::clamp(opacity, 0.0f, 1.0f);
   return TRead::Set;
 }
 
@@ -84,7 +83,7 @@ TRead ReadOpacity(std::string_view text, TsvgPaintingParams& params) {
   float opacity = 0;
   if (!TryParseLength(Trim(text), opacity) && !TryReadPercent(text, opacity))
     return TRead::Unreadable;
-  return UsableOpacity(opacity, params.FillOpacity, &params.StrokeOpacity);
+  return UsableOpacity(opacity, params.Opacity);
 }
 
 TRead ReadFillOpacity(std::string_view text, TsvgPaintingParams& params) {
@@ -136,6 +135,21 @@ TRead ReadColor(std::string_view text, TsvgPaintingParams& params) {
   return TRead::Set;
 }
 
+// Read where the stop is read, against the stop's colour.
+TRead ReadStopColorText(std::string_view text, TsvgPaintingParams& params) {
+  params.StopColor = std::make_shared<const std::string>(Trim(text));
+  return TRead::Set;
+}
+
+// As an offset: a number or a percentage; one that is neither leaves the
+// stop opaque, as it always has.
+TRead ReadStopOpacity(std::string_view text, TsvgPaintingParams& params) {
+  float opacity = 1;
+  if (!TryParseLength(Trim(text), opacity) && !TryReadPercent(text, opacity)) opacity = 1;
+  params.StopOpacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
+  return TRead::Set;
+}
+
 struct TPropertyRow {
   std::string_view Name;
   TRead (*Read)(std::string_view text, TsvgPaintingParams& params);
@@ -143,9 +157,8 @@ struct TPropertyRow {
   TOnUnreadable OnUnreadable;
 };
 
-// The presentation properties, in the order in which the attributes are
-// read (a later one overrides what an earlier one set: "fill-opacity" after
-// "opacity").
+// The presentation properties, one field of TsvgPaintingParams each, in the
+// order in which the attributes are read (and their errors logged).
 constexpr TPropertyRow kProperties[] = {
     {"fill", ReadFill, kFromAnywhere, TOnUnreadable::Warn},
     {"opacity", ReadOpacity, kFromAnywhere, TOnUnreadable::Warn},
@@ -155,9 +168,11 @@ constexpr TPropertyRow kProperties[] = {
     {"stroke-opacity", ReadStrokeOpacity, kFromAnywhere, TOnUnreadable::RaiseVariantInAttribute},
     {"fill-rule", ReadFillRule, kFromAnywhere, TOnUnreadable::Warn},
     {"color", ReadColor, kFromAnywhere, TOnUnreadable::Warn},
+    {"stop-color", ReadStopColorText, kFromAnywhere, TOnUnreadable::Warn},
+    {"stop-opacity", ReadStopOpacity, kFromAnywhere, TOnUnreadable::Warn},
 };
-constexpr size_t kColorProperty = 7;
-static_assert(kProperties[kColorProperty].Name == "color");
+static_assert(std::size(kProperties) == kSvgPropertyCount);
+static_assert(kSvgPropertyCount <= 16, "one bit of TsvgPaintingParams::Decided per property");
 
 // The row of a property name (ASCII letter case ignored), or -1.
 int PropertyIndex(std::string_view name) {
@@ -166,26 +181,73 @@ int PropertyIndex(std::string_view name) {
   return -1;
 }
 
-// `from`'s values over `into`'s.
-void Overlay(TsvgPaintingParams& into, const TsvgPaintingParams& from) {
-  if (from.Fill.HasValue()) into.Fill = from.Fill;
-  if (from.FillOpacity.HasValue()) into.FillOpacity = from.FillOpacity;
-  if (from.Stroke.HasValue()) into.Stroke = from.Stroke;
-  if (from.StrokeWidth.HasValue()) into.StrokeWidth = from.StrokeWidth;
-  if (from.StrokeOpacity.HasValue()) into.StrokeOpacity = from.StrokeOpacity;
-  if (from.FillRule.HasValue()) into.FillRule = from.FillRule;
-  if (from.Color.HasValue()) into.Color = from.Color;
+// Copies one property's field from `from` (empty for "inherit").
+void CopyProperty(TsvgPaintingParams& into, const TsvgPaintingParams& from, size_t property) {
+  switch (property) {
+    case 0:
+      into.Fill = from.Fill;
+      break;
+    case 1:
+      into.Opacity = from.Opacity;
+      break;
+    case 2:
+      into.FillOpacity = from.FillOpacity;
+      break;
+    case 3:
+      into.Stroke = from.Stroke;
+      break;
+    case 4:
+      into.StrokeWidth = from.StrokeWidth;
+      break;
+    case 5:
+      into.StrokeOpacity = from.StrokeOpacity;
+      break;
+    case 6:
+      into.FillRule = from.FillRule;
+      break;
+    case 7:
+      into.Color = from.Color;
+      break;
+    case 8:
+      into.StopColor = from.StopColor;
+      break;
+    case 9:
+      into.StopOpacity = from.StopOpacity;
+      break;
+    default:
+      break;
+  }
 }
 
-bool HasAnyValue(const TsvgPaintingParams& params) {
-  return params.Fill.HasValue() || params.FillOpacity.HasValue() || params.Stroke.HasValue() ||
-         params.StrokeWidth.HasValue() || params.StrokeOpacity.HasValue() ||
-         params.FillRule.HasValue() || params.Color.HasValue();
+// One property's field emptied: the later "inherit" of a block undoes what
+// an earlier declaration of that block set.
+void ClearProperty(TsvgPaintingParams& params, size_t property) {
+  static const TsvgPaintingParams kEmpty;
+  CopyProperty(params, kEmpty, property);
 }
 
-template <class T>
-const TovNullable<T>& Either(const TovNullable<T>& first, const TovNullable<T>& second) {
-  return first.HasValue() ? first : second;
+bool IsInherit(std::string_view text) {
+  return SameText(Trim(text), "inherit");
+}
+
+// The rule with the higher rank gives each property of a merge.
+void MergeDeclarations(TsvgCssDeclarations& into, const TsvgCssDeclarations& from) {
+  for (size_t property = 0; property < kSvgPropertyCount; ++property) {
+    const uint16_t bit = static_cast<uint16_t>(1u << property);
+    if ((from.Normal.Decided & bit) &&
+        (!(into.Normal.Decided & bit) || from.NormalRank[property] >= into.NormalRank[property])) {
+      CopyProperty(into.Normal, from.Normal, property);
+      into.Normal.Decided |= bit;
+      into.NormalRank[property] = from.NormalRank[property];
+    }
+    if ((from.Important.Decided & bit) &&
+        (!(into.Important.Decided & bit) ||
+         from.ImportantRank[property] >= into.ImportantRank[property])) {
+      CopyProperty(into.Important, from.Important, property);
+      into.Important.Decided |= bit;
+      into.ImportantRank[property] = from.ImportantRank[property];
+    }
+  }
 }
 
 }  // namespace
@@ -197,11 +259,25 @@ void TsvgPaintingParams::ResetToDefault() {
 void TovVectorReaderSVG::ReadProperty(TXmlInputNode node, size_t property, std::string_view text,
                                       TValueSource source, TsvgPaintingParams& params) {
   const TPropertyRow& row = kProperties[property];
+  const uint16_t bit = static_cast<uint16_t>(1u << property);
+  // "inherit" takes the enclosing element's value for every property; what
+  // an earlier declaration of the same block set gives way to it.
+  if (IsInherit(text)) {
+    ClearProperty(params, property);
+    params.Decided |= bit;
+    return;
+  }
   switch (row.Read(text, params)) {
     case TRead::Set:
+      params.Decided |= bit;
+      return;
     case TRead::Inherit:
+      ClearProperty(params, property);
+      params.Decided |= bit;
       return;
     case TRead::Corrected:
+      params.Decided |= bit;
+      break;
     case TRead::Invalid:
       break;
     case TRead::Unreadable:
@@ -216,65 +292,88 @@ void TovVectorReaderSVG::ReadProperty(TXmlInputNode node, size_t property, std::
       }
       break;
   }
-  LogBadAttribute(node, row.Name, text);
+  if (!FQuiet) LogBadAttribute(node, row.Name, text);
 }
 
-void TovVectorReaderSVG::ReadPaintingParams(TXmlInputNode node, TsvgPaintingParams& params) {
-  params.ResetToDefault();
+void TovVectorReaderSVG::ComputeStyle(TXmlInputNode node, TsvgPaintingParams& style, bool quiet) {
+  const bool wasQuiet = FQuiet;
+  FQuiet = quiet;
+  // The "style" attribute: within each of its two levels the last valid
+  // declaration of a property wins.
+  TsvgPaintingParams styleNormal, styleImportant;
   std::string_view text;
+  std::string uncommented;
   if (node.TryGetAttribute("style", text)) {
-    // The first item of each name counts; editors write all paint here.
-    unsigned seen = 0;
+    // CSS comments may stand anywhere in it, as in a sheet.
+    if (text.find("/*") != std::string_view::npos) {
+      uncommented = WithoutCssComments(text);
+      text = uncommented;
+    }
     size_t position = 0;
     TsvgStyleItem item;
     while (NextStyleItem(text, position, item)) {
       const int property = PropertyIndex(item.Name);
-      if (property < 0 || (seen & (1u << property)) ||
-          !(kProperties[property].Sources & kFromStyle))
-        continue;
-      seen |= 1u << property;
-      ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Style, params);
+      if (property < 0 || !(kProperties[property].Sources & kFromStyle)) continue;
+      ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Style,
+                   item.Important ? styleImportant : styleNormal);
     }
   }
-  // The presentation attributes override the style.
+  TsvgPaintingParams attributes;
   for (size_t property = 0; property < std::size(kProperties); ++property) {
     const TPropertyRow& row = kProperties[property];
     if ((row.Sources & kFromAttribute) && node.TryGetAttribute(row.Name, text))
-      ReadProperty(node, property, text, TValueSource::Attribute, params);
+      ReadProperty(node, property, text, TValueSource::Attribute, attributes);
   }
-}
+  FQuiet = wasQuiet;
 
-TsvgPaintingParams TovVectorReaderSVG::WithCssClasses(TXmlInputNode node,
-                                                      const TsvgPaintingParams& own) const {
-  std::string_view classText;
-  if (FCSSClasses.Empty() || !node.TryGetAttribute("class", classText)) return own;
-  // What the element's classes give, later names over earlier ones.
-  TsvgPaintingParams classes;
-  for (const std::string_view name : SplitNonEmpty(classText, " \t\r\n")) {
-    if (const TsvgCssClass* found = FCSSClasses.Find(name))
-      Overlay(classes, FCssParams[found->Params]);
+  // The rules of the element's classes: for each property the declaration
+  // of the highest rank, found by pointer, so that a long list of names
+  // copies no value per name. The list is walked, not split into a copy.
+  const TsvgPaintingParams* sheetNormal[kSvgPropertyCount] = {};
+  const TsvgPaintingParams* sheetImportant[kSvgPropertyCount] = {};
+  uint64_t normalRank[kSvgPropertyCount] = {}, importantRank[kSvgPropertyCount] = {};
+  if (!FCSSClasses.Empty() && node.TryGetAttribute("class", text)) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    size_t position = 0;
+    while (position < text.size()) {
+      const size_t start = text.find_first_not_of(kBlanks, position);
+      if (start == std::string_view::npos) break;
+      size_t end = text.find_first_of(kBlanks, start);
+      if (end == std::string_view::npos) end = text.size();
+      position = end;
+      const TsvgCssClass* found = FCSSClasses.Find(text.substr(start, end - start));
+      if (!found) continue;
+      const TsvgCssDeclarations& rules = FCssParams[found->Params];
+      for (size_t property = 0; property < kSvgPropertyCount; ++property) {
+        const uint16_t bit = static_cast<uint16_t>(1u << property);
+        if ((rules.Normal.Decided & bit) &&
+            (!sheetNormal[property] || rules.NormalRank[property] > normalRank[property])) {
+          sheetNormal[property] = &rules.Normal;
+          normalRank[property] = rules.NormalRank[property];
+        }
+        if ((rules.Important.Decided & bit) &&
+            (!sheetImportant[property] ||
+             rules.ImportantRank[property] > importantRank[property])) {
+          sheetImportant[property] = &rules.Important;
+          importantRank[property] = rules.ImportantRank[property];
+        }
+      }
+    }
   }
-  // Paints and the colour: the element's own win over its classes'. Widths,
-  // opacities and the fill rule: the classes' win over the element's.
-  TsvgPaintingParams result;
-  result.Fill = Either(own.Fill, classes.Fill);
-  result.Stroke = Either(own.Stroke, classes.Stroke);
-  result.Color = Either(own.Color, classes.Color);
-  result.FillOpacity = Either(classes.FillOpacity, own.FillOpacity);
-  result.StrokeOpacity = Either(classes.StrokeOpacity, own.StrokeOpacity);
-  result.StrokeWidth = Either(classes.StrokeWidth, own.StrokeWidth);
-  result.FillRule = Either(classes.FillRule, own.FillRule);
-  return result;
-}
 
-TovNullable<std::string> TovVectorReaderSVG::OwnColor(TXmlInputNode node) {
-  TsvgPaintingParams params;
-  std::string_view text;
-  if (TryGetStyleValue(node.Attribute("style"), "color", text))
-    ReadProperty(node, kColorProperty, text, TValueSource::Style, params);
-  if (node.TryGetAttribute("color", text))
-    ReadProperty(node, kColorProperty, text, TValueSource::Attribute, params);
-  return params.Color;
+  // The cascade, highest first; each property copied once, from its winner.
+  style.ResetToDefault();
+  for (size_t property = 0; property < kSvgPropertyCount; ++property) {
+    const uint16_t bit = static_cast<uint16_t>(1u << property);
+    const TsvgPaintingParams* sources[] = {&styleImportant, sheetImportant[property], &styleNormal,
+                                           sheetNormal[property], &attributes};
+    for (const TsvgPaintingParams* source : sources) {
+      if (!source || !(source->Decided & bit)) continue;
+      CopyProperty(style, *source, property);
+      style.Decided |= bit;
+      break;
+    }
+  }
 }
 
 std::string TovVectorReaderSVG::ElementColor(const TsvgPaintingParams& params) const {
@@ -282,14 +381,11 @@ std::string TovVectorReaderSVG::ElementColor(const TsvgPaintingParams& params) c
 }
 
 void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
-  std::string_view text;
-  const TXmlInputChildren children = node.Children();
-  const size_t count = children.Count();
-  if (count == 1 && (*children.begin()).IsTextOrCData()) {
-    text = (*children.begin()).Text();
-  } else if (count != 0) {
-    throw EXMLDocError(Format(SStyleNotSingleText, "style"));
-  }
+  // The sheet is its text and CDATA children one after another; comments,
+  // processing instructions and elements among them are no part of it.
+  std::string text;
+  for (const TXmlInputNode child : node.Children())
+    if (child.IsTextOrCData()) text += child.Text();
   // Class names view into the kept sheet; a rule's properties are kept once
   // for all the classes it names.
   const std::string_view css = FCSSClasses.Keep(WithoutCssComments(text));
@@ -298,42 +394,62 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
   while (NextCssRule(css, rulePosition, rule)) {
     size_t namePosition = 0;
     std::string_view name;
-    if (!NextSelectorClass(rule.Selectors, namePosition, name)) continue;
-    // Later items of the body over earlier ones, as in CSS.
-    TsvgPaintingParams params;
+    uint32_t specificity = 0;
+    if (!NextSelectorClass(rule.Selectors, namePosition, name, specificity)) continue;
+    // Later items of the body over earlier ones, as in CSS; each property
+    // ranked by the selector's specificity, then by the rule's place.
+    TsvgCssDeclarations params;
     size_t position = 0;
     TsvgStyleItem item;
     while (NextStyleItem(rule.Body, position, item)) {
       const int property = PropertyIndex(item.Name);
       if (property >= 0 && (kProperties[property].Sources & kFromCss))
-        ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Css, params);
+        ReadProperty(node, static_cast<size_t>(property), item.Value, TValueSource::Css,
+                     item.Important ? params.Important : params.Normal);
     }
+    ++FCssRuleCount;
     // A rule that sets nothing changes no class.
-    if (!HasAnyValue(params)) continue;
+    if (params.Normal.Decided == 0 && params.Important.Decided == 0) continue;
+    const uint64_t rank = uint64_t{specificity} << 32 | FCssRuleCount;
+    std::fill(std::begin(params.NormalRank), std::end(params.NormalRank), rank);
+    std::fill(std::begin(params.ImportantRank), std::end(params.ImportantRank), rank);
     KeepCssParams(std::move(params));
     const auto ruleParams = static_cast<uint32_t>(FCssParams.size() - 1);
-    // Rules that name the same class add up, as in CSS; later values win.
-    // The classes of this rule that an earlier rule named share one merge
-    // per earlier entry: a long list naming the same classes again makes
-    // no copy per class.
+    // Rules that name the same class add up, as in CSS. The classes of this
+    // rule that an earlier rule named share one merge per earlier entry: a
+    // long list naming the same classes again makes no copy per class. A
+    // selector of another specificity in the same list makes a rule of its
+    // own.
     std::unordered_map<uint32_t, uint32_t> merged;
+    uint32_t ruleSpecificity = specificity;
+    uint32_t ownParams = ruleParams;
     do {
+      if (specificity != ruleSpecificity) {
+        TsvgCssDeclarations other = FCssParams[ruleParams];
+        const uint64_t otherRank = uint64_t{specificity} << 32 | FCssRuleCount;
+        std::fill(std::begin(other.NormalRank), std::end(other.NormalRank), otherRank);
+        std::fill(std::begin(other.ImportantRank), std::end(other.ImportantRank), otherRank);
+        KeepCssParams(std::move(other));
+        ownParams = static_cast<uint32_t>(FCssParams.size() - 1);
+        ruleSpecificity = specificity;
+        merged.clear();
+      }
       bool made = false;
-      TsvgCssClass& entry = FCSSClasses.Add(name, ruleParams, made);
+      TsvgCssClass& entry = FCSSClasses.Add(name, ownParams, made);
       if (made) continue;
       const auto [at, fresh] = merged.try_emplace(entry.Params, 0);
       if (fresh) {
-        TsvgPaintingParams sum = FCssParams[entry.Params];
-        Overlay(sum, FCssParams[ruleParams]);
+        TsvgCssDeclarations sum = FCssParams[entry.Params];
+        MergeDeclarations(sum, FCssParams[ownParams]);
         KeepCssParams(std::move(sum));
         at->second = static_cast<uint32_t>(FCssParams.size() - 1);
       }
       entry.Params = at->second;
-    } while (NextSelectorClass(rule.Selectors, namePosition, name));
+    } while (NextSelectorClass(rule.Selectors, namePosition, name, specificity));
   }
 }
 
-void TovVectorReaderSVG::KeepCssParams(TsvgPaintingParams params) {
+void TovVectorReaderSVG::KeepCssParams(TsvgCssDeclarations params) {
   // Each kept set of properties is some hundred bytes, and a rule that makes
   // one can be a dozen bytes of the file: charged before it is kept.
   if (FCssParams.size() >= FCssParamsLimit)
@@ -341,31 +457,48 @@ void TovVectorReaderSVG::KeepCssParams(TsvgPaintingParams params) {
   FCssParams.push_back(std::move(params));
 }
 
-TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(
-    const TsvgPaintingParams& params, TovNullable<TsvgPaint> (&paints)[2]) {
+TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(const TsvgPaintingParams& params,
+                                                               TsvgPaintHandle (&paints)[2]) {
   TResolvedPaint paint;
-  paint.Brush.FillOpacity = params.FillOpacity;
+  // Opacities multiply down the tree: the element's fill (stroke) opacity,
+  // its own or inherited, times its "opacity" and every enclosing one. The
+  // brush states them where the element changes them; elsewhere what the
+  // enclosing brush states holds already.
+  const float alpha = FOpacity.Alpha * params.Opacity.GetOr(1.0f);
+  if (params.FillOpacity.HasValue() || params.Opacity.HasValue())
+    paint.Brush.FillOpacity = params.FillOpacity.GetOr(FOpacity.Fill) * alpha;
+  if (params.StrokeOpacity.HasValue() || params.Opacity.HasValue())
+    paint.Brush.StrokeOpacity = params.StrokeOpacity.GetOr(FOpacity.Stroke) * alpha;
   paint.Brush.FillRule = params.FillRule;
   paint.Brush.StrokeWidth = params.StrokeWidth;
-  paint.Brush.StrokeOpacity = params.StrokeOpacity;
   paints[0] = params.Fill;
   paints[1] = params.Stroke;
   // A reference to a gradient that is not there paints its fallback; one
-  // without a fallback ends the load.
-  for (TovNullable<TsvgPaint>& own : paints) {
-    if (!own.HasValue() || own.Get().Kind != TsvgPaint::TKind::Reference ||
-        FindGradient(own.Get().Id))
+  // without a fallback paints nothing, with a warning.
+  for (TsvgPaintHandle& own : paints) {
+    if (!own || own->Kind != TsvgPaint::TKind::Reference || GradientOf(own)) continue;
+    const TsvgPaint& reference = *own;
+    if (!reference.Fallback.HasValue()) {
+      // Many elements may name one long id: the message quotes its start.
+      LogWarning(Format(SMissingPaintReference, std::string_view(reference.Id).substr(0, 64)));
+      own = std::make_shared<const TsvgPaint>(TsvgPaint{TsvgPaint::TKind::None, {}, {}, {}});
       continue;
-    const TsvgPaint& reference = own.Get();
-    if (!reference.Fallback.HasValue()) rtl::RaiseItemNotFound();
-    own = TsvgPaint{reference.Fallback.Get(), reference.Color, {}, {}};
+    }
+    own = std::make_shared<const TsvgPaint>(
+        TsvgPaint{reference.Fallback.Get(), reference.Color, {}, {}});
   }
   return paint;
 }
 
+void TovVectorReaderSVG::EnterOpacity(const TsvgPaintingParams& params) {
+  FOpacity.Alpha *= params.Opacity.GetOr(1.0f);
+  if (params.FillOpacity.HasValue()) FOpacity.Fill = params.FillOpacity.Get();
+  if (params.StrokeOpacity.HasValue()) FOpacity.Stroke = params.StrokeOpacity.Get();
+}
+
 TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
     const TsvgPaintingParams& params) {
-  TovNullable<TsvgPaint> paints[2];
+  TsvgPaintHandle paints[2];
   TResolvedPaint paint = BrushOf(params, paints);
   // A paint ends what the group inherited. currentColor is inherited as
   // itself, so each shape paints with its own colour. A gradient in user
@@ -374,8 +507,8 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
   TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
   TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
   for (int i = 0; i < 2; ++i) {
-    if (!paints[i].HasValue()) continue;
-    const TsvgPaint& own = paints[i].Get();
+    if (!paints[i]) continue;
+    const TsvgPaint& own = *paints[i];
     *inherited[i] = {};
     switch (own.Kind) {
       case TsvgPaint::TKind::None:
@@ -389,11 +522,11 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
         inherited[i]->CurrentColor = FCurrentColor;
         break;
       case TsvgPaint::TKind::Reference: {
-        const TsvgGradientDefinition& definition = *FindGradient(own.Id);
+        const TsvgGradientDefinition& definition = *GradientOf(paints[i]);
         if (definition.UserSpace)
           LayGradient(definition, nullptr, i == 0, paint);
         else
-          inherited[i]->Gradient = own.Id;
+          inherited[i]->Gradient = &definition;
         break;
       }
     }
@@ -403,7 +536,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
 
 TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
     const TsvgPaintingParams& params, const TRectF* box, std::string_view path) {
-  TovNullable<TsvgPaint> paints[2];
+  TsvgPaintHandle paints[2];
   TResolvedPaint paint = BrushOf(params, paints);
   TovNullable<std::string>* colours[2] = {&paint.Brush.FillColor, &paint.Brush.StrokeColor};
   const TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
@@ -413,10 +546,10 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
   if (box) bounds = *box;
   bool boundsSought = hasBounds;
   for (int i = 0; i < 2; ++i) {
-    std::string id;
-    if (paints[i].HasValue()) {
+    const TsvgGradientDefinition* gradient = nullptr;
+    if (paints[i]) {
       // The element's scope has set its colour (FCurrentColor) before.
-      const TsvgPaint& own = paints[i].Get();
+      const TsvgPaint& own = *paints[i];
       switch (own.Kind) {
         case TsvgPaint::TKind::None:
           *colours[i] = std::string(kNone);
@@ -428,7 +561,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
           *colours[i] = FCurrentColor;
           break;
         case TsvgPaint::TKind::Reference:
-          id = own.Id;
+          gradient = GradientOf(paints[i]);
           break;
       }
     } else {
@@ -436,10 +569,10 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
       // states its own.
       const std::string& groupColor = inherited[i]->CurrentColor;
       if (!groupColor.empty() && groupColor != FCurrentColor) *colours[i] = FCurrentColor;
-      id = inherited[i]->Gradient;
+      gradient = inherited[i]->Gradient;
     }
-    if (id.empty()) continue;
-    const TsvgGradientDefinition& definition = *FindGradient(id);
+    if (!gradient) continue;
+    const TsvgGradientDefinition& definition = *gradient;
     if (!definition.UserSpace && !boundsSought) {
       hasBounds = TryGetPathDataBounds(path, bounds);
       boundsSought = true;

@@ -208,14 +208,13 @@ bool TovVectorReaderSVG::ReadPoints(TXmlInputNode node, bool close, TShapePath& 
 }
 
 void TovVectorReaderSVG::DrawShape(TXmlInputNode node, TShapePath& shape) {
-  TsvgPaintingParams own;
-  ReadPaintingParams(node, own);
+  TsvgPaintingParams params;
+  ComputeStyle(node, params);
   DoBeginGroup();
-  const std::string inheritedColor = FCurrentColor;
-  const TsvgPaintingParams params = WithCssClasses(node, own);
-  FCurrentColor = ElementColor(params);
+  std::string inheritedColor = ElementColor(params);
+  FCurrentColor.swap(inheritedColor);
   TResolvedPaint paint = ResolveShapePaint(params, shape.HasBox ? &shape.Box : nullptr, shape.Path);
-  FCurrentColor = inheritedColor;
+  FCurrentColor.swap(inheritedColor);
   EmitPaint(paint);
   DoDrawPath(std::move(shape.Path));
   DoEndGroup();

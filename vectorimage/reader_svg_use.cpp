@@ -45,15 +45,32 @@ void TovVectorReaderSVG::NoteUsedIds(TXmlInputNode root) {
       FUsedIds.insert(id);
     open.emplace_back(node.Children().begin(), node.Children().end());
   }
+  // The elements those ids name, the first of each, wherever they stand.
+  open.emplace_back(root.Children().begin(), root.Children().end());
+  while (!open.empty()) {
+    if (open.back().first == open.back().second) {
+      open.pop_back();
+      continue;
+    }
+    const TXmlInputNode node = *open.back().first;
+    ++open.back().first;
+    if (!node.IsElement()) continue;
+    std::string_view id;
+    if (node.TryGetAttribute("id", id) && FUsedIds.contains(id)) FUsedNodes.try_emplace(id, node);
+    open.emplace_back(node.Children().begin(), node.Children().end());
+  }
 }
 
 TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   std::string_view id;
-  if (!node.TryGetAttribute("id", id)) return nullptr;
+  // An element read for a use of it before its place is read again there:
+  // only that reading holds its id.
+  if (!FReadingUsed.empty() || !node.TryGetAttribute("id", id)) return nullptr;
   if (!FIds.insert(id).second) rtl::RaiseDuplicateItem();
   if (!FUsedIds.contains(id)) return nullptr;
   auto [it, added] = FSnippets.try_emplace(std::string(id));
   it->second = Make<TovSnippet>(std::string(id));
+  it->second->Alpha = FOpacity.Alpha;
   it->second->Recording = true;
   it->second->Depth = FCreatingSnippets.size();
   it->second->Output.Level = static_cast<int64_t>(FPaintScopes.size()) - 1;
@@ -119,21 +136,59 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
     LogWarning(Format(SCircularUseSkipped, node.NodeName(), attribute, reference));
     return;
   }
+  // A use with an id records its copy for the uses of it.
+  TovSnippet* snippet = CreateSnippet(node);
   // The use's own transform is a group around the copy.
   const bool wrapped = node.HasAttribute("transform");
   if (wrapped) {
     DoBeginGroup();
     ApplyTransform(node);
   }
-  if (source) CopySnippet(node, *source);
+  // A use that sets "color" reads what it names anew where it stands: a
+  // recorded copy holds the colours of where that was read.
+  if (source && !UseSetsColor(node))
+    CopySnippet(node, *source);
+  else if (!id.empty())
+    ReadUsedElement(node, id, attribute, reference, source != nullptr);
   if (wrapped) DoEndGroup();
+  StopRecording(snippet);
 }
 
-void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
-  // The use's own paint is read for its errors only (an opacity attribute
-  // that is no number ends the load anywhere); the copy keeps its paint.
+bool TovVectorReaderSVG::UseSetsColor(TXmlInputNode node) {
   TsvgPaintingParams params;
-  ReadPaintingParams(node, params);
+  ComputeStyle(node, params, true);
+  return params.Color.HasValue();
+}
+
+bool TovVectorReaderSVG::ReadUsedElement(TXmlInputNode node, std::string_view id,
+                                         const char* attribute, std::string_view reference,
+                                         bool again) {
+  const auto found = FUsedNodes.find(id);
+  if (found == FUsedNodes.end() || (!again && FReadUsedIds.contains(id))) return false;
+  const TXmlInputNode target = found->second;
+  const char* identity = found->first.data();
+  TsvgNodeKind kind;
+  if (!ReadNodeKind(target, kind)) return false;
+  if (FReadingUsed.size() >= kMaxUsedNesting ||
+      std::find(FReadingUsed.begin(), FReadingUsed.end(), identity) != FReadingUsed.end()) {
+    // Inside itself: as a use of an ancestor, nothing is drawn.
+    SpendItems(1);
+    LogWarning(Format(SCircularUseSkipped, node.NodeName(), attribute, reference));
+    return false;
+  }
+  FReadingUsed.push_back(identity);
+  // What the element draws is charged as it is drawn, as anywhere.
+  WithUseProperties(node, [&] { ReadElement(target, kind); });
+  FReadingUsed.pop_back();
+  return true;
+}
+
+template <class TDraw>
+void TovVectorReaderSVG::WithUseProperties(TXmlInputNode node, TDraw draw) {
+  // What the copy inherits comes from the use, as if the copy were its
+  // child: a property that the copied element sets stays its own.
+  TsvgPaintingParams params;
+  ComputeStyle(node, params);
   TovVectorTransform position;
   const bool placed = ReadUsePosition(node, position);
 
@@ -141,6 +196,32 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
   // copy moves by x and y first, as SVG's transform then translate(x, y).
   DoBeginGroup();
   if (placed) DoSetTransform(position);
+  const TInheritedPaint inheritedFill = FInheritedFill;
+  const TInheritedPaint inheritedStroke = FInheritedStroke;
+  const TInheritedOpacity inheritedOpacity = FOpacity;
+  std::string inheritedColor = ElementColor(params);
+  FCurrentColor.swap(inheritedColor);
+  TResolvedPaint passed = ResolveGroupPaint(params);
+  EnterOpacity(params);
+  // A use without properties of its own adds no command.
+  if (passed.FillGradient || passed.StrokeGradient || !passed.Brush.IsEmpty()) EmitPaint(passed);
+  draw();
+  FInheritedFill = inheritedFill;
+  FInheritedStroke = inheritedStroke;
+  FOpacity = inheritedOpacity;
+  FCurrentColor.swap(inheritedColor);
+  DoEndGroup();
+}
+
+void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
+  WithUseProperties(node, [&] { CopyCommands(source); });
+}
+
+void TovVectorReaderSVG::CopyCommands(TovSnippet& source) {
+  // The copy's own opacities are multiplied by those around the use, not
+  // by those around what it copies. Where that product was 0 nothing is
+  // left to scale.
+  const float alpha = source.Alpha > 0 ? FOpacity.Alpha / source.Alpha : 1.0f;
   // Copies are charged before they are made: uses of uses multiply the
   // commands, the transform steps and the data, and the work a file causes
   // must stay within what it may write.
@@ -167,9 +248,8 @@ void TovVectorReaderSVG::CopySnippet(TXmlInputNode node, TovSnippet& source) {
     snippet->Items += source.Items;
     snippet->DataBytes += bytes;
   }
-  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands());
-  for (TovSnippet* snippet : FCreatingSnippets) snippet->AddCopiesFrom(source.Commands());
-  DoEndGroup();
+  if (!FIsParsingDefs) FVectorDocument.AddCopiesFrom(source.Commands(), alpha);
+  for (TovSnippet* snippet : FCreatingSnippets) snippet->AddCopiesFrom(source.Commands(), alpha);
 }
 
 bool TovVectorReaderSVG::ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform) {

@@ -94,7 +94,8 @@ bool TryParseAngle(std::string_view text, float& value) {
 }
 
 bool TryParseViewBox(std::string_view text, TRectF& rect) {
-  const auto pieces = SplitNonEmpty(text, " ", 5);
+  // Blanks, commas, or both part the four numbers.
+  const auto pieces = SplitNonEmpty(text, " ,\t\r\n", 5);
   if (pieces.size() != 4) return false;
   float v[4];
   for (int i = 0; i < 4; ++i)

@@ -11,14 +11,17 @@ namespace ovr {
 namespace {
 
 // A shape's path text from literal parts and numbers, each number byte for
-// byte as Format's "%g" (TGeneral) or "%f" (TFixed) writes it, or as the
-// shortest text of the single it narrows to (TSingle, as AppendPathNumber
-// writes it), without a format to parse or a text per number. A number that
-// comes again is the same text again (TSame, by its place among the numbers
-// written, 0 for the first): it is copied, not formatted anew.
+// byte as Format's "%g" (TGeneral) or, where that loses nothing, "%f"
+// (TFixed) writes it, or as the shortest text of the single it narrows to
+// (TSingle, as AppendPathNumber writes it), without a format to parse or a text per number. A
+// number that comes again is the same text again (TSame, by its place among the numbers written, 0
+// for the first): it is copied, not formatted anew.
 struct TGeneral {
   long double Value;
 };
+// Two decimals where they read back as the same single (so what was always
+// written stays), else the "%g" form: a coordinate finer than a hundredth
+// keeps its place.
 struct TFixed {
   long double Value;
 };
@@ -45,6 +48,14 @@ void AppendPart(TPathText& path, TGeneral number) {
 void AppendPart(TPathText& path, TFixed number) {
   const size_t start = path.Text.size();
   AppendFixed(path.Text, number.Value, 2);
+  float written = 0, exact = 0;
+  const std::string_view text = std::string_view(path.Text).substr(start);
+  double parsed = 0;
+  if (!(ScanNumber(text, parsed) == TNumberScan::Ok && TryNarrowToSingle(parsed, written) &&
+        TryNarrowToSingle(static_cast<double>(number.Value), exact) && written == exact)) {
+    path.Text.resize(start);
+    AppendGeneral(path.Text, number.Value, 15);
+  }
   path.Numbers[path.Count++] = {start, path.Text.size()};
 }
 void AppendPart(TPathText& path, TSingle number) {

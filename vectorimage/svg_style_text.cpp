@@ -25,11 +25,18 @@ bool NextStyleItem(std::string_view style, size_t& position, TsvgStyleItem& item
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos) continue;
     std::string_view value = Trim(text.substr(colon + 1));
-    constexpr std::string_view important = "!important";
+    // "!" and "important" may stand apart ("red ! important").
+    bool isImportant = false;
+    constexpr std::string_view important = "important";
     if (value.size() >= important.size() &&
-        SameText(value.substr(value.size() - important.size()), important))
-      value = Trim(value.substr(0, value.size() - important.size()));
-    item = {Trim(text.substr(0, colon)), value};
+        SameText(value.substr(value.size() - important.size()), important)) {
+      const std::string_view before = Trim(value.substr(0, value.size() - important.size()));
+      if (before.ends_with('!')) {
+        value = Trim(before.substr(0, before.size() - 1));
+        isImportant = true;
+      }
+    }
+    item = {Trim(text.substr(0, colon)), value, isImportant};
     return true;
   }
   return false;
@@ -112,14 +119,51 @@ bool TryGetSelectorClass(std::string_view selector, std::string_view& name) {
 }
 
 bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name) {
+  uint32_t specificity = 0;
+  return NextSelectorClass(selectors, position, name, specificity);
+}
+
+bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name,
+                       uint32_t& specificity) {
   while (position < selectors.size()) {
     size_t comma = selectors.find(',', position);
     if (comma == std::string_view::npos) comma = selectors.size();
     const std::string_view selector = selectors.substr(position, comma - position);
     position = comma + 1;
-    if (TryGetSelectorClass(selector, name)) return true;
+    if (TryGetSelectorClass(selector, name)) {
+      specificity = SelectorSpecificity(selector);
+      return true;
+    }
   }
   return false;
+}
+
+uint32_t SelectorSpecificity(std::string_view selector) {
+  // One pass: a mark opens an id, a class, an attribute or a pseudo-class;
+  // a name that starts a compound is a type. "*" and combinators count for
+  // nothing, nor does a pseudo-element's second colon.
+  uint32_t ids = 0, classes = 0, types = 0;
+  bool inName = false;
+  for (size_t i = 0; i < selector.size(); ++i) {
+    const char c = selector[i];
+    if (c == '#') {
+      ++ids;
+      inName = true;
+    } else if (c == '.' || c == '[' ||
+               (c == ':' && (i + 1 >= selector.size() || selector[i + 1] != ':'))) {
+      ++classes;
+      inName = true;
+    } else if (c == ':') {
+      inName = true;
+    } else if (kCombinators.find(c) != std::string_view::npos || c == '*' || c == ']') {
+      inName = false;
+    } else if (!inName) {
+      ++types;
+      inName = true;
+    }
+  }
+  auto cap = [](uint32_t n) { return n > 255 ? 255u : n; };
+  return cap(ids) << 16 | cap(classes) << 8 | cap(types);
 }
 
 std::vector<std::string_view> SelectorClasses(std::string_view selectors) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,11 @@
 namespace ovr {
 
 /// One "name:value" item, both trimmed; a trailing "!important" is dropped
-/// from the value.
+/// from the value and noted.
 struct TsvgStyleItem {
   std::string_view Name;
   std::string_view Value;
+  bool Important = false;
 };
 
 /// The next item of a style text from `position` on, which it moves past
@@ -59,5 +61,13 @@ std::vector<std::string_view> SelectorClasses(std::string_view selectors);
 /// The next class that the selector list defines from `position` on, one at
 /// a time; moves `position` past its selector. False at the end.
 bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name);
+/// As above, with the specificity of the selector that defines the class:
+/// ids, then classes, attributes and pseudo-classes, then types, one byte
+/// each (capped), so that a larger number is the more specific selector.
+bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name,
+                       uint32_t& specificity);
+
+/// The specificity of one selector, as NextSelectorClass gives it.
+uint32_t SelectorSpecificity(std::string_view selector);
 
 }  // namespace ovr

@@ -172,6 +172,24 @@ bool ReadFunction(std::string_view p, TListReader& list) {
   return true;
 }
 
+// The function as the readers above take it: no blank before "(", and a
+// sign that follows a number parts it from that number ("10-10" is two
+// operands), as SVG's grammar has it; an exponent's sign stays.
+std::string Normalized(std::string_view piece) {
+  const size_t open = piece.find('(');
+  if (open == std::string_view::npos) return std::string(piece);
+  std::string result(Trim(piece.substr(0, open)));
+  result += '(';
+  char previous = '(';
+  for (const char c : piece.substr(open + 1)) {
+    if ((c == '-' || c == '+') && ((previous >= '0' && previous <= '9') || previous == '.'))
+      result += ' ';
+    result += c;
+    previous = c;
+  }
+  return result;
+}
+
 }  // namespace
 
 bool TryReadTransformList(std::string_view text, TovVectorTransform& transform) {
@@ -197,7 +215,7 @@ bool ReadList(std::string_view text, TovVectorTransform& transform, bool keepSte
     std::string piece(cut);
     for (char& c : piece)
       if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
-    piece = LowerCase(Trim(piece));
+    piece = Normalized(LowerCase(Trim(piece)));
     if (!ReadFunction(piece, list)) return false;
     // A function adds at most four steps.
     if (transform.Steps.size() > maxSteps) {

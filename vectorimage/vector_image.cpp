@@ -137,7 +137,7 @@ void TovVectorDocument::SetBrush(TovVectorBrush brush) {
   Append<TovVectorSetBrushCommand>(std::move(brush));
 }
 
-void TovVectorDocument::AddCopiesFrom(const TovVectorCommandList& commands) {
+void TovVectorDocument::AddCopiesFrom(const TovVectorCommandList& commands, float opacity) {
   // Index loop up to the count at the start: `commands` may be this document's
   // own list, which grows (and may reallocate) while we append.
   const size_t count = commands.size();
@@ -164,10 +164,19 @@ void TovVectorDocument::AddCopiesFrom(const TovVectorCommandList& commands) {
         Append<TovVectorSetGradientCommand>(gradient.Gradient().Clone(), gradient.IsFill());
         break;
       }
-      case TovVectorCommandKind::SetBrush:
-        Append<TovVectorSetBrushCommand>(
-            static_cast<const TovVectorSetBrushCommand&>(command).Brush());
+      case TovVectorCommandKind::SetBrush: {
+        const TovVectorBrush& brush = static_cast<const TovVectorSetBrushCommand&>(command).Brush();
+        if (opacity == 1) {
+          Append<TovVectorSetBrushCommand>(brush);
+          break;
+        }
+        TovVectorBrush scaled = brush;
+        if (scaled.FillOpacity.HasValue()) scaled.FillOpacity = scaled.FillOpacity.Get() * opacity;
+        if (scaled.StrokeOpacity.HasValue())
+          scaled.StrokeOpacity = scaled.StrokeOpacity.Get() * opacity;
+        Append<TovVectorSetBrushCommand>(std::move(scaled));
         break;
+      }
       default:
         FCommands.push_back(command.Clone());
         break;

@@ -222,8 +222,9 @@ class TovVectorDocument : public TObject {
   /// Appends a brush command unless the brush is empty.
   void SetBrush(TovVectorBrush brush);
   /// Appends a copy of each command that `commands` holds when the call
-  /// begins; copying the document's own list doubles it once.
-  void AddCopiesFrom(const TovVectorCommandList& commands);
+  /// begins; copying the document's own list doubles it once. Every fill and
+  /// stroke opacity that a copied brush sets is multiplied by `opacity`.
+  void AddCopiesFrom(const TovVectorCommandList& commands, float opacity = 1);
   /// Frees every command and resets the size and the viewport to zero.
   void Clear();
 

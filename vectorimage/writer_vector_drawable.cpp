@@ -1,6 +1,7 @@
 #include "vectorimage/writer_vector_drawable.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -30,6 +31,15 @@ std::string N(float value) {
 // The 15-significant-digit form: opacities, stroke widths, radii, transforms.
 std::string V(float value) {
   return FormatSignificant15(value);
+}
+
+// The shortest text that reads back as the same single: opacities and
+// stroke widths, which the input wrote short ("0.3", not the single's
+// fifteen digits).
+std::string Shortest(float value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : V(value);
 }
 
 bool NearZero(float value) {
@@ -204,15 +214,15 @@ class TVectorDrawableBuilder final : public TovVectorCommandVisitor {
     else if (!FPaint.FillGradient)
       path.AddAttribute(FNames.FillColor, kDefaultFillColor);
     if (IsFinite(brush.FillOpacity) && !NearOne(brush.FillOpacity.Get()))
-      path.AddAttribute(FNames.FillAlpha, V(brush.FillOpacity.Get()));
+      path.AddAttribute(FNames.FillAlpha, Shortest(brush.FillOpacity.Get()));
     if (brush.FillRule.HasValue() && brush.FillRule.Get() == TovFillRule::EvenOdd)
       path.AddAttribute(FNames.FillType, "evenOdd");
     if (brush.StrokeColor.HasValue())
       path.AddAttribute(FNames.StrokeColor, ResolveColorName(brush.StrokeColor.Get()));
     if (IsFinite(brush.StrokeOpacity))
-      path.AddAttribute(FNames.StrokeAlpha, V(brush.StrokeOpacity.Get()));
+      path.AddAttribute(FNames.StrokeAlpha, Shortest(brush.StrokeOpacity.Get()));
     if (IsFinite(brush.StrokeWidth))
-      path.AddAttribute(FNames.StrokeWidth, V(brush.StrokeWidth.Get()));
+      path.AddAttribute(FNames.StrokeWidth, Shortest(brush.StrokeWidth.Get()));
     else if (brush.StrokeColor.HasValue() || FPaint.StrokeGradient)
       path.AddAttribute(FNames.StrokeWidth, kDefaultStrokeWidth);
     if (FPaint.FillGradient) WriteGradient(path, "android:fillColor", *FPaint.FillGradient);

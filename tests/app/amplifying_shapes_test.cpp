@@ -90,6 +90,11 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
       {"entity_rgb_channels", {kConverts, kConverts, kConverts}},
       {"prefixed_elements", {kConverts, kConverts, kConverts}},
       {"prefixed_attributes", {kConverts, kConverts, kConverts}},
+      {"long_id_through_group", {kConverts, kConverts, kConverts}},
+      {"long_id_through_class", {kConverts, kConverts, kConverts}},
+      {"long_missing_id_through_class", {kConverts, kConverts, kConverts}},
+      {"long_class_name", {kConverts, kConverts, kConverts}},
+      {"class_named_many_times", {kConverts, kConverts, kConverts}},
   };
   ASSERT_EQ(std::size(cases), test::AmplifyingShapes().size());
   for (size_t s = 0; s < std::size(cases); ++s) {

@@ -207,6 +207,54 @@ inline std::string PrefixedAttributes(size_t bytes) {
   return Prefixed(bytes, "<g p0:a=\"1\"/>");
 }
 
+// A gradient whose id is half the file, named once by a group around many
+// shapes that each inherit it.
+inline std::string LongIdThroughGroup(size_t bytes) {
+  const std::string id(Count(bytes / 4, 0, 1), 'i');
+  const std::string rect = "<rect width=\"1\" height=\"1\"/>";
+  return kHead + std::string("<linearGradient id=\"") + id +
+         "\"><stop/><stop offset=\"1\"/></linearGradient><g fill=\"url(#" + id + ")\">" +
+         Repeat(rect, Count(bytes / 2, 0, rect.size())) + "</g>" + kTail;
+}
+
+// The same id named once by a class rule that many shapes take.
+inline std::string LongIdThroughClass(size_t bytes) {
+  const std::string id(Count(bytes / 4, 0, 1), 'i');
+  const std::string rect = "<rect class=\"c\" width=\"1\" height=\"1\"/>";
+  return kHead + std::string("<linearGradient id=\"") + id +
+         "\"><stop/><stop offset=\"1\"/></linearGradient><style>.c{fill:url(#" + id + ")}</style>" +
+         Repeat(rect, Count(bytes / 2, 0, rect.size())) + kTail;
+}
+
+// A missing gradient with a long id, named by a class rule that many shapes
+// take: each warns.
+inline std::string LongMissingIdThroughClass(size_t bytes) {
+  const std::string id(Count(bytes / 4, 0, 1), 'i');
+  const std::string rect = "<rect class=\"c\" width=\"1\" height=\"1\"/>";
+  return kHead + std::string("<style>.c{fill:url(#") + id + ")}</style>" +
+         Repeat(rect, Count(bytes / 2, 0, rect.size())) + kTail;
+}
+
+// A long class name with a rule, named by many shapes.
+inline std::string LongClassName(size_t bytes) {
+  const std::string name(Count(bytes / 4, 0, 1), 'c');
+  const std::string rect = "<rect class=\"a\" width=\"1\" height=\"1\"/>";
+  return kHead + std::string("<style>.") + name +
+         ",.a{fill:red;stroke:blue}</style><rect class=\"" + name +
+         "\" width=\"1\" height=\"1\"/>" + Repeat(rect, Count(bytes / 2, 0, rect.size())) + kTail;
+}
+
+// One element naming one class a great many times, made by an entity so
+// that the file stays small.
+inline std::string ClassNamedManyTimes(size_t bytes) {
+  const size_t count = Count(bytes, 400, 2);
+  return std::string("<!DOCTYPE svg [<!ENTITY n \"") + Repeat("a ", count) + "\">]>" + kHead +
+         "<style>.a{fill:url(#g)}</style><linearGradient id=\"g\"><stop/><stop "
+         "offset=\"1\"/></linearGradient><rect class=\"&n;&n;&n;&n;\" width=\"1\" "
+         "height=\"1\"/>" +
+         kTail;
+}
+
 }  // namespace amplifying
 
 /// Every shape, in the order the table test and the benchmark report them.
@@ -234,6 +282,11 @@ inline const std::vector<TAmplifyingShape>& AmplifyingShapes() {
       {"entity_rgb_channels", EntityRgbChannels},
       {"prefixed_elements", PrefixedElements},
       {"prefixed_attributes", PrefixedAttributes},
+      {"long_id_through_group", LongIdThroughGroup},
+      {"long_id_through_class", LongIdThroughClass},
+      {"long_missing_id_through_class", LongMissingIdThroughClass},
+      {"long_class_name", LongClassName},
+      {"class_named_many_times", ClassNamedManyTimes},
   };
   return shapes;
 }

@@ -199,13 +199,19 @@ TEST(ReaderFrame, DefsContentReachesOnlyRecordingSnippets) {
   }
 }
 
-TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
+TEST(ReaderUse, CopiesWhatItsIdNamesWhereverThatStands) {
   struct TCase {
     const char* body;
     const char* commands;
   };
   const TCase cases[] = {
-      {"<use xlink:href='#a'/><g id='a'/>", "{ }"},  // forward reference: nothing
+      // A later element is read where the use stands, and again in its place.
+      {"<use xlink:href='#a'/><g id='a'/>", "{ { } } { }"},
+      {"<use href='#a'/><path id='a' d='M0 0'/>", "{ { P:M0 0 } } { P:M0 0 }"},
+      // A use of a use that comes later; an element inside one the reader
+      // does not read.
+      {"<use href='#u'/><g id='a'/><use id='u' href='#a'/>", "{ { { } } } { } { { } }"},
+      {"<use href='#r'/><foo><path id='r' d='M1 1'/></foo>", "{ { P:M1 1 } }"},
       {"<g id='a'/><use xlink:href=''/><use xlink:href='#'/><use/>", "{ }"},
       {"<g id='a'/><use href='#a'/>", "{ } { { } }"},  // SVG 2's plain href
       {"<g id='a'/><use xlink:href='a'/>", "{ } { { } }"},
@@ -219,8 +225,17 @@ TEST(ReaderUse, CopiesRecordedSnippetsOnlyWhenTheyExist) {
         c.body + "</svg>";
     const TLoaded loaded = Load(svg);
     EXPECT_EQ(loaded.Commands, c.commands) << c.body;
-    EXPECT_TRUE(loaded.Logs.empty()) << c.body;
+    EXPECT_TRUE(loaded.Logs.empty() || std::string(c.body).find("<foo>") != std::string::npos)
+        << c.body;
   }
+  // Later elements that use each other are each read once inside the other
+  // and skipped inside themselves.
+  const TLoaded loaded = Load(
+      "<svg width='1' height='1'><use href='#a'/><g id='a'><use href='#b'/></g>"
+      "<g id='b'><use href='#a'/></g></svg>");
+  EXPECT_EQ(loaded.Logs.size(), 2u);
+  for (const std::string& line : loaded.Logs)
+    EXPECT_NE(line.find("A use of its own ancestor is skipped"), std::string::npos) << line;
 }
 
 // SVG draws nothing for a use whose copy would contain the use itself (a

@@ -269,17 +269,45 @@ TEST(ReaderGradients, AnUnusedGradientWithATransformInErrorOnlyWarns) {
                                                    "gradientTransform", "translate(1px)")});
 }
 
-TEST(ReaderGradients, UnreadableColoursDuplicatesAndUnknownReferencesEndTheLoad) {
+TEST(ReaderGradients, UnreadableColoursAndDuplicatesEndTheLoad) {
   const std::pair<std::string, const char*> cases[] = {
       {"<linearGradient id='g'><stop stop-color='#xyz'/></linearGradient>",
        "EConvertError: '$FFxxyyzz' is not a valid integer value"},
       {"<linearGradient id='g'/><linearGradient id='g'/>", "EListError: Duplicates not allowed"},
-      {"<path d='M0 0' fill='url(#nothing)'/>", "EListError: Item not found"},
-      // A gradient in a later sibling group is not read yet.
-      {"<path d='M0 0' fill='url(#g)'/><g><linearGradient id='g'/></g>",
-       "EListError: Item not found"},
+      {"<g><linearGradient id='g'/></g><defs><linearGradient id='g'/></defs>",
+       "EListError: Duplicates not allowed"},
   };
   for (const auto& [body, failure] : cases) EXPECT_EQ(ReadBodyFailure(body), failure) << body;
+}
+
+TEST(ReaderGradients, IdsResolveOverTheWholeDocumentInAnyOrder) {
+  const std::pair<const char*, const char*> cases[] = {
+      // A gradient in a later group's defs.
+      {"<path d='M0 0H10V10H0Z' fill='url(#g)'/>"
+       "<g><defs><linearGradient id='g'><stop stop-color='red'/><stop offset='1'/>"
+       "</linearGradient></defs></g>",
+       "{ GF:linear(0,0,10,0) 0:FFFF0000 1:FF000000 P:M0 0H10V10H0Z } { }"},
+      // A gradient that takes the stops of one defined after it, through a
+      // chain, and one whose chain comes back to itself.
+      {"<linearGradient id='a' href='#b'/><linearGradient id='b' xlink:href='#c'/>"
+       "<linearGradient id='c'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+       "</linearGradient><path d='M0 0H10V10H0Z' fill='url(#a)'/>",
+       "{ GF:linear(0,0,10,0) 0:FFFF0000 1:FF0000FF P:M0 0H10V10H0Z }"},
+      {"<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
+       "<path d='M0 0H10V10H0Z' fill='url(#a)'/>",
+       "{ B:fill=#00000000 P:M0 0H10V10H0Z }"},
+  };
+  for (const auto& [body, commands] : cases) {
+    const auto outcome = ReadBody(body);
+    EXPECT_EQ(outcome.Commands, commands) << body;
+    EXPECT_TRUE(outcome.Logs.empty()) << body;
+  }
+  // A reference to an id that is nowhere paints nothing, with a warning,
+  // and the load goes on.
+  const auto outcome = ReadBody("<path d='M0 0' fill='url(#nothing)'/><path d='M1 1'/>");
+  EXPECT_EQ(outcome.Commands, "{ B:fill=#00000000 P:M0 0 } { P:M1 1 }");
+  EXPECT_EQ(outcome.Logs,
+            std::vector<std::string>{"- " + Format(SMissingPaintReference, "nothing")});
 }
 
 TEST(ReaderGradients, EveryReceiverOwnsItsOwnGradient) {

@@ -28,7 +28,7 @@ void ExpectCommands(const TPaintCase* begin, const TPaintCase* end) {
   }
 }
 
-TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
+TEST(ReaderPaint, TheStyleOverridesTheAttributesAndBothGiveEveryProperty) {
   const TPaintCase cases[] = {
       {"<path d='M0 0' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
       {"<path d='M0 0' fill='none'/>", "{ B:fill=#00000000 P:M0 0 }"},
@@ -38,18 +38,21 @@ TEST(ReaderPaint, AttributesOverrideTheStyleAndBothGiveEveryProperty) {
       // Blanks around names and values, and paint that editors put in style.
       {"<path d='M0 0' style=' fill: red ; stroke :blue; fill-opacity: .25; stroke-opacity:1e-1'/>",
        "{ B:fill=#FFFF0000,fo=0.25,stroke=#FF0000FF,so=0.1 P:M0 0 }"},
-      {"<path d='M0 0' style='stroke-width:2' stroke-width='3'/>", "{ B:sw=3 P:M0 0 }"},
-      {"<path d='M0 0' style='fill:red' fill='blue'/>", "{ B:fill=#FF0000FF P:M0 0 }"},
-      {"<path d='M0 0' style='fill:red;fill:blue'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<path d='M0 0' style='stroke-width:2' stroke-width='3'/>", "{ B:sw=2 P:M0 0 }"},
+      {"<path d='M0 0' style='fill:red' fill='blue'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      // The last valid declaration of a block wins.
+      {"<path d='M0 0' style='fill:red;fill:blue'/>", "{ B:fill=#FF0000FF P:M0 0 }"},
       {"<path d='M0 0' style='fill:red !important'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
-      {"<path d='M0 0' opacity='0.5' fill-opacity='0.25'/>", "{ B:fo=0.25,so=0.5 P:M0 0 }"},
+      {"<path d='M0 0' style='fill:red !important;fill:blue'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      // The element's opacity multiplies into its fill and stroke opacity.
+      {"<path d='M0 0' opacity='0.5' fill-opacity='0.25'/>", "{ B:fo=0.125,so=0.5 P:M0 0 }"},
       {"<path d='M0 0' fill-opacity=' 1E0 ' stroke-opacity='-0'/>", "{ B:fo=1,so=0 P:M0 0 }"},
       // Opacities are clamped into 0..1, beyond the single range and infinities too.
       {"<path d='M0 0' fill-opacity='1e39'/>", "{ B:fo=1 P:M0 0 }"},
       {"<path d='M0 0' fill-opacity='-INF' stroke-opacity='2'/>", "{ B:fo=0,so=1 P:M0 0 }"},
       {"<path d='M0 0' opacity='inf'/>", "{ B:fo=1,so=1 P:M0 0 }"},
       {"<style>.a{opacity:-3;fill-opacity:7}</style><path d='M0 0' class='a'/>",
-       "{ B:fo=1,so=0 P:M0 0 }"},
+       "{ B:fo=0,so=0 P:M0 0 }"},
       {"<path d='M0 0' stroke='#000' stroke-width='.5px'/>", "{ B:stroke=#000,sw=0.5 P:M0 0 }"},
   };
   ExpectCommands(std::begin(cases), std::end(cases));
@@ -180,9 +183,6 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
       {"<path d='M0 0' stroke-opacity='0,5'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
-      {"<path d='M0 0' fill-opacity='inherit'/>",
-       "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
-       "(Double)"},
       {"<path d='M0 0' stroke-opacity='5%%'/>",
        "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type "
        "(Double)"},
@@ -221,12 +221,12 @@ TEST(ReaderPaint, IgnoresAValueInErrorWithAWarningInAttributesStyleAndCss) {
     const char* value;
   };
   const TCase cases[] = {
-      {"<path d='M0 0' style='stroke-opacity:inherit'/>", "{ P:M0 0 }", "path", "stroke-opacity",
-       "inherit"},
+      {"<path d='M0 0' style='stroke-opacity:none'/>", "{ P:M0 0 }", "path", "stroke-opacity",
+       "none"},
       {"<path d='M0 0' style='fill-opacity:abc' fill='red'/>", "{ B:fill=#FFFF0000 P:M0 0 }",
        "path", "fill-opacity", "abc"},
-      {"<style>.a{stroke-opacity:inherit}</style><path d='M0 0' class='a'/>", "{ P:M0 0 }", "style",
-       "stroke-opacity", "inherit"},
+      {"<style>.a{stroke-opacity:x}</style><path d='M0 0' class='a'/>", "{ P:M0 0 }", "style",
+       "stroke-opacity", "x"},
       {"<path d='M0 0' opacity='abc'/>", "{ P:M0 0 }", "path", "opacity", "abc"},
       {"<path d='M0 0' style='stroke-width:2' stroke-width='3em'/>", "{ B:sw=2 P:M0 0 }", "path",
        "stroke-width", "3em"},
@@ -256,15 +256,19 @@ TEST(ReaderPaint, AMissingReferenceTakesItsFallback) {
   };
   ExpectCommands(std::begin(cases), std::end(cases));
   // A fallback that is no colour is dropped with a warning: a missing
-  // gradient then ends the load, as without one.
+  // gradient then paints nothing, as without one.
   const auto outcome = ReadBody(
       "<linearGradient id='g'><stop/><stop offset='1'/></linearGradient>"
       "<path d='M0 0H10V10H0Z' fill='url(#g) bleu'/>");
   EXPECT_EQ(outcome.Commands, "{ GF:linear(0,0,10,0) 0:FF000000 1:FF000000 P:M0 0H10V10H0Z }");
   EXPECT_EQ(outcome.Logs, std::vector<std::string>{"- " + Format(SCannotParseAttributeValue, "path",
                                                                  "fill", "url(#g) bleu")});
-  EXPECT_EQ(ReadBodyFailure("<path d='M0 0' fill='url(#missing) bleu'/>"),
-            "EListError: Item not found");
+  const auto missing = ReadBody("<path d='M0 0' fill='url(#missing) bleu'/>");
+  EXPECT_EQ(missing.Commands, "{ B:fill=#00000000 P:M0 0 }");
+  EXPECT_EQ(missing.Logs,
+            (std::vector<std::string>{
+                "- " + Format(SCannotParseAttributeValue, "path", "fill", "url(#missing) bleu"),
+                "- " + Format(SMissingPaintReference, "missing")}));
 }
 
 TEST(ReaderPaint, SetsAFillRuleOnlyWhereOneIsNamed) {
@@ -282,10 +286,10 @@ TEST(ReaderPaint, SetsAFillRuleOnlyWhereOneIsNamed) {
 
 TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
   const TPaintCase cases[] = {
-      // Colours: the element wins; widths and opacities: the class wins.
+      // A class rule wins over every presentation attribute.
       {"<style>.st0{fill:#FF0000;stroke-width:2}</style>"
        "<path d='M0 0' class='st0' fill='blue' stroke-width='5'/>",
-       "{ B:fill=#FF0000FF,sw=2 P:M0 0 }"},
+       "{ B:fill=#FF0000,sw=2 P:M0 0 }"},
       {"<style>.st0{fill:#FF0000}</style><path d='M0 0' class='st0'/>",
        "{ B:fill=#FF0000 P:M0 0 }"},
       // Decimal values do not cut a rule apart.
@@ -391,11 +395,16 @@ TEST(ReaderCss, KeptRulePropertiesAreChargedBeforeTheyAreKept) {
   EXPECT_EQ(ReadBodyFailure(rules(20000, 20000 * 64)), "");
 }
 
-TEST(ReaderCss, AStyleElementWithMoreThanOneTextEndsTheLoad) {
-  EXPECT_EQ(ReadBodyFailure("<style>.a{}<b/></style>"),
-            "EXMLDocError: Element \"style\" does not contain a single text node");
-  EXPECT_EQ(ReadBodyFailure("<style><!--c-->.a{}</style>"),
-            "EXMLDocError: Element \"style\" does not contain a single text node");
+TEST(ReaderCss, AStyleElementIsItsTextAndCDataWhateverElseItHolds) {
+  const TPaintCase cases[] = {
+      {"<style><!--c-->.a{fill:red}</style><path d='M0 0' class='a'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<style>.a{fill:<?pi x?>red}<b/></style><path d='M0 0' class='a'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 }"},
+      {"<style>.a{<![CDATA[fill:red]]>}</style><path d='M0 0' class='a'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 }"},
+  };
+  ExpectCommands(std::begin(cases), std::end(cases));
 }
 
 TEST(ReaderRootPaint, AppliesTheRootsPaintAroundTheContent) {

@@ -50,9 +50,10 @@ TEST(ReaderTransform, ReadsStepsInSourceOrder) {
       {"matrix(2 0 0 2 0 0)", "S s(2,2)"},
       {"matrix(-1 0 0 1 10 0)", "TRSR t(10,0) r(90) s(1,-1) r(-90)"},
       {"skewX(0)", ""},
-      // Unknown functions and a blank before the parenthesis match nothing,
-      // yet the command is emitted.
-      {"skew(10) translate (5)", ""},
+      // Unknown functions match nothing, yet the command is emitted; a
+      // blank before the parenthesis is read as SVG readers do.
+      {"skew(10)", ""},
+      {"skew(10) translate (5)", "T t(5,0)"},
   };
   for (const auto& [transform, steps] : cases) {
     Owned<TovVectorDocument> document = Make<TovVectorDocument>();

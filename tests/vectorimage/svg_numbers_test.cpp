@@ -78,13 +78,18 @@ TEST(TryParseAngle, ReadsDegreesRadiansAndGradians) {
   EXPECT_NEAR(value, 180, 0.001);
 }
 
-TEST(TryParseViewBox, NeedsExactlyFourBlankSeparatedLengths) {
-  TRectF rect{1, 2, 3, 4};
-  EXPECT_TRUE(TryParseViewBox("0 0 24 24", rect));
-  EXPECT_EQ(rect, (TRectF{0, 0, 24, 24}));
-  EXPECT_TRUE(TryParseViewBox("10  20  30  40", rect));
-  EXPECT_EQ(rect, (TRectF{10, 20, 40, 60}));
-  for (const char* bad : {"0,0,24,24", "0 0 24", "0 0 24 24 1", "0\t0 24 24", "a b c d"}) {
+TEST(TryParseViewBox, NeedsExactlyFourLengthsPartedByBlanksOrCommas) {
+  const std::pair<const char*, TRectF> cases[] = {
+      {"0 0 24 24", {0, 0, 24, 24}},     {"10  20  30  40", {10, 20, 40, 60}},
+      {"0,0,200,200", {0, 0, 200, 200}}, {"0, 0,\t24 ,24", {0, 0, 24, 24}},
+      {"0\n0 24 24", {0, 0, 24, 24}},
+  };
+  for (const auto& [text, expected] : cases) {
+    TRectF rect{1, 2, 3, 4};
+    EXPECT_TRUE(TryParseViewBox(text, rect)) << text;
+    EXPECT_EQ(rect, expected) << text;
+  }
+  for (const char* bad : {"0 0 24", "0 0 24 24 1", "0,0,24", "a b c d"}) {
     TRectF kept{1, 2, 3, 4};
     EXPECT_FALSE(TryParseViewBox(bad, kept)) << bad;
     EXPECT_EQ(kept, (TRectF{1, 2, 3, 4})) << bad;

@@ -17,15 +17,36 @@ TEST(TransformList, AListInErrorIsRefusedWhole) {
 }
 
 TEST(TransformList, PassesOverWhatItDoesNotKnow) {
-  // Unknown functions, unreadable angles and a blank before "(" match
-  // nothing; the rest of the list counts.
+  // Unknown functions and unreadable angles match nothing; the rest of the
+  // list counts.
   TovVectorTransform transform;
-  ASSERT_TRUE(
-      TryReadTransformList("skew(1) rotate(x) skewX(abc) translate (5) scale(2)", transform));
+  ASSERT_TRUE(TryReadTransformList("skew(1) rotate(x) skewX(abc) scale(2)", transform));
   EXPECT_EQ(transform.Order, "S");
   EXPECT_EQ(transform.Scale, (TPointF{2, 2}));
   ASSERT_TRUE(TryReadTransformList("", transform));
   EXPECT_EQ(transform, TovVectorTransform());
+}
+
+TEST(TransformList, ReadsBlanksBeforeParenthesesAndSignsAsSeparators) {
+  struct TCase {
+    const char* text;
+    const char* order;
+    TMatrix matrix;
+  };
+  const TCase cases[] = {
+      {"translate (60 10)", "T", TMatrix::CreateTranslation(60, 10)},
+      {"translate(10-10)", "T", TMatrix::CreateTranslation(10, -10)},
+      {"translate(1.5+2)", "T", TMatrix::CreateTranslation(1.5f, 2)},
+      {"matrix(1 0 0 1 30-5)", "T", TMatrix::CreateTranslation(30, -5)},
+      {"scale (2) translate(1e-1-1)", "ST",
+       TMatrix::CreateTranslation(0.1f, -1) * TMatrix::CreateScaling(2, 2)},
+  };
+  for (const TCase& c : cases) {
+    TovVectorTransform transform;
+    ASSERT_TRUE(TryReadTransformList(c.text, transform)) << c.text;
+    EXPECT_EQ(transform.Order, c.order) << c.text;
+    EXPECT_EQ(transform.Matrix, c.matrix) << c.text;
+  }
 }
 
 TEST(TransformList, ReadsSixMatrixNumbers) {

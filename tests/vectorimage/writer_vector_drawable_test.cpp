@@ -268,13 +268,13 @@ TEST(TsvgExportVectorDrawable, WritesBrushAttributesInTheirOrder) {
   };
   const Case cases[] = {
       {all,
-       "android:fillColor=\"#FFFF0000\" android:fillAlpha=\"0.300000011920929\" "
+       "android:fillColor=\"#FFFF0000\" android:fillAlpha=\"0.3\" "
        "android:fillType=\"evenOdd\" android:strokeColor=\"#0f0\" "
-       "android:strokeAlpha=\"0.699999988079071\" android:strokeWidth=\"2\""},
+       "android:strokeAlpha=\"0.7\" android:strokeWidth=\"2\""},
       {opaque, "android:fillColor=\"#00000000\""},
       {strokeAlpha,
        "android:fillColor=\"#FF000000\" android:strokeColor=\"#FF000000\" "
-       "android:strokeAlpha=\"1\" android:strokeWidth=\"0.100000001490116\""},
+       "android:strokeAlpha=\"1\" android:strokeWidth=\"0.1\""},
       {FillBrush("#f00"), "android:fillColor=\"#f00\""},
       {FillBrush(""), "android:fillColor=\"\""},
       {FillBrush("no-such-colour"), "android:fillColor=\"no-such-colour\""},

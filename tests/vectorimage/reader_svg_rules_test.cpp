@@ -1,0 +1,213 @@
+// One-rule SVG files as design tools write them, each converted and written
+// as a VectorDrawable: the colour, alpha and width of every path are what an
+// SVG renderer draws. The cascade, opacities that multiply, what a `use`
+// passes on, references in any order and the syntax that SVG readers take.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "vectorimage/reader_svg.h"
+#include "vectorimage/writer_vector_drawable.h"
+
+namespace ovr {
+namespace {
+
+// The drawing's paint attributes, "android:" dropped, one path after
+// another ("|" between them): colours, alphas, widths and gradient items.
+std::string PaintOf(const std::string& body, const char* root = "") {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  reader->LoadFromMemory(std::string("<svg xmlns='http://www.w3.org/2000/svg' "
+                                     "xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
+                                     "height='10' ") +
+                         root + ">" + body + "</svg>");
+  const std::string text = TsvgExportVectorDrawable(*document).SaveToString();
+  static const std::regex kAttribute(
+      R"re((<path )|android:(fillColor|fillAlpha|strokeColor|strokeAlpha|strokeWidth|color|)re"
+      R"re(fillType|viewportWidth|scaleX|translateX|translateY|rotation)="([^"]*)")re");
+  std::string paint;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kAttribute);
+       it != std::sregex_iterator(); ++it) {
+    if ((*it)[1].matched) {
+      if (!paint.empty()) paint += " |";
+      continue;
+    }
+    if (!paint.empty()) paint += ' ';
+    paint += (*it)[2].str() + "=" + (*it)[3].str();
+  }
+  return paint;
+}
+
+struct TRuleCase {
+  const char* body;
+  const char* paint;
+};
+
+void ExpectPaint(const TRuleCase* begin, const TRuleCase* end, const char* root = "") {
+  for (const TRuleCase* c = begin; c != end; ++c)
+    EXPECT_EQ(PaintOf(c->body, root), c->paint) << c->body;
+}
+
+TEST(SvgRules, TheCascadeGivesEachPropertyItsWinningDeclaration) {
+  const TRuleCase cases[] = {
+      // The style attribute over the presentation attribute.
+      {"<rect width='5' height='5' fill='red' style='fill:blue'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<rect width='5' height='5' stroke='red' stroke-width='2' style='stroke-width:30'/>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FFFF0000 strokeWidth=30"},
+      // A class rule over the presentation attribute; of two rules the later
+      // one, whatever the order of the names in the class list.
+      {"<style>.b{fill:blue}</style><rect width='5' height='5' class='b' fill='red'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>.a{fill:red}.b{fill:blue}</style><rect width='5' height='5' class='b a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      // The more specific rule before the later one.
+      {"<style>rect.a{fill:red}.a{fill:blue}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FFFF0000"},
+      // The style attribute over a class rule.
+      {"<style>.a{fill:red}</style><rect width='5' height='5' class='a' style='fill:blue'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      // The last valid declaration of a block; an invalid one changes nothing.
+      {"<rect width='5' height='5' style='fill:red;fill:blue'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<rect width='5' height='5' style='/*a*/fill:blue/*;fill:red*/'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<rect width='5' height='5' style='fill:blue;fill:bleu'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>.a{fill:red;fill:blue}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      // !important: a rule's over the style attribute, the style's over a rule's.
+      {"<style>.imp{fill:red !important}</style>"
+       "<rect width='5' height='5' class='imp' style='fill:blue'/>",
+       "viewportWidth=10 | fillColor=#FFFF0000"},
+      {"<style>.imp{fill:red !important}</style>"
+       "<rect width='5' height='5' class='imp' style='fill:blue!important'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      // inherit takes the parent's value over a lower source.
+      {"<g fill='green'><rect width='5' height='5' fill='red' style='fill:inherit'/></g>",
+       "viewportWidth=10 | fillColor=#FF008000"},
+      // Inherited properties pass down; a child's own wins.
+      {"<g style='fill:blue;stroke-width:3' stroke='red'><rect width='5' height='5'/></g>",
+       "viewportWidth=10 | fillColor=#FF0000FF strokeColor=#FFFF0000 strokeWidth=3"},
+      {"<g fill-rule='evenodd'><rect width='5' height='5' style='fill-rule:nonzero'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000"},
+      // A sheet inside a later group applies to earlier elements.
+      {"<rect width='5' height='5' class='a'/><g><style>.a{fill:blue}</style></g>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      // A comment or a processing instruction inside the sheet.
+      {"<style><!-- x --><?pi y?>.a{fill:blue}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+  };
+  ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+TEST(SvgRules, StopsTakeTheirColourAndOpacityThroughTheCascade) {
+  const char* shape = "<rect width='10' height='10' fill='url(#g)'/>";
+  const TRuleCase cases[] = {
+      {"<linearGradient id='g'><stop stop-color='red' style='stop-color:#00f'/>"
+       "<stop offset='1' stop-color='red'/></linearGradient>",
+       "viewportWidth=10 | color=#FF0000FF color=#FFFF0000"},
+      {"<style>.s{stop-color:#0a0}.o{stop-opacity:.5}</style><linearGradient id='g'>"
+       "<stop class='s'/><stop offset='1' class='s o'/></linearGradient>",
+       "viewportWidth=10 | color=#FF00AA00 color=#8000AA00"},
+      {"<linearGradient id='g' stop-color='green'><stop stop-color='red'/>"
+       "<stop offset='1' stop-color='inherit'/></linearGradient>",
+       "viewportWidth=10 | color=#FFFF0000 color=#FF008000"},
+  };
+  for (const TRuleCase& c : cases)
+    EXPECT_EQ(PaintOf(std::string(c.body) + shape), c.paint) << c.body;
+}
+
+TEST(SvgRules, OpacitiesMultiplyDownTheTree) {
+  const TRuleCase cases[] = {
+      {"<rect width='5' height='5' opacity='.5' fill-opacity='.5'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5"},
+      {"<g opacity='.5'><rect width='5' height='5' fill-opacity='.5'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5"},
+      {"<g opacity='.5'><g opacity='.5'><rect width='5' height='5'/></g></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.25"},
+      {"<g opacity='0'><rect width='5' height='5' fill='red' fill-opacity='1'/></g>",
+       "viewportWidth=10 | fillColor=#FFFF0000 fillAlpha=0 strokeAlpha=0"},
+      {"<g fill-opacity='.5'><rect width='5' height='5' opacity='.5'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5"},
+      {"<g stroke-opacity='.5' opacity='.5'><rect width='5' height='5' stroke='red' "
+       "stroke-opacity='.2'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.5 strokeColor=#FFFF0000 strokeAlpha=0.1 "
+       "strokeWidth=1"},
+      // Written as short as the file wrote it.
+      {"<rect width='5' height='5' fill-opacity='0.3'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.3"},
+  };
+  ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+TEST(SvgRules, AUsePassesItsPropertiesOnToTheCopy) {
+  const TRuleCase cases[] = {
+      {"<defs><rect id='s' width='5' height='5'/></defs><use href='#s' fill='green'/>",
+       "viewportWidth=10 | fillColor=#FF008000"},
+      {"<defs><rect id='s' width='5' height='5' fill='red'/></defs><use href='#s' fill='green'/>",
+       "viewportWidth=10 | fillColor=#FFFF0000"},
+      {"<style>.u{stroke:blue;stroke-width:2}</style><defs><rect id='s' width='5' height='5'/>"
+       "</defs><use href='#s' class='u'/>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FF0000FF strokeWidth=2"},
+      {"<defs><rect id='s' width='5' height='5'/></defs><use href='#s' style='fill-opacity:.5'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.5"},
+      // The copy's own opacities multiply with those around the use, not
+      // with those around what it copies.
+      {"<defs><rect id='s' width='5' height='5' fill-opacity='.5'/></defs>"
+       "<g opacity='.5'><use href='#s'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5"},
+      {"<defs><rect id='s' width='5' height='5' fill-opacity='.5'/></defs>"
+       "<use href='#s' opacity='.5'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5"},
+      {"<g opacity='.5'><rect id='s' width='5' height='5' fill-opacity='.5'/></g><use href='#s'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.5 | "
+       "fillColor=#FF000000 "
+       "fillAlpha=0.5"},
+      // The use's colour for currentColor inside the copy.
+      {"<defs><rect id='s' width='5' height='5' fill='currentColor'/></defs>"
+       "<use href='#s' color='green'/><use href='#s' style='color:blue'/>",
+       "viewportWidth=10 | fillColor=#FF008000 | fillColor=#FF0000FF"},
+      // A use of a use.
+      {"<defs><rect id='s' width='5' height='5'/></defs><use id='u' href='#s' fill='red'/>"
+       "<use href='#u'/>",
+       "viewportWidth=10 | fillColor=#FFFF0000 | fillColor=#FFFF0000"},
+  };
+  ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+TEST(SvgRules, ReferencesResolveInAnyOrderAndAMissingOnePaintsItsFallback) {
+  const TRuleCase cases[] = {
+      {"<rect width='10' height='10' fill='url(#g)'/><g><defs><linearGradient id='g'>"
+       "<stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient></defs></g>",
+       "viewportWidth=10 | color=#FFFF0000 color=#FF0000FF"},
+      {"<linearGradient id='h' xlink:href='#g'/><linearGradient id='g'><stop stop-color='red'/>"
+       "<stop offset='1' stop-color='blue'/></linearGradient>"
+       "<rect width='10' height='10' fill='url(#h)'/>",
+       "viewportWidth=10 | color=#FFFF0000 color=#FF0000FF"},
+      {"<rect width='5' height='5' fill='url(#x) red'/>", "viewportWidth=10 | fillColor=#FFFF0000"},
+      {"<rect width='5' height='5' fill='url(#x)'/><rect width='5' height='5'/>",
+       "viewportWidth=10 | fillColor=#00000000 | fillColor=#FF000000"},
+  };
+  ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+TEST(SvgRules, SyntaxThatSvgReadersTake) {
+  EXPECT_EQ(PaintOf("<rect width='5' height='5'/>", "viewBox='0,0,200,200'"),
+            "viewportWidth=200 | fillColor=#FF000000");
+  EXPECT_EQ(PaintOf("<rect width='5' height='5'/>", "viewBox='0, 0 200,200'"),
+            "viewportWidth=200 | fillColor=#FF000000");
+  const TRuleCase cases[] = {
+      {"<rect width='5' height='5' transform='translate (6 1)'/>",
+       "viewportWidth=10 translateX=6 translateY=1 | fillColor=#FF000000"},
+      {"<rect width='5' height='5' transform='rotate (45)'/>",
+       "viewportWidth=10 rotation=45 | fillColor=#FF000000"},
+      {"<rect width='5' height='5' transform='translate(1-1)'/>",
+       "viewportWidth=10 translateX=1 translateY=-1 | fillColor=#FF000000"},
+  };
+  ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+}  // namespace ovr

@@ -172,21 +172,36 @@ bool ReadFunction(std::string_view p, TListReader& list) {
   return true;
 }
 
-// The function as the readers above take it: no blank before "(", and a
-// sign that follows a number parts it from that number ("10-10" is two
-// operands), as SVG's grammar has it; an exponent's sign stays.
-std::string Normalized(std::string_view piece) {
-  const size_t open = piece.find('(');
-  if (open == std::string_view::npos) return std::string(piece);
-  std::string result(Trim(piece.substr(0, open)));
-  result += '(';
+// The function as the readers above take it, made in one copy of its text
+// (a function's operands can be megabytes that entities made): lower case,
+// blanks for commas and line breaks, no blank before "(", and a sign that
+// follows a number parts it from that number ("10-10" is two operands), as
+// SVG's grammar has it; an exponent's sign stays.
+std::string Normalized(std::string_view cut) {
+  cut = Trim(cut);
+  std::string result;
+  result.reserve(cut.size());
+  bool inOperands = false;
   char previous = '(';
-  for (const char c : piece.substr(open + 1)) {
+  for (char c : cut) {
+    if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!inOperands) {
+      if (result.empty() && static_cast<unsigned char>(c) <= 0x20) continue;
+      if (c == '(') {
+        while (!result.empty() && static_cast<unsigned char>(result.back()) <= 0x20)
+          result.pop_back();
+        inOperands = true;
+      }
+      result += c;
+      continue;
+    }
     if ((c == '-' || c == '+') && ((previous >= '0' && previous <= '9') || previous == '.'))
       result += ' ';
     result += c;
     previous = c;
   }
+  while (!result.empty() && static_cast<unsigned char>(result.back()) <= 0x20) result.pop_back();
   return result;
 }
 
@@ -212,10 +227,7 @@ bool ReadList(std::string_view text, TovVectorTransform& transform, bool keepSte
     const std::string_view cut = rest.substr(0, close);
     rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
     if (cut.empty()) continue;
-    std::string piece(cut);
-    for (char& c : piece)
-      if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
-    piece = Normalized(LowerCase(Trim(piece)));
+    const std::string piece = Normalized(cut);
     if (!ReadFunction(piece, list)) return false;
     // A function adds at most four steps.
     if (transform.Steps.size() > maxSteps) {

@@ -625,6 +625,8 @@ class TovControl : public TComponent,
   void ForgetPendingFree() noexcept;
   /// Frees the waiting controls while the nesting allows.
   static void FreePendingControls() noexcept;
+  /// The form is going: controls outside its tree that still link to it let go.
+  void ForgetLeavingForm() noexcept;
   /// Keeps the absolute anchors in step with the position and size.
   void UpdateRelativePosition();
   // Change callbacks of the settings objects and the realign state.

@@ -20,8 +20,43 @@ constinit const TClassInfo TovControl::StaticClassInfo =
 
 TovControl::TovControl(TComponent* owner) noexcept : TComponent(owner) {}
 
+namespace {
+
+// The controls standing outside their parent's list while its removal pass
+// runs user code, innermost last; a freed one leaves an empty slot. They and
+// their subtrees still link to their form, which that code may free.
+std::vector<TovControl*> gLeaving;
+
+// Keeps a control on that list for the length of a scope.
+class TLeaving {
+ public:
+  explicit TLeaving(TovControl* control) { gLeaving.push_back(control); }
+  ~TLeaving() { gLeaving.pop_back(); }
+  TLeaving(const TLeaving&) = delete;
+  TLeaving& operator=(const TLeaving&) = delete;
+};
+
+}  // namespace
+
 TovControl::~TovControl() {
   ForgetPendingFree();
+  std::replace(gLeaving.begin(), gLeaving.end(), this, static_cast<TovControl*>(nullptr));
+}
+
+void TovControl::ForgetLeavingForm() noexcept {
+  // A form that goes while controls stand outside its tree: what of theirs
+  // still links to it lets go, so that no link names freed memory.
+  for (TovControl* leaving : gLeaving) {
+    if (!leaving || leaving->FForm != this) continue;
+    std::vector<TovControl*> stack{leaving};
+    while (!stack.empty()) {
+      TovControl* const control = stack.back();
+      stack.pop_back();
+      if (control->FForm != this) continue;
+      control->FForm = nullptr;
+      stack.insert(stack.end(), control->FControls.begin(), control->FControls.end());
+    }
+  }
 }
 
 void TovControl::Construct() {
@@ -112,6 +147,7 @@ void TovControl::Teardown() noexcept {
   DeleteControls();
   if (std::exchange(FInFlexManager, false))
     if (TovFlexManager* manager = ExistingFlexManager()) manager->RemoveControl(this);
+  if (!gLeaving.empty() && Supports<IOVRForm>(this)) ForgetLeavingForm();
   FForm = nullptr;
   TComponent::Teardown();
 }
@@ -183,7 +219,10 @@ void TovControl::SetParent(TovControl* parent) {
     // the old parent or move the control without leaving it half linked.
     FParent = nullptr;
     const uint32_t requests = FParentRequests;
-    oldParent->DoRemoveControl(this);
+    {
+      const TLeaving leaving(this);
+      oldParent->DoRemoveControl(this);
+    }
     if (!alive.Alive()) return;
     if (FParent) {
       // A handler moved the control; the old parent still hears it left.
@@ -194,7 +233,9 @@ void TovControl::SetParent(TovControl* parent) {
     // A handler that asked for the control meanwhile has the last word: a
     // request to stay out of the tree makes this move a removal.
     if (requests != FParentRequests) parent = nullptr;
-    if (parent && (!newAlive->Alive() || parent->IsTearingDown())) {
+    // Outside the tree the control was nobody's descendant: the handlers may
+    // have hung the new parent below it, and the move would close a cycle.
+    if (parent && (!newAlive->Alive() || parent->IsTearingDown() || IsChild(parent))) {
       parent = nullptr;
       FlexManager().RemoveFromParent(this);
     }
@@ -258,9 +299,12 @@ void TovControl::SetIndex(int32_t index) {
       // Out of the list while the parent's pass runs user code, as when
       // leaving: that code finds the control without a parent.
       FParent = nullptr;
-      parent->DoRemoveControl(this);
+      {
+        const TLeaving leaving(this);
+        parent->DoRemoveControl(this);
+      }
       if (!alive.Alive() || FParent) return;
-      if (!parentAlive.Alive() || parent->IsTearingDown()) return LostParent();
+      if (!parentAlive.Alive() || parent->IsTearingDown() || IsChild(parent)) return LostParent();
       FParent = parent;
       parent->DoInsertControl(this, target);
       FlexManager().SynchronizeTreeFor(this, true);

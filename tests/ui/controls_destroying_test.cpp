@@ -167,49 +167,76 @@ TEST_F(ControlsDestroying, AControlThatItsOwnersFreeingMarkedTakesNoChild) {
 // --- Leaving a parent whose pass runs user code -------------------------------------
 
 TEST_F(ControlsDestroying, AControlLeavingItsParentNamesNoParentWhileTheOldParentsPassRuns) {
-  // A moves from the row to N; the row's pass gives its last child the room
-  // A leaves and fires its resize, whose handler acts.
+  // A moves from the row, which stands in form F, to N; the row's pass gives
+  // its last child the room A leaves and fires its resize, whose handler acts.
+  struct TWorld {
+    TovControl* Form;
+    TovLayout* Row;
+    TovControl* A;
+    TovControl* Next;
+  };
+  enum TEnd { InRow, InNext, Out };  ///< where A ends
   const struct {
     const char* name;
-    std::function<void(TovLayout*& row, TovControl* a)> act;
-    bool backInRow;  ///< A ends in the row, else under N
+    std::function<void(TWorld&)> act;
+    TEnd end;
   } cases[] = {
       {"the old parent freed",
-       [](TovLayout*& row, TovControl* a) {
-         Free(std::exchange(row, nullptr));
+       [](TWorld& w) {
+         Free(std::exchange(w.Row, nullptr));
          // What the leaving control answers reads nothing of a freed parent.
-         (void)a->AbsoluteEnabled();
-         (void)a->Index();
-         a->Realign();
+         (void)w.A->AbsoluteEnabled();
+         (void)w.A->Index();
+         w.A->Realign();
        },
-       false},
-      {"the leaving control re-indexed", [](TovLayout*&, TovControl* a) { a->SetIndex(1); }, false},
-      {"the leaving control put back", [](TovLayout*& row, TovControl* a) { a->SetParent(row); },
-       true},
+       InNext},
+      {"the form freed, then a control linked under the leaving one",
+       [](TWorld& w) {
+         w.Row = nullptr;
+         Free(std::exchange(w.Form, nullptr));
+         EXPECT_EQ(w.A->Form(), nullptr);
+         // Its new child takes the form link from it.
+         Make<TTestControl>(nullptr).release()->SetParent(w.A);
+       },
+       InNext},
+      {"the leaving control re-indexed", [](TWorld& w) { w.A->SetIndex(1); }, InNext},
+      {"the leaving control put back", [](TWorld& w) { w.A->SetParent(w.Row); }, InRow},
+      {"the leaving control taken out", [](TWorld& w) { w.A->SetParent(nullptr); }, Out},
+      // Outside the tree it is nobody's descendant: the move must not close a cycle.
+      {"the new parent hung below the leaving control", [](TWorld& w) { w.Next->SetParent(w.A); },
+       Out},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TovLayout* row = MakeRow(3).release();
+    TWorld w{Make<TTestForm>(nullptr).release(), MakeRow(3).release(), nullptr, nullptr};
+    w.Row->SetParent(w.Form);
+    w.A = w.Row->Controls()[0];
     Owned<TTestContainer> next = MakeControl<TTestContainer>("N");
-    TovControl* const a = row->Controls()[0];
+    w.Next = next.get();
     TUserCode code;
     std::vector<std::string> seen;
     code.Code = [&](TObject*) {
       code.Code = nullptr;
-      seen.push_back(a->Parent() ? "parent" : "none");
-      c.act(row, a);
+      seen.push_back(w.A->Parent() ? "parent" : "none");
+      c.act(w);
     };
-    row->Controls()[2]->SetOnResized(code.ResizeEvent());
-    a->SetParent(next.get());
+    w.Row->Controls()[2]->SetOnResized(code.ResizeEvent());
+    w.A->SetParent(next.get());
     EXPECT_EQ(seen, std::vector<std::string>{"none"});
     EXPECT_TRUE(code.Raised.empty());
     // In one list only: the one its parent link names.
-    const auto count = [a](TovControl* parent) {
-      return parent ? std::count(parent->Controls().begin(), parent->Controls().end(), a) : 0;
+    const auto count = [&w](TovControl* parent) {
+      return parent ? std::count(parent->Controls().begin(), parent->Controls().end(), w.A) : 0;
     };
-    EXPECT_EQ(count(row) + count(next.get()), 1);
-    EXPECT_EQ(a->Parent(), c.backInRow ? static_cast<TovControl*>(row) : next.get());
-    Free(row);
+    EXPECT_EQ(count(w.Row) + count(next.get()), c.end == Out ? 0 : 1);
+    TovControl* const parents[] = {w.Row, next.get(), nullptr};
+    EXPECT_EQ(w.A->Parent(), parents[c.end]);
+    Free(w.Form);
+    if (c.end == Out) {
+      // A is a root of its own; N, when it went below A, goes along.
+      if (next->Parent() == w.A) (void)next.release();
+      Free(w.A);
+    }
   }
 }
 

@@ -301,8 +301,7 @@ class TovControl : public TComponent,
   /// Loading itself, or owned by a component that is loading.
   bool IsLoading() const noexcept;
   bool IsDestroying() const noexcept;
-  /// Its destruction has begun: it is being freed, or marked as destroying
-  /// by its owner's. Such a control takes no new links.
+  /// Being freed, or marked as destroying by its owner's: takes no new links.
   bool IsTearingDown() const noexcept { return IsFreeing() || IsDestroying(); }
   /// Inside a `BeginUpdate`; false for a control without a realign state.
   bool IsUpdating() const noexcept;
@@ -619,11 +618,10 @@ class TovControl : public TComponent,
   void SetForm(TovControl* form);
   /// The parent went while the control stood outside its list.
   void LostParent();
-  /// Puts the detached control on the list of controls waiting to be freed.
+  // The list of detached controls waiting to be freed (deep trees): join
+  // it, leave it as the control goes, free from it while the nesting allows.
   void PendFree() noexcept;
-  /// Takes the control off that list, as it goes.
   void ForgetPendingFree() noexcept;
-  /// Frees the waiting controls while the nesting allows.
   static void FreePendingControls() noexcept;
   /// The form is going: controls outside its tree that still link to it let go.
   void ForgetLeavingForm() noexcept;
@@ -650,8 +648,7 @@ class TovControl : public TComponent,
   std::vector<TovControl*> FControls;  ///< not owned: `DeleteControls` frees them
   /// The child `DeleteControls` has taken out of `FControls` and lets go of.
   TovControl* FDeletedChild = nullptr;
-  /// The control's place on the list of controls waiting to be freed, plus
-  /// one; 0 when it is not waiting.
+  /// Its place on the list of controls waiting to be freed, plus one; or 0.
   size_t FPendingSlot = 0;
   /// Counts the calls of `SetParent`, so that a move learns of nested ones.
   uint32_t FParentRequests = 0;

@@ -23,7 +23,16 @@
 // list after each call and skips what went. A control that such code frees while it is made, or
 // frees again while it is being freed, goes once, and is not handed out. The
 // tree never becomes cyclic: a parent that is the control itself or one of
-// its descendants is refused before anything changes. Main thread only.
+// its descendants is refused before anything changes.
+//
+// A control whose destruction has begun (its `Free` runs, or its owner's
+// does) refuses, before anything changes, every call that would link it
+// anew: a parent for it, a child for it, a new place among its siblings
+// (EovException `SControlDestroying`). Leaving a parent is always allowed.
+// A control leaving its parent names no parent while the old parent's
+// removal runs user code, so that code never finds it half in the tree.
+// Freeing a tree frees deep levels in turn rather than nested, so a chain
+// of any depth is freed in bounded stack. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +67,11 @@ class TovControl;
 /// descendants": the control, then the parent it was given (their texts).
 inline constexpr const char* SControlParentCycle =
     "Контрол %s не может стать дочерним для самого себя или своего потомка %s.";
+
+/// "The control cannot be linked: its destruction has begun": the control
+/// whose destruction has begun (its text).
+inline constexpr const char* SControlDestroying =
+    "The control %s cannot be linked: its destruction has begun";
 
 /// A snapshot whose sides are no bitmap sides: the products of width and
 /// height with the screen's scale, as computed.
@@ -287,6 +301,8 @@ class TovControl : public TComponent,
   /// Loading itself, or owned by a component that is loading.
   bool IsLoading() const noexcept;
   bool IsDestroying() const noexcept;
+  /// Being freed, or marked as destroying by its owner's: takes no new links.
+  bool IsTearingDown() const noexcept { return IsFreeing() || IsDestroying(); }
   /// Inside a `BeginUpdate`; false for a control without a realign state.
   bool IsUpdating() const noexcept;
   /// Not destroying, creating, loading or updating, and visible.
@@ -300,19 +316,24 @@ class TovControl : public TComponent,
   TovControl* Parent() const noexcept { return FParent; }
   /// Moves the control under `parent` (null: out of the tree), appended last.
   /// EovException `SControlParentCycle` for the control itself or one of its
-  /// descendants, before anything changes.
+  /// descendants, `SControlDestroying` when `parent` or the control is
+  /// tearing down, before anything changes.
   void SetParent(TovControl* parent);
   /// The position among the parent's children; 0 without a parent.
   int32_t Index() const noexcept;
   /// Moves the control to the insertion point `index` among its siblings
-  /// (clamped); message 1037 carries `index` as given.
+  /// (clamped); message 1037 carries `index` as given. Nothing for a control
+  /// outside its parent's list (one that is leaving it); EovException
+  /// `SControlDestroying` when the control or its parent is tearing down.
   void SetIndex(int32_t index);
   void AddControl(TovControl* child);
   void InsertControl(TovControl* child);
   void InsertControl(TovControl* child, int32_t index);
   /// Takes `child` out of the tree; it stays alive.
   void RemoveControl(TovControl* child);
-  /// Detaches and frees every child, last first.
+  /// Detaches and frees every child, last first; stops when user code frees
+  /// the control itself. Levels deeper than a fixed nesting are freed in
+  /// turn, each after the level above it has gone, rather than nested.
   void DeleteControls() noexcept;
   void BringToFront();
   void SendToBack();
@@ -494,7 +515,8 @@ class TovControl : public TComponent,
   /// A bitmap of the control at the main screen's scale; the caller owns it.
   /// EovPlatformService without a screen service; EovBitmap for a size
   /// (`Width` or `Height` times the scale) that is not finite, is negative
-  /// or beyond the bitmap's range.
+  /// or beyond the bitmap's range. Null when the presentation's answer to
+  /// the bounds query freed the control.
   Owned<TovBitmap> CreateSnapshot();
   /// A copy made through component streaming, without name and parent, with
   /// copies of the children; the caller owns it. With `storeEvents` the copy
@@ -596,6 +618,13 @@ class TovControl : public TComponent,
   void SetForm(TovControl* form);
   /// The parent went while the control stood outside its list.
   void LostParent();
+  // The list of detached controls waiting to be freed (deep trees): join
+  // it, leave it as the control goes, free from it while the nesting allows.
+  void PendFree() noexcept;
+  void ForgetPendingFree() noexcept;
+  static void FreePendingControls() noexcept;
+  /// The form is going: controls outside its tree that still link to it let go.
+  void ForgetLeavingForm() noexcept;
   /// Keeps the absolute anchors in step with the position and size.
   void UpdateRelativePosition();
   // Change callbacks of the settings objects and the realign state.
@@ -619,6 +648,10 @@ class TovControl : public TComponent,
   std::vector<TovControl*> FControls;  ///< not owned: `DeleteControls` frees them
   /// The child `DeleteControls` has taken out of `FControls` and lets go of.
   TovControl* FDeletedChild = nullptr;
+  /// Its place on the list of controls waiting to be freed, plus one; or 0.
+  size_t FPendingSlot = 0;
+  /// Counts the calls of `SetParent`, so that a move learns of nested ones.
+  uint32_t FParentRequests = 0;
   Owned<TovObservable<TovNotificationType>> FObservers;
   Owned<TovAnimationManager> FAnimationManager;
   Owned<TovPosition> FPosition;

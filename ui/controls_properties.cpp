@@ -97,11 +97,11 @@ TovControl* TovControl::ControlAtPoint(const TPointF& localPoint, bool ignoreSto
     if (!child->FVisible) continue;
     const TPointF position = child->FPosition->ToPointF();
     const TPointF inner{localPoint.X - position.X - offset.X, localPoint.Y - position.Y - offset.Y};
-    if (!child->HitTestPoint(inner)) {
-      if (!alive.Alive()) return nullptr;
-      continue;
-    }
+    // The child's hit test may free the child alone, or move it elsewhere.
+    const TLivenessGuard childAlive(child->FLiveness);
+    const bool hit = child->HitTestPoint(inner);
     if (!alive.Alive()) return nullptr;
+    if (!hit || !childAlive.Alive() || child->FParent != this) continue;
     if (TovControl* found = child->ControlAtPoint(inner, false)) return found;
     if (!alive.Alive()) return nullptr;
   }

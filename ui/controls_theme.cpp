@@ -72,9 +72,15 @@ void TovControl::StyleChanged(TObject* sender, TovAsset* asset) {
 // Snapshot
 
 Owned<TovBitmap> TovControl::CreateSnapshot() {
-  // The screen is asked anew for each use of its scale.
-  const double width = static_cast<double>(Width()) * TovScreenManager::Main().Scale;
-  const double height = static_cast<double>(Height()) * TovScreenManager::Main().Scale;
+  // The screen is asked anew for each use of its scale. The sides come from
+  // the presentation, whose answer may free the control.
+  const TLivenessGuard alive(FLiveness);
+  const float sideX = Width();
+  if (!alive.Alive()) return nullptr;
+  const float sideY = Height();
+  if (!alive.Alive()) return nullptr;
+  const double width = static_cast<double>(sideX) * TovScreenManager::Main().Scale;
+  const double height = static_cast<double>(sideY) * TovScreenManager::Main().Scale;
   // Truncation is defined only for finite values inside the bitmap's range.
   const auto fits = [](double side) {
     return std::isfinite(side) && side >= 0 && side < 2147483648.0;

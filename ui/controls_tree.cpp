@@ -2,6 +2,7 @@
 // observers and the realign bracket.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,7 +20,44 @@ constinit const TClassInfo TovControl::StaticClassInfo =
 
 TovControl::TovControl(TComponent* owner) noexcept : TComponent(owner) {}
 
-TovControl::~TovControl() = default;
+namespace {
+
+// The controls standing outside their parent's list while its removal pass
+// runs user code, innermost last; a freed one leaves an empty slot. They and
+// their subtrees still link to their form, which that code may free.
+std::vector<TovControl*> gLeaving;
+
+// Keeps a control on that list for the length of a scope.
+class TLeaving {
+ public:
+  explicit TLeaving(TovControl* control) { gLeaving.push_back(control); }
+  ~TLeaving() { gLeaving.pop_back(); }
+  TLeaving(const TLeaving&) = delete;
+  TLeaving& operator=(const TLeaving&) = delete;
+};
+
+}  // namespace
+
+TovControl::~TovControl() {
+  ForgetPendingFree();
+  std::replace(gLeaving.begin(), gLeaving.end(), this, static_cast<TovControl*>(nullptr));
+}
+
+void TovControl::ForgetLeavingForm() noexcept {
+  // A form that goes while controls stand outside its tree: what of theirs
+  // still links to it lets go, so that no link names freed memory.
+  for (TovControl* leaving : gLeaving) {
+    if (!leaving || leaving->FForm != this) continue;
+    std::vector<TovControl*> stack{leaving};
+    while (!stack.empty()) {
+      TovControl* const control = stack.back();
+      stack.pop_back();
+      if (control->FForm != this) continue;
+      control->FForm = nullptr;
+      stack.insert(stack.end(), control->FControls.begin(), control->FControls.end());
+    }
+  }
+}
 
 void TovControl::Construct() {
   TComponent::Construct();
@@ -111,6 +149,7 @@ void TovControl::Teardown() noexcept {
   DeleteControls();
   if (std::exchange(FInFlexManager, false))
     if (TovFlexManager* manager = ExistingFlexManager()) manager->RemoveControl(this);
+  if (!gLeaving.empty() && Supports<IOVRForm>(this)) ForgetLeavingForm();
   FForm = nullptr;
   TComponent::Teardown();
 }
@@ -155,12 +194,19 @@ bool TovControl::IsChild(const TovControl* child) const noexcept {
 // Tree
 
 void TovControl::SetParent(TovControl* parent) {
+  // Counted before anything else: a move whose old parent's pass runs user
+  // code learns that this code asked for the control, even to stay out.
+  ++FParentRequests;
   if (parent == FParent) return;
   // A cycle would make every walk up or down the tree endless. A control
   // without children is nobody's ancestor: the walk to the root is spared for
   // it, so that a chain grows in linear time.
   if (parent && (parent == this || (!FControls.empty() && IsChild(parent))))
     throw EovException(Format(SControlParentCycle, ToString(), parent->ToString()));
+  // A link made while either side is torn down would outlive it: the parent's
+  // walk over its children has passed, or the control is about to go.
+  if (parent && (IsTearingDown() || parent->IsTearingDown()))
+    throw EovException(Format(SControlDestroying, (IsTearingDown() ? this : parent)->ToString()));
   TLivenessGuard alive(FLiveness);
   TovControl* const oldParent = FParent;
   std::optional<TLivenessGuard> oldAlive, newAlive;
@@ -170,11 +216,28 @@ void TovControl::SetParent(TovControl* parent) {
     // Detached before the old parent's pass, so that the siblings take the
     // space the control leaves behind; its new place comes afterwards.
     FlexManager().RemoveFromParent(this);
-    // A pass of the old parent runs user code: go on only while the control
-    // is alive and no handler moved it meanwhile.
-    oldParent->DoRemoveControl(this);
-    if (!alive.Alive() || FParent != oldParent) return;
-    if (parent && !newAlive->Alive()) {
+    // A pass of the old parent runs user code. The control is out of the
+    // old parent's list, so it names no parent meanwhile: that code may free
+    // the old parent or move the control without leaving it half linked.
+    FParent = nullptr;
+    const uint32_t requests = FParentRequests;
+    {
+      const TLeaving leaving(this);
+      oldParent->DoRemoveControl(this);
+    }
+    if (!alive.Alive()) return;
+    if (FParent) {
+      // A handler moved the control; the old parent still hears it left.
+      if (FParent != oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
+        oldParent->Notify(this, TovNotificationType::ChildRemoved);
+      return;
+    }
+    // A handler that asked for the control meanwhile has the last word: a
+    // request to stay out of the tree makes this move a removal.
+    if (requests != FParentRequests) parent = nullptr;
+    // Outside the tree the control was nobody's descendant: the handlers may
+    // have hung the new parent below it, and the move would close a cycle.
+    if (parent && (!newAlive->Alive() || parent->IsTearingDown() || IsChild(parent))) {
       parent = nullptr;
       FlexManager().RemoveFromParent(this);
     }
@@ -220,6 +283,12 @@ int32_t TovControl::Index() const noexcept {
 void TovControl::SetIndex(int32_t index) {
   TovControl* const parent = FParent;
   if (!parent) return;
+  // A control outside its parent's list is leaving it: putting it back would
+  // leave it in a list that no longer expects it.
+  const auto& siblings = parent->FControls;
+  if (std::find(siblings.rbegin(), siblings.rend(), this) == siblings.rend()) return;
+  if (IsTearingDown() || parent->IsTearingDown())
+    throw EovException(Format(SControlDestroying, (IsTearingDown() ? this : parent)->ToString()));
   const int32_t current = Index();
   if (index == current) return;
   // The own entry goes first, so a later insertion point moves down by one.
@@ -229,9 +298,16 @@ void TovControl::SetIndex(int32_t index) {
   BeginUpdate();
   try {
     [&] {
-      parent->DoRemoveControl(this);
-      if (!alive.Alive() || FParent != parent) return;
-      if (!parentAlive.Alive()) return LostParent();
+      // Out of the list while the parent's pass runs user code, as when
+      // leaving: that code finds the control without a parent.
+      FParent = nullptr;
+      {
+        const TLeaving leaving(this);
+        parent->DoRemoveControl(this);
+      }
+      if (!alive.Alive() || FParent) return;
+      if (!parentAlive.Alive() || parent->IsTearingDown() || IsChild(parent)) return LostParent();
+      FParent = parent;
       parent->DoInsertControl(this, target);
       FlexManager().SynchronizeTreeFor(this, true);
       if (!alive.Alive()) return;
@@ -265,7 +341,50 @@ void TovControl::RemoveControl(TovControl* child) {
   if (child) child->SetParent(nullptr);
 }
 
+namespace {
+
+// Freeing a child runs its teardown, which frees its own children: nested,
+// one frame group per level. Beyond this many nested frees a child is put on
+// the pending list instead, which the innermost free below the limit works
+// off once it has returned, so that a chain of any depth is freed in bounded
+// stack. Trees within the limit are freed exactly as nested frees would.
+constexpr int kNestedFreesLimit = 64;
+int gNestedFrees = 0;
+/// Detached children waiting to be freed, the next one last; not owned. A
+/// pending control freed by anyone else empties its slot as it goes.
+std::vector<TovControl*> gPendingFrees;
+
+}  // namespace
+
+void TovControl::PendFree() noexcept {
+  gPendingFrees.push_back(this);
+  FPendingSlot = gPendingFrees.size();
+}
+
+void TovControl::ForgetPendingFree() noexcept {
+  if (FPendingSlot == 0) return;
+  if (FPendingSlot <= gPendingFrees.size() && gPendingFrees[FPendingSlot - 1] == this)
+    gPendingFrees[FPendingSlot - 1] = nullptr;
+  FPendingSlot = 0;
+}
+
+void TovControl::FreePendingControls() noexcept {
+  while (!gPendingFrees.empty() && gNestedFrees < kNestedFreesLimit) {
+    TovControl* const control = gPendingFrees.back();
+    gPendingFrees.pop_back();
+    if (!control) continue;
+    control->FPendingSlot = 0;
+    ++gNestedFrees;
+    Free(control);
+    --gNestedFrees;
+  }
+}
+
 void TovControl::DeleteControls() noexcept {
+  // User code run by a child's leaving or freeing may free this control.
+  const TLivenessGuard alive(FLiveness);
+  const bool pend = gNestedFrees >= kNestedFreesLimit;
+  const size_t firstPending = gPendingFrees.size();
   // Freeing a child may free siblings too (those it owns): the index is
   // clamped to the list as it is after each free.
   for (int32_t i = ControlsCount() - 1; i >= 0; i = std::min(i - 1, ControlsCount() - 1)) {
@@ -278,10 +397,30 @@ void TovControl::DeleteControls() noexcept {
     try {
       child->SetParent(nullptr);
     } catch (...) {
-      HandleApplicationException(this);
+      HandleApplicationException(alive.Alive() ? this : nullptr);
+    }
+    if (!alive.Alive()) {
+      if (childAlive.Alive()) Free(child);
+      break;
     }
     FDeletedChild = nullptr;
-    if (childAlive.Alive()) Free(child);
+    if (!childAlive.Alive()) continue;
+    if (pend) {
+      child->PendFree();
+      continue;
+    }
+    ++gNestedFrees;
+    Free(child);
+    --gNestedFrees;
+    FreePendingControls();
+    if (!alive.Alive()) break;
+  }
+  // The pending list is worked off from its end: the children just put there
+  // are turned round, so that the last child still goes first.
+  if (pend && firstPending <= gPendingFrees.size()) {
+    std::reverse(gPendingFrees.begin() + static_cast<ptrdiff_t>(firstPending), gPendingFrees.end());
+    for (size_t slot = firstPending; slot < gPendingFrees.size(); ++slot)
+      if (TovControl* control = gPendingFrees[slot]) control->FPendingSlot = slot + 1;
   }
 }
 
@@ -346,31 +485,55 @@ void TovControl::DoInsertControl(TovControl* child, int32_t index) {
 // Form link
 
 void TovControl::SetForm(TovControl* form) {
-  FForm = form;
+  // Depth first over an explicit stack, so that a subtree of any depth is
+  // linked: each control takes the link and the theme, then its children do,
+  // then it hears of the change. Every step runs user code; a control that
+  // went, or that a nested change linked elsewhere meanwhile, ends its part.
+  struct TFrame {
+    explicit TFrame(TovControl& control) : Control(&control), Alive(control.FLiveness) {}
+    TovControl* Control;
+    TLivenessGuard Alive;
+    std::vector<TovControl*> Children;
+    size_t Next = 0;
+  };
   TovThemeName theme;
   if (auto* themed = Supports<IOVRThemeSupported>(form)) theme = themed->GetThemeName();
-  TLivenessGuard alive(FLiveness);
-  UpdateTheme(theme);
-  if (!alive.Alive()) return;
-  // A nested form keeps its own children's link.
-  if (!Supports<IOVRForm>(this)) {
-    const std::vector<TovControl*> children(FControls);
-    for (size_t i = 0; i < children.size(); ++i) {
+  std::vector<std::unique_ptr<TFrame>> stack;
+  const auto enter = [&](TovControl& control) {
+    control.FForm = form;
+    auto frame = std::make_unique<TFrame>(control);
+    control.UpdateTheme(theme);
+    if (!frame->Alive.Alive()) return;
+    // A nested form keeps its own children's link.
+    if (!Supports<IOVRForm>(&control)) frame->Children = control.FControls;
+    stack.push_back(std::move(frame));
+  };
+  enter(*this);
+  while (!stack.empty()) {
+    TFrame& top = *stack.back();
+    TovControl* const control = top.Control;
+    if (!top.Alive.Alive() || control->FForm != form) {
+      stack.pop_back();
+      continue;
+    }
+    if (top.Next < top.Children.size()) {
       // A child that user code took out meanwhile is skipped; one still in
       // its place needs no search.
-      TovControl* const child = children[i];
-      if ((i >= FControls.size() || FControls[i] != child) &&
-          std::find(FControls.begin(), FControls.end(), child) == FControls.end())
+      const size_t i = top.Next++;
+      TovControl* const child = top.Children[i];
+      const auto& children = control->FControls;
+      if ((i >= children.size() || children[i] != child) &&
+          std::find(children.begin(), children.end(), child) == children.end())
         continue;
       // A child that links to the form already has its subtree linked too:
       // freeing a tree, each level going to no form, would otherwise walk
       // every subtree again.
-      if (child->FForm == form) continue;
-      child->SetForm(form);
-      if (!alive.Alive()) return;
+      if (child->FForm != form) enter(*child);
+      continue;
     }
+    stack.pop_back();
+    control->DoFormChanged();
   }
-  DoFormChanged();
 }
 
 // Observers

@@ -10,17 +10,28 @@ namespace ovr {
 namespace {
 
 // What the release callback of an auto-released dialog may still do: nothing
-// once it ran, or once the dialog was freed because it failed before showing.
+// once it ran, once the dialog was freed because it failed before showing, or
+// once anyone freed it (its own close handler may).
 struct TReleaseState {
   bool Done = false;
+  /// Set once the dialog exists; expires with it.
+  bool Watched = false;
+  std::weak_ptr<const void> Dialog;
+
+  void Watch(const TovDialog& dialog) {
+    Dialog = dialog.Presence();
+    Watched = true;
+  }
 };
 
 // Hands the dialog to the autorelease pool when the service calls back, once:
-// a service that calls back twice must not reach a dialog the pool freed.
+// a service that calls back twice, or after the dialog was freed, must not
+// reach freed memory.
 TovDialogReleaseCallback AutoRelease(std::shared_ptr<TReleaseState> state) {
   return [state = std::move(state)](TovDialog* dialog) {
     if (state->Done) return;
     state->Done = true;
+    if (state->Watched && state->Dialog.expired()) return;
     TovAutoreleasePool::Release(dialog);
   };
 }
@@ -30,7 +41,10 @@ TovDialogReleaseCallback AutoRelease(std::shared_ptr<TReleaseState> state) {
 TovDialog* TovDialogs::CreateDialog(TObject* owner, bool autoRelease) {
   const auto service = RequireService<IOVRDialogService>();
   if (!autoRelease) return service->CreateDialog(owner, nullptr).release();
-  return service->CreateDialog(owner, AutoRelease(std::make_shared<TReleaseState>())).release();
+  auto state = std::make_shared<TReleaseState>();
+  Owned<TovDialog> dialog = service->CreateDialog(owner, AutoRelease(state));
+  if (dialog) state->Watch(*dialog);
+  return dialog.release();
 }
 
 void TovDialogs::InputQuery(const std::string& message, const std::vector<std::string>& captions,
@@ -60,6 +74,7 @@ void TovDialogs::ShowAutoReleased(const std::function<void(TovDialog&)>& setup) 
   auto state = std::make_shared<TReleaseState>();
   Owned<TovDialog> dialog = service->CreateDialog(nullptr, AutoRelease(state));
   if (!dialog) return;
+  state->Watch(*dialog);
   try {
     setup(*dialog);
   } catch (...) {

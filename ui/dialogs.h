@@ -6,6 +6,12 @@
 // as on this platform, before anything is shown. The shortcuts' dialogs are
 // auto-released: the autorelease pool frees each once the service is
 // finished with it; one that fails before it is shown is freed at once.
+//
+// A dialog's handlers run user code, which may free the dialog: one freed
+// before the service is finished with it is not handed to the pool. The
+// dialog's own destruction runs no user code, so nothing can show or release
+// it anew while it goes; a dialog freed elsewhere leaves the pool as it goes.
+// Main thread only.
 #pragma once
 
 #include <functional>

@@ -99,23 +99,33 @@ void TovFormManager::RemoveForm(IOVRManagedForm* form) {
 
 void TovFormManager::PushForm(IOVRManagedForm* form) {
   if (!form) return;
+  // A form being freed would stay on the stack after its teardown has
+  // taken it off: the stack would name freed memory.
+  if (form->FormObject().IsFreeing())
+    throw EovException(Format(SFormManagerFormDestroying, form->FormObject().ToString()));
+  // The handlers may free the manager itself.
+  const TLivenessGuard self(FLiveness);
   if (!form->FormIsNested()) {
     Erase(FStack, form);
     Subscribe(form);
     FStack.push_back(form);
-    // The previous top form's handler may free the new one: it is activated
-    // only while it lives (a liveness guard, where the exception guard
-    // alone would call into freed memory).
+    // The previous top form's handler may free the new one, hide it or show
+    // another: it is activated only while it lives and is still on top (a
+    // liveness guard, where the exception guard alone would call into freed
+    // memory).
     const TLivenessGuard alive(form->FormLiveness());
     if (IOVRManagedForm* previous = PreviousTopMost())
       Guarded([previous] { previous->DoDeactivate(); });
-    if (alive.Alive()) Guarded([form] { form->DoActivate(); });
+    if (!self.Alive()) return;
+    if (alive.Alive() && form == TopMost()) Guarded([form] { form->DoActivate(); });
+    if (!self.Alive()) return;
   }
   UpdateCurrentToolbar();
 }
 
 void TovFormManager::PopForm(IOVRManagedForm* form) {
   if (!form) return;
+  const TLivenessGuard self(FLiveness);
   // A top form whose destruction already took it off the stack still counts.
   const bool wasTop = form == TopMost() || form == FDestroyedTopForm;
   if (form == FDestroyedTopForm) FDestroyedTopForm = nullptr;
@@ -123,11 +133,13 @@ void TovFormManager::PopForm(IOVRManagedForm* form) {
   Erase(FStack, form);
   if (!form->FormIsNested()) {
     Guarded([form] { form->DoDeactivate(); });
+    if (!self.Alive()) return;
     // Read after the handler, which may have shown, hidden or freed forms.
     if (IOVRManagedForm* top = TopMost()) Guarded([top] { top->DoActivate(); });
+    if (!self.Alive()) return;
   }
   if (wasTop) UpdateCurrentStatusBar();
-  UpdateCurrentToolbar();
+  if (self.Alive()) UpdateCurrentToolbar();
 }
 
 void TovFormManager::RemoveNestedForm(IOVRManagedForm* form) {
@@ -177,9 +189,12 @@ void TovFormManager::UpdateCurrentStatusBar() {
 
 void TovFormManager::DestroyAllForms() {
   // Each form leaves the list as it is freed, and may free others (its
-  // children) with it: the index is clamped to the list after every free.
+  // children) with it, or the manager: the index is clamped to the list
+  // after every free.
+  const TLivenessGuard self(FLiveness);
   for (auto i = static_cast<ptrdiff_t>(FAllForms.size()) - 1; i >= 0;) {
     Free(&FAllForms[static_cast<size_t>(i)]->FormObject());
+    if (!self.Alive()) return;
     i = std::min(i - 1, static_cast<ptrdiff_t>(FAllForms.size()) - 1);
   }
   FAllForms.clear();

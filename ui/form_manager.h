@@ -5,9 +5,12 @@
 //
 // The manager sees a form only through `IOVRManagedForm`, which forms
 // implement, so that it needs neither the forms' nor the controls' header.
-// Activation handlers run user code that may free forms: the manager goes on
-// with a form only while it is alive, and hands their exceptions to the
-// application's exception handling. Main thread only; no lock.
+// Activation handlers run user code that may free forms or the manager
+// itself: the manager goes on with a form only while it is alive and still
+// where it was, stops when it is freed, and hands the handlers' exceptions to
+// the application's exception handling. A form whose destruction has begun is
+// never pushed (EovException `SFormManagerFormDestroying`): its teardown has
+// taken it off the stack for good. Main thread only; no lock.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,10 @@
 #include "ui/types_observer.h"
 
 namespace ovr {
+
+/// "The form cannot be shown: its destruction has begun", with the form's text.
+inline constexpr const char* SFormManagerFormDestroying =
+    "The form %s cannot be shown: its destruction has begun";
 
 /// A form as the form manager keeps it.
 class IOVRManagedForm : public virtual IInterface {
@@ -94,7 +101,9 @@ class TovFormManager : public TObject, public IOVRNotificationObserver<TovNotifi
   /// At the start of a form's destruction.
   void RemoveForm(IOVRManagedForm* form);
   /// From `Show`: a form without parent goes on top, the previous top form
-  /// is deactivated and the new one activated; the toolbar is updated.
+  /// is deactivated and the new one activated (while it is still on top);
+  /// the toolbar is updated. EovException `SFormManagerFormDestroying` for a
+  /// form being freed, before anything changes.
   void PushForm(IOVRManagedForm* form);
   /// From `Hide` and the destruction: the form leaves the stack, is
   /// deactivated, and the new top form is activated.
@@ -121,6 +130,8 @@ class TovFormManager : public TObject, public IOVRNotificationObserver<TovNotifi
   /// The top form that left the stack when its destruction began: its later
   /// `PopForm` must still count it as the top form.
   IOVRManagedForm* FDestroyedTopForm = nullptr;
+  /// Marks the guards of the calls into user code when the manager is freed.
+  TLiveness FLiveness;
 };
 
 /// The process's form manager, made on first use; the forms unit's

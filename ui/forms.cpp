@@ -3,6 +3,8 @@
 
 #include "ui/forms.h"
 
+#include <utility>
+
 #include "foundation/asserts.h"
 #include "foundation/component_streaming.h"
 #include "foundation/format.h"
@@ -124,6 +126,9 @@ void TovCustomForm::Teardown() noexcept {
   // The dying form is deactivated and the form below it activated; their
   // handlers' exceptions stay with the application.
   FormManager().PopForm(this);
+  // The toolbar outlives the form here: it would tell its destruction to it.
+  if (auto* toolbar = std::exchange(FToolBarObservable, nullptr))
+    toolbar->UnsubscribeOnNotification(this, TovNotificationType::Destroying);
   FToolBar = nullptr;
   TovCustomLayout::Teardown();
 }
@@ -146,17 +151,21 @@ void CollectDescendants(const TovControl& control, std::vector<TovControl*>& des
 }  // namespace
 
 void TovCustomForm::Loaded() {
+  // The presentation's answer to the bounds query and the layout passes'
+  // handlers run user code, which may free the form.
+  const TLivenessGuard alive(FLiveness);
   if (FFullScreen) {
     const TRectF bounds = Bounds();
+    if (!alive.Alive()) return;
     Size()->SetSizeFWithoutChange(bounds.Width(), bounds.Height());
   }
   TovFlexManager& flex = FlexManager();
   std::vector<TovControl*> descendants;
   CollectDescendants(*this, descendants);
   for (TovControl* control : descendants) flex.ApplyControlSettings(control, false);
+  if (!alive.Alive()) return;
   // A layout pass runs resize handlers, which may free controls: each one is
   // laid out only while the flex manager still holds it.
-  const TLivenessGuard alive(FLiveness);
   for (TovControl* control : descendants) {
     if (!flex.HasControl(control)) continue;
     TovControl* const parent = control->Parent();
@@ -170,6 +179,8 @@ void TovCustomForm::Loaded() {
 // --- Show, hide, close -----------------------------------------------------------
 
 void TovCustomForm::Show() {
+  // A form being torn down has left the stack for good.
+  if (IsTearingDown()) throw EovException(Format(SFormManagerFormDestroying, ToString()));
   if (const auto service = TovPlatformServicesManager::RequestService<IOVRFormShowService>())
     if (!WhileAlive([&] { service->BeforeShow(); })) return;
   if (!WhileAlive([this] {

@@ -18,6 +18,12 @@
 // goes on only while it is alive (liveness guards) and over what is still
 // there; a form that such code frees while it is made is undone, and `Make`
 // hands back null instead of it.
+//
+// A form whose destruction has begun refuses, before anything changes, to be
+// shown (EovException `SFormManagerFormDestroying`) or linked anew (a parent,
+// a child, a toolbar: `SControlDestroying`), so that it never stays on the
+// form manager's stack or in a tree after its teardown. A toolbar that tells
+// its observers of its destruction (a control) is forgotten when it goes.
 #pragma once
 
 #include <cstdint>
@@ -148,7 +154,8 @@ class TovCustomForm : public TovCustomLayout,
   /// their layout roots, then the control's own end of loading.
   void Loaded() override;
 
-  /// Makes the form visible and puts it on top of the stack.
+  /// Makes the form visible and puts it on top of the stack. EovException
+  /// `SFormManagerFormDestroying` once the form's destruction has begun.
   void Show();
   /// Takes the form off the stack and makes it invisible.
   void Hide();
@@ -183,6 +190,10 @@ class TovCustomForm : public TovCustomLayout,
   void SetSystemStatusBar(TovSystemStatusBar* value);
   /// The toolbar (not owned), or null.
   IOVRToolBar* Toolbar() const noexcept { return FToolBar; }
+  /// A toolbar that is observable (a control) is watched, and forgotten when
+  /// it is destroyed; any other must outlive the link. EovException
+  /// `SControlDestroying` for a toolbar given to a form, or a toolbar
+  /// control, whose destruction has begun.
   void SetToolbar(IOVRToolBar* value);
   bool Transparent() const noexcept { return FTransparent; }
   void SetTransparent(bool value);
@@ -261,6 +272,8 @@ class TovCustomForm : public TovCustomLayout,
   void DoDeactivate() override;
 
   void* QueryInterface(const TGUID& iid) noexcept override;
+  /// Forgets the toolbar when it tells of its destruction; then as a control.
+  void OnNotification(TObject* sender, TovNotificationType notificationType) override;
 
  protected:
   virtual void DoCreate();
@@ -307,6 +320,8 @@ class TovCustomForm : public TovCustomLayout,
 
   Owned<TovSystemStatusBar> FSystemStatusBar;
   IOVRToolBar* FToolBar = nullptr;  ///< not owned
+  /// The toolbar as the observable the form listens to for its destruction.
+  IOVRNotificationObservable<TovNotificationType>* FToolBarObservable = nullptr;
   bool FIsMainFormOnStratup = false;
   bool FIsActivated = false;
   TRectF FSavedFrame;

@@ -1,7 +1,11 @@
 // Forms: their settings, the platform's messages and key events, what the
 // form manager asks of them, and the design-time hook.
 
+#include <algorithm>
+#include <cstddef>
+
 #include "foundation/asserts.h"
+#include "foundation/format.h"
 #include "foundation/message_manager.h"
 #include "foundation/platform.h"
 #include "foundation/screen.h"
@@ -36,8 +40,33 @@ void TovCustomForm::SetSystemStatusBar(TovSystemStatusBar* value) {
 
 void TovCustomForm::SetToolbar(IOVRToolBar* value) {
   if (value == FToolBar) return;
+  // A link to or from what is torn down would outlive it.
+  if (value) {
+    const auto* control = dynamic_cast<const TovControl*>(value);
+    if (IsTearingDown() || (control && control->IsTearingDown()))
+      throw EovException(
+          Format(SControlDestroying, IsTearingDown() ? ToString() : control->ToString()));
+  }
+  if (FToolBarObservable)
+    FToolBarObservable->UnsubscribeOnNotification(this, TovNotificationType::Destroying);
   FToolBar = value;
+  FToolBarObservable = dynamic_cast<IOVRNotificationObservable<TovNotificationType>*>(value);
+  if (FToolBarObservable)
+    FToolBarObservable->SubscribeOnNotification(this, TovNotificationType::Destroying);
   if (!IsLoading()) SendToolbar();
+}
+
+void TovCustomForm::OnNotification(TObject* sender, TovNotificationType notificationType) {
+  // The toolbar is going: the form and the form manager must not reach it.
+  if (notificationType == TovNotificationType::Destroying && FToolBar && sender &&
+      dynamic_cast<IOVRToolBar*>(sender) == FToolBar) {
+    FToolBarObservable = nullptr;
+    FToolBar = nullptr;
+    const TLivenessGuard alive(FLiveness);
+    if (!IsLoading() && !IsTearingDown()) SendToolbar();
+    if (!alive.Alive()) return;
+  }
+  TovCustomLayout::OnNotification(sender, notificationType);
 }
 
 void TovCustomForm::SetTransparent(bool value) {
@@ -172,12 +201,19 @@ void TovCustomForm::SystemAppearanceChanged(const TovSystemAppearanceChangedMess
 namespace {
 
 // The forms of `control`'s subtree in search order: children last to first,
-// each control's subtree before the control itself.
+// each control's subtree before the control itself. That is the walk that
+// visits each control before its children, first child first, read
+// backwards; made over a stack, so that a subtree of any depth is searched.
 void CollectFormsOf(TovControl& control, std::vector<TovCustomForm*>& forms) {
-  const std::vector<TovControl*>& children = control.Controls();
-  for (auto child = children.rbegin(); child != children.rend(); ++child)
-    CollectFormsOf(**child, forms);
-  if (auto* form = dynamic_cast<TovCustomForm*>(&control)) forms.push_back(form);
+  const size_t first = forms.size();
+  std::vector<TovControl*> stack{&control};
+  while (!stack.empty()) {
+    TovControl* const next = stack.back();
+    stack.pop_back();
+    if (auto* form = dynamic_cast<TovCustomForm*>(next)) forms.push_back(form);
+    stack.insert(stack.end(), next->Controls().rbegin(), next->Controls().rend());
+  }
+  std::reverse(forms.begin() + static_cast<ptrdiff_t>(first), forms.end());
 }
 
 }  // namespace

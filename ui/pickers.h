@@ -8,6 +8,7 @@
 // exception handling and never reach the caller.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foundation/delegate.h"
@@ -38,6 +39,9 @@ class TovBasePicker : public TObject {
   void SetIsCancellable(bool value);
   /// Whether the picker is on screen; never in the base.
   bool IsShown() const { return GetIsShown(); }
+  /// Expires when the picker is destroyed: for whoever holds the picker
+  /// beyond any one call (a platform callback made before user code ran).
+  std::weak_ptr<const void> Presence() const noexcept { return FPresence; }
 
   const TovCallback& OnShowCallback() const noexcept { return FOnShowCallback; }
   void SetOnShowCallback(TovCallback callback) { FOnShowCallback = std::move(callback); }
@@ -89,6 +93,7 @@ class TovBasePicker : public TObject {
   TNotifyEvent FOnShow;
   TNotifyEvent FOnHide;
   TNotifyEvent FOnCancel;
+  std::shared_ptr<const char> FPresence = std::make_shared<const char>('\0');
 };
 
 }  // namespace ovr

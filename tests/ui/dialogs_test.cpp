@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/log.h"
@@ -325,6 +326,40 @@ TEST_F(TDialogsWithServiceTest, CreateDialogLeavesTheDialogToTheCallerUnlessAuto
   FService->Finish(1);
   TMainQueue::Process();
   EXPECT_EQ(FService->Frees(), 2);
+}
+
+TEST_F(TDialogsWithServiceTest, AnAutoReleasedDialogFreedByItsOwnCloseIsNotHandedToThePool) {
+  // Each way a shortcut's dialog reaches user code when it closes; the code
+  // frees the dialog, then the platform says it is finished with it.
+  const std::vector<std::function<void(TovDialog*&)>> shows = {
+      [](TovDialog*& dialog) {
+        TovDialogs::ShowMessage("Hi",
+                                TovCallback([&dialog] { Free(std::exchange(dialog, nullptr)); }));
+      },
+      [](TovDialog*& dialog) {
+        TovDialogs::MessageDialog("Sure?", {B::Yes, B::No}, [&dialog](TModalResult) {
+          Free(std::exchange(dialog, nullptr));
+        });
+      },
+      [](TovDialog*& dialog) {
+        dialog = TovDialogs::CreateDialog(nullptr, true);
+        dialog->SetOnHideCallback([&dialog] { Free(std::exchange(dialog, nullptr)); });
+      },
+  };
+  for (size_t i = 0; i < shows.size(); ++i) {
+    SCOPED_TRACE(i);
+    TovDialog* dialog = nullptr;
+    shows[i](dialog);
+    ASSERT_EQ(FService->Dialogs.size(), i + 1);
+    if (!dialog) dialog = FService->Dialogs[i].Dialog;
+    dialog->DoHide();
+    if (dialog) dialog->DoClose(6);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(FService->Frees(), static_cast<int>(i + 1));
+    FService->Finish(i);
+    TMainQueue::Process();
+    EXPECT_EQ(FService->Frees(), static_cast<int>(i + 1));
+  }
 }
 
 TEST_F(TDialogsWithServiceTest, InputBoxAnswersTheFirstValueOnlyForOK) {

@@ -110,13 +110,13 @@ TEST_F(TovFormTreeTest, TheParentSetterAndTheFormWalkStopAtWhatHandlersFreed) {
       {"the old parent's pass frees the control",
        [](TovFormTreeTest& t, TTree& tree) {
          t.FreeOn(
-             tree.S, M::Bounds, [&tree] { return tree.Panel->Parent() == tree.R; }, tree.Panel);
+             tree.S, M::Bounds, [&tree] { return tree.Panel->Parent() == nullptr; }, tree.Panel);
        },
        untouchedRest},
       {"the old parent's pass frees the new parent",
        [](TovFormTreeTest& t, TTree& tree) {
          t.FreeOn(
-             tree.S, M::Bounds, [&tree] { return tree.Panel->Parent() == tree.R; }, tree.F);
+             tree.S, M::Bounds, [&tree] { return tree.Panel->Parent() == nullptr; }, tree.F);
        },
        "R() S(R) Panel() A(Panel) B(Panel)"},
       {"the parent message frees the control",

@@ -90,10 +90,11 @@ class TXmlInputDocument::TBuilder {
       : FDocument(document),
         FLimit(std::max<int64_t>(kLeastLimit, kAmplification * static_cast<int64_t>(inputSize))),
         FFirstBlockSize(std::max<size_t>(kFirstBlockSize, inputSize)),
-        // Names are hashed with a seed that differs from run to run, so that
-        // no text can be made to put them all in one chain.
-        FSeed(0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(this) ^
-              (reinterpret_cast<uintptr_t>(&IsXmlWhitespace) << 16)) {
+        // Names are hashed with a seed drawn from the process's random key,
+        // so that no text can be made to put them all in one chain; one
+        // taken from addresses would show in a run without address
+        // randomisation, and its low bits always do.
+        FSeed(SeededHash("xml input names")) {
     FSlots.resize(256);
     FDocument.FNamespaces.assign(1, std::string_view());
     // Room for what a drawing of this size usually holds, so that the

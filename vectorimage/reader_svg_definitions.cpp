@@ -19,28 +19,19 @@ bool IsContainer(TsvgNodeKind kind) {
 template <class TVisit, class TEnter, class TLeave>
 void TovVectorReaderSVG::WalkDefinitions(TXmlInputNode root, TVisit visit, TEnter enter,
                                          TLeave leave) {
-  // Depth-first in document order, with the open containers' children as
-  // the stack: the parser bounds the depth, and nothing recurses.
-  using TChildren = std::pair<TXmlInputChildren::iterator, TXmlInputChildren::iterator>;
-  std::vector<TChildren> open;
-  open.emplace_back(root.Children().begin(), root.Children().end());
-  while (!open.empty()) {
-    if (open.back().first == open.back().second) {
-      open.pop_back();
-      if (!open.empty()) leave();
-      continue;
-    }
-    const TXmlInputNode node = *open.back().first;
-    ++open.back().first;
-    TsvgNodeKind kind;
-    if (!node.IsElement() || !ReadNodeKind(node, kind)) continue;
-    if (IsContainer(kind)) {
-      enter(node);
-      open.emplace_back(node.Children().begin(), node.Children().end());
-    } else {
-      visit(node, kind);
-    }
-  }
+  WalkElements(
+      root,
+      [this, &visit, &enter](TXmlInputNode node) {
+        TsvgNodeKind kind;
+        if (!ReadNodeKind(node, kind)) return false;
+        if (!IsContainer(kind)) {
+          visit(node, kind);
+          return false;
+        }
+        enter(node);
+        return true;
+      },
+      leave);
 }
 
 void TovVectorReaderSVG::ReadSheets(TXmlInputNode root) {

@@ -24,41 +24,29 @@ bool TovVectorReaderSVG::TryGetUseReference(TXmlInputNode node, std::string_view
 }
 
 void TovVectorReaderSVG::NoteUsedIds(TXmlInputNode root) {
-  // Depth-first over the elements, with the open elements' children as the
-  // stack: the parser bounds the depth.
-  using TChildren = std::pair<TXmlInputChildren::iterator, TXmlInputChildren::iterator>;
-  std::vector<TChildren> open;
-  open.emplace_back(root.Children().begin(), root.Children().end());
-  while (!open.empty()) {
-    if (open.back().first == open.back().second) {
-      open.pop_back();
-      continue;
-    }
-    const TXmlInputNode node = *open.back().first;
-    ++open.back().first;
-    if (!node.IsElement()) continue;
-    TsvgNodeKind kind;
-    std::string_view id, reference;
-    const char* attribute = nullptr;
-    if (ReadNodeKind(node, kind) && kind == TsvgNodeKind::Use &&
-        TryGetUseReference(node, id, attribute, reference))
-      FUsedIds.insert(id);
-    open.emplace_back(node.Children().begin(), node.Children().end());
-  }
+  const auto noLeave = [] {};
+  WalkElements(
+      root,
+      [this](TXmlInputNode node) {
+        TsvgNodeKind kind;
+        std::string_view id, reference;
+        const char* attribute = nullptr;
+        if (ReadNodeKind(node, kind) && kind == TsvgNodeKind::Use &&
+            TryGetUseReference(node, id, attribute, reference))
+          FUsedIds.insert(id);
+        return true;
+      },
+      noLeave);
   // The elements those ids name, the first of each, wherever they stand.
-  open.emplace_back(root.Children().begin(), root.Children().end());
-  while (!open.empty()) {
-    if (open.back().first == open.back().second) {
-      open.pop_back();
-      continue;
-    }
-    const TXmlInputNode node = *open.back().first;
-    ++open.back().first;
-    if (!node.IsElement()) continue;
-    std::string_view id;
-    if (node.TryGetAttribute("id", id) && FUsedIds.contains(id)) FUsedNodes.try_emplace(id, node);
-    open.emplace_back(node.Children().begin(), node.Children().end());
-  }
+  WalkElements(
+      root,
+      [this](TXmlInputNode node) {
+        std::string_view id;
+        if (node.TryGetAttribute("id", id) && FUsedIds.contains(id))
+          FUsedNodes.try_emplace(id, node);
+        return true;
+      },
+      noLeave);
 }
 
 TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/object.h"
@@ -103,6 +104,28 @@ class TXmlInputChildren {
   uint32_t FEnd;
   friend class TXmlInputNode;
 };
+
+/// Walks the elements below `root` depth-first in document order, keeping
+/// one cursor per open element instead of recursing (the parser bounds the
+/// depth). `visit(node)` says whether to walk into the element's children;
+/// `leave()` runs once the children of an element walked into are done.
+template <class TVisit, class TLeave>
+void WalkElements(TXmlInputNode root, TVisit visit, TLeave leave) {
+  using TCursor = std::pair<TXmlInputChildren::iterator, TXmlInputChildren::iterator>;
+  std::vector<TCursor> open;
+  open.emplace_back(root.Children().begin(), root.Children().end());
+  while (!open.empty()) {
+    if (open.back().first == open.back().second) {
+      open.pop_back();
+      if (!open.empty()) leave();
+      continue;
+    }
+    const TXmlInputNode node = *open.back().first;
+    ++open.back().first;
+    if (node.IsElement() && visit(node))
+      open.emplace_back(node.Children().begin(), node.Children().end());
+  }
+}
 
 /// One parsed document, owned; loading again replaces it.
 class TXmlInputDocument : public TObject {

@@ -56,19 +56,8 @@ class TOrder : public TObject {
   std::vector<int> Order;
 };
 
-class ControlsDestroying : public ControlsTest {
+class ControlsDestroying : public LayoutsTest {
  protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    FLayouts = std::make_unique<TTestPresentationAllocator>("TovLayout");
-    FUnits = std::make_unique<TUnitsScope>(kUnits);
-  }
-  void TearDown() override {
-    FUnits.reset();
-    ControlsTest::TearDown();
-    FLayouts.reset();
-  }
-
   /// A 300 x 200 row layout with relative 50 x 40 children "A", "B", ...;
   /// the last one grows into the room the others leave.
   Owned<TovLayout> MakeRow(int children) {
@@ -83,10 +72,6 @@ class ControlsDestroying : public ControlsTest {
     }
     return layout;
   }
-
-  static inline const TUnitEntry kUnits[] = {DiagnosticsUnit, LayoutUnit};
-  std::unique_ptr<TTestPresentationAllocator> FLayouts;
-  std::unique_ptr<TUnitsScope> FUnits;
 };
 
 // --- Links to a control whose destruction has begun ---------------------------------

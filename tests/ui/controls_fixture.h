@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "foundation/message_manager.h"
+#include "foundation/startup.h"
 #include "tests/support/ui/test_presentation.h"
 #include "ui/controls.h"
 #include "ui/controls_published.h"
+#include "ui/diagnostics.h"
 #include "ui/flex_manager.h"
+#include "ui/layout.h"
 #include "ui/layout_types.h"
 
 namespace ovr::test {
@@ -153,6 +156,26 @@ class ControlsTest : public ::testing::Test {
   /// As the flex manager knows them, taken while they were alive.
   std::vector<const IOVRFlexControl*> FMade;
   size_t FThemeListeners = 0;
+};
+
+/// Controls with real layouts: the layout's presentation and the units that
+/// lay the tree out, on top of the controls' fixture.
+class LayoutsTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    FLayouts = std::make_unique<TTestPresentationAllocator>("TovLayout");
+    FUnits = std::make_unique<TUnitsScope>(kUnits);
+  }
+  void TearDown() override {
+    FUnits.reset();
+    ControlsTest::TearDown();
+    FLayouts.reset();
+  }
+
+  static inline const TUnitEntry kUnits[] = {DiagnosticsUnit, LayoutUnit};
+  std::unique_ptr<TTestPresentationAllocator> FLayouts;
+  std::unique_ptr<TUnitsScope> FUnits;
 };
 
 /// `id` as a message number.

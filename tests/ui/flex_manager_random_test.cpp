@@ -44,19 +44,8 @@ bool Near(float a, float b) {
   return std::fabs(a - b) <= 1e-4f * std::fmax(1.0f, std::fmax(std::fabs(a), std::fabs(b)));
 }
 
-class FlexRandomTreesTest : public ControlsTest {
+class FlexRandomTreesTest : public LayoutsTest {
  protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    FLayouts = std::make_unique<TTestPresentationAllocator>("TovLayout");
-    FUnits = std::make_unique<TUnitsScope>(kUnits);
-  }
-  void TearDown() override {
-    FUnits.reset();
-    ControlsTest::TearDown();
-    FLayouts.reset();
-  }
-
   /// One random tree and what each of its controls asked for.
   struct TTree {
     Owned<TovLayout> Root;
@@ -159,10 +148,6 @@ class FlexRandomTreesTest : public ControlsTest {
     for (TovControl* c : tree.Controls) c->EndUpdate();
     return tree;
   }
-
-  static inline const TUnitEntry kUnits[] = {DiagnosticsUnit, LayoutUnit};
-  std::unique_ptr<TTestPresentationAllocator> FLayouts;
-  std::unique_ptr<TUnitsScope> FUnits;
 };
 
 // The same tree straight through Yoga: each control's settings turned into

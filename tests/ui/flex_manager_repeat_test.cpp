@@ -19,19 +19,8 @@
 namespace ovr::test {
 namespace {
 
-class FlexRepeatTest : public ControlsTest {
+class FlexRepeatTest : public LayoutsTest {
  protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    FLayouts = std::make_unique<TTestPresentationAllocator>("TovLayout");
-    FUnits = std::make_unique<TUnitsScope>(kUnits);
-  }
-  void TearDown() override {
-    FUnits.reset();
-    ControlsTest::TearDown();
-    FLayouts.reset();
-  }
-
   /// A row layout `width` wide and 100 high.
   Owned<TovLayout> MakeRow(float width) {
     Owned<TovLayout> layout = MakeControl<TovLayout>("L");
@@ -50,10 +39,6 @@ class FlexRepeatTest : public ControlsTest {
   std::vector<TRectF> SentBounds(const TovControl* control) const {
     return PresentationOf(control).ValuesOf<TRectF>(Msg(TovControlMessage::Bounds));
   }
-
-  static inline const TUnitEntry kUnits[] = {DiagnosticsUnit, LayoutUnit};
-  std::unique_ptr<TTestPresentationAllocator> FLayouts;
-  std::unique_ptr<TUnitsScope> FUnits;
 };
 
 // Two 250-wide children that shrink alike, in a row whose width changes; at

@@ -238,6 +238,9 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
        "viewportWidth=10 rotation=45 | fillColor=#FF000000"},
       {"<rect width='5' height='5' transform='translate(1-1)'/>",
        "viewportWidth=10 translateX=1 translateY=-1 | fillColor=#FF000000"},
+      // Numbers and percentages mixed between commas make no colour.
+      {"<rect width='5' height='5' fill='rgba(0, 50%, 0, 0.5)'/>",
+       "viewportWidth=10 | fillColor=#FF000000"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
 }

@@ -219,6 +219,12 @@ class TovSnippet : public TovVectorDocument {
   /// every opacity its brushes set holds it, and a copy elsewhere trades it
   /// for the product there.
   float Alpha = 1;
+  /// The "color" its element inherits where it was read, and whether its
+  /// commands hold a colour taken from it (currentColor): a copy where
+  /// another colour is inherited is read anew.
+  std::string Color;
+  bool ReadsColor = false;
+  uint64_t ColorReadsBefore = 0;
   /// While its element is being read: a use inside it names an ancestor.
   bool Recording = false;
   /// Its place among the snippets being recorded while it records (0: the
@@ -498,8 +504,8 @@ class TovVectorReaderSVG : public TObject {
   /// read it inside itself or nest such reads too deep (logged).
   bool ReadUsedElement(TXmlInputNode node, std::string_view id, const char* attribute,
                        std::string_view reference, bool again = false);
-  /// The use gives what it draws a "color" of its own.
-  bool UseSetsColor(TXmlInputNode node);
+  /// A recorded copy of the source would not draw what the use draws.
+  bool CopyDiffers(TXmlInputNode node, const TovSnippet& source);
   /// The snippet's commands, charged first, into every receiver.
   void CopyCommands(TovSnippet& source);
   /// What a use passes on to what it draws: its paint, around `draw()`.
@@ -576,13 +582,18 @@ class TovVectorReaderSVG : public TObject {
   TInheritedPaint FInheritedStroke;
   /// What the enclosing elements give the opacities: the fill and stroke
   /// opacity properties (inherited as they are) and the product of every
-  /// enclosing "opacity", which multiplies into both.
+  /// enclosing "opacity", which multiplies into both; and the enclosing
+  /// element's own "opacity", which an "inherit" takes.
   struct TInheritedOpacity {
     float Fill = 1;
     float Stroke = 1;
     float Alpha = 1;
+    float Own = 1;
   };
   TInheritedOpacity FOpacity;
+  /// How many paints took FCurrentColor so far: a snippet that saw it grow
+  /// depends on the colour where it is copied.
+  uint64_t FColorReads = 0;
   /// The inherited "color" property of the element being read, which
   /// currentColor paints and stop colours take; SVG's initial one is black.
   std::string FCurrentColor = kInitialColor;

@@ -19,8 +19,10 @@
 namespace ovr {
 namespace {
 
-// The bit of "stop-color" among the properties a declaration decided.
+// The bits of "stop-color" and "stop-opacity" among the properties a
+// declaration decided.
 constexpr uint16_t kStopColorBit = 1u << 8;
+constexpr uint16_t kStopOpacityBit = 1u << 9;
 
 struct TPoint2D {
   double X = 0, Y = 0;
@@ -231,7 +233,11 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
                                                             : gradientStyle.StopColor;
     point.Color = ReadStopColor(stopColor ? std::string_view(*stopColor) : std::string_view(),
                                 style.Color.HasValue() ? style.Color.Get() : gradientColor);
-    const float opacity = style.StopOpacity.GetOr(1.0f);
+    // So does its opacity's.
+    const float opacity = (style.StopOpacity.HasValue() || !(style.Decided & kStopOpacityBit)
+                               ? style.StopOpacity
+                               : gradientStyle.StopOpacity)
+                              .GetOr(1.0f);
     // Clamped first: an opacity beyond 0..1 or NaN has no byte to round to.
     const double clamped =
         std::isnan(opacity) ? 0.0 : std::clamp(static_cast<double>(opacity), 0.0, 1.0);

@@ -374,6 +374,10 @@ void TovVectorReaderSVG::ComputeStyle(TXmlInputNode node, TsvgPaintingParams& st
       break;
     }
   }
+  // "opacity" is not inherited, so its "inherit" is no empty value but the
+  // enclosing element's own opacity.
+  constexpr uint16_t kOpacityBit = 1u << 1;
+  if ((style.Decided & kOpacityBit) && !style.Opacity.HasValue()) style.Opacity = FOpacity.Own;
 }
 
 std::string TovVectorReaderSVG::ElementColor(const TsvgPaintingParams& params) const {
@@ -492,6 +496,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(const TsvgPaintin
 
 void TovVectorReaderSVG::EnterOpacity(const TsvgPaintingParams& params) {
   FOpacity.Alpha *= params.Opacity.GetOr(1.0f);
+  FOpacity.Own = params.Opacity.GetOr(1.0f);
   if (params.FillOpacity.HasValue()) FOpacity.Fill = params.FillOpacity.Get();
   if (params.StrokeOpacity.HasValue()) FOpacity.Stroke = params.StrokeOpacity.Get();
 }
@@ -520,6 +525,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
       case TsvgPaint::TKind::CurrentColor:
         *colours[i] = FCurrentColor;
         inherited[i]->CurrentColor = FCurrentColor;
+        ++FColorReads;
         break;
       case TsvgPaint::TKind::Reference: {
         const TsvgGradientDefinition& definition = *GradientOf(paints[i]);
@@ -559,6 +565,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
           break;
         case TsvgPaint::TKind::CurrentColor:
           *colours[i] = FCurrentColor;
+          ++FColorReads;
           break;
         case TsvgPaint::TKind::Reference:
           gradient = GradientOf(paints[i]);
@@ -568,7 +575,10 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
       // The group wrote its own colour already; a shape of another colour
       // states its own.
       const std::string& groupColor = inherited[i]->CurrentColor;
-      if (!groupColor.empty() && groupColor != FCurrentColor) *colours[i] = FCurrentColor;
+      if (!groupColor.empty()) {
+        ++FColorReads;
+        if (groupColor != FCurrentColor) *colours[i] = FCurrentColor;
+      }
       gradient = inherited[i]->Gradient;
     }
     if (!gradient) continue;

@@ -59,6 +59,8 @@ TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
   auto [it, added] = FSnippets.try_emplace(std::string(id));
   it->second = Make<TovSnippet>(std::string(id));
   it->second->Alpha = FOpacity.Alpha;
+  it->second->Color = FCurrentColor;
+  it->second->ColorReadsBefore = FColorReads;
   it->second->Recording = true;
   it->second->Depth = FCreatingSnippets.size();
   it->second->Output.Level = static_cast<int64_t>(FPaintScopes.size()) - 1;
@@ -69,6 +71,7 @@ TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
 void TovVectorReaderSVG::StopRecording(TovSnippet* snippet) noexcept {
   if (!snippet) return;
   snippet->Recording = false;
+  snippet->ReadsColor = FColorReads != snippet->ColorReadsBefore;
   const auto it = std::find(FCreatingSnippets.rbegin(), FCreatingSnippets.rend(), snippet);
   if (it != FCreatingSnippets.rend()) FCreatingSnippets.erase(std::next(it).base());
   // The guards noted while it recorded are elements around it, or itself,
@@ -132,9 +135,7 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
     DoBeginGroup();
     ApplyTransform(node);
   }
-  // A use that sets "color" reads what it names anew where it stands: a
-  // recorded copy holds the colours of where that was read.
-  if (source && !UseSetsColor(node))
+  if (source && !CopyDiffers(node, *source))
     CopySnippet(node, *source);
   else if (!id.empty())
     ReadUsedElement(node, id, attribute, reference, source != nullptr);
@@ -142,10 +143,27 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
   StopRecording(snippet);
 }
 
-bool TovVectorReaderSVG::UseSetsColor(TXmlInputNode node) {
+bool TovVectorReaderSVG::CopyDiffers(TXmlInputNode node, const TovSnippet& source) {
+  // What the use names is read anew where it stands when a recorded copy
+  // would hold what differs there: the colours of where it was read, or no
+  // gradient where the use lays one onto bounding boxes (each path of the
+  // copy lays it onto its own). Reads anew nest only so deep; deeper, the
+  // copy is the better drawing.
+  if (FReadingUsed.size() >= kMaxUsedNesting) return false;
   TsvgPaintingParams params;
   ComputeStyle(node, params, true);
-  return params.Color.HasValue();
+  if (params.Color.HasValue() || (source.ReadsColor && FCurrentColor != source.Color)) return true;
+  const TsvgPaintHandle* paints[2] = {&params.Fill, &params.Stroke};
+  const TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
+  const int64_t taking[2] = {source.Output.InheritedFillPaths, source.Output.InheritedStrokePaths};
+  for (int i = 0; i < 2; ++i) {
+    if (taking[i] == 0) continue;
+    const TsvgPaintHandle& own = *paints[i];
+    const TsvgGradientDefinition* gradient = inherited[i]->Gradient;
+    if (own) gradient = own->Kind == TsvgPaint::TKind::Reference ? FindGradient(own->Id) : nullptr;
+    if (gradient && !gradient->UserSpace) return true;
+  }
+  return false;
 }
 
 bool TovVectorReaderSVG::ReadUsedElement(TXmlInputNode node, std::string_view id,
@@ -210,6 +228,8 @@ void TovVectorReaderSVG::CopyCommands(TovSnippet& source) {
   // by those around what it copies. Where that product was 0 nothing is
   // left to scale.
   const float alpha = source.Alpha > 0 ? FOpacity.Alpha / source.Alpha : 1.0f;
+  // A copy of colours taken where the source was read holds them here too.
+  if (source.ReadsColor) ++FColorReads;
   // Copies are charged before they are made: uses of uses multiply the
   // commands, the transform steps and the data, and the work a file causes
   // must stay within what it may write.

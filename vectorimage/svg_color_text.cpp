@@ -55,7 +55,7 @@ bool TryReadRgbChannel(std::string_view text, long double& value) {
   return true;
 }
 
-// rgb() and rgba(): integers or percentages, an optional alpha as 0..1 or a
+// rgb() and rgba(): numbers or percentages, an optional alpha as 0..1 or a
 // percentage, commas or blanks (and "/" before the alpha) between them.
 bool TryReadRgb(std::string_view text, std::string& color) {
   if (!text.ends_with(')')) return false;
@@ -65,6 +65,12 @@ bool TryReadRgb(std::string_view text, std::string& color) {
   long double channels[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < 3; ++i)
     if (!TryReadRgbChannel(parts[i], channels[i])) return false;
+  // Written with commas, the channels are all numbers or all percentages:
+  // renderers refuse a mix there.
+  const bool firstPercent = parts[0].ends_with('%');
+  if (text.find(',') != std::string_view::npos &&
+      (parts[1].ends_with('%') != firstPercent || parts[2].ends_with('%') != firstPercent))
+    return false;
   if (parts.size() == 4) {
     const bool percent = parts[3].ends_with('%');
     double alpha = 0;

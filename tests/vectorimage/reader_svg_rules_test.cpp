@@ -114,6 +114,10 @@ TEST(SvgRules, StopsTakeTheirColourAndOpacityThroughTheCascade) {
       {"<linearGradient id='g' stop-color='green'><stop stop-color='red'/>"
        "<stop offset='1' stop-color='inherit'/></linearGradient>",
        "viewportWidth=10 | color=#FFFF0000 color=#FF008000"},
+      // So does an inherited stop opacity.
+      {"<linearGradient id='g' stop-opacity='.5'><stop stop-color='red' stop-opacity='inherit'/>"
+       "<stop offset='1' stop-color='red' stop-opacity='.2'/></linearGradient>",
+       "viewportWidth=10 | color=#80FF0000 color=#33FF0000"},
   };
   for (const TRuleCase& c : cases)
     EXPECT_EQ(PaintOf(std::string(c.body) + shape), c.paint) << c.body;
@@ -135,6 +139,14 @@ TEST(SvgRules, OpacitiesMultiplyDownTheTree) {
        "stroke-opacity='.2'/></g>",
        "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.5 strokeColor=#FFFF0000 strokeAlpha=0.1 "
        "strokeWidth=1"},
+      // "opacity" is not inherited: its inherit takes the parent's own value,
+      // which multiplies once more.
+      {"<g opacity='.5'><rect width='5' height='5' opacity='inherit'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.25"},
+      {"<g opacity='.5'><g><rect width='5' height='5' style='opacity:inherit'/></g></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.5 strokeAlpha=0.5"},
+      {"<g opacity='.5'><g style='opacity:inherit'><rect width='5' height='5'/></g></g>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.25 strokeAlpha=0.25"},
       // Written as short as the file wrote it.
       {"<rect width='5' height='5' fill-opacity='0.3'/>",
        "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.3"},
@@ -169,6 +181,27 @@ TEST(SvgRules, AUsePassesItsPropertiesOnToTheCopy) {
       {"<defs><rect id='s' width='5' height='5' fill='currentColor'/></defs>"
        "<use href='#s' color='green'/><use href='#s' style='color:blue'/>",
        "viewportWidth=10 | fillColor=#FF008000 | fillColor=#FF0000FF"},
+      // ... and a colour inherited from around the use, for an element read
+      // before it and for one read after it.
+      {"<defs><rect id='s' width='5' height='5' fill='currentColor'/></defs>"
+       "<g color='green'><use href='#s'/></g><g style='color:blue'><use href='#s'/></g>",
+       "viewportWidth=10 | fillColor=#FF008000 | fillColor=#FF0000FF"},
+      {"<g color='green'><use href='#s'/></g><defs><g id='s'><rect width='5' height='5' "
+       "stroke='currentColor'/></g></defs>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FF008000 strokeWidth=1"},
+      {"<g color='green'><use href='#s'/></g><rect id='s' width='5' height='5' "
+       "stroke='currentColor'/>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FF008000 strokeWidth=1 | "
+       "fillColor=#FF000000 strokeColor=#FF000000 strokeWidth=1"},
+      // A gradient on bounding boxes that the use gives, or a group around
+      // it, is laid onto the copy's own box.
+      {"<linearGradient id='g'><stop stop-color='green'/></linearGradient>"
+       "<defs><rect id='s' width='5' height='5'/></defs><use href='#s' fill='url(#g)'/>",
+       "viewportWidth=10 | fillColor=#FF008000"},
+      {"<linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+       "</linearGradient><defs><rect id='s' width='5' height='5'/></defs>"
+       "<g stroke='url(#g)'><use href='#s'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeWidth=1 color=#FFFF0000 color=#FF0000FF"},
       // A use of a use.
       {"<defs><rect id='s' width='5' height='5'/></defs><use id='u' href='#s' fill='red'/>"
        "<use href='#u'/>",
@@ -205,6 +238,9 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
        "viewportWidth=10 rotation=45 | fillColor=#FF000000"},
       {"<rect width='5' height='5' transform='translate(1-1)'/>",
        "viewportWidth=10 translateX=1 translateY=-1 | fillColor=#FF000000"},
+      // Numbers and percentages mixed between commas make no colour.
+      {"<rect width='5' height='5' fill='rgba(0, 50%, 0, 0.5)'/>",
+       "viewportWidth=10 | fillColor=#FF000000"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
 }

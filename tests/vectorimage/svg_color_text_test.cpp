@@ -22,6 +22,7 @@ TEST(ColorText, ReadsColoursAsTextsVectorDrawableReads) {
       {"rgba(0 0 255 / 25%)", "#400000FF"},
       {"rgba(300,-5,0.5,2)", "#FFFF0000"},
       {"rgb(NaN,INF,-INF)", "#FF00FF00"},
+      {"rgb(0 50% 0)", "#FF008000"},
       {"currentColor", "#FF000000"},
       {"transparent", "#00000000"},
       {"none", "#00000000"},
@@ -31,8 +32,9 @@ TEST(ColorText, ReadsColoursAsTextsVectorDrawableReads) {
     EXPECT_TRUE(TryReadColor(text, color)) << text;
     EXPECT_EQ(color, expected) << text;
   }
-  for (const char* text : {"#ggg", "#12345", "", "#", "rgb(1,2)", "rgb(1,2,3", "hsl(0,0%,0%)",
-                           "misspelt", "inherit", "url(#g)"}) {
+  for (const char* text :
+       {"#ggg", "#12345", "", "#", "rgb(1,2)", "rgb(1,2,3", "hsl(0,0%,0%)", "misspelt", "inherit",
+        "url(#g)", "rgba(0, 50%, 0, 0.5)", "rgb(100%,0,0)"}) {
     std::string color = "kept";
     EXPECT_FALSE(TryReadColor(text, color)) << text;
   }

@@ -244,6 +244,63 @@ void BM_ChainFree(benchmark::State& state) {
 }
 TREE_SIZES(BM_ChainFree);
 
+/// The end of loading of many layout roots side by side: layouts under a
+/// plain control, each its own root, each asking for a pass.
+void BM_RootsLoaded(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Owned<TovControl> root = Make<TovControl>(nullptr);
+    root->BeginLoading();
+    root->SetBounds({0, 0, 1000, 1000});
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      TovLayout* const layout = Make<TovLayout>(root.get()).release();
+      layout->BeginLoading();
+      layout->SetBounds({0, 0, 10, 10});
+      layout->SetParent(root.get());
+    }
+    state.ResumeTiming();
+    root->Loaded();
+    for (TovControl* layout : root->Controls()) layout->Loaded();
+    TMainQueue::Process();
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_RootsLoaded);
+
+/// A hit test that misses every child of one wide row: each child is asked
+/// once, and found in its place among its siblings without a search.
+void BM_WideHitTestMiss(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  Owned<TovLayout> root = Make<TovLayout>(nullptr);
+  root->BeginLoading();
+  root->SetBounds({0, 0, 1000, 1000});
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    TovControl* const item = Make<TovControl>(root.get()).release();
+    item->BeginLoading();
+    item->SetBounds({0, 0, 10, 10});
+    item->SetParent(root.get());
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(root->ControlAtPoint({500, 500}));
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_WideHitTestMiss);
+
+/// A hit test down a chain to its last link, level after level.
+void BM_ChainHitTest(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentControls controls;
+  Owned<TovLayout> root = MakeChain(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(root->ControlAtPoint({5, 5}));
+  Report(state, state.range(0));
+}
+TREE_SIZES(BM_ChainHitTest);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,6 +2,8 @@
 // stored tests and the saved size that streams carry.
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include "foundation/component_streaming.h"
 #include "foundation/numbers.h"
@@ -86,26 +88,76 @@ bool TovControl::HitTestPoint(const TPointF& localPoint) {
 
 TovControl* TovControl::ControlAtPoint(const TPointF& localPoint, bool ignoreStored) {
   (void)ignoreStored;
-  TLivenessGuard alive(FLiveness);
-  const TPointF offset = GetContentOffset();
-  // The last child lies on top. Hit tests ask the presentations, which may
-  // change the list: only children still in it are asked.
-  const std::vector<TovControl*> children(FControls);
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    TovControl* child = *it;
-    if (std::find(FControls.begin(), FControls.end(), child) == FControls.end()) continue;
+  // Depth first over an explicit stack, so that a chain of any depth is
+  // searched in bounded stack. The last child lies on top. Hit tests ask the
+  // presentations, which may change the lists: only children still in them
+  // are asked, and a control that went gives up its search, as does then
+  // each level above it that went too.
+  struct TLevel {
+    TLevel(TovControl& control, const TPointF& point)
+        : Control(&control), Alive(control.FLiveness), Point(point) {}
+    TovControl* Control;
+    TLivenessGuard Alive;
+    TPointF Point;
+    TPointF Offset;
+    std::vector<TovControl*> Children;
+    size_t Next = 0;
+  };
+  // A deque keeps each level, and the guard in it, where it was made; the
+  // levels go innermost first, as guards must (user code may have moved a
+  // control below itself, so that two levels watch it).
+  struct TLevels : std::deque<TLevel> {
+    ~TLevels() {
+      while (!empty()) pop_back();
+    }
+  } stack;
+  const auto enter = [&](TovControl& control, const TPointF& point) {
+    TLevel& level = stack.emplace_back(control, point);
+    level.Offset = control.GetContentOffset();
+    level.Children = control.FControls;
+    level.Next = level.Children.size();
+  };
+  const auto giveUp = [&] {
+    do stack.pop_back();
+    while (!stack.empty() && !stack.back().Alive.Alive());
+  };
+  enter(*this, localPoint);
+  while (!stack.empty()) {
+    TLevel& level = stack.back();
+    TovControl* const control = level.Control;
+    if (level.Next == 0) {
+      if (control->HitTestPoint(level.Point) && level.Alive.Alive()) return control;
+      giveUp();
+      continue;
+    }
+    const size_t i = --level.Next;
+    TovControl* const child = level.Children[i];
+    // One still in its place needs no search: a search for each child of a
+    // wide list would make every miss cost the square of its width.
+    const auto& children = control->FControls;
+    if ((i >= children.size() || children[i] != child) &&
+        std::find(children.begin(), children.end(), child) == children.end())
+      continue;
     if (!child->FVisible) continue;
     const TPointF position = child->FPosition->ToPointF();
-    const TPointF inner{localPoint.X - position.X - offset.X, localPoint.Y - position.Y - offset.Y};
+    const TPointF inner{level.Point.X - position.X - level.Offset.X,
+                        level.Point.Y - position.Y - level.Offset.Y};
     // The child's hit test may free the child alone, or move it elsewhere.
-    const TLivenessGuard childAlive(child->FLiveness);
-    const bool hit = child->HitTestPoint(inner);
-    if (!alive.Alive()) return nullptr;
-    if (!hit || !childAlive.Alive() || child->FParent != this) continue;
-    if (TovControl* found = child->ControlAtPoint(inner, false)) return found;
-    if (!alive.Alive()) return nullptr;
+    bool descend = false, gone = false;
+    {
+      const TLivenessGuard childAlive(child->FLiveness);
+      const bool hit = child->HitTestPoint(inner);
+      gone = !level.Alive.Alive();
+      descend = !gone && hit && childAlive.Alive() && child->FParent == control;
+    }
+    // Levels change only once the child's guard has ended: guards end
+    // innermost first.
+    if (gone)
+      giveUp();
+    else if (descend)
+      enter(*child, inner);
   }
-  return HitTestPoint(localPoint) && alive.Alive() ? this : nullptr;
+  return nullptr;
 }
 
 TPointF TovControl::LocalToForm(const TPointF& localPoint) const {

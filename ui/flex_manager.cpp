@@ -119,14 +119,22 @@ bool TovFlexManager::HasControl(const IOVRFlexControl* control) const noexcept {
 }
 
 bool TovFlexManager::IsPending(const IOVRFlexControl* control) const noexcept {
-  return std::find(FNeedsRecalculateControls.begin(), FNeedsRecalculateControls.end(), control) !=
-         FNeedsRecalculateControls.end();
+  return FNeedsRecalculateControls.contains(const_cast<IOVRFlexControl*>(control));
 }
 
 void TovFlexManager::RemovePending(const IOVRFlexControl* control) noexcept {
-  const auto found =
-      std::find(FNeedsRecalculateControls.begin(), FNeedsRecalculateControls.end(), control);
-  if (found != FNeedsRecalculateControls.end()) FNeedsRecalculateControls.erase(found);
+  FNeedsRecalculateControls.erase(const_cast<IOVRFlexControl*>(control));
+}
+
+const std::vector<IOVRFlexControl*>& TovFlexManager::PendingRoots() const {
+  std::vector<std::pair<uint64_t, IOVRFlexControl*>> ordered;
+  ordered.reserve(FNeedsRecalculateControls.size());
+  for (const auto& [control, ticket] : FNeedsRecalculateControls)
+    ordered.emplace_back(ticket, control);
+  std::sort(ordered.begin(), ordered.end());
+  FPendingRoots.clear();
+  for (const auto& entry : ordered) FPendingRoots.push_back(entry.second);
+  return FPendingRoots;
 }
 
 void TovFlexManager::AddControl(IOVRFlexControl* control) {

@@ -186,10 +186,9 @@ class TovFlexManager : public TObject {
   /// Lays out the control's subtree for `wishedSize` without writing
   /// anything back; the next pass undoes the wished size.
   void RecalculateLayoutNodes(IOVRFlexControl* control, TSizeF wishedSize);
-  /// The roots that wait for a queued pass, in request order.
-  const std::vector<IOVRFlexControl*>& PendingRoots() const noexcept {
-    return FNeedsRecalculateControls;
-  }
+  /// The roots that wait for a queued pass, in request order; the list
+  /// stays as it is until the next call.
+  const std::vector<IOVRFlexControl*>& PendingRoots() const;
 
   /// Yoga sizes the control's height itself, no computation: no flex
   /// container parent, an absolute control anchored at exactly one of top and
@@ -262,7 +261,14 @@ class TovFlexManager : public TObject {
 
   YGConfigRef FDefaultConfig = nullptr;
   std::unordered_map<const IOVRFlexControl*, std::unique_ptr<TovControlNode>> FControlsNodes;
-  std::vector<IOVRFlexControl*> FNeedsRecalculateControls;
+  /// The roots that wait for a queued pass, each with the number of its
+  /// request: many roots side by side ask in turn, and each request and pass
+  /// looks its root up, so a list searched per request would grow as the
+  /// square of their number.
+  std::unordered_map<IOVRFlexControl*, uint64_t> FNeedsRecalculateControls;
+  uint64_t FLastPendingTicket = 0;
+  /// What `PendingRoots` gave last.
+  mutable std::vector<IOVRFlexControl*> FPendingRoots;
   TovLogTarget FLogTarget = TovLogTarget::Log;
   std::string FDumpBuffer;
   /// The visit list of the latest pass, kept so that the next one reuses its memory.

@@ -298,7 +298,7 @@ void TovFlexManager::AsyncRecalculateLayout(IOVRFlexControl* control) {
   if (TracesLayout())
     TovLog::Trace("[FlexBox]: Получен запрос на асинхронное выравнивание: root=%s, initiator=%s",
                   root->FlexObject().ToString(), control->FlexObject().ToString());
-  FNeedsRecalculateControls.push_back(root);
+  FNeedsRecalculateControls.emplace(root, ++FLastPendingTicket);
   // Queued even on the main thread, so that it runs after the current work;
   // tagged, so that a manager that goes first withdraws it.
   TMainQueue::ForceQueue([this, root] { RunQueuedPass(root); }, this);

@@ -106,6 +106,29 @@ TEST_F(ControlsTest, HitTestsFindTheTopmostVisibleControl) {
   }
 }
 
+TEST_F(ControlsTest, HitTestsGoDownADeepChainInBoundedStack) {
+  // Each control is the child of the one before and covers the same square:
+  // the search went one nested call per level and overflowed the stack.
+  constexpr int kDepth = 100000;
+  Owned<TTestControl> root = MakeControl("R");
+  root->SetVisible(false);
+  TovControl* last = root.get();
+  for (int i = 0; i < kDepth; ++i) {
+    TovControl* control = Make<TTestControl>(nullptr).release();
+    control->SetTag(i);
+    control->SetBounds({0, 0, 10, 10});
+    control->SetParent(last);
+    last = control;
+  }
+  root->SetBounds({0, 0, 10, 10});
+  root->SetVisible(true);
+  EXPECT_EQ(root->ControlAtPoint({5, 5}), last);
+  // A hidden deepest level leaves the one above it as the answer.
+  last->SetVisible(false);
+  EXPECT_EQ(root->ControlAtPoint({5, 5}), last->Parent());
+  EXPECT_EQ(root->ControlAtPoint({50, 5}), nullptr);
+}
+
 TEST_F(ControlsTest, LocalPointsTurnIntoFormPointsThroughEveryAncestor) {
   Owned<TTestForm> form = MakeControl<TTestForm>("F");
   form->Position()->SetPointF(10, 20);

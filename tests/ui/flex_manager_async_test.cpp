@@ -46,6 +46,28 @@ TEST_F(FlexManagerAsyncTest, RequestsForOneTreeCoalesceIntoOneLaterPass) {
   EXPECT_TRUE(FlexManager().PendingRoots().empty());
 }
 
+TEST_F(FlexManagerAsyncTest, RootsSideBySideWaitInRequestOrderAndEachLeavesWithItsPass) {
+  // Roots of their own trees: a root asked again while it waits keeps its
+  // place, one laid out meanwhile leaves, and asked again it goes last.
+  std::vector<Owned<TFakeFlexContainer>> roots;
+  for (const char* name : {"P", "Q", "S"})
+    roots.push_back(MakeContainer(name, 50, 50, TovFlexDirection::Row, &FEvents));
+  const auto root = [&](size_t i) -> IOVRFlexControl* { return roots[i].get(); };
+  for (size_t i : {0u, 1u, 2u, 0u}) FlexManager().AsyncRecalculateLayout(root(i));
+  EXPECT_EQ(FlexManager().PendingRoots(), (std::vector{root(0), root(1), root(2)}));
+  FlexManager().RecalculateLayout(root(0));
+  FlexManager().AsyncRecalculateLayout(root(0));
+  EXPECT_EQ(FlexManager().PendingRoots(), (std::vector{root(1), root(2), root(0)}));
+  // A root that goes stops waiting.
+  roots[1].reset();
+  EXPECT_EQ(FlexManager().PendingRoots(), (std::vector{root(2), root(0)}));
+  FEvents.clear();
+  TMainQueue::Process();
+  EXPECT_TRUE(FlexManager().PendingRoots().empty());
+  EXPECT_EQ(std::count(FEvents.begin(), FEvents.end(), "Bounds:P"), 1);
+  EXPECT_EQ(std::count(FEvents.begin(), FEvents.end(), "Bounds:S"), 1);
+}
+
 TEST_F(FlexManagerAsyncTest, ASynchronousPassMeanwhileLeavesTheQueuedOneNothingToDo) {
   FlexManager().AsyncRecalculateLayout(FChild);
   FlexManager().RecalculateLayout(FChild);

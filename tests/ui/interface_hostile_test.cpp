@@ -18,6 +18,8 @@
 #include "foundation/component_streaming.h"
 #include "foundation/exceptions.h"
 #include "foundation/main_queue.h"
+#include "foundation/message_manager.h"
+#include "foundation/types_autorelease_pool.h"
 #include "tests/support/hostile_runs.h"
 #include "tests/support/watchdog.h"
 #include "tests/ui/forms_fixture.h"
@@ -256,7 +258,7 @@ void TWorld::Act(TObject* sender) {
   auto* const form = dynamic_cast<TovCustomForm*>(one);
   // A refused change is an answer, not a failure.
   try {
-    switch (Random.Below(24)) {
+    switch (Random.Below(25)) {
       case 0:
       case 1:
         Free(one);
@@ -332,6 +334,9 @@ void TWorld::Act(TObject* sender) {
           layout->AlignmentChildren()->SetDirection(Random.Chance(0.5) ? TovFlexDirection::Row
                                                                        : TovFlexDirection::Column);
         break;
+      case 23:  // freed by the main queue later, or gone before
+        if (one) TovAutoreleasePool::Release(one);
+        break;
       default:
         TMainQueue::Process();
         break;
@@ -359,6 +364,11 @@ TEST_F(InterfaceHostile, ControlsLayoutsAndFormsSurviveHandlersThatActOnWhatIsTo
                                    std::chrono::seconds(60));
     TWorld world(seed);
     gWorld = &world;
+    // A theme broadcast is heard by every control of the changed form, and
+    // by a subscriber that acts for the form sending it.
+    TMessageSubscription themeHeard =
+        TMessageManager::DefaultManager().Subscribe<TovThemeChangedMessage>(
+            [](TObject* sender, const TovThemeChangedMessage&) { ActFrom(sender); });
     // A few objects in a tree, made without acts.
     for (int i = 0; i < 6; ++i) MakeOne(world, world.Any());
     for (int step = 0; step < 30 && !::testing::Test::HasFailure(); ++step) {
@@ -366,6 +376,7 @@ TEST_F(InterfaceHostile, ControlsLayoutsAndFormsSurviveHandlersThatActOnWhatIsTo
       world.Act(world.Random.Chance(0.5) ? world.Any() : nullptr);
     }
     FreeAll(world);
+    themeHeard.Unsubscribe();
     gWorld = nullptr;
     FreeFormManager();
     FControls->ForgetMade();

@@ -1,10 +1,11 @@
 // Real controls, layouts and forms under user code that frees, moves, shows,
-// hides, closes and re-indexes anything at every call out: destroy handlers,
-// destroying observers, resize, parent change, activation, deactivation,
-// close and the presentations' answers to bounds queries. Unlike the forms'
-// seeded test, the acts also reach objects whose destruction has begun and
-// the form manager itself. Any sanitizer report, abort or hang fails, and
-// the failing seed is printed.
+// hides, closes, re-indexes, realigns, re-themes and copies anything at every
+// call out: destroy handlers, destroying observers, resize, move, parent
+// change, activation, deactivation, close and the presentations' answers to
+// bounds queries, measures and theme, background and form changes. Unlike
+// the forms' seeded test, the acts also reach objects whose destruction has
+// begun and the form manager itself, and run inside update brackets. Any sanitizer report, abort or
+// hang fails, and the failing seed is printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "foundation/component_streaming.h"
 #include "foundation/exceptions.h"
 #include "foundation/main_queue.h"
+#include "foundation/message_manager.h"
+#include "foundation/types_autorelease_pool.h"
 #include "tests/support/hostile_runs.h"
 #include "tests/support/watchdog.h"
 #include "tests/ui/forms_fixture.h"
@@ -44,6 +47,7 @@ class THandlers : public TObject, public IOVRNotificationObserver<TovNotificatio
     ActFrom(sender);
   }
   void HandleResize(TObject* sender, TSizeF) { ActFrom(sender); }
+  void HandleMove(TObject* sender, TPointF) { ActFrom(sender); }
   void OnNotification(TObject* sender, TovNotificationType) override { ActFrom(sender); }
 
  private:
@@ -56,6 +60,7 @@ THandlers gHandlers;
 void Hook(TovControl& control) {
   control.SetOnDestroy(TNotifyEvent::Bind<&THandlers::Handle>(&gHandlers));
   control.SetOnResized(TovResizedEvent::Bind<&THandlers::HandleResize>(&gHandlers));
+  control.SetOnPositionChanged(TovPositionChangedEvent::Bind<&THandlers::HandleMove>(&gHandlers));
   control.SubscribeOnNotification(
       &gHandlers,
       TovNotificationTypes{TovNotificationType::Destroying, TovNotificationType::ChildRemoved});
@@ -161,7 +166,10 @@ void HookPresentations(TTestPresentationAllocator& allocator, TovControl* contro
     if (presentation->Control == control && !presentation->OnMessage)
       presentation->OnMessage = [](TTestPresentation& p, const TTestPresentation::TRecord& r) {
         if (r.MsgID == Msg(TovControlMessage::AdjustBounds) ||
-            r.MsgID == Msg(TovControlMessage::MeasureSize))
+            r.MsgID == Msg(TovControlMessage::MeasureSize) ||
+            r.MsgID == Msg(TovControlMessage::Theme) ||
+            r.MsgID == Msg(TovControlMessage::Background) ||
+            r.MsgID == Msg(TovControlMessage::FormChanged))
           ActFrom(p.Control);
       };
 }
@@ -173,14 +181,14 @@ class InterfaceHostile : public FormsTest {
     FUnits = std::make_unique<TUnitsScope>(kUnits);
     FIfaceControls = std::make_unique<TTestPresentationAllocator>("TIfaceControl");
     FIfaceLayouts = std::make_unique<TTestPresentationAllocator>("TIfaceLayout");
-    RegisterClass(TIfaceForm::StaticClassInfo);
+    for (const TClassInfo* info : kClasses) RegisterClass(*info);
     TResourceStore::Register("TIfaceForm", R"({"class":"Tests.Iface.TIfaceForm"})");
     gTest = this;
   }
   void TearDown() override {
     gTest = nullptr;
     TResourceStore::Unregister("TIfaceForm");
-    UnregisterClass(TIfaceForm::StaticClassInfo);
+    for (const TClassInfo* info : kClasses) UnregisterClass(*info);
     FUnits.reset();
     FormsTest::TearDown();
     FIfaceLayouts.reset();
@@ -215,9 +223,22 @@ class InterfaceHostile : public FormsTest {
     return made;
   }
 
+  /// Hooks a copy made by `Clone`, when it is still alive.
+  static void Adopt(TWorld& world, TovControl* copy) {
+    if (!copy || !world.Has(copy)) return;
+    Hook(*copy);
+    auto& allocator = dynamic_cast<TovCustomForm*>(copy) ? *gTest->FFormPresentations
+                      : dynamic_cast<TovLayout*>(copy)   ? *gTest->FIfaceLayouts
+                                                         : *gTest->FIfaceControls;
+    HookPresentations(allocator, copy);
+  }
+
   static inline InterfaceHostile* gTest = nullptr;
 
  protected:
+  static inline const TClassInfo* const kClasses[] = {&TIfaceControl::StaticClassInfo,
+                                                      &TIfaceLayout::StaticClassInfo,
+                                                      &TIfaceForm::StaticClassInfo};
   static inline const TUnitEntry kUnits[] = {DiagnosticsUnit, LayoutUnit};
   std::unique_ptr<TUnitsScope> FUnits;
   std::unique_ptr<TTestPresentationAllocator> FIfaceControls, FIfaceLayouts;
@@ -237,7 +258,7 @@ void TWorld::Act(TObject* sender) {
   auto* const form = dynamic_cast<TovCustomForm*>(one);
   // A refused change is an answer, not a failure.
   try {
-    switch (Random.Below(16)) {
+    switch (Random.Below(25)) {
       case 0:
       case 1:
         Free(one);
@@ -282,6 +303,40 @@ void TWorld::Act(TObject* sender) {
         if (Objects.size() < 24)
           InterfaceHostile::MakeOne(*this, Random.Chance(0.6) ? one : nullptr);
         break;
+      case 15:
+        if (one) one->Realign();
+        break;
+      case 16:  // a bracket around user code, which may free the control inside it
+        if (one) {
+          one->BeginUpdate();
+          Act(one);
+          if (Has(one)) one->EndUpdate();
+        }
+        break;
+      case 17:
+        if (form) form->SetThemeName(Random.Chance(0.5) ? "Dark" : "Light");
+        break;
+      case 18:
+        if (one) one->UpdateTheme("Dark");
+        break;
+      case 19:  // the copy calls the same handlers; it joins the world as a root
+        if (one && Objects.size() < 24) InterfaceHostile::Adopt(*this, one->Clone(true).release());
+        break;
+      case 20:
+        if (one) one->Position()->SetPointF(static_cast<float>(Random.Below(50)), 3);
+        break;
+      case 21:
+        if (auto* layout = dynamic_cast<TovCustomLayout*>(one))
+          layout->Padding()->SetLeft(static_cast<float>(Random.Below(20)));
+        break;
+      case 22:
+        if (auto* layout = dynamic_cast<TovCustomLayout*>(one))
+          layout->AlignmentChildren()->SetDirection(Random.Chance(0.5) ? TovFlexDirection::Row
+                                                                       : TovFlexDirection::Column);
+        break;
+      case 23:  // freed by the main queue later, or gone before
+        if (one) TovAutoreleasePool::Release(one);
+        break;
       default:
         TMainQueue::Process();
         break;
@@ -309,6 +364,11 @@ TEST_F(InterfaceHostile, ControlsLayoutsAndFormsSurviveHandlersThatActOnWhatIsTo
                                    std::chrono::seconds(60));
     TWorld world(seed);
     gWorld = &world;
+    // A theme broadcast is heard by every control of the changed form, and
+    // by a subscriber that acts for the form sending it.
+    TMessageSubscription themeHeard =
+        TMessageManager::DefaultManager().Subscribe<TovThemeChangedMessage>(
+            [](TObject* sender, const TovThemeChangedMessage&) { ActFrom(sender); });
     // A few objects in a tree, made without acts.
     for (int i = 0; i < 6; ++i) MakeOne(world, world.Any());
     for (int step = 0; step < 30 && !::testing::Test::HasFailure(); ++step) {
@@ -316,6 +376,7 @@ TEST_F(InterfaceHostile, ControlsLayoutsAndFormsSurviveHandlersThatActOnWhatIsTo
       world.Act(world.Random.Chance(0.5) ? world.Any() : nullptr);
     }
     FreeAll(world);
+    themeHeard.Unsubscribe();
     gWorld = nullptr;
     FreeFormManager();
     FControls->ForgetMade();

@@ -21,7 +21,7 @@ void TovVectorReaderSVG::WalkDefinitions(TXmlInputNode root, TVisit visit, TEnte
                                          TLeave leave) {
   WalkElements(
       root,
-      [this, &visit, &enter](TXmlInputNode node) {
+      [&visit, &enter](TXmlInputNode node) {
         TsvgNodeKind kind;
         if (!ReadNodeKind(node, kind)) return false;
         if (!IsContainer(kind)) {

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "assets/assets.h"
@@ -625,6 +626,11 @@ class TovControl : public TComponent,
   static void FreePendingControls() noexcept;
   /// The form is going: controls outside its tree that still link to it let go.
   void ForgetLeavingForm() noexcept;
+  /// Names `form` as the control's form, and the form keeps the control
+  /// among those that name it.
+  void LinkForm(TovControl* form);
+  /// A form that goes: every control that still names it lets go of it.
+  void ForgetFormLinks() noexcept;
   /// Keeps the absolute anchors in step with the position and size.
   void UpdateRelativePosition();
   // Change callbacks of the settings objects and the realign state.
@@ -643,8 +649,11 @@ class TovControl : public TComponent,
 
   // Owned members are freed last to first: links and the realign state go
   // before the settings objects, the observers last.
-  TovControl* FParent = nullptr;       ///< not owned
-  TovControl* FForm = nullptr;         ///< not owned
+  TovControl* FParent = nullptr;  ///< not owned
+  TovControl* FForm = nullptr;    ///< not owned
+  /// When the control is a form, the controls whose `FForm` names it: user
+  /// code can free a form while controls outside its tree still name it.
+  std::unordered_set<TovControl*> FFormLinks;
   std::vector<TovControl*> FControls;  ///< not owned: `DeleteControls` frees them
   /// The child `DeleteControls` has taken out of `FControls` and lets go of.
   TovControl* FDeletedChild = nullptr;

@@ -40,7 +40,23 @@ class TLeaving {
 
 TovControl::~TovControl() {
   ForgetPendingFree();
+  LinkForm(nullptr);
+  ForgetFormLinks();
   std::replace(gLeaving.begin(), gLeaving.end(), this, static_cast<TovControl*>(nullptr));
+}
+
+void TovControl::LinkForm(TovControl* form) {
+  if (FForm == form) return;
+  if (FForm) FForm->FFormLinks.erase(this);
+  FForm = nullptr;
+  if (form) form->FFormLinks.insert(this);
+  FForm = form;
+}
+
+void TovControl::ForgetFormLinks() noexcept {
+  for (TovControl* control : FFormLinks)
+    if (control->FForm == this) control->FForm = nullptr;
+  FFormLinks.clear();
 }
 
 void TovControl::ForgetLeavingForm() noexcept {
@@ -53,7 +69,7 @@ void TovControl::ForgetLeavingForm() noexcept {
       TovControl* const control = stack.back();
       stack.pop_back();
       if (control->FForm != this) continue;
-      control->FForm = nullptr;
+      control->LinkForm(nullptr);
       stack.insert(stack.end(), control->FControls.begin(), control->FControls.end());
     }
   }
@@ -150,7 +166,8 @@ void TovControl::Teardown() noexcept {
   if (std::exchange(FInFlexManager, false))
     if (TovFlexManager* manager = ExistingFlexManager()) manager->RemoveControl(this);
   if (!gLeaving.empty() && Supports<IOVRForm>(this)) ForgetLeavingForm();
-  FForm = nullptr;
+  ForgetFormLinks();
+  LinkForm(nullptr);
   TComponent::Teardown();
 }
 
@@ -498,9 +515,15 @@ void TovControl::SetForm(TovControl* form) {
   };
   TovThemeName theme;
   if (auto* themed = Supports<IOVRThemeSupported>(form)) theme = themed->GetThemeName();
+  // User code may free the form itself while the walk links to it: then the
+  // walk ends, and what it linked that still stands lets go of the form.
+  std::optional<TLivenessGuard> formAlive;
+  if (form) formAlive.emplace(form->FLiveness);
+  const auto formGone = [&formAlive] { return formAlive && !formAlive->Alive(); };
+  TLivenessGuard selfAlive(FLiveness);
   std::vector<std::unique_ptr<TFrame>> stack;
   const auto enter = [&](TovControl& control) {
-    control.FForm = form;
+    control.LinkForm(form);
     auto frame = std::make_unique<TFrame>(control);
     control.UpdateTheme(theme);
     if (!frame->Alive.Alive()) return;
@@ -509,7 +532,7 @@ void TovControl::SetForm(TovControl* form) {
     stack.push_back(std::move(frame));
   };
   enter(*this);
-  while (!stack.empty()) {
+  while (!stack.empty() && !formGone()) {
     TFrame& top = *stack.back();
     TovControl* const control = top.Control;
     if (!top.Alive.Alive() || control->FForm != form) {
@@ -533,6 +556,18 @@ void TovControl::SetForm(TovControl* form) {
     }
     stack.pop_back();
     control->DoFormChanged();
+  }
+  if (!formGone()) return;
+  // Innermost first: each guard leaves its object's list in the order it joined.
+  while (!stack.empty()) stack.pop_back();
+  if (!selfAlive.Alive()) return;
+  std::vector<TovControl*> linked{this};
+  while (!linked.empty()) {
+    TovControl* const control = linked.back();
+    linked.pop_back();
+    if (control->FForm != form) continue;
+    control->LinkForm(nullptr);
+    linked.insert(linked.end(), control->FControls.begin(), control->FControls.end());
   }
 }
 

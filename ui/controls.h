@@ -624,8 +624,6 @@ class TovControl : public TComponent,
   void PendFree() noexcept;
   void ForgetPendingFree() noexcept;
   static void FreePendingControls() noexcept;
-  /// The form is going: controls outside its tree that still link to it let go.
-  void ForgetLeavingForm() noexcept;
   /// Names `form` as the control's form, and the form keeps the control
   /// among those that name it.
   void LinkForm(TovControl* form);

@@ -59,22 +59,6 @@ void TovControl::ForgetFormLinks() noexcept {
   FFormLinks.clear();
 }
 
-void TovControl::ForgetLeavingForm() noexcept {
-  // A form that goes while controls stand outside its tree: what of theirs
-  // still links to it lets go, so that no link names freed memory.
-  for (TovControl* leaving : gLeaving) {
-    if (!leaving || leaving->FForm != this) continue;
-    std::vector<TovControl*> stack{leaving};
-    while (!stack.empty()) {
-      TovControl* const control = stack.back();
-      stack.pop_back();
-      if (control->FForm != this) continue;
-      control->LinkForm(nullptr);
-      stack.insert(stack.end(), control->FControls.begin(), control->FControls.end());
-    }
-  }
-}
-
 void TovControl::Construct() {
   TComponent::Construct();
   FObservers = Make<TovObservable<TovNotificationType>>(this);
@@ -165,7 +149,6 @@ void TovControl::Teardown() noexcept {
   DeleteControls();
   if (std::exchange(FInFlexManager, false))
     if (TovFlexManager* manager = ExistingFlexManager()) manager->RemoveControl(this);
-  if (!gLeaving.empty() && Supports<IOVRForm>(this)) ForgetLeavingForm();
   ForgetFormLinks();
   LinkForm(nullptr);
   TComponent::Teardown();
@@ -516,11 +499,10 @@ void TovControl::SetForm(TovControl* form) {
   TovThemeName theme;
   if (auto* themed = Supports<IOVRThemeSupported>(form)) theme = themed->GetThemeName();
   // User code may free the form itself while the walk links to it: then the
-  // walk ends, and what it linked that still stands lets go of the form.
+  // walk ends (the form's going let go of what it had linked).
   std::optional<TLivenessGuard> formAlive;
   if (form) formAlive.emplace(form->FLiveness);
   const auto formGone = [&formAlive] { return formAlive && !formAlive->Alive(); };
-  TLivenessGuard selfAlive(FLiveness);
   std::vector<std::unique_ptr<TFrame>> stack;
   const auto enter = [&](TovControl& control) {
     control.LinkForm(form);
@@ -557,18 +539,9 @@ void TovControl::SetForm(TovControl* form) {
     stack.pop_back();
     control->DoFormChanged();
   }
-  if (!formGone()) return;
-  // Innermost first: each guard leaves its object's list in the order it joined.
+  // A form freed meanwhile has let go of every control that named it; the
+  // frames left go innermost first, as their guards joined.
   while (!stack.empty()) stack.pop_back();
-  if (!selfAlive.Alive()) return;
-  std::vector<TovControl*> linked{this};
-  while (!linked.empty()) {
-    TovControl* const control = linked.back();
-    linked.pop_back();
-    if (control->FForm != form) continue;
-    control->LinkForm(nullptr);
-    linked.insert(linked.end(), control->FControls.begin(), control->FControls.end());
-  }
 }
 
 // Observers

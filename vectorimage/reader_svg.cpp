@@ -384,22 +384,11 @@ void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
   ComputeStyle(node, params);
   TovSnippet* snippet = CreateSnippet(node);
   DoBeginGroup();
-  // The group's colour, opacities and gradients reach its content until
-  // the group ends.
-  const TInheritedPaint inheritedFill = FInheritedFill;
-  const TInheritedPaint inheritedStroke = FInheritedStroke;
-  const TInheritedOpacity inheritedOpacity = FOpacity;
-  std::string inheritedColor = ElementColor(params);
-  FCurrentColor.swap(inheritedColor);
-  TResolvedPaint paint = ResolveGroupPaint(params);
-  EnterOpacity(params);
-  EmitPaint(paint);
-  ApplyTransform(node);
-  ReadChildren(node);
-  FInheritedFill = inheritedFill;
-  FInheritedStroke = inheritedStroke;
-  FOpacity = inheritedOpacity;
-  FCurrentColor.swap(inheritedColor);
+  WithGroupProperties(params, [&](TResolvedPaint& paint) {
+    EmitPaint(paint);
+    ApplyTransform(node);
+    ReadChildren(node);
+  });
   DoEndGroup();
   StopRecording(snippet);
 }

@@ -460,6 +460,24 @@ class TovVectorReaderSVG : public TObject {
   /// What a group or the root paints with, its gradients in user space; one
   /// laid onto bounding boxes is left to each shape, as is currentColor.
   TResolvedPaint ResolveGroupPaint(const TsvgPaintingParams& params);
+  /// Runs `body` with the paint `params` resolves for a group or a use,
+  /// while its colour, opacities and gradients reach what `body` reads;
+  /// they go back to the enclosing element's afterwards.
+  template <class TBody>
+  void WithGroupProperties(const TsvgPaintingParams& params, TBody body) {
+    const TInheritedPaint inheritedFill = FInheritedFill;
+    const TInheritedPaint inheritedStroke = FInheritedStroke;
+    const TInheritedOpacity inheritedOpacity = FOpacity;
+    std::string inheritedColor = ElementColor(params);
+    FCurrentColor.swap(inheritedColor);
+    TResolvedPaint paint = ResolveGroupPaint(params);
+    EnterOpacity(params);
+    body(paint);
+    FInheritedFill = inheritedFill;
+    FInheritedStroke = inheritedStroke;
+    FOpacity = inheritedOpacity;
+    FCurrentColor.swap(inheritedColor);
+  }
   /// What a shape paints with; `box` is its exact bounding box, or null to
   /// take it from `path` when a gradient needs it.
   TResolvedPaint ResolveShapePaint(const TsvgPaintingParams& params, const TRectF* box,

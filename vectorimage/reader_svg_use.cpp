@@ -202,20 +202,11 @@ void TovVectorReaderSVG::WithUseProperties(TXmlInputNode node, TDraw draw) {
   // copy moves by x and y first, as SVG's transform then translate(x, y).
   DoBeginGroup();
   if (placed) DoSetTransform(position);
-  const TInheritedPaint inheritedFill = FInheritedFill;
-  const TInheritedPaint inheritedStroke = FInheritedStroke;
-  const TInheritedOpacity inheritedOpacity = FOpacity;
-  std::string inheritedColor = ElementColor(params);
-  FCurrentColor.swap(inheritedColor);
-  TResolvedPaint passed = ResolveGroupPaint(params);
-  EnterOpacity(params);
-  // A use without properties of its own adds no command.
-  if (passed.FillGradient || passed.StrokeGradient || !passed.Brush.IsEmpty()) EmitPaint(passed);
-  draw();
-  FInheritedFill = inheritedFill;
-  FInheritedStroke = inheritedStroke;
-  FOpacity = inheritedOpacity;
-  FCurrentColor.swap(inheritedColor);
+  WithGroupProperties(params, [&](TResolvedPaint& passed) {
+    // A use without properties of its own adds no command.
+    if (passed.FillGradient || passed.StrokeGradient || !passed.Brush.IsEmpty()) EmitPaint(passed);
+    draw();
+  });
   DoEndGroup();
 }
 

@@ -127,6 +127,7 @@ void TovVectorReaderSVG::SetLimits(size_t inputBytes) {
   // keeps the products defined even so.
   const auto bytes = static_cast<int64_t>(std::min<size_t>(inputBytes, size_t{1} << 40));
   FDataLimit = kBaseDataBytes + kDataBytesPerInputByte * bytes;
+  FReReadLimit = kBaseReReadBytes + kReReadBytesPerInputByte * bytes;
   FCommandLimit = std::clamp(bytes, kLeastCommands, kMaxCommands);
   FCssParamsLimit = std::max(kLeastCssParams, static_cast<size_t>(bytes) / kInputBytesPerCssParams);
 }
@@ -208,6 +209,7 @@ void TovVectorReaderSVG::Reset() {
   FCurrentColor = kInitialColor;
   FCommandCount = 0;
   FDataBytes = 0;
+  FReReadBytes = 0;
   FOutput = {};
   FPaintScopes.assign(1, TPaintScope{});
 }
@@ -236,6 +238,7 @@ bool TovVectorReaderSVG::Parse() {
   FCurrentColor = ElementColor(params);
   ReadAllGradients(root);
   ResolveGradientReferences();
+  KeepRulePaints();
   ReadDefinitions(root);
   TResolvedPaint paint = ResolveGroupPaint(params);
   EnterOpacity(params);
@@ -264,7 +267,8 @@ bool TovVectorReaderSVG::ReadRoot(TXmlInputNode root) {
       !IsUsableViewBox(FViewportRect))
     FViewportRect = {};
 
-  const std::string name = root.LocalName();
+  const std::string local = root.LocalName();
+  const std::string_view name = QuotedStart(local);
   if (IsZeroSize(width) && IsZeroSize(FViewportRect.Width())) {
     LogError(Format(SRequiredAttributeMissing, name, "width"));
     LogError(Format(SRequiredAttributeMissing, name, "viewBox"));
@@ -413,6 +417,14 @@ void TovVectorReaderSVG::ReadDefs(TXmlInputNode node) {
 // ---------------------------------------------------------------------------
 // The log
 
+std::string_view QuotedStart(std::string_view text) noexcept {
+  if (text.size() <= kQuotedBytes) return text;
+  // A UTF-8 continuation byte (10xxxxxx) is no place to cut.
+  size_t end = kQuotedBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 void TovVectorReaderSVG::Log(const std::string& message, TovLogType type) {
   if (type == TovLogType::Warning && !FWasFailed) FResult = TovResultParsing::SuccessWithWarnings;
   if (!FWasFailed) {
@@ -448,16 +460,17 @@ void TovVectorReaderSVG::LogError(const std::string& message) {
 }
 
 void TovVectorReaderSVG::LogUnknownNode(TXmlInputNode node) {
-  LogWarning(Format(SUnknownXmlNode, node.NodeName()));
+  LogWarning(Format(SUnknownXmlNode, QuotedStart(node.NodeName())));
 }
 
 void TovVectorReaderSVG::LogMissingAttribute(TXmlInputNode node, std::string_view attribute) {
-  LogWarning(Format(SRequiredAttributeMissing, node.NodeName(), attribute));
+  LogWarning(Format(SRequiredAttributeMissing, QuotedStart(node.NodeName()), attribute));
 }
 
 void TovVectorReaderSVG::LogBadAttribute(TXmlInputNode node, std::string_view attribute,
                                          std::string_view value) {
-  LogWarning(Format(SCannotParseAttributeValue, node.NodeName(), attribute, value));
+  LogWarning(Format(SCannotParseAttributeValue, QuotedStart(node.NodeName()),
+                    QuotedStart(attribute), QuotedStart(value)));
 }
 
 // ---------------------------------------------------------------------------

@@ -58,11 +58,19 @@ inline constexpr const char* SStyleLimitExceeded =
     "The style sheets need more than %d sets of properties, the limit for this SVG file";
 inline constexpr const char* SDataLimitExceeded =
     "The drawing needs more than %d bytes of path and gradient data, the limit for this SVG file";
+inline constexpr const char* SReReadLimitExceeded =
+    "The uses read more than %d bytes of elements anew, the limit for this SVG file";
 /// Raised by a load that a handler of the log starts while one runs, and by
 /// the load whose reader a handler frees.
 inline constexpr const char* SReaderLoading =
     "The SVG reader is loading: a handler of its log cannot start another load";
 inline constexpr const char* SReaderFreed = "The SVG reader was freed by a handler of its log";
+/// Every message quotes at most this many bytes of a text from the input
+/// (a value, a name, a reference), cut where a character starts: a file can
+/// log many lines, each as long as the text it quotes.
+inline constexpr size_t kQuotedBytes = 64;
+std::string_view QuotedStart(std::string_view text) noexcept;
+
 /// Formatted with the id that a paint names.
 inline constexpr const char* SMissingPaintReference =
     "A paint names no gradient of this file and paints nothing: id=\"%s\"";
@@ -257,11 +265,23 @@ class TovSnippet : public TovVectorDocument {
 //   their own); the document and every snippet must fit the output bound.
 // What no receiver multiplies (the input's tree, an element's attributes
 // read once, a gradient's stops read once and shared by those that name it
-// by `href`) is linear in the input and uncharged. A use's check for its own
-// ancestor follows guards whose chains shorten as it walks them. Lists that
-// an attribute holds (transform steps) are charged as they are split, before
-// their items are made: entities can make one attribute millions of items
-// long.
+// by `href`) is linear in the input and uncharged.
+//
+// A use reads its element anew where a copy would not draw the same (the
+// element comes later, or is copied under another colour or onto other
+// bounding boxes). Each such read is charged before it starts to a fourth
+// budget, re-reading: the weight of the element's subtree, every node and
+// every byte of names, attributes and content that the read may pass over
+// (TXmlInputNode::Weight), found for every used element in one walk before
+// anything is read. What the read draws is charged as any drawing; a use
+// inside it that reads anew is charged again. The element is read, not its
+// first result reused, since a copy under another colour or bounding box
+// draws otherwise; the read's work is linear in the weight it paid for. A
+// read anew keeps nothing that the first read holds: its paints are looked
+// up, not kept, and the log keeps a bounded start of every text it quotes. A use's check for its
+// own ancestor follows guards whose chains shorten as it walks them. Lists that an attribute holds
+// (transform steps) are charged as they are split, before their items are made: entities can make
+// one attribute millions of items long.
 //
 // The XML layer under the reader is charged too (xml_input.cpp): what expat
 // expands from entities is held to the tree's own bound (4 MB, or ten times
@@ -282,8 +302,15 @@ class TovVectorReaderSVG : public TObject {
   /// Bytes of path text and gradient stops one load may emit, for the same
   /// reason (a `use` of a large path copies its text): this base plus a
   /// multiple of the input's size, since recording for `use` repeats data.
-  static constexpr int64_t kBaseDataBytes = int64_t{256} << 20;
+  /// The data lives in the document and in every snippet that records it,
+  /// beside the text written from it, within the process's memory figure.
+  static constexpr int64_t kBaseDataBytes = int64_t{64} << 20;
   static constexpr int64_t kDataBytesPerInputByte = 16;
+  /// Bytes of elements that uses may read anew (their weight): this base
+  /// plus a multiple of the input's size. Reading anew is a few nanoseconds
+  /// a byte; a real drawing reads far less anew than this.
+  static constexpr int64_t kBaseReReadBytes = int64_t{32} << 20;
+  static constexpr int64_t kReReadBytesPerInputByte = 32;
   /// Stored sets of style rule properties: this many, or one per 64 bytes of
   /// a larger file (some 4 bytes kept per input byte at most).
   static constexpr size_t kLeastCssParams = 16384;
@@ -324,6 +351,8 @@ class TovVectorReaderSVG : public TObject {
   int64_t CommandsCharged() const noexcept { return FCommandCount; }
   int64_t DataBytesCharged() const noexcept { return FDataBytes; }
   int64_t OutputBytesCharged() const noexcept { return FOutput.Bytes; }
+  /// The weight of the elements that uses read anew.
+  int64_t ReReadBytesCharged() const noexcept { return FReReadBytes; }
 
   TovResultParsing Result() const noexcept { return FResult; }
   /// The messages, each after "- ": the first `kMaxKeptLogs`, then one
@@ -498,6 +527,8 @@ class TovVectorReaderSVG : public TObject {
   /// rule or a group gives many elements is looked up once: hashing a long
   /// id for each of them would cost the id's length each time.
   const TsvgGradientDefinition* GradientOf(const TsvgPaintHandle& paint);
+  /// Looks up the paints of every rule, before anything is drawn.
+  void KeepRulePaints();
   /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
   /// the paint's colour where SVG paints one colour or nothing. Charges the
   /// copy of the stops it makes.
@@ -566,9 +597,14 @@ class TovVectorReaderSVG : public TObject {
   std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FIds;
   std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FUsedIds;
   /// The first element of each id that some use names, for uses of elements
-  /// that come later; each read there is stacked (by its id's text, which
-  /// names one element) so that one inside itself is skipped.
-  std::unordered_map<std::string_view, TXmlInputNode, TSeededHash, std::equal_to<>> FUsedNodes;
+  /// that come later, with the weight of its subtree; each read there is
+  /// stacked (by its id's text, which names one element) so that one inside
+  /// itself is skipped.
+  struct TUsedNode {
+    TXmlInputNode Node;
+    int64_t Weight = 0;
+  };
+  std::unordered_map<std::string_view, TUsedNode, TSeededHash, std::equal_to<>> FUsedNodes;
   std::vector<const char*> FReadingUsed;
   /// The used ids whose elements were read in their place.
   std::unordered_set<std::string_view, TSeededHash, std::equal_to<>> FReadUsedIds;
@@ -634,6 +670,8 @@ class TovVectorReaderSVG : public TObject {
   int64_t FCommandLimit = kMaxCommands;
   int64_t FDataBytes = 0;
   int64_t FDataLimit = kBaseDataBytes;
+  int64_t FReReadBytes = 0;
+  int64_t FReReadLimit = kBaseReReadBytes;
   TLiveness FLiveness;
 };
 

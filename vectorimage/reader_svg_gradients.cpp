@@ -259,9 +259,24 @@ void TovVectorReaderSVG::ReadGradientStops(TXmlInputNode node, TsvgGradientDefin
 }
 
 const TsvgGradientDefinition* TovVectorReaderSVG::GradientOf(const TsvgPaintHandle& paint) {
-  const auto [at, added] = FPaintGradients.try_emplace(paint.get(), paint, nullptr);
-  if (added) at->second.second = FindGradient(paint->Id);
-  return at->second.second;
+  const auto found = FPaintGradients.find(paint.get());
+  if (found != FPaintGradients.end()) return found->second.second;
+  const TsvgGradientDefinition* gradient = FindGradient(paint->Id);
+  // A read anew makes a paint of its own each time, as the first read did:
+  // keeping each would keep its id once per read. Its lookup is part of the
+  // weight the read paid for.
+  if (FReadingUsed.empty()) FPaintGradients.try_emplace(paint.get(), paint, gradient);
+  return gradient;
+}
+
+void TovVectorReaderSVG::KeepRulePaints() {
+  // The rules' paints are kept from the start: an element read anew that a
+  // rule paints looks up the rule's id once for the whole load, not once
+  // for each read, whose weight holds the class name and not the id.
+  for (const TsvgCssDeclarations& rules : FCssParams)
+    for (const TsvgPaintingParams* params : {&rules.Normal, &rules.Important})
+      for (const TsvgPaintHandle* paint : {&params->Fill, &params->Stroke})
+        if (*paint && (*paint)->Kind == TsvgPaint::TKind::Reference) GradientOf(*paint);
 }
 
 const TsvgGradientDefinition* TovVectorReaderSVG::FindGradient(std::string_view id) const {

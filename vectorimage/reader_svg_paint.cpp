@@ -484,7 +484,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::BrushOf(const TsvgPaintin
     const TsvgPaint& reference = *own;
     if (!reference.Fallback.HasValue()) {
       // Many elements may name one long id: the message quotes its start.
-      LogWarning(Format(SMissingPaintReference, std::string_view(reference.Id).substr(0, 64)));
+      LogWarning(Format(SMissingPaintReference, QuotedStart(reference.Id)));
       own = std::make_shared<const TsvgPaint>(TsvgPaint{TsvgPaint::TKind::None, {}, {}, {}});
       continue;
     }

@@ -37,16 +37,36 @@ void TovVectorReaderSVG::NoteUsedIds(TXmlInputNode root) {
         return true;
       },
       noLeave);
-  // The elements those ids name, the first of each, wherever they stand.
+  // The elements those ids name, the first of each, wherever they stand,
+  // each with the weight of its subtree, which every read of it anew pays:
+  // summed as the walk leaves each element, so that nested elements are
+  // weighed in the one walk.
+  struct TOpen {
+    TUsedNode* Used;  // null: no element that a use names
+    int64_t Weight;
+  };
+  std::vector<TOpen> open;
   WalkElements(
       root,
-      [this](TXmlInputNode node) {
+      [this, &open](TXmlInputNode node) {
+        auto weight = static_cast<int64_t>(node.Weight());
+        for (const TXmlInputNode child : node.Children())
+          if (!child.IsElement()) weight = CappedSum(weight, static_cast<int64_t>(child.Weight()));
         std::string_view id;
-        if (node.TryGetAttribute("id", id) && FUsedIds.contains(id))
-          FUsedNodes.try_emplace(id, node);
+        TUsedNode* used = nullptr;
+        if (node.TryGetAttribute("id", id) && FUsedIds.contains(id)) {
+          const auto [at, added] = FUsedNodes.try_emplace(id, TUsedNode{node, 0});
+          if (added) used = &at->second;
+        }
+        open.push_back({used, weight});
         return true;
       },
-      noLeave);
+      [&open] {
+        const TOpen done = open.back();
+        open.pop_back();
+        if (done.Used) done.Used->Weight = done.Weight;
+        if (!open.empty()) open.back().Weight = CappedSum(open.back().Weight, done.Weight);
+      });
 }
 
 TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
@@ -124,7 +144,8 @@ void TovVectorReaderSVG::ReadUse(TXmlInputNode node) {
     // charged as any other, and the recorders learn where this use leads.
     SpendItems(1);
     NoteGuard(source->Recording ? source : LiveGuard(*source));
-    LogWarning(Format(SCircularUseSkipped, node.NodeName(), attribute, reference));
+    LogWarning(Format(SCircularUseSkipped, QuotedStart(node.NodeName()), attribute,
+                      QuotedStart(reference)));
     return;
   }
   // A use with an id records its copy for the uses of it.
@@ -171,7 +192,7 @@ bool TovVectorReaderSVG::ReadUsedElement(TXmlInputNode node, std::string_view id
                                          bool again) {
   const auto found = FUsedNodes.find(id);
   if (found == FUsedNodes.end() || (!again && FReadUsedIds.contains(id))) return false;
-  const TXmlInputNode target = found->second;
+  const TXmlInputNode target = found->second.Node;
   const char* identity = found->first.data();
   TsvgNodeKind kind;
   if (!ReadNodeKind(target, kind)) return false;
@@ -179,11 +200,16 @@ bool TovVectorReaderSVG::ReadUsedElement(TXmlInputNode node, std::string_view id
       std::find(FReadingUsed.begin(), FReadingUsed.end(), identity) != FReadingUsed.end()) {
     // Inside itself: as a use of an ancestor, nothing is drawn.
     SpendItems(1);
-    LogWarning(Format(SCircularUseSkipped, node.NodeName(), attribute, reference));
+    LogWarning(Format(SCircularUseSkipped, QuotedStart(node.NodeName()), attribute,
+                      QuotedStart(reference)));
     return false;
   }
+  // The read's own work, charged before it starts; what the element draws
+  // is charged as it is drawn, as anywhere.
+  if (found->second.Weight > FReReadLimit - FReReadBytes)
+    throw Exception(Format(SReReadLimitExceeded, FReReadLimit));
+  FReReadBytes += found->second.Weight;
   FReadingUsed.push_back(identity);
-  // What the element draws is charged as it is drawn, as anywhere.
   WithUseProperties(node, [&] { ReadElement(target, kind); });
   FReadingUsed.pop_back();
   return true;

@@ -65,6 +65,11 @@ class TXmlInputNode {
   bool IsTextOrCData() const noexcept;
   /// The children that the DOM keeps (whitespace-only text dropped).
   TXmlInputChildren Children() const noexcept;
+  /// What reading the node once may pass over, its children aside: a few
+  /// bytes for the node, its name, and each attribute's name and value with
+  /// a few bytes more (every lookup of an attribute passes over them all);
+  /// or its content.
+  size_t Weight() const noexcept;
 
  private:
   TXmlInputNode(const TXmlInputDocument* document, uint32_t index) noexcept

@@ -111,6 +111,23 @@ TXmlInputChildren TXmlInputNode::Children() const noexcept {
   return TXmlInputChildren(FDocument, FIndex + 1, FDocument->FNodes[FIndex].End);
 }
 
+size_t TXmlInputNode::Weight() const noexcept {
+  constexpr size_t kItemBytes = 16;
+  if (!FDocument) return 0;
+  const TXmlInputDocument::TNode& node = FDocument->FNodes[FIndex];
+  // An instruction's target is its name, which a warning quotes.
+  if (node.Kind == TXmlInputDocument::TNodeKind::Instruction)
+    return kItemBytes + FDocument->FNames[node.Name].Qualified.size() +
+           FDocument->FValues[node.First].Size;
+  if (node.Kind != TXmlInputDocument::TNodeKind::Element)
+    return kItemBytes + FDocument->FValues[node.First].Size;
+  size_t weight = kItemBytes + FDocument->FNames[node.Name].Qualified.size();
+  const TXmlInputDocument::TValue* attribute = FDocument->FValues.data() + node.First;
+  for (const auto* end = attribute + node.Count; attribute != end; ++attribute)
+    weight += kItemBytes + FDocument->FNames[attribute->Name].Qualified.size() + attribute->Size;
+  return weight;
+}
+
 TXmlInputChildren::iterator& TXmlInputChildren::iterator::operator++() noexcept {
   FIndex = FDocument->FNodes[FIndex].End;
   return *this;

@@ -25,7 +25,7 @@ constexpr size_t kSizes[] = {2'000, 20'000, 200'000};
 struct TRoad {
   std::string Error;  // "Class: message", as the program prints it; empty: converted
   size_t OutputBytes = 0;
-  int64_t Commands = 0, DataBytes = 0, LeastText = 0;
+  int64_t Commands = 0, DataBytes = 0, LeastText = 0, ReReadBytes = 0;
 };
 
 // ConvertText's road, with the reader's counters kept.
@@ -42,11 +42,13 @@ TRoad Convert(const std::string& svg) {
       road.Commands = reader->CommandsCharged();
       road.DataBytes = reader->DataBytesCharged();
       road.LeastText = reader->OutputBytesCharged();
+      road.ReReadBytes = reader->ReReadBytesCharged();
       throw;
     }
     road.Commands = reader->CommandsCharged();
     road.DataBytes = reader->DataBytesCharged();
     road.LeastText = reader->OutputBytesCharged();
+    road.ReReadBytes = reader->ReReadBytesCharged();
     road.OutputBytes = Make<TsvgExportVectorDrawable>(*document, bound)->SaveToString().size();
   } catch (const Exception& e) {
     road.Error = std::string(e.ClassName()) + ": " + e.Message();
@@ -60,6 +62,8 @@ constexpr const char* kCommands =
 constexpr const char* kOutput =
     "Exception: The VectorDrawable would be larger than 33554432 bytes, the limit for this SVG "
     "file";
+// Its bound grows with the input: the message's start.
+constexpr const char* kReRead = "Exception: The uses read more than ";
 constexpr const char* kDefaults =
     "EDOMParseError: XML parse error at line 1: Default attributes exceed what the document may "
     "hold";
@@ -95,6 +99,15 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
       {"long_missing_id_through_class", {kConverts, kConverts, kConverts}},
       {"long_class_name", {kConverts, kConverts, kConverts}},
       {"class_named_many_times", {kConverts, kConverts, kConverts}},
+      {"reread_later", {kConverts, kConverts, kReRead}},
+      {"reread_under_color", {kConverts, kConverts, kReRead}},
+      {"reread_onto_boxes", {kConverts, kConverts, kReRead}},
+      {"reread_class_list", {kConverts, kReRead, kReRead}},
+      {"reread_style", {kConverts, kReRead, kReRead}},
+      {"reread_descs", {kConverts, kReRead, kReRead}},
+      {"reread_bad_value", {kConverts, kReRead, kReRead}},
+      {"reread_long_reference", {kConverts, kReRead, kReRead}},
+      {"nested_ids_around_path", {kConverts, kConverts, kConverts}},
   };
   ASSERT_EQ(std::size(cases), test::AmplifyingShapes().size());
   for (size_t s = 0; s < std::size(cases); ++s) {
@@ -105,7 +118,11 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
       const std::string svg = shape.Make(kSizes[i]);
       const std::string at = std::string(shape.Name) + " at " + std::to_string(svg.size());
       const TRoad road = Convert(svg);
-      EXPECT_EQ(road.Error, cases[s].outcomes[i]) << at;
+      if (cases[s].outcomes[i] == kReRead) {
+        EXPECT_TRUE(road.Error.starts_with(kReRead)) << at << ": " << road.Error;
+      } else {
+        EXPECT_EQ(road.Error, cases[s].outcomes[i]) << at;
+      }
       EXPECT_LE(road.OutputBytes, OutputLimit(svg.size())) << at;
       // The least text counted is never more than what is written.
       if (road.Error.empty()) {
@@ -118,6 +135,9 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
         EXPECT_LE(road.DataBytes, 10 * previous.DataBytes + TovVectorReaderSVG::kBaseDataBytes)
             << at;
         EXPECT_LE(road.LeastText, 10 * previous.LeastText + static_cast<int64_t>(OutputLimit(0)))
+            << at;
+        EXPECT_LE(road.ReReadBytes,
+                  10 * previous.ReReadBytes + TovVectorReaderSVG::kBaseReReadBytes)
             << at;
       }
       previous = road;

@@ -255,6 +255,82 @@ inline std::string ClassNamedManyTimes(size_t bytes) {
          kTail;
 }
 
+// Shapes that make a use read its element anew, each read paying for what
+// it passes over.
+
+// `count` uses of a group that comes after them, which holds `count`
+// comments.
+inline std::string ReReadLater(size_t bytes) {
+  const size_t count = Count(bytes, 300, 23);
+  return kHead + Repeat("<use href=\"#t\"/>", count) + "<g id=\"t\">" + Repeat("<!---->", count) +
+         "<rect width=\"1\" height=\"1\"/></g>" + kTail;
+}
+
+// A group in defs painted with currentColor, and uses under another colour.
+inline std::string ReReadUnderColor(size_t bytes) {
+  const size_t count = Count(bytes, 300, 36);
+  return kHead + std::string("<defs><g id=\"t\">") + Repeat("<!---->", count) +
+         "<rect fill=\"currentColor\" width=\"1\" height=\"1\"/></g></defs>" +
+         Repeat("<use href=\"#t\" color=\"red\"/>", count) + kTail;
+}
+
+// A group recorded first, then uses that pass on a gradient laid onto
+// bounding boxes, which its paths take each on its own.
+inline std::string ReReadOntoBoxes(size_t bytes) {
+  const size_t count = Count(bytes, 400, 37);
+  return kHead +
+         std::string("<linearGradient id=\"b\"><stop/><stop offset=\"1\"/></linearGradient>") +
+         "<defs><g id=\"t\">" + Repeat("<!---->", count) +
+         "<rect width=\"1\" height=\"1\"/></g></defs>" +
+         Repeat("<use href=\"#t\" fill=\"url(#b)\"/>", count) + kTail;
+}
+
+// Four levels of ten uses each, inside elements never drawn where they
+// stand, read the last group ten thousand times; `last` fills the file.
+inline std::string ReReadChain(const std::string& head, const std::string& last) {
+  std::string svg = kHead + head + "<symbol>";
+  for (int level = 0; level < 4; ++level)
+    svg += "<g id=\"l" + std::to_string(level) + "\">" +
+           Repeat("<use href=\"#l" + std::to_string(level + 1) + "\"/>", 10) + "</g>";
+  return svg + "<g id=\"l4\">" + last + "<rect width=\"1\" height=\"1\"/></g></symbol>" +
+         "<use href=\"#l0\"/>" + kTail;
+}
+
+inline std::string ReReadClassList(size_t bytes) {
+  return ReReadChain("<style>.c{fill:red}</style>",
+                     "<g class=\"" + Repeat("c ", Count(bytes, 900, 2)) + "\"/>");
+}
+
+inline std::string ReReadStyle(size_t bytes) {
+  return ReReadChain("", "<g style=\"" + Repeat("fill:red;", Count(bytes, 900, 9)) + "\"/>");
+}
+
+inline std::string ReReadDescs(size_t bytes) {
+  return ReReadChain("", Repeat("<desc/>", Count(bytes, 900, 7)));
+}
+
+// A bad value that every read quotes in its warning.
+inline std::string ReReadBadValue(size_t bytes) {
+  return ReReadChain("", "<g fill=\"" + std::string(Count(bytes, 900, 1), 'q') + "\"/>");
+}
+
+// A long reference to no gradient, whose paint every read makes anew.
+inline std::string ReReadLongReference(size_t bytes) {
+  return ReReadChain("", "<g fill=\"url(#" + std::string(Count(bytes, 900, 1), 'q') + ")\"/>");
+}
+
+// Nested groups with ids in defs around one long path, each named by a use
+// inside a symbol: every group records its own copy of the path.
+inline std::string NestedIdsAroundPath(size_t bytes) {
+  constexpr size_t kDepth = 250;
+  std::string svg = kHead + std::string("<defs>");
+  for (size_t i = 0; i < kDepth; ++i) svg += "<g id=\"n" + std::to_string(i) + "\">";
+  svg += "<path d=\"M0 0" + Repeat("h1", Count(bytes, 9000, 2)) + "\"/>" + Repeat("</g>", kDepth) +
+         "</defs><symbol>";
+  for (size_t i = 0; i < kDepth; ++i) svg += "<use href=\"#n" + std::to_string(i) + "\"/>";
+  return svg + "</symbol>" + kTail;
+}
+
 }  // namespace amplifying
 
 /// Every shape, in the order the table test and the benchmark report them.
@@ -287,6 +363,15 @@ inline const std::vector<TAmplifyingShape>& AmplifyingShapes() {
       {"long_missing_id_through_class", LongMissingIdThroughClass},
       {"long_class_name", LongClassName},
       {"class_named_many_times", ClassNamedManyTimes},
+      {"reread_later", ReReadLater},
+      {"reread_under_color", ReReadUnderColor},
+      {"reread_onto_boxes", ReReadOntoBoxes},
+      {"reread_class_list", ReReadClassList},
+      {"reread_style", ReReadStyle},
+      {"reread_descs", ReReadDescs},
+      {"reread_bad_value", ReReadBadValue},
+      {"reread_long_reference", ReReadLongReference},
+      {"nested_ids_around_path", NestedIdsAroundPath},
   };
   return shapes;
 }

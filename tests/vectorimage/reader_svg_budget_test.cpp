@@ -1,6 +1,7 @@
 // The reader's budgets against what a small file can multiply: transform
 // steps copied by uses, gradient items written for every painted shape,
-// stops shared by gradients that name them, and uses of their own ancestor.
+// stops shared by gradients that name them, uses of their own ancestor and
+// uses that read their element anew.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -178,6 +179,74 @@ TEST(ReaderBudget, SkippedUsesOfTheirAncestorsAreCharged) {
   for (int i = 0; i < 250; ++i) svg += "</g>";
   svg += "</svg>";
   EXPECT_EQ(Load(svg).Error, CommandLimit());
+}
+
+// A use that reads its element anew (it comes later, stands where nothing
+// reads it, or is copied under another colour or onto other bounding boxes)
+// pays the weight of all the element holds, nodes that draw nothing
+// included, once per read: ten uses pay ten times what one pays, and more
+// than the element's text.
+TEST(ReaderBudget, EachReadAnewPaysTheWeightOfWhatItReads) {
+  const std::string filler = std::string(1000, 'c');
+  const struct {
+    const char* name;
+    std::string before, inside, use;  // the element "t" holds `inside`
+    bool later;                       // the element comes after the uses
+  } cases[] = {
+      {"comments", "", Repeat("<!---->", 200), "<use href='#t'/>", true},
+      {"descs", "", Repeat("<desc/>", 200), "<use href='#t'/>", true},
+      {"unknown elements", "", Repeat("<x a='1'/>", 200), "<use href='#t'/>", true},
+      {"instructions", "", Repeat("<?p d?>", 200), "<use href='#t'/>", true},
+      {"class list", "<style>.c{fill:red}</style>", "<g class='" + Repeat("c ", 500) + "'/>",
+       "<use href='#t'/>", true},
+      {"style", "", "<g style='" + Repeat("fill:red;", 100) + "'/>", "<use href='#t'/>", true},
+      {"under another colour", "",
+       "<!--" + filler + "--><rect fill='currentColor' width='1' height='1'/>",
+       "<use href='#t' color='red'/>", false},
+      {"onto other boxes", "<linearGradient id='b'><stop/><stop offset='1'/></linearGradient>",
+       "<!--" + filler + "--><rect width='1' height='1'/>", "<use href='#t' fill='url(#b)'/>",
+       false},
+  };
+  for (const auto& c : cases) {
+    int64_t charged[2] = {};
+    size_t elementBytes = 0;
+    for (const int uses : {1, 10}) {
+      const std::string element = "<g id='t'>" + c.inside + "</g>";
+      elementBytes = element.size();
+      const std::string svg = kHead + c.before +
+                              (c.later ? Repeat(c.use, uses) + "<symbol>" + element + "</symbol>"
+                                       : "<defs>" + element + "</defs>" + Repeat(c.use, uses)) +
+                              "</svg>";
+      Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+      Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+      reader->LoadFromMemory(svg);
+      charged[uses == 1 ? 0 : 1] = reader->ReReadBytesCharged();
+    }
+    EXPECT_GT(charged[0], static_cast<int64_t>(elementBytes)) << c.name;
+    EXPECT_EQ(charged[1], 10 * charged[0]) << c.name;
+  }
+}
+
+// Past the budget the load ends before the read that would pass it, with
+// the bound in the message; a first read in the element's place is free.
+TEST(ReaderBudget, ReadsAnewEndAtTheirBudget) {
+  const std::string element =
+      "<g id='t'><!--" + std::string(100000, 'x') + "--><rect width='1' height='1'/></g>";
+  const std::string svg = kHead + Repeat("<use href='#t'/>", 1000) + element + "</svg>";
+  const int64_t limit =
+      TovVectorReaderSVG::kBaseReReadBytes +
+      TovVectorReaderSVG::kReReadBytesPerInputByte * static_cast<int64_t>(svg.size());
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  try {
+    reader->LoadFromMemory(svg);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), Format(SReReadLimitExceeded, limit));
+  }
+  EXPECT_LE(reader->ReReadBytesCharged(), limit);
+  EXPECT_GT(reader->ReReadBytesCharged(), limit - 100200);
+  EXPECT_EQ(Load(kHead + element + "<use href='#t'/></svg>").Error, "");
 }
 
 }  // namespace

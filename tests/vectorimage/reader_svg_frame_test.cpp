@@ -375,6 +375,25 @@ TEST(ReaderFrame, TheLogKeepsABoundedNumberOfLines) {
   EXPECT_EQ(reader->Result(), TovResultParsing::SuccessWithWarnings);
 }
 
+// Every element can log several lines, and a use can read it thousands of
+// times: each line quotes only the start of each text from the input, never
+// cutting a character, so the kept lines stay bounded in bytes.
+TEST(ReaderFrame, MessagesQuoteTheStartOfLongTexts) {
+  const std::string value = std::string(63, 'q') + "\xC3\xA9" + std::string(100000, 'q');
+  const std::string name = std::string(64, 'n') + std::string(100000, 'x');
+  const std::string reference = "#" + std::string(100000, 'r');
+  const TLoaded loaded =
+      Load("<svg width='1' height='1'><rect width='1' height='1' fill='" + value + "'/><" + name +
+           "/><g id='" + reference.substr(1) + "'><use href='" + reference + "'/></g></svg>");
+  const std::string nameStart(64, 'n');
+  EXPECT_EQ(loaded.Logs,
+            (std::vector<std::string>{
+                Unknown(nameStart),
+                "- " + Format(SCannotParseAttributeValue, "rect", "fill", std::string(63, 'q')),
+                Unknown(nameStart),
+                "- " + Format(SCircularUseSkipped, "use", "href", "#" + std::string(63, 'r'))}));
+}
+
 TEST(ReaderUse, ASecondLoadForgetsTheFirstFilesSnippets) {
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);

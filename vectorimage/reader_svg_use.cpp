@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/exceptions.h"
@@ -14,6 +16,18 @@
 #include "vectorimage/writer_vector_drawable.h"
 
 namespace ovr {
+namespace {
+
+// Addresses in the input's tree follow the lengths of its texts, which the
+// file chooses: hashed under the process's key as any outside key.
+struct TAddressHash {
+  size_t operator()(const char* address) const noexcept {
+    return static_cast<size_t>(
+        SeededHash(std::string_view(reinterpret_cast<const char*>(&address), sizeof address)));
+  }
+};
+
+}  // namespace
 
 bool TovVectorReaderSVG::TryGetUseReference(TXmlInputNode node, std::string_view& id,
                                             const char*& attribute, std::string_view& reference) {
@@ -25,18 +39,47 @@ bool TovVectorReaderSVG::TryGetUseReference(TXmlInputNode node, std::string_view
 
 void TovVectorReaderSVG::NoteUsedIds(TXmlInputNode root) {
   const auto noLeave = [] {};
+  // Only the uses that the load can come to name their elements: those the
+  // passes reach from the root through groups and defs, and those inside an
+  // element that such a use reads. A use inside an element that nothing
+  // reads (a symbol, a clip path) never runs, and an element that only it
+  // names would record a copy of all it holds for nothing, once for each
+  // such element around it. The first element of each id, wherever it
+  // stands, is the one a use reads.
+  std::unordered_map<std::string_view, TXmlInputNode, TSeededHash, std::equal_to<>> firsts;
   WalkElements(
       root,
-      [this](TXmlInputNode node) {
-        TsvgNodeKind kind;
-        std::string_view id, reference;
-        const char* attribute = nullptr;
-        if (ReadNodeKind(node, kind) && kind == TsvgNodeKind::Use &&
-            TryGetUseReference(node, id, attribute, reference))
-          FUsedIds.insert(id);
+      [&firsts](TXmlInputNode node) {
+        std::string_view id;
+        if (node.TryGetAttribute("id", id)) firsts.try_emplace(id, node);
         return true;
       },
       noLeave);
+  // Each element is walked once: one with an id is known by its id's text,
+  // and a walk that meets one walked before stops there, since all it holds
+  // was walked with it.
+  std::unordered_set<const char*, TAddressHash> walked;
+  std::vector<TXmlInputNode> pending;
+  const auto visit = [&](TXmlInputNode node) {
+    TsvgNodeKind kind;
+    if (!ReadNodeKind(node, kind)) return false;
+    std::string_view id;
+    if (node.TryGetAttribute("id", id) && !walked.insert(id.data()).second) return false;
+    std::string_view reference;
+    const char* attribute = nullptr;
+    if (kind == TsvgNodeKind::Use && TryGetUseReference(node, id, attribute, reference) &&
+        FUsedIds.insert(id).second) {
+      const auto found = firsts.find(id);
+      if (found != firsts.end()) pending.push_back(found->second);
+    }
+    return kind == TsvgNodeKind::Group || kind == TsvgNodeKind::Defs;
+  };
+  WalkElements(root, visit, noLeave);
+  while (!pending.empty()) {
+    const TXmlInputNode target = pending.back();
+    pending.pop_back();
+    if (visit(target)) WalkElements(target, visit, noLeave);
+  }
   // The elements those ids name, the first of each, wherever they stand,
   // each with the weight of its subtree, which every read of it anew pays:
   // summed as the walk leaves each element, so that nested elements are

@@ -107,7 +107,8 @@ TEST(AmplifyingShapes, ConvertOrAreRefusedWithinTheBoundsAndChargeLinearWork) {
       {"reread_descs", {kConverts, kReRead, kReRead}},
       {"reread_bad_value", {kConverts, kReRead, kReRead}},
       {"reread_long_reference", {kConverts, kReRead, kReRead}},
-      {"nested_ids_around_path", {kConverts, kConverts, kConverts}},
+      {"nested_ids_used_in_symbol", {kConverts, kConverts, kConverts}},
+      {"nested_ids_used_in_defs", {kConverts, kConverts, kConverts}},
   };
   ASSERT_EQ(std::size(cases), test::AmplifyingShapes().size());
   for (size_t s = 0; s < std::size(cases); ++s) {

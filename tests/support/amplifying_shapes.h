@@ -320,15 +320,26 @@ inline std::string ReReadLongReference(size_t bytes) {
 }
 
 // Nested groups with ids in defs around one long path, each named by a use
-// inside a symbol: every group records its own copy of the path.
-inline std::string NestedIdsAroundPath(size_t bytes) {
+// inside `holder`: every group that a use may copy records its own copy of
+// the path.
+inline std::string NestedIdsAroundPath(size_t bytes, const std::string& holder) {
   constexpr size_t kDepth = 250;
   std::string svg = kHead + std::string("<defs>");
   for (size_t i = 0; i < kDepth; ++i) svg += "<g id=\"n" + std::to_string(i) + "\">";
   svg += "<path d=\"M0 0" + Repeat("h1", Count(bytes, 9000, 2)) + "\"/>" + Repeat("</g>", kDepth) +
-         "</defs><symbol>";
+         "</defs><" + holder + ">";
   for (size_t i = 0; i < kDepth; ++i) svg += "<use href=\"#n" + std::to_string(i) + "\"/>";
-  return svg + "</symbol>" + kTail;
+  return svg + "</" + holder + ">" + kTail;
+}
+
+// A symbol is never read: its uses never run, and nothing is recorded.
+inline std::string NestedIdsUsedInSymbol(size_t bytes) {
+  return NestedIdsAroundPath(bytes, "symbol");
+}
+
+// Uses in defs run, their copies going nowhere: the records are the cost.
+inline std::string NestedIdsUsedInDefs(size_t bytes) {
+  return NestedIdsAroundPath(bytes, "defs");
 }
 
 }  // namespace amplifying
@@ -371,7 +382,8 @@ inline const std::vector<TAmplifyingShape>& AmplifyingShapes() {
       {"reread_descs", ReReadDescs},
       {"reread_bad_value", ReReadBadValue},
       {"reread_long_reference", ReReadLongReference},
-      {"nested_ids_around_path", NestedIdsAroundPath},
+      {"nested_ids_used_in_symbol", NestedIdsUsedInSymbol},
+      {"nested_ids_used_in_defs", NestedIdsUsedInDefs},
   };
   return shapes;
 }

@@ -190,6 +190,7 @@ void TovVectorReaderSVG::Reset() {
   // A load that raised leaves its recorders open; a second load must neither
   // broadcast into them nor see the first file's ids.
   FCreatingSnippets.clear();
+  FSetAsideRecorders = 0;
   FSnippets.clear();
   FIds.clear();
   FUsedIds.clear();
@@ -398,19 +399,26 @@ void TovVectorReaderSVG::ReadGroup(TXmlInputNode node) {
 }
 
 void TovVectorReaderSVG::ReadDefs(TXmlInputNode node) {
+  // What a defs holds is drawn only by the uses of it: neither the document
+  // nor an element around it that records for its uses gets any of it. The
+  // elements inside record their own snippets.
   const bool wasParsingDefs = FIsParsingDefs;
   FIsParsingDefs = true;
+  std::vector<TovSnippet*> recorders;
+  recorders.swap(FCreatingSnippets);
+  FSetAsideRecorders += recorders.size();
   TsvgPaintingParams params;
   ComputeStyle(node, params);
   std::string inheritedColor = ElementColor(params);
   FCurrentColor.swap(inheritedColor);
-  TovSnippet* snippet = CreateSnippet(node);
+  CreateSnippet(node, false);
   DoBeginGroup();
   ApplyTransform(node);
   ReadChildren(node);
   DoEndGroup();
-  StopRecording(snippet);
   FCurrentColor.swap(inheritedColor);
+  FSetAsideRecorders -= recorders.size();
+  FCreatingSnippets.swap(recorders);
   FIsParsingDefs = wasParsingDefs;
 }
 

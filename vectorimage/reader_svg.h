@@ -131,6 +131,8 @@ struct TsvgPaintingParams {
   /// as a paint is; null: not named. And its opacity, 0 to 1.
   std::shared_ptr<const std::string> StopColor;
   TovNullable<float> StopOpacity;
+  /// "opacity" was "inherit": Opacity holds the enclosing element's own.
+  bool OpacityInherited = false;
   /// The properties that a declaration decided, one bit per row of the
   /// reader's table: set, or "inherit" with the field left empty. A source
   /// lower in the cascade cannot change a decided property.
@@ -233,6 +235,15 @@ class TovSnippet : public TovVectorDocument {
   std::string Color;
   bool ReadsColor = false;
   uint64_t ColorReadsBefore = 0;
+  /// Whether an element it holds names its own "color": a currentColor
+  /// that a use passes on paints that element in its own colour, which the
+  /// use's paint does not write.
+  bool SetsColor = false;
+  uint64_t ColorSetsBefore = 0;
+  /// The enclosing element's own "opacity" where its element was read, and
+  /// whether its element's "opacity" is "inherit": a copy takes the use's.
+  float ParentOpacity = 1;
+  bool InheritsOpacity = false;
   /// While its element is being read: a use inside it names an ancestor.
   bool Recording = false;
   /// Its place among the snippets being recorded while it records (0: the
@@ -384,8 +395,9 @@ class TovVectorReaderSVG : public TObject {
 
   // The definitions passes (reader_svg_definitions.cpp).
   /// Calls `visit(node, kind)` for each element the reader knows inside the
-  /// root, its groups and defs, in document order; `enter(container)` before
-  /// a container's children, `leave()` after them.
+  /// root, in document order, whatever holds it (a `style` element's content
+  /// aside); `enter(element)` before the children of an element that has
+  /// any, `leave()` after them.
   template <class TVisit, class TEnter, class TLeave>
   void WalkDefinitions(TXmlInputNode root, TVisit visit, TEnter enter, TLeave leave);
   /// Every `style` element of the document, in document order.
@@ -462,7 +474,8 @@ class TovVectorReaderSVG : public TObject {
   /// in its "style", then in the sheets' rules; its "style"; the rules of
   /// its classes (more specific first, then later); its attributes. What no
   /// source decides is left to the enclosing element. `quiet` reads without
-  /// a word, for a pass that reads the element again later.
+  /// a word and without the error that ends the load, for a pass that reads
+  /// the element again later or for an element that is never drawn.
   void ComputeStyle(TXmlInputNode node, TsvgPaintingParams& style, bool quiet = false);
   /// Reads the value of the table's `property` into `params`, or logs (or
   /// raises) its error.
@@ -497,6 +510,7 @@ class TovVectorReaderSVG : public TObject {
     const TInheritedPaint inheritedFill = FInheritedFill;
     const TInheritedPaint inheritedStroke = FInheritedStroke;
     const TInheritedOpacity inheritedOpacity = FOpacity;
+    if (params.Color.HasValue()) ++FColorSets;
     std::string inheritedColor = ElementColor(params);
     FCurrentColor.swap(inheritedColor);
     TResolvedPaint paint = ResolveGroupPaint(params);
@@ -542,7 +556,9 @@ class TovVectorReaderSVG : public TObject {
                                  std::string_view& reference);
   /// Notes the ids that the uses under `root` name, before anything is read.
   void NoteUsedIds(TXmlInputNode root);
-  TovSnippet* CreateSnippet(TXmlInputNode node);
+  /// The snippet that records the element, or null. A `defs` is never drawn,
+  /// not even by a use: its id is only checked (`drawn` false).
+  TovSnippet* CreateSnippet(TXmlInputNode node, bool drawn = true);
   void StopRecording(TovSnippet* snippet) noexcept;
   /// A use with its own transform, which wraps the copy in a group.
   void ReadUse(TXmlInputNode node);
@@ -614,6 +630,10 @@ class TovVectorReaderSVG : public TObject {
   /// The snippets being recorded, outermost first; not owning. Elements nest,
   /// so the one that stops is the last one.
   std::vector<TovSnippet*> FCreatingSnippets;
+  /// The recorders set aside while a `defs` is read: what it holds is drawn
+  /// only where a use names it, so an element around it records none of it.
+  /// They count in the depth of the snippets recorded inside it.
+  size_t FSetAsideRecorders = 0;
   bool FWasFailed = false;
   TovResultParsing FResult = TovResultParsing::Success;
   std::vector<std::string> FLogs;
@@ -648,6 +668,8 @@ class TovVectorReaderSVG : public TObject {
   /// How many paints took FCurrentColor so far: a snippet that saw it grow
   /// depends on the colour where it is copied.
   uint64_t FColorReads = 0;
+  /// How many drawn elements named their own "color" so far.
+  uint64_t FColorSets = 0;
   /// The inherited "color" property of the element being read, which
   /// currentColor paints and stop colours take; SVG's initial one is black.
   std::string FCurrentColor = kInitialColor;

@@ -9,9 +9,10 @@
 namespace ovr {
 namespace {
 
-// The elements whose children the reader reads: the root, groups and defs.
-bool IsContainer(TsvgNodeKind kind) {
-  return kind == TsvgNodeKind::Group || kind == TsvgNodeKind::Defs;
+bool HasElementChildren(TXmlInputNode node) {
+  for (const TXmlInputNode child : node.Children())
+    if (child.IsElement()) return true;
+  return false;
 }
 
 }  // namespace
@@ -19,15 +20,18 @@ bool IsContainer(TsvgNodeKind kind) {
 template <class TVisit, class TEnter, class TLeave>
 void TovVectorReaderSVG::WalkDefinitions(TXmlInputNode root, TVisit visit, TEnter enter,
                                          TLeave leave) {
+  // Every element is looked into, drawn or not: SVG renderers find a sheet
+  // or a gradient wherever it stands, inside a symbol, a clip path, a mask,
+  // a text or an element of another namespace. A sheet holds only text.
   WalkElements(
       root,
       [&visit, &enter](TXmlInputNode node) {
         TsvgNodeKind kind;
-        if (!ReadNodeKind(node, kind)) return false;
-        if (!IsContainer(kind)) {
+        if (ReadNodeKind(node, kind)) {
           visit(node, kind);
-          return false;
+          if (kind == TsvgNodeKind::Style) return false;
         }
+        if (!HasElementChildren(node)) return false;
         enter(node);
         return true;
       },

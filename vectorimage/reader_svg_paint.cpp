@@ -282,7 +282,7 @@ void TovVectorReaderSVG::ReadProperty(TXmlInputNode node, size_t property, std::
       break;
     case TRead::Unreadable:
       if (row.OnUnreadable == TOnUnreadable::RaiseVariantInAttribute &&
-          source == TValueSource::Attribute) {
+          source == TValueSource::Attribute && !FQuiet) {
         // A percentage of a number beyond the range overflows like the number.
         const std::string_view trimmed = Trim(text);
         const std::string_view number =
@@ -377,7 +377,10 @@ void TovVectorReaderSVG::ComputeStyle(TXmlInputNode node, TsvgPaintingParams& st
   // "opacity" is not inherited, so its "inherit" is no empty value but the
   // enclosing element's own opacity.
   constexpr uint16_t kOpacityBit = 1u << 1;
-  if ((style.Decided & kOpacityBit) && !style.Opacity.HasValue()) style.Opacity = FOpacity.Own;
+  if ((style.Decided & kOpacityBit) && !style.Opacity.HasValue()) {
+    style.Opacity = FOpacity.Own;
+    style.OpacityInherited = true;
+  }
 }
 
 std::string TovVectorReaderSVG::ElementColor(const TsvgPaintingParams& params) const {

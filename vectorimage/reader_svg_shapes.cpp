@@ -211,6 +211,7 @@ void TovVectorReaderSVG::DrawShape(TXmlInputNode node, TShapePath& shape) {
   TsvgPaintingParams params;
   ComputeStyle(node, params);
   DoBeginGroup();
+  if (params.Color.HasValue()) ++FColorSets;
   std::string inheritedColor = ElementColor(params);
   FCurrentColor.swap(inheritedColor);
   TResolvedPaint paint = ResolveShapePaint(params, shape.HasBox ? &shape.Box : nullptr, shape.Path);

@@ -27,6 +27,10 @@ struct TAddressHash {
   }
 };
 
+bool IsDrawn(TsvgNodeKind kind) {
+  return kind <= TsvgNodeKind::Rect || kind == TsvgNodeKind::Group || kind == TsvgNodeKind::Use;
+}
+
 }  // namespace
 
 bool TovVectorReaderSVG::TryGetUseReference(TXmlInputNode node, std::string_view& id,
@@ -112,20 +116,27 @@ void TovVectorReaderSVG::NoteUsedIds(TXmlInputNode root) {
       });
 }
 
-TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node) {
+TovSnippet* TovVectorReaderSVG::CreateSnippet(TXmlInputNode node, bool drawn) {
   std::string_view id;
   // An element read for a use of it before its place is read again there:
   // only that reading holds its id.
   if (!FReadingUsed.empty() || !node.TryGetAttribute("id", id)) return nullptr;
   if (!FIds.insert(id).second) rtl::RaiseDuplicateItem();
-  if (!FUsedIds.contains(id)) return nullptr;
+  if (!drawn || !FUsedIds.contains(id)) return nullptr;
+  // Whether the element takes its opacity from the one around it, read once
+  // for all the uses of it.
+  TsvgPaintingParams own;
+  ComputeStyle(node, own, true);
   auto [it, added] = FSnippets.try_emplace(std::string(id));
   it->second = Make<TovSnippet>(std::string(id));
   it->second->Alpha = FOpacity.Alpha;
+  it->second->ParentOpacity = FOpacity.Own;
+  it->second->InheritsOpacity = own.OpacityInherited;
   it->second->Color = FCurrentColor;
   it->second->ColorReadsBefore = FColorReads;
+  it->second->ColorSetsBefore = FColorSets;
   it->second->Recording = true;
-  it->second->Depth = FCreatingSnippets.size();
+  it->second->Depth = FSetAsideRecorders + FCreatingSnippets.size();
   it->second->Output.Level = static_cast<int64_t>(FPaintScopes.size()) - 1;
   FCreatingSnippets.push_back(it->second.get());
   return it->second.get();
@@ -135,6 +146,7 @@ void TovVectorReaderSVG::StopRecording(TovSnippet* snippet) noexcept {
   if (!snippet) return;
   snippet->Recording = false;
   snippet->ReadsColor = FColorReads != snippet->ColorReadsBefore;
+  snippet->SetsColor = FColorSets != snippet->ColorSetsBefore;
   const auto it = std::find(FCreatingSnippets.rbegin(), FCreatingSnippets.rend(), snippet);
   if (it != FCreatingSnippets.rend()) FCreatingSnippets.erase(std::next(it).base());
   // The guards noted while it recorded are elements around it, or itself,
@@ -217,12 +229,19 @@ bool TovVectorReaderSVG::CopyDiffers(TXmlInputNode node, const TovSnippet& sourc
   TsvgPaintingParams params;
   ComputeStyle(node, params, true);
   if (params.Color.HasValue() || (source.ReadsColor && FCurrentColor != source.Color)) return true;
+  // An "opacity" of "inherit" takes the use's own.
+  if (source.InheritsOpacity && params.Opacity.GetOr(1.0f) != source.ParentOpacity) return true;
   const TsvgPaintHandle* paints[2] = {&params.Fill, &params.Stroke};
   const TInheritedPaint* inherited[2] = {&FInheritedFill, &FInheritedStroke};
   const int64_t taking[2] = {source.Output.InheritedFillPaths, source.Output.InheritedStrokePaths};
   for (int i = 0; i < 2; ++i) {
     if (taking[i] == 0) continue;
     const TsvgPaintHandle& own = *paints[i];
+    // currentColor passes on as itself: an element of the copy with a
+    // colour of its own paints with that one.
+    const bool current =
+        own ? own->Kind == TsvgPaint::TKind::CurrentColor : !inherited[i]->CurrentColor.empty();
+    if (current && source.SetsColor) return true;
     const TsvgGradientDefinition* gradient = inherited[i]->Gradient;
     if (own) gradient = own->Kind == TsvgPaint::TKind::Reference ? FindGradient(own->Id) : nullptr;
     if (gradient && !gradient->UserSpace) return true;
@@ -237,8 +256,10 @@ bool TovVectorReaderSVG::ReadUsedElement(TXmlInputNode node, std::string_view id
   if (found == FUsedNodes.end() || (!again && FReadUsedIds.contains(id))) return false;
   const TXmlInputNode target = found->second.Node;
   const char* identity = found->first.data();
+  // Only what is drawn in its place is drawn by a use: a `defs`, a gradient
+  // or a sheet draws nothing, not even the use's group.
   TsvgNodeKind kind;
-  if (!ReadNodeKind(target, kind)) return false;
+  if (!ReadNodeKind(target, kind) || !IsDrawn(kind)) return false;
   if (FReadingUsed.size() >= kMaxUsedNesting ||
       std::find(FReadingUsed.begin(), FReadingUsed.end(), identity) != FReadingUsed.end()) {
     // Inside itself: as a use of an ancestor, nothing is drawn.

@@ -185,12 +185,14 @@ TEST(ReaderFrame, DefsContentReachesOnlyRecordingSnippets) {
       {"<defs><g id='a'><g/></g></defs><use xlink:href='#a'/>", "{ { { } } }"},
       // Nested defs: the outer content after the inner one still stays out.
       {"<defs><defs/><g id='a'/></defs><use xlink:href='#a'/>", "{ { } }"},
-      // A defs inside a recorded group is recorded (ahead of its siblings:
-      // the definitions pass reads it first) but not drawn.
-      {"<g id='a'><g/><defs><g id='b'/></defs></g><use xlink:href='#a'/>",
-       "{ { } } { { { { } } { } } }"},
+      // A defs is never drawn, not by a use of a group around it nor by a
+      // use of the defs itself (which keeps only its own transform's group,
+      // as a use of what is not there).
+      {"<g id='a'><g/><defs><g id='b'/></defs></g><use xlink:href='#a'/>", "{ { } } { { { } } }"},
+      {"<defs id='d'><g/></defs><use xlink:href='#d'/><use xlink:href='#d' transform='scale(2)'/>",
+       "{ T:S s(2,2) }"},
       // A use inside defs copies only into the recorders.
-      {"<defs id='d'><g id='a'/><use xlink:href='#a'/></defs><use xlink:href='#d'/>",
+      {"<defs><g id='d'><g id='a'/><use xlink:href='#a'/></g></defs><use xlink:href='#d'/>",
        "{ { { } { { } } } }"},
   };
   for (const TCase& c : cases) {
@@ -254,7 +256,7 @@ TEST(ReaderUse, SkipsAUseThatWouldCopyItselfWithAWarning) {
       {"<g id='a'><g><g id='b'><use xlink:href='#a'/></g></g></g>",
        "{ { { } } }",
        {"xlink:href=#a"}},
-      {"<defs id='d'><g id='a'/><use xlink:href='#d'/></defs><use xlink:href='#d'/>",
+      {"<defs><g id='d'><g id='a'/><use xlink:href='#d'/></g></defs><use xlink:href='#d'/>",
        "{ { { } } }",
        {"xlink:href=#d"}},
       // Through another use: b is complete, but its copy would hold a use of

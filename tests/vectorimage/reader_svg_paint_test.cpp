@@ -197,6 +197,18 @@ TEST(ReaderPaint, OpacityAttributesThatAreNoNumbersEndTheLoad) {
        "(Double)"},
   };
   for (const auto& [body, failure] : cases) EXPECT_EQ(ReadBodyFailure(body), failure) << body;
+  // An element that is never drawn is looked into for sheets and gradients
+  // (and the colour of their stops) only: its opacities end nothing. Its
+  // name is warned of as unknown.
+  const TPaintCase undrawn[] = {
+      {"<clipPath fill-opacity='abc'><linearGradient id='g'><stop stop-color='currentColor'/>"
+       "</linearGradient></clipPath><path d='M0 0' fill='url(#g)'/>",
+       "{ B:fill=#FF000000 P:M0 0 }"},
+      {"<symbol stroke-opacity='1e400'><style>.a{fill:red}</style></symbol>"
+       "<path d='M0 0' class='a'/>",
+       "{ B:fill=#FFFF0000 P:M0 0 }"},
+  };
+  for (const TPaintCase& c : undrawn) EXPECT_EQ(ReadBody(c.body).Commands, c.commands) << c.body;
 }
 
 TEST(ReaderPaint, ReadsAnOpacityPercentageAsItsFraction) {

@@ -206,6 +206,42 @@ TEST(SvgRules, AUsePassesItsPropertiesOnToTheCopy) {
       {"<defs><rect id='s' width='5' height='5'/></defs><use id='u' href='#s' fill='red'/>"
        "<use href='#u'/>",
        "viewportWidth=10 | fillColor=#FFFF0000 | fillColor=#FFFF0000"},
+      // A defs is never drawn, not by a use of it, of a use of it, or of a
+      // group around it; what it holds is, by a use of that.
+      {"<defs id='d'><rect width='5' height='5' fill='red'/></defs><use href='#d'/>"
+       "<use id='u' href='#d' fill='blue'/><use href='#u'/>",
+       "viewportWidth=10"},
+      {"<g id='a'><defs><rect id='s' width='5' height='5' fill='red'/></defs></g>"
+       "<use href='#a'/><use href='#s'/>",
+       "viewportWidth=10 | fillColor=#FFFF0000"},
+      {"<use href='#a'/><g id='a'><defs><rect width='5' height='5' fill='red'/></defs></g>",
+       "viewportWidth=10"},
+      // An opacity of inherit takes the use's own, before or after the
+      // element, and through a group that inherits it too.
+      {"<defs><rect id='r' width='5' height='5' style='opacity:inherit' fill='blue'/></defs>"
+       "<use href='#r' opacity='.5'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF fillAlpha=0.25 strokeAlpha=0.25"},
+      {"<use href='#r' opacity='.5'/>"
+       "<defs><rect id='r' width='5' height='5' opacity='inherit' fill='blue'/></defs>",
+       "viewportWidth=10 | fillColor=#FF0000FF fillAlpha=0.25 strokeAlpha=0.25"},
+      {"<g opacity='.5'><g id='h' opacity='inherit'><rect width='5' height='5' "
+       "opacity='inherit'/></g></g><use href='#h' opacity='.8'/>",
+       "viewportWidth=10 | fillColor=#FF000000 fillAlpha=0.125 strokeAlpha=0.125 | "
+       "fillColor=#FF000000 fillAlpha=0.512 strokeAlpha=0.512"},
+      // A currentColor that a use passes on paints an element of the copy in
+      // the element's own colour; one without a colour of its own takes the
+      // use's.
+      {"<defs><rect id='r' width='5' height='5' color='red'/></defs>"
+       "<use href='#r' fill='currentColor'/>",
+       "viewportWidth=10 | fillColor=#FFFF0000"},
+      {"<defs><g id='r' color='red'><rect width='5' height='5' fill='none'/>"
+       "<rect width='5' height='5' color='blue'/></g></defs>"
+       "<use href='#r' stroke='currentColor' color='green'/>",
+       "viewportWidth=10 | fillColor=#00000000 strokeColor=#FFFF0000 strokeWidth=1 | "
+       "fillColor=#FF000000 strokeColor=#FF0000FF strokeWidth=1"},
+      {"<defs><rect id='r' width='5' height='5'/></defs>"
+       "<use href='#r' fill='currentColor' color='green'/>",
+       "viewportWidth=10 | fillColor=#FF008000"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
 }
@@ -222,6 +258,37 @@ TEST(SvgRules, ReferencesResolveInAnyOrderAndAMissingOnePaintsItsFallback) {
       {"<rect width='5' height='5' fill='url(#x) red'/>", "viewportWidth=10 | fillColor=#FFFF0000"},
       {"<rect width='5' height='5' fill='url(#x)'/><rect width='5' height='5'/>",
        "viewportWidth=10 | fillColor=#00000000 | fillColor=#FF000000"},
+      // Sheets and gradients count wherever they stand, inside elements that
+      // are not drawn too.
+      {"<symbol id='s'><style>.a{fill:blue}</style></symbol><rect class='a' width='5' "
+       "height='5' fill='red'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<clipPath id='c'><linearGradient id='g'><stop stop-color='red'/><stop offset='1' "
+       "stop-color='blue'/></linearGradient></clipPath><rect width='10' height='10' "
+       "fill='url(#g) green'/>",
+       "viewportWidth=10 | color=#FFFF0000 color=#FF0000FF"},
+      {"<mask><text><radialGradient id='g'><stop stop-color='blue'/></radialGradient>"
+       "</text></mask><x:g xmlns:x='urn:x'><style>.a{stroke:red}</style></x:g>"
+       "<rect class='a' width='5' height='5' fill='url(#g) green'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF strokeColor=#FFFF0000 strokeWidth=1"},
+  };
+  ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+TEST(SvgRules, CurrentColorTakesEachElementsOwnColour) {
+  // currentColor passes down as itself: each element paints with the
+  // colour it has, its own or inherited.
+  const TRuleCase cases[] = {
+      {"<g fill='currentColor' color='blue'><rect width='5' height='5' color='red'/>"
+       "<rect width='5' height='5'/></g>",
+       "viewportWidth=10 | fillColor=#FFFF0000 | fillColor=#FF0000FF"},
+      {"<g stroke='currentColor'><g color='red'><rect width='5' height='5'/></g></g>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FFFF0000 strokeWidth=1"},
+      // A stop's currentColor takes the stop's colour, not the painted shape's.
+      {"<linearGradient id='g' color='green'><stop stop-color='currentColor'/><stop offset='1' "
+       "color='blue' stop-color='currentColor'/></linearGradient>"
+       "<rect width='10' height='10' fill='url(#g)' color='red'/>",
+       "viewportWidth=10 | color=#FF008000 color=#FF0000FF"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
 }

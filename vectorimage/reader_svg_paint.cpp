@@ -395,11 +395,15 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
   const std::string_view css = FCSSClasses.Keep(WithoutCssComments(text));
   size_t rulePosition = 0;
   TsvgCssRule rule;
+  std::string decoded;
   while (NextCssRule(css, rulePosition, rule)) {
     size_t namePosition = 0;
     std::string_view name;
     uint32_t specificity = 0;
-    if (!NextSelectorClass(rule.Selectors, namePosition, name, specificity)) continue;
+    // One selector that CSS cannot read drops the whole rule.
+    if (!IsValidSelectorList(rule.Selectors) ||
+        !NextSelectorClass(rule.Selectors, namePosition, name, decoded, specificity))
+      continue;
     // Later items of the body over earlier ones, as in CSS; each property
     // ranked by the selector's specificity, then by the rule's place.
     TsvgCssDeclarations params;
@@ -449,7 +453,7 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
         at->second = static_cast<uint32_t>(FCssParams.size() - 1);
       }
       entry.Params = at->second;
-    } while (NextSelectorClass(rule.Selectors, namePosition, name, specificity));
+    } while (NextSelectorClass(rule.Selectors, namePosition, name, decoded, specificity));
   }
 }
 

@@ -533,10 +533,12 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
         break;
       case TsvgPaint::TKind::Reference: {
         const TsvgGradientDefinition& definition = *GradientOf(paints[i]);
-        if (definition.UserSpace)
-          LayGradient(definition, nullptr, i == 0, paint);
-        else
+        if (definition.UserSpace) {
+          LayGradient(definition, nullptr, i == 0, &own, paint);
+        } else {
           inherited[i]->Gradient = &definition;
+          inherited[i]->Reference = paints[i];
+        }
         break;
       }
     }
@@ -557,6 +559,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
   bool boundsSought = hasBounds;
   for (int i = 0; i < 2; ++i) {
     const TsvgGradientDefinition* gradient = nullptr;
+    const TsvgPaint* reference = nullptr;
     if (paints[i]) {
       // The element's scope has set its colour (FCurrentColor) before.
       const TsvgPaint& own = *paints[i];
@@ -573,6 +576,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
           break;
         case TsvgPaint::TKind::Reference:
           gradient = GradientOf(paints[i]);
+          reference = &own;
           break;
       }
     } else {
@@ -584,6 +588,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
         if (groupColor != FCurrentColor) *colours[i] = FCurrentColor;
       }
       gradient = inherited[i]->Gradient;
+      reference = inherited[i]->Reference.get();
     }
     if (!gradient) continue;
     const TsvgGradientDefinition& definition = *gradient;
@@ -596,7 +601,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
                 definition.UserSpace ? nullptr
                 : hasBounds          ? &bounds
                                      : &degenerate,
-                i == 0, paint);
+                i == 0, reference, paint);
   }
   return paint;
 }

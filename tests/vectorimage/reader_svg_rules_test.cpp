@@ -222,6 +222,19 @@ TEST(SvgRules, ReferencesResolveInAnyOrderAndAMissingOnePaintsItsFallback) {
       {"<rect width='5' height='5' fill='url(#x) red'/>", "viewportWidth=10 | fillColor=#FFFF0000"},
       {"<rect width='5' height='5' fill='url(#x)'/><rect width='5' height='5'/>",
        "viewportWidth=10 | fillColor=#00000000 | fillColor=#FF000000"},
+      // A gradient that cannot paint gives way to the fallback: one on the
+      // bounding box of a shape without height, and one whose hrefs loop.
+      {"<linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+       "</linearGradient><line x2='10' stroke='url(#g) green'/><line x2='10' stroke='url(#g)'/>"
+       "<g stroke='url(#g) currentColor' color='blue'><line x2='10'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FF008000 strokeWidth=1 | "
+       "fillColor=#FF000000 strokeColor=#00000000 strokeWidth=1 | fillColor=#FF000000 "
+       "strokeColor=#FF0000FF strokeWidth=1"},
+      {"<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
+       "<linearGradient id='c' href='#a'/><rect width='5' height='5' fill='url(#a) green'/>"
+       "<rect width='5' height='5' fill='url(#c) blue'/><rect width='5' height='5' "
+       "fill='url(#a)'/>",
+       "viewportWidth=10 | fillColor=#FF008000 | fillColor=#FF0000FF | fillColor=#00000000"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
 }

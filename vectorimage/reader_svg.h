@@ -178,6 +178,9 @@ struct TsvgGradientDefinition {
   /// how far its chain is followed (0 not yet, 1 being walked, 2 done).
   std::string Href;
   uint8_t HrefState = 0;
+  /// Its chain of `href`s comes back on itself: an error, where SVG paints
+  /// the reference's fallback.
+  bool HrefLoop = false;
   /// The stops it paints with.
   const std::vector<TovVectorGradientPoint>& Stops() const {
     return SharedStops ? SharedStops->Points : Gradient->Points;
@@ -544,10 +547,12 @@ class TovVectorReaderSVG : public TObject {
   /// Looks up the paints of every rule, before anything is drawn.
   void KeepRulePaints();
   /// Lays the gradient onto `box` (null: user space) into `paint`, or sets
-  /// the paint's colour where SVG paints one colour or nothing. Charges the
-  /// copy of the stops it makes.
+  /// the paint's colour where SVG paints one colour or nothing. A box without
+  /// width or height, where the gradient cannot paint, gets the fallback of
+  /// `reference` (the paint that named the gradient), as renderers paint it.
+  /// Charges the copy of the stops it makes.
   void LayGradient(const TsvgGradientDefinition& definition, const TRectF* box, bool isFill,
-                   TResolvedPaint& paint);
+                   const TsvgPaint* reference, TResolvedPaint& paint);
 
   // Snippets and use (reader_svg_use.cpp).
   /// The id that a use names ("#id" in "xlink:href" or "href"), with the
@@ -648,6 +653,8 @@ class TovVectorReaderSVG : public TObject {
     /// own. Held by its definition, not its id: ids can be long, and every
     /// shape inside the group would copy it. Null: none.
     const TsvgGradientDefinition* Gradient = nullptr;
+    /// The paint that named `Gradient`, for its fallback.
+    TsvgPaintHandle Reference;
     /// The colour a group painting with currentColor wrote for its own
     /// colour; each shape takes its own. Empty: none.
     std::string CurrentColor;

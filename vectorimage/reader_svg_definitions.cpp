@@ -77,7 +77,7 @@ void TovVectorReaderSVG::ResolveGradientReferences() {
   // A gradient without stops of its own takes those of the gradient that it
   // names, and that one's in turn: each chain is walked once, every
   // gradient on it then shares the stops found at its end. A chain that
-  // comes back to itself has none.
+  // comes back to itself has none, and is marked as the error it is.
   enum : uint8_t { kOpen = 0, kWalking = 1, kDone = 2 };
   std::vector<TsvgGradientDefinition*> chain;
   for (auto& entry : FGradients) {
@@ -85,12 +85,17 @@ void TovVectorReaderSVG::ResolveGradientReferences() {
     chain.clear();
     TsvgGradientDefinition* at = &entry.second;
     const TovVectorGradient* source = nullptr;
+    bool loop = false;
     while (true) {
       if (at->HrefState == kDone) {
         source = at->SharedStops ? at->SharedStops : at->Gradient.get();
+        loop = at->HrefLoop;
         break;
       }
-      if (at->HrefState == kWalking) break;
+      if (at->HrefState == kWalking) {
+        loop = true;
+        break;
+      }
       at->HrefState = kWalking;
       chain.push_back(at);
       if (!at->Gradient->Points.empty() || at->Href.empty()) {
@@ -106,6 +111,7 @@ void TovVectorReaderSVG::ResolveGradientReferences() {
     }
     for (TsvgGradientDefinition* definition : chain) {
       definition->HrefState = kDone;
+      definition->HrefLoop = loop;
       if (definition->Gradient->Points.empty() && source != definition->Gradient.get())
         definition->SharedStops = source;
     }

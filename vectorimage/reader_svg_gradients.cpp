@@ -132,13 +132,28 @@ void TovVectorReaderSVG::ReadGradientTransform(TXmlInputNode node, TMatrix& matr
 }
 
 void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, const TRectF* box,
-                                     bool isFill, TResolvedPaint& paint) {
+                                     bool isFill, const TsvgPaint* reference,
+                                     TResolvedPaint& paint) {
   // Where SVG paints one colour or nothing, the brush gets that colour and
   // no gradient goes out.
   auto paintColor = [&](std::string color) {
     (isFill ? paint.Brush.FillColor : paint.Brush.StrokeColor) = std::move(color);
   };
   constexpr const char* kNone = "#00000000";
+  // Where the gradient cannot paint, the colour after its reference does.
+  auto paintFallback = [&] {
+    if (!reference || !reference->Fallback.HasValue()) return paintColor(kNone);
+    switch (reference->Fallback.Get()) {
+      case TsvgPaint::TKind::Color:
+        return paintColor(reference->Color);
+      case TsvgPaint::TKind::CurrentColor:
+        ++FColorReads;
+        return paintColor(FCurrentColor);
+      default:
+        return paintColor(kNone);
+    }
+  };
+  if (definition.HrefLoop) return paintFallback();
   const std::vector<TovVectorGradientPoint>& points = definition.Stops();
   if (points.empty()) return paintColor(kNone);
   const std::string lastColor = TovAlphaColorHelper::ToHexString(points.back().Color, '#');
@@ -154,7 +169,7 @@ void TovVectorReaderSVG::LayGradient(const TsvgGradientDefinition& definition, c
     height = box->Height();
     if (!(width > 0 && height > 0 && std::isfinite(left) && std::isfinite(top) &&
           std::isfinite(width) && std::isfinite(height)))
-      return paintColor(kNone);
+      return paintFallback();
     map = map.Then({width, 0, 0, height, left, top});
   }
   const double determinant = map.Determinant();

@@ -398,11 +398,15 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
   const std::string_view css = FCSSClasses.Keep(WithoutCssComments(text));
   size_t rulePosition = 0;
   TsvgCssRule rule;
+  std::string decoded;
   while (NextCssRule(css, rulePosition, rule)) {
     size_t namePosition = 0;
     std::string_view name;
     uint32_t specificity = 0;
-    if (!NextSelectorClass(rule.Selectors, namePosition, name, specificity)) continue;
+    // One selector that CSS cannot read drops the whole rule.
+    if (!IsValidSelectorList(rule.Selectors) ||
+        !NextSelectorClass(rule.Selectors, namePosition, name, decoded, specificity))
+      continue;
     // Later items of the body over earlier ones, as in CSS; each property
     // ranked by the selector's specificity, then by the rule's place.
     TsvgCssDeclarations params;
@@ -452,7 +456,7 @@ void TovVectorReaderSVG::ReadCssClasses(TXmlInputNode node) {
         at->second = static_cast<uint32_t>(FCssParams.size() - 1);
       }
       entry.Params = at->second;
-    } while (NextSelectorClass(rule.Selectors, namePosition, name, specificity));
+    } while (NextSelectorClass(rule.Selectors, namePosition, name, decoded, specificity));
   }
 }
 
@@ -532,10 +536,12 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveGroupPaint(
         break;
       case TsvgPaint::TKind::Reference: {
         const TsvgGradientDefinition& definition = *GradientOf(paints[i]);
-        if (definition.UserSpace)
-          LayGradient(definition, nullptr, i == 0, paint);
-        else
+        if (definition.UserSpace) {
+          LayGradient(definition, nullptr, i == 0, &own, paint);
+        } else {
           inherited[i]->Gradient = &definition;
+          inherited[i]->Reference = paints[i];
+        }
         break;
       }
     }
@@ -556,6 +562,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
   bool boundsSought = hasBounds;
   for (int i = 0; i < 2; ++i) {
     const TsvgGradientDefinition* gradient = nullptr;
+    const TsvgPaint* reference = nullptr;
     if (paints[i]) {
       // The element's scope has set its colour (FCurrentColor) before.
       const TsvgPaint& own = *paints[i];
@@ -572,6 +579,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
           break;
         case TsvgPaint::TKind::Reference:
           gradient = GradientOf(paints[i]);
+          reference = &own;
           break;
       }
     } else {
@@ -583,6 +591,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
         if (groupColor != FCurrentColor) *colours[i] = FCurrentColor;
       }
       gradient = inherited[i]->Gradient;
+      reference = inherited[i]->Reference.get();
     }
     if (!gradient) continue;
     const TsvgGradientDefinition& definition = *gradient;
@@ -595,7 +604,7 @@ TovVectorReaderSVG::TResolvedPaint TovVectorReaderSVG::ResolveShapePaint(
                 definition.UserSpace ? nullptr
                 : hasBounds          ? &bounds
                                      : &degenerate,
-                i == 0, paint);
+                i == 0, reference, paint);
   }
   return paint;
 }

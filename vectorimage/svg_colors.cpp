@@ -11,9 +11,9 @@ struct TColorEntry {
   std::string_view Color;
 };
 
-// The SVG 1.1 colour keywords (the CSS3 extended colour keywords), sorted by
-// name for the binary search. The values are the standard's, not X11's, which
-// differ for gray, green, maroon and purple. A constant table needs no
+// The SVG 1.1 colour keywords (the CSS3 extended colour keywords) and the one
+// that CSS Color 4 adds, rebeccapurple, sorted by name for the binary search. The values are the
+// standard's, not X11's, which differ for gray, green, maroon and purple. A constant table needs no
 // singleton: nothing is made at start-up or on first use.
 constexpr std::array kColors = std::to_array<TColorEntry>({
     {"aliceblue", "#FFF0F8FF"},
@@ -136,6 +136,7 @@ constexpr std::array kColors = std::to_array<TColorEntry>({
     {"plum", "#FFDDA0DD"},
     {"powderblue", "#FFB0E0E6"},
     {"purple", "#FF800080"},
+    {"rebeccapurple", "#FF663399"},
     {"red", "#FFFF0000"},
     {"rosybrown", "#FFBC8F8F"},
     {"royalblue", "#FF4169E1"},

@@ -1,7 +1,8 @@
 #include "vectorimage/svg_css_classes.h"
 
+#include <functional>
+
 #include "foundation/seeded_hash.h"
-#include "foundation/strings.h"
 
 namespace ovr {
 
@@ -13,9 +14,8 @@ std::string_view TsvgCssClasses::Keep(std::string_view text) {
 
 size_t TsvgCssClasses::Slot(std::string_view name) const noexcept {
   const size_t mask = FSlots.size() - 1;
-  size_t slot = static_cast<size_t>(SeededHashAsciiUpper(name)) & mask;
-  while (FSlots[slot] != 0 && !SameText(NameOf(FClasses[FSlots[slot] - 1]), name))
-    slot = (slot + 1) & mask;
+  size_t slot = static_cast<size_t>(SeededHash(name)) & mask;
+  while (FSlots[slot] != 0 && NameOf(FClasses[FSlots[slot] - 1]) != name) slot = (slot + 1) & mask;
   return slot;
 }
 
@@ -36,14 +36,24 @@ TsvgCssClass& TsvgCssClasses::Add(std::string_view name, uint32_t params, bool& 
   made = FSlots[slot] == 0;
   if (!made) return FClasses[FSlots[slot] - 1];
   // Texts are below 2 GiB: offsets and sizes fit.
-  FClasses.push_back({static_cast<uint32_t>(name.data() - FText.data()),
-                      static_cast<uint32_t>(name.size()), params});
+  const std::less<const char*> before;
+  const bool kept = !before(name.data(), FText.data()) &&
+                    !before(FText.data() + FText.size(), name.data() + name.size());
+  if (kept) {
+    FClasses.push_back({static_cast<uint32_t>(name.data() - FText.data()),
+                        static_cast<uint32_t>(name.size()), params, false});
+  } else {
+    FClasses.push_back(
+        {static_cast<uint32_t>(FDecoded.size()), static_cast<uint32_t>(name.size()), params, true});
+    FDecoded.append(name);
+  }
   FSlots[slot] = static_cast<uint32_t>(FClasses.size());
   return FClasses.back();
 }
 
 void TsvgCssClasses::Clear() noexcept {
   std::string().swap(FText);
+  std::string().swap(FDecoded);
   std::deque<TsvgCssClass>().swap(FClasses);
   std::vector<uint32_t>().swap(FSlots);
 }

@@ -7,13 +7,6 @@ namespace {
 
 // What ends a compound selector: blanks and the other combinators.
 constexpr std::string_view kCombinators = " \t\r\n>+~";
-// What no name of a type or class holds: the marks of other selectors.
-constexpr std::string_view kNotInNames = " \t\r\n.#:[]>+~*(),{}\"'\\";
-
-bool IsName(std::string_view text) {
-  return !text.empty() && text.find_first_of(kNotInNames) == std::string_view::npos;
-}
-
 }  // namespace
 
 bool NextStyleItem(std::string_view style, size_t& position, TsvgStyleItem& item) {
@@ -91,6 +84,24 @@ bool NextCssRule(std::string_view css, size_t& position, TsvgCssRule& rule) {
   std::string_view selectors = css.substr(position, open - position);
   const size_t stray = selectors.rfind('}');
   if (stray != std::string_view::npos) selectors.remove_prefix(stray + 1);
+  // Statements before the rule ("@import ...;", "@charset ...;") and the
+  // "<!--" and "-->" that a sheet may hold belong to no selector.
+  for (bool more = true; more;) {
+    std::string_view rest = Trim(selectors);
+    more = false;
+    for (const std::string_view mark : {std::string_view("<!--"), std::string_view("-->")}) {
+      if (rest.starts_with(mark)) {
+        rest.remove_prefix(mark.size());
+        more = true;
+      }
+    }
+    const size_t semicolon = rest.find(';');
+    if (rest.starts_with('@') && semicolon != std::string_view::npos) {
+      rest.remove_prefix(semicolon + 1);
+      more = true;
+    }
+    if (more) selectors = rest;
+  }
   rule = {selectors, css.substr(open + 1, close - open - 1)};
   position = close + 1;
   return true;
@@ -104,34 +115,14 @@ std::vector<TsvgCssRule> ReadCssRules(std::string_view css) {
   return rules;
 }
 
-bool TryGetSelectorClass(std::string_view selector, std::string_view& name) {
-  selector = Trim(selector);
-  const size_t start = selector.find_last_of(kCombinators);
-  const std::string_view compound =
-      start == std::string_view::npos ? selector : selector.substr(start + 1);
-  const size_t dot = compound.find('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view type = compound.substr(0, dot);
-  const std::string_view cls = compound.substr(dot + 1);
-  if (!(type.empty() || type == "*" || IsName(type)) || !IsName(cls)) return false;
-  name = cls;
-  return true;
-}
-
-bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name) {
-  uint32_t specificity = 0;
-  return NextSelectorClass(selectors, position, name, specificity);
-}
-
 bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name,
-                       uint32_t& specificity) {
-  while (position < selectors.size()) {
-    size_t comma = selectors.find(',', position);
-    if (comma == std::string_view::npos) comma = selectors.size();
-    const std::string_view selector = selectors.substr(position, comma - position);
-    position = comma + 1;
-    if (TryGetSelectorClass(selector, name)) {
-      specificity = SelectorSpecificity(selector);
+                       std::string& decoded, uint32_t& specificity) {
+  std::string_view selector;
+  TsvgSelector read;
+  while (NextSelector(selectors, position, selector)) {
+    if (ReadSelector(selector, read, decoded) && read.HasClass) {
+      name = read.Class;
+      specificity = read.Specificity;
       return true;
     }
   }
@@ -166,11 +157,15 @@ uint32_t SelectorSpecificity(std::string_view selector) {
   return cap(ids) << 16 | cap(classes) << 8 | cap(types);
 }
 
-std::vector<std::string_view> SelectorClasses(std::string_view selectors) {
-  std::vector<std::string_view> names;
+std::vector<std::string> SelectorClasses(std::string_view selectors) {
+  std::vector<std::string> names;
+  if (!IsValidSelectorList(selectors)) return names;
   size_t position = 0;
   std::string_view name;
-  while (NextSelectorClass(selectors, position, name)) names.push_back(name);
+  std::string decoded;
+  uint32_t specificity = 0;
+  while (NextSelectorClass(selectors, position, name, decoded, specificity))
+    names.emplace_back(name);
   return names;
 }
 

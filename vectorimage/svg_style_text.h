@@ -49,23 +49,44 @@ std::vector<TsvgCssRule> ReadCssRules(std::string_view css);
 /// long as the sheet; moves `position` past it. False at the end.
 bool NextCssRule(std::string_view css, size_t& position, TsvgCssRule& rule);
 
-/// The class that one selector defines: the class named by its last
-/// compound, which is one class selector, alone or after a type selector or
-/// "*" (".a", "svg .a", "rect.a", "g > *.a"). False for any other selector:
-/// a last compound with an id, an attribute, a pseudo-class, two classes or
-/// no class at all.
-bool TryGetSelectorClass(std::string_view selector, std::string_view& name);
+/// The next selector of a comma list from `position` on, which it moves
+/// past it; commas inside parentheses, brackets and strings stay. False at
+/// the end.
+bool NextSelector(std::string_view selectors, size_t& position, std::string_view& selector);
 
-/// The classes that a comma list of selectors defines, in order.
-std::vector<std::string_view> SelectorClasses(std::string_view selectors);
+/// What one selector says, read by CSS's selector grammar.
+struct TsvgSelector {
+  /// CSS reads it: a selector that it cannot (".1a", ".a:nonsense", an
+  /// empty one, a combinator with nothing after it) drops its whole rule.
+  bool Valid = false;
+  /// Its last compound is one class selector, alone or after a type
+  /// selector or "*" (".a", "svg .a", "rect.a", "g > *.a"): the class that
+  /// the reader gives the rule to. Not for a last compound with an id, an
+  /// attribute, a pseudo-class, two classes or no class at all.
+  bool HasClass = false;
+  /// That class's name, escapes decoded ("a\:b" names "a:b"); it views into
+  /// the selector, or into the `decoded` buffer where an escape was decoded.
+  std::string_view Class;
+  /// Ids, then classes, attributes and pseudo-classes, then types and
+  /// pseudo-elements, one byte each (capped): the larger, the more specific.
+  uint32_t Specificity = 0;
+};
+
+/// Reads one selector; false, `read.Valid` false, for one CSS drops.
+bool ReadSelector(std::string_view selector, TsvgSelector& read, std::string& decoded);
+
+/// Whether CSS reads every selector of the list, as a rule must to apply.
+bool IsValidSelectorList(std::string_view selectors);
+
 /// The next class that the selector list defines from `position` on, one at
-/// a time; moves `position` past its selector. False at the end.
-bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name);
-/// As above, with the specificity of the selector that defines the class:
-/// ids, then classes, attributes and pseudo-classes, then types, one byte
-/// each (capped), so that a larger number is the more specific selector.
+/// a time; moves `position` past its selector. False at the end. The list
+/// is taken as valid (IsValidSelectorList).
 bool NextSelectorClass(std::string_view selectors, size_t& position, std::string_view& name,
-                       uint32_t& specificity);
+                       std::string& decoded, uint32_t& specificity);
+
+/// The classes that a comma list of selectors defines, in order; none for a
+/// list that CSS drops.
+std::vector<std::string> SelectorClasses(std::string_view selectors);
 
 /// The specificity of one selector, as NextSelectorClass gives it.
 uint32_t SelectorSpecificity(std::string_view selector);

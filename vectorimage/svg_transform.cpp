@@ -9,6 +9,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "vectorimage/svg_numbers.h"
+#include "vectorimage/svg_path_data.h"
 
 namespace ovr {
 namespace {
@@ -72,9 +73,7 @@ class TListReader {
     FMatrix = step * FMatrix;
   }
 
-  void Skew(std::string_view angleText, bool alongX) {
-    float angle = 0;
-    if (!TryParseAngle(Trim(angleText), angle)) return;
+  void Skew(float angle, bool alongX) {
     TMatrix step;
     (alongX ? step.m21 : step.m12) = Single(std::tan(angle * kRadiansPerDegree));
     ApplyMatrix(step);
@@ -113,96 +112,175 @@ class TListReader {
   TMatrix FMatrix;
 };
 
-// The first operand and an optional second one of translate() and scale():
-// false when the first is missing or either is no number.
-bool TryReadPair(std::string_view operands, float& first, float& second, bool& hasSecond) {
-  const auto args = SplitNonEmpty(operands, " ", 2);
-  hasSecond = args.size() > 1;
-  return !args.empty() && TryReadOperand(args[0], first) &&
-         (!hasSecond || TryReadOperand(args[1], second));
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// One function of the list, lower-cased, commas and line breaks as blanks,
-// without its ")": false when it is in error.
-bool ReadFunction(std::string_view p, TListReader& list) {
-  float x = 0, y = 0;
-  bool hasSecond = false;
-  if (p.starts_with("translate(")) {
-    if (!TryReadPair(p.substr(10), x, y, hasSecond)) return false;
-    list.Apply(TKind::Translate, x, hasSecond ? y : 0);
-  } else if (p.starts_with("translatex(")) {
-    if (!TryReadOperand(p.substr(11), x)) return false;
-    list.Apply(TKind::Translate, x, 0);
-  } else if (p.starts_with("translatey(")) {
-    if (!TryReadOperand(p.substr(11), y)) return false;
-    list.Apply(TKind::Translate, 0, y);
-  } else if (p.starts_with("rotate(")) {
-    const std::string_view rest = p.substr(7);
-    const auto args = SplitNonEmpty(rest, " ", 4);
-    float angle = 0, cx = 0, cy = 0;
-    if (args.size() == 3) {
-      // About a point: there, turn, and back.
-      if (TryParseAngle(args[0], angle) && TryReadNumber(args[1], cx) &&
-          TryReadNumber(args[2], cy)) {
-        list.Apply(TKind::Translate, cx, cy);
-        list.Apply(TKind::Rotate, angle, 0);
-        list.Apply(TKind::Translate, -cx, -cy);
-      }
-    } else if (TryParseAngle(rest, angle)) {
-      list.Apply(TKind::Rotate, angle, 0);
-    }
-  } else if (p.starts_with("scale(")) {
-    if (!TryReadPair(p.substr(6), x, y, hasSecond)) return false;
-    list.Apply(TKind::Scale, x, hasSecond ? y : x);
-  } else if (p.starts_with("scalex(")) {
-    if (!TryReadOperand(p.substr(7), x)) return false;
-    list.Apply(TKind::Scale, x, 1);
-  } else if (p.starts_with("scaley(")) {
-    if (!TryReadOperand(p.substr(7), y)) return false;
-    list.Apply(TKind::Scale, 1, y);
-  } else if (p.starts_with("matrix(")) {
-    TMatrix step;
-    if (!TryParseMatrix(p.substr(7), step)) return false;
-    list.ApplyMatrix(step);
-  } else if (p.starts_with("skewx(")) {
-    list.Skew(p.substr(6), true);
-  } else if (p.starts_with("skewy(")) {
-    list.Skew(p.substr(6), false);
-  }
-  return true;
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The function as the readers above take it, made in one copy of its text
-// (a function's operands can be megabytes that entities made): lower case,
-// blanks for commas and line breaks, no blank before "(", and a sign that
-// follows a number parts it from that number ("10-10" is two operands), as
-// SVG's grammar has it; an exponent's sign stays.
-std::string Normalized(std::string_view cut) {
-  cut = Trim(cut);
-  std::string result;
-  result.reserve(cut.size());
-  bool inOperands = false;
-  char previous = '(';
-  for (char c : cut) {
-    if (c == ',' || c == '\t' || c == '\r' || c == '\n') c = ' ';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (!inOperands) {
-      if (result.empty() && static_cast<unsigned char>(c) <= 0x20) continue;
-      if (c == '(') {
-        while (!result.empty() && static_cast<unsigned char>(result.back()) <= 0x20)
-          result.pop_back();
-        inOperands = true;
-      }
-      result += c;
-      continue;
+// The functions of a list, by name in any letter case, with how many
+// operands each takes.
+enum class TFunction : uint8_t {
+  Translate,
+  TranslateX,
+  TranslateY,
+  Scale,
+  ScaleX,
+  ScaleY,
+  Rotate,
+  SkewX,
+  SkewY,
+  Matrix
+};
+
+struct TFunctionRow {
+  std::string_view Name;
+  TFunction Function;
+  uint8_t Fewest, Most;
+};
+
+constexpr TFunctionRow kFunctions[] = {
+    {"translate", TFunction::Translate, 1, 2},   {"translatex", TFunction::TranslateX, 1, 1},
+    {"translatey", TFunction::TranslateY, 1, 1}, {"scale", TFunction::Scale, 1, 2},
+    {"scalex", TFunction::ScaleX, 1, 1},         {"scaley", TFunction::ScaleY, 1, 1},
+    {"rotate", TFunction::Rotate, 1, 3},         {"skewx", TFunction::SkewX, 1, 1},
+    {"skewy", TFunction::SkewY, 1, 1},           {"matrix", TFunction::Matrix, 6, 6},
+};
+
+// The list's text read in place, function by function, by SVG's grammar:
+// names, blanks, parentheses, and operands of path data's number grammar
+// separated by blanks, one comma or neither (".5.5" and "12-5" are two
+// numbers each). Any error refuses the whole list, as SVG asks.
+class TListText {
+ public:
+  explicit TListText(std::string_view text) : FText(text) { SkipBlanks(); }
+
+  bool AtEnd() const { return FPosition >= FText.size(); }
+
+  // The next function, its operands in `values` (angles in degrees); false
+  // for an error.
+  bool Next(const TFunctionRow*& row, float (&values)[6], int& count) {
+    const size_t nameStart = FPosition;
+    while (FPosition < FText.size() && IsLetter(FText[FPosition])) ++FPosition;
+    row = Find(FText.substr(nameStart, FPosition - nameStart));
+    if (!row) return false;
+    SkipBlanks();
+    if (!Take('(')) return false;
+    SkipBlanks();
+    count = 0;
+    const bool angles = row->Function == TFunction::Rotate || row->Function == TFunction::SkewX ||
+                        row->Function == TFunction::SkewY;
+    while (!AtEnd() && FText[FPosition] != ')') {
+      if (count == row->Most) return false;
+      // A comma only between two numbers.
+      if (count > 0 && Take(',')) SkipBlanks();
+      if (!ReadNumber(values[count])) return false;
+      if (angles && count == 0 && !ReadAngleUnit(values[0])) return false;
+      ++count;
+      SkipBlanks();
     }
-    if ((c == '-' || c == '+') && ((previous >= '0' && previous <= '9') || previous == '.'))
-      result += ' ';
-    result += c;
-    previous = c;
+    if (count < row->Fewest || (row->Function == TFunction::Rotate && count == 2)) return false;
+    // A list cut short after its last operands is closed by its end, as in CSS.
+    Take(')');
+    SkipBlanks();
+    if (Take(',')) SkipBlanks();
+    return true;
   }
-  while (!result.empty() && static_cast<unsigned char>(result.back()) <= 0x20) result.pop_back();
-  return result;
+
+ private:
+  static const TFunctionRow* Find(std::string_view name) {
+    for (const TFunctionRow& row : kFunctions)
+      if (SameText(row.Name, name)) return &row;
+    return nullptr;
+  }
+
+  void SkipBlanks() {
+    while (FPosition < FText.size() && IsBlank(FText[FPosition])) ++FPosition;
+  }
+
+  bool Take(char c) {
+    if (AtEnd() || FText[FPosition] != c) return false;
+    ++FPosition;
+    return true;
+  }
+
+  bool ReadNumber(float& value) {
+    const std::string_view rest = FText.substr(FPosition);
+    const size_t length = PathNumberLength(rest);
+    if (length == 0 || ScanPathNumber(rest.substr(0, length), value) != TNumberScan::Ok)
+      return false;
+    FPosition += length;
+    return true;
+  }
+
+  // An angle's unit written right after its number, in any letter case:
+  // degrees as they stand, grads and radians converted.
+  bool ReadAngleUnit(float& value) {
+    const size_t start = FPosition;
+    while (FPosition < FText.size() && IsLetter(FText[FPosition])) ++FPosition;
+    const std::string_view unit = FText.substr(start, FPosition - start);
+    double degrees = value;
+    if (SameText(unit, "grad"))
+      degrees = degrees * 360 / 400;
+    else if (SameText(unit, "rad"))
+      degrees = degrees * 57.29577951308232;
+    else if (!unit.empty() && !SameText(unit, "deg"))
+      return false;
+    return TryNarrowToSingle(degrees, value);
+  }
+
+  std::string_view FText;
+  size_t FPosition = 0;
+};
+
+void ApplyFunction(const TFunctionRow& row, const float (&v)[6], int count, TListReader& list) {
+  switch (row.Function) {
+    case TFunction::Translate:
+      list.Apply(TKind::Translate, v[0], count > 1 ? v[1] : 0);
+      break;
+    case TFunction::TranslateX:
+      list.Apply(TKind::Translate, v[0], 0);
+      break;
+    case TFunction::TranslateY:
+      list.Apply(TKind::Translate, 0, v[0]);
+      break;
+    case TFunction::Scale:
+      list.Apply(TKind::Scale, v[0], count > 1 ? v[1] : v[0]);
+      break;
+    case TFunction::ScaleX:
+      list.Apply(TKind::Scale, v[0], 1);
+      break;
+    case TFunction::ScaleY:
+      list.Apply(TKind::Scale, 1, v[0]);
+      break;
+    case TFunction::Rotate:
+      if (count == 3) {
+        // About a point: there, turn, and back.
+        list.Apply(TKind::Translate, v[1], v[2]);
+        list.Apply(TKind::Rotate, v[0], 0);
+        list.Apply(TKind::Translate, -v[1], -v[2]);
+      } else {
+        list.Apply(TKind::Rotate, v[0], 0);
+      }
+      break;
+    case TFunction::SkewX:
+    case TFunction::SkewY:
+      list.Skew(v[0], row.Function == TFunction::SkewX);
+      break;
+    case TFunction::Matrix: {
+      TMatrix step;
+      step.m11 = v[0];
+      step.m12 = v[1];
+      step.m21 = v[2];
+      step.m22 = v[3];
+      step.m31 = v[4];
+      step.m32 = v[5];
+      list.ApplyMatrix(step);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -218,17 +296,16 @@ bool ReadList(std::string_view text, TovVectorTransform& transform, bool keepSte
               bool& tooManySteps) {
   TListReader list(transform, keepSteps);
   tooManySteps = false;
-  // One function at a time, each up to its ")": a list of any length is
-  // never held as a list of pieces, and stops at its step bound before the
-  // steps past it are made.
-  std::string_view rest = Trim(text);
-  while (!rest.empty()) {
-    const size_t close = rest.find(')');
-    const std::string_view cut = rest.substr(0, close);
-    rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
-    if (cut.empty()) continue;
-    const std::string piece = Normalized(cut);
-    if (!ReadFunction(piece, list)) return false;
+  // One function at a time: a list of any length is never held as a list
+  // of pieces, nor copied, and stops at its step bound before the steps
+  // past it are made.
+  TListText reader(text);
+  while (!reader.AtEnd()) {
+    const TFunctionRow* row = nullptr;
+    float values[6] = {};
+    int count = 0;
+    if (!reader.Next(row, values, count)) return false;
+    ApplyFunction(*row, values, count, list);
     // A function adds at most four steps.
     if (transform.Steps.size() > maxSteps) {
       tooManySteps = true;

@@ -14,13 +14,13 @@ namespace ovr {
 
 /// Fills `transform` from a transform list: translate, scale, rotate (also
 /// about a point), their x and y forms, matrix, skewX and skewY, in any
-/// letter case, each applied right to left as SVG does. A matrix or a skew
-/// becomes the translate, rotate, scale, rotate steps that a VectorDrawable
-/// group holds. False when the list is in error, which SVG ignores whole: an
-/// operand that translate, scale or matrix needs is missing or no plain
-/// number, or a value or the product is not finite. A function that it does
-/// not know, and a rotation or skew whose angle it cannot read, are passed
-/// over.
+/// letter case, each applied right to left as SVG does. Operands follow path
+/// data's number grammar (".5.5" and "12-5" are two numbers each); an angle
+/// may carry "deg", "grad" or "rad". A matrix or a skew becomes the
+/// translate, rotate, scale, rotate steps that a VectorDrawable group holds.
+/// False when the list is in error, which SVG ignores whole: a function it
+/// does not know, operands missing, extra, unreadable or beyond the single
+/// range, a stray comma, or a value or the product that is not finite.
 bool TryReadTransformList(std::string_view text, TovVectorTransform& transform);
 /// As above, but a list that makes more than `maxSteps` steps stops there,
 /// having kept at most a few more: false with `tooManySteps` set.

@@ -310,7 +310,9 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       // Blanks around names, braces and values.
       {"<style> .st0 { fill : red ; stroke-width : 1.5 } </style><path d='M0 0' class=' st0 '/>",
        "{ B:fill=#FFFF0000,sw=1.5 P:M0 0 }"},
-      {"<style>.ST0{fill:red}</style><path d='M0 0' class='st0'/>", "{ B:fill=#FFFF0000 P:M0 0 }"},
+      // Class names match with their letter case.
+      {"<style>.ST0{fill:red}</style><path d='M0 0' class='st0'/><path d='M0 0' class='ST0'/>",
+       "{ P:M0 0 } { B:fill=#FFFF0000 P:M0 0 }"},
       // Strokes and the other opacities, as editors write them.
       {"<style>.a{fill:none;stroke:#000;stroke-opacity:.5;fill-opacity:.25;fill-rule:evenodd}</"
        "style>"
@@ -341,7 +343,7 @@ TEST(ReaderCss, ReadsClassesAndMergesThemWithTheElement) {
       {"<style>.a,.b{fill:red}.a,.b{stroke-width:2}.b{fill:blue}.c{}</style>"
        "<path d='M0 0' class='a'/><path d='M0 0' class='b'/><path d='M0 0' class='c'/>",
        "{ B:fill=#FFFF0000,sw=2 P:M0 0 } { B:fill=#FF0000FF,sw=2 P:M0 0 } { P:M0 0 }"},
-      {"<style>.a{fill:red}.b{stroke:blue}</style><style>.B,.a{stroke-width:3}</style>"
+      {"<style>.a{fill:red}.b{stroke:blue}</style><style>.b,.a{stroke-width:3}</style>"
        "<path d='M0 0' class='a'/><path d='M0 0' class='b'/>",
        "{ B:fill=#FFFF0000,sw=3 P:M0 0 } { B:stroke=#FF0000FF,sw=3 P:M0 0 }"},
   };

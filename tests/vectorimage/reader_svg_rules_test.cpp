@@ -258,6 +258,19 @@ TEST(SvgRules, ReferencesResolveInAnyOrderAndAMissingOnePaintsItsFallback) {
       {"<rect width='5' height='5' fill='url(#x) red'/>", "viewportWidth=10 | fillColor=#FFFF0000"},
       {"<rect width='5' height='5' fill='url(#x)'/><rect width='5' height='5'/>",
        "viewportWidth=10 | fillColor=#00000000 | fillColor=#FF000000"},
+      // A gradient that cannot paint gives way to the fallback: one on the
+      // bounding box of a shape without height, and one whose hrefs loop.
+      {"<linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+       "</linearGradient><line x2='10' stroke='url(#g) green'/><line x2='10' stroke='url(#g)'/>"
+       "<g stroke='url(#g) currentColor' color='blue'><line x2='10'/></g>",
+       "viewportWidth=10 | fillColor=#FF000000 strokeColor=#FF008000 strokeWidth=1 | "
+       "fillColor=#FF000000 strokeColor=#00000000 strokeWidth=1 | fillColor=#FF000000 "
+       "strokeColor=#FF0000FF strokeWidth=1"},
+      {"<linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
+       "<linearGradient id='c' href='#a'/><rect width='5' height='5' fill='url(#a) green'/>"
+       "<rect width='5' height='5' fill='url(#c) blue'/><rect width='5' height='5' "
+       "fill='url(#a)'/>",
+       "viewportWidth=10 | fillColor=#FF008000 | fillColor=#FF0000FF | fillColor=#00000000"},
       // Sheets and gradients count wherever they stand, inside elements that
       // are not drawn too.
       {"<symbol id='s'><style>.a{fill:blue}</style></symbol><rect class='a' width='5' "
@@ -308,6 +321,51 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
       // Numbers and percentages mixed between commas make no colour.
       {"<rect width='5' height='5' fill='rgba(0, 50%, 0, 0.5)'/>",
        "viewportWidth=10 | fillColor=#FF000000"},
+      // Transform numbers run together as minifiers write them.
+      {"<rect width='5' height='5' transform='scale(.5.5)'/>",
+       "viewportWidth=10 scaleX=0.5 | fillColor=#FF000000"},
+      {"<rect width='5' height='5' transform='translate(2.5.5)'/>",
+       "viewportWidth=10 translateX=2.5 translateY=0.5 | fillColor=#FF000000"},
+      {"<rect width='5' height='5' transform='matrix(0-1 1 0 2-5)'/>",
+       "viewportWidth=10 translateX=2 translateY=-5 rotation=-90 | fillColor=#FF000000"},
+      {"<rect width='5' height='5' transform='rotate(90 5 5)scale(.5.5)'/>",
+       "viewportWidth=10 translateX=5 translateY=5 rotation=90 translateX=-5 translateY=-5 "
+       "scaleX=0.5 | fillColor=#FF000000"},
+      // A transform with an error anywhere is ignored whole.
+      {"<rect width='5' height='5' transform='translate(1,1) bogus(1)'/>",
+       "viewportWidth=10 | fillColor=#FF000000"},
+      {"<rect width='5' height='5' transform='scale(2,)'/>",
+       "viewportWidth=10 | fillColor=#FF000000"},
+      // The colour keyword of CSS Color 4.
+      {"<rect width='5' height='5' fill='rebeccapurple'/>",
+       "viewportWidth=10 | fillColor=#FF663399"},
+  };
+  ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+TEST(SvgRules, ClassSelectorsMatchAsCssReadsThem) {
+  const TRuleCase cases[] = {
+      // Class names keep their letter case.
+      {"<style>.Ab{fill:blue}.ab{fill:red}</style><rect width='5' height='5' class='Ab'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>.A{fill:red}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF000000"},
+      // One selector that CSS cannot read drops the whole rule.
+      {"<style>.a{fill:blue}.a, .b:nonsense{fill:red}</style>"
+       "<rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>.a{fill:blue}.a, {fill:red}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>.1a{fill:red}</style><rect width='5' height='5' class='1a'/>",
+       "viewportWidth=10 | fillColor=#FF000000"},
+      // A selector of a kind not read leaves the rest of a valid list.
+      {"<style>.a, #b{fill:blue}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      // Escapes are decoded.
+      {"<style>.a\\:b{fill:blue}</style><rect width='5' height='5' class='a:b'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>.\\31 x{fill:blue}</style><rect width='5' height='5' class='1x'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
 }

@@ -40,8 +40,11 @@ TEST(ReaderTransform, ReadsStepsInSourceOrder) {
       {" translate( 1 , 2 )\nscale(\t3 ) ", "TS t(1,2) s(3,3)"},
       // About a point: there, turn, back.
       {"rotate(45 10 10)", "TRT t(10,10) r(45) t(-10,-10)"},
-      {"rotate(45,10,x)", ""},
-      {"rotate(45 10)", ""},
+      // Numbers as minifiers write them, run together.
+      {"scale(.5.5)", "S s(0.5,0.5)"},
+      {"translate(2.5.5)", "T t(2.5,0.5)"},
+      {"rotate(45 12 12)scale(.7.7)", "TRTS t(12,12) r(45) t(-12,-12) s(0.7,0.7)"},
+      {"translate(1e1-.5e1)", "T t(10,-5)"},
       // A matrix and the skews as steps a group can hold; steps that change
       // nothing are left out.
       {"matrix(1 0 0 1 5 5)", "T t(5,5)"},
@@ -50,14 +53,30 @@ TEST(ReaderTransform, ReadsStepsInSourceOrder) {
       {"matrix(2 0 0 2 0 0)", "S s(2,2)"},
       {"matrix(-1 0 0 1 10 0)", "TRSR t(10,0) r(90) s(1,-1) r(-90)"},
       {"skewX(0)", ""},
-      // Unknown functions match nothing, yet the command is emitted; a
-      // blank before the parenthesis is read as SVG readers do.
-      {"skew(10)", ""},
-      {"skew(10) translate (5)", "T t(5,0)"},
+      // A blank before the parenthesis is read as SVG readers do, and so is
+      // a comma between functions.
+      {"translate (5),scale(2)", "TS t(5,0) s(2,2)"},
+      // A list with an error in any part is ignored whole: no command.
+      {"rotate(45,10,x)", "ignored"},
+      {"rotate(45 10)", "ignored"},
+      {"skew(10)", "ignored"},
+      {"skew(10) translate (5)", "ignored"},
+      {"translate(10,10) bogus(1)", "ignored"},
+      {"scale(2,)", "ignored"},
+      {"scale(2,,3)", "ignored"},
+      {"translate(1),,scale(2)", "ignored"},
+      {"translate(1) 2", "ignored"},
+      {"rotate(45 deg)", "ignored"},
+      {"translate(1e39)", "ignored"},
   };
   for (const auto& [transform, steps] : cases) {
     Owned<TovVectorDocument> document = Make<TovVectorDocument>();
-    EXPECT_EQ(testing::DumpTransform(ReadGroupTransform(*document, transform)), steps) << transform;
+    std::string dump = "ignored";
+    try {
+      dump = testing::DumpTransform(ReadGroupTransform(*document, transform));
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(dump, steps) << transform;
   }
 }
 

@@ -6,7 +6,7 @@ namespace ovr {
 namespace {
 
 TEST(TsvgColors, HoldsTheSvgKeywordsAndNone) {
-  EXPECT_EQ(TsvgColors::Count(), 148u);
+  EXPECT_EQ(TsvgColors::Count(), 149u);
 }
 
 TEST(TsvgColors, GivesTheStandardValues) {
@@ -25,6 +25,8 @@ TEST(TsvgColors, GivesTheStandardValues) {
       {"maroon", "#FF800000"},
       {"purple", "#FF800080"},
       {"darkgrey", "#FFA9A9A9"},
+      // The one keyword that CSS Color 4 adds.
+      {"rebeccapurple", "#FF663399"},
   };
   for (const auto& [name, expected] : cases) {
     std::string color = "stale";
@@ -50,7 +52,6 @@ TEST(TsvgColors, MissesLeaveTheColourEmpty) {
       "#ff0000",
       "transparent",
       "currentColor",
-      "rebeccapurple",
       "lightgoldenrodyellowx",
       "r\xC3\xA9"
       "d",

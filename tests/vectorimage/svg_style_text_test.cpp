@@ -62,13 +62,49 @@ TEST(StyleText, CutsASheetIntoRules) {
 
 TEST(StyleText, ASelectorDefinesTheClassItsLastCompoundNames) {
   EXPECT_EQ(SelectorClasses(".a, svg .b ,rect.c, g>*.d, #x~.e, .x + .f,.g"),
-            (std::vector<std::string_view>{"a", "b", "c", "d", "e", "f", "g"}));
-  for (const char* selector : {"path", "#i", ".", ".a:hover", ".a.b", ".a[x]", "*", ".a .b#c",
-                               ".a >", "g.a:first-child", ".a::before", "#i.a"}) {
-    std::string_view name = "kept";
-    EXPECT_FALSE(TryGetSelectorClass(selector, name)) << selector;
-    EXPECT_EQ(name, "kept") << selector;
+            (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+  // Selectors that CSS reads but whose last compound is no lone class.
+  for (const char* selector : {"path", "#i", ".a:hover", ".a.b", ".a[x]", "*", ".a .b#c",
+                               "g.a:first-child", ".a::before", "#i.a", ".a:not(.b)"}) {
+    TsvgSelector read;
+    std::string decoded;
+    EXPECT_TRUE(ReadSelector(selector, read, decoded)) << selector;
+    EXPECT_FALSE(read.HasClass) << selector;
   }
+}
+
+TEST(StyleText, OneSelectorThatCssCannotReadDropsTheWholeList) {
+  using TNames = std::vector<std::string>;
+  const struct {
+    const char* selectors;
+    TNames classes;
+  } cases[] = {
+      // Valid kinds that give no class leave the list whole.
+      {".a, #b", {"a"}},
+      {".a:hover, .b", {"b"}},
+      {".a::before, .b:-webkit-autofill, .c", {"c"}},
+      {".a:not(.x, .y), [t=\"p,q\" i], .b", {"b"}},
+      {"svg|rect.a, *|*.b, [xlink|href].c", {"a", "b"}},
+      // One it cannot read drops them all.
+      {".a, .b:nonsense", {}},
+      {".a, ", {}},
+      {", .a", {}},
+      {".1a", {}},
+      {".-1a, .b", {}},
+      {"#1a, .b", {}},
+      {".a >", {}},
+      {".a > > .b", {}},
+      {".", {}},
+      {".a:not(.b", {}},
+      {".a::nonsense, .b", {}},
+      {"[x=], .b", {}},
+      {".a\\", {}},
+      // Escapes are decoded, and names keep their letter case.
+      {".a\\:b", {"a:b"}},
+      {".\\31 a, .a\\2e b, .\\41", {"1a", "a.b", "A"}},
+      {".-a, .--b, ._c, .Ab", {"-a", "--b", "_c", "Ab"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SelectorClasses(c.selectors), c.classes) << c.selectors;
 }
 
 }  // namespace

@@ -8,22 +8,35 @@ namespace ovr {
 namespace {
 
 TEST(TransformList, AListInErrorIsRefusedWhole) {
-  for (const char* text :
-       {"translate()", "translate(1px)", "scale(1, x)", "translateX(1 2)", "matrix(1 0 0 1)",
-        "matrix(none)", "rotate(90) scale()", "translate(NaN)", "scale(3e38) scale(3e38)"}) {
+  // Unknown functions and unreadable angles are errors too, wherever they
+  // stand: SVG ignores the whole list.
+  for (const char* text : {"translate()",
+                           "translate(1px)",
+                           "scale(1, x)",
+                           "translateX(1 2)",
+                           "matrix(1 0 0 1)",
+                           "matrix(none)",
+                           "rotate(90) scale()",
+                           "translate(NaN)",
+                           "scale(3e38) scale(3e38)",
+                           "skew(1) scale(2)",
+                           "scale(2) rotate(x)",
+                           "skewX(abc)",
+                           "rotate(1 2 3 4)",
+                           "matrix(1 0 0 1 0 0 0)",
+                           "translate(1e)",
+                           "translate(1,)",
+                           ",scale(2)",
+                           "scale(2)x",
+                           "rotate(1em)",
+                           "translate(--1)",
+                           "translate(",
+                           "scale (2) (3)"}) {
     TovVectorTransform transform;
     EXPECT_FALSE(TryReadTransformList(text, transform)) << text;
   }
-}
-
-TEST(TransformList, PassesOverWhatItDoesNotKnow) {
-  // Unknown functions and unreadable angles match nothing; the rest of the
-  // list counts.
   TovVectorTransform transform;
-  ASSERT_TRUE(TryReadTransformList("skew(1) rotate(x) skewX(abc) scale(2)", transform));
-  EXPECT_EQ(transform.Order, "S");
-  EXPECT_EQ(transform.Scale, (TPointF{2, 2}));
-  ASSERT_TRUE(TryReadTransformList("", transform));
+  ASSERT_TRUE(TryReadTransformList(" \t", transform));
   EXPECT_EQ(transform, TovVectorTransform());
 }
 
@@ -40,6 +53,12 @@ TEST(TransformList, ReadsBlanksBeforeParenthesesAndSignsAsSeparators) {
       {"matrix(1 0 0 1 30-5)", "T", TMatrix::CreateTranslation(30, -5)},
       {"scale (2) translate(1e-1-1)", "ST",
        TMatrix::CreateTranslation(0.1f, -1) * TMatrix::CreateScaling(2, 2)},
+      // Numbers run together as in path data; a list cut short is closed by
+      // its end.
+      {"matrix(.5.5-.5.5 12-5)", "TRS", TMatrix{0.5f, 0.5f, 0, -0.5f, 0.5f, 0, 12, -5, 1}},
+      {"translate(.5.5)scale(2.)", "TS",
+       TMatrix::CreateScaling(2, 2) * TMatrix::CreateTranslation(0.5f, 0.5f)},
+      {"translate(3", "T", TMatrix::CreateTranslation(3, 0)},
   };
   for (const TCase& c : cases) {
     TovVectorTransform transform;

@@ -249,5 +249,33 @@ TEST(ReaderBudget, ReadsAnewEndAtTheirBudget) {
   EXPECT_EQ(Load(kHead + element + "<use href='#t'/></svg>").Error, "");
 }
 
+// An element that only uses inside something never read name records
+// nothing: such a use never runs. One that a use inside an element read
+// anew names records as any other.
+TEST(ReaderBudget, OnlyUsesThatCanRunRecordWhatTheyName) {
+  const std::string path = "<path d='M0 0" + Repeat("h1", 1000) + "'/>";
+  const int64_t pathBytes = 4 + 2000;
+  const struct {
+    const char* holder;
+    int64_t recorded;  // data charged
+  } cases[] = {
+      {"<symbol><use href='#a'/></symbol>", 0},
+      {"<clipPath><g><use href='#a'/></g></clipPath>", 0},
+      {"<title><use href='#a'/></title>", 0},
+      {"<defs><use href='#a'/></defs>", pathBytes},
+      {"<g><use href='#a'/></g>", 2 * pathBytes},
+      {"<symbol><g id='s'><use href='#a'/></g></symbol><use href='#s'/>", 2 * pathBytes},
+      {"<symbol><use id='s' href='#a'/></symbol><use href='#s'/>", 2 * pathBytes},
+  };
+  for (const auto& c : cases) {
+    const std::string svg =
+        kHead + std::string("<defs><g id='a'>") + path + "</g></defs>" + c.holder + "</svg>";
+    Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+    Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+    reader->LoadFromMemory(svg);
+    EXPECT_EQ(reader->DataBytesCharged(), c.recorded) << c.holder;
+  }
+}
+
 }  // namespace
 }  // namespace ovr

@@ -217,6 +217,10 @@ TEST(ReaderUse, CopiesWhatItsIdNamesWhereverThatStands) {
       {"<g id='a'/><use xlink:href=''/><use xlink:href='#'/><use/>", "{ }"},
       {"<g id='a'/><use href='#a'/>", "{ } { { } }"},  // SVG 2's plain href
       {"<g id='a'/><use xlink:href='a'/>", "{ } { { } }"},
+      // What is never drawn is not drawn by a use either, nor its group.
+      {"<use href='#g'/><use href='#s'/><use href='#t'/><linearGradient id='g'/>"
+       "<style id='s'/><title id='t'/>",
+       ""},
       // A use inside a recorded group is recorded too.
       {"<g id='a'/><g id='b'><use xlink:href='#a'/></g><use xlink:href='#b'/>",
        "{ } { { { } } } { { { { } } } }"},

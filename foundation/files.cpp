@@ -1,15 +1,20 @@
 #include "foundation/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "foundation/large_pages.h"
 
 namespace ovr {
@@ -49,7 +54,19 @@ std::string ReadFileContent(const std::string& path) {
   return ReadFileContent(path, nullptr);
 }
 
-std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view)) {
+namespace {
+
+[[noreturn]] void RefuseTooLarge(int fd, const std::string& path, uint64_t maxBytes) {
+  ::close(fd);
+  rtl::RaiseFileOpen(path, maxBytes >= kMaxInputFileSize ? std::string(rtl::SFileTooLarge)
+                                                         : Format(rtl::SFileLargerThan, maxBytes));
+}
+
+}  // namespace
+
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view),
+                            uint64_t maxBytes) {
+  maxBytes = std::min(maxBytes, kMaxInputFileSize);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) rtl::RaiseFileOpen(path, ErrorText(errno));
   struct stat info {};
@@ -62,10 +79,7 @@ std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::s
     ::close(fd);
     rtl::RaiseFileOpen(path, ErrorText(EISDIR));
   }
-  if (static_cast<uint64_t>(info.st_size) > kMaxInputFileSize) {
-    ::close(fd);
-    rtl::RaiseFileOpen(path, rtl::SFileTooLarge);
-  }
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) RefuseTooLarge(fd, path, maxBytes);
   std::string content;
   content.reserve(static_cast<size_t>(info.st_size));
   AdviseLargePages(content.data(), content.capacity());
@@ -79,11 +93,9 @@ std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::s
       rtl::RaiseFileOpen(path, ErrorText(error));
     }
     if (got == 0) break;
-    // A pipe or a growing file may deliver more than its size said.
-    if (content.size() + static_cast<size_t>(got) > kMaxInputFileSize) {
-      ::close(fd);
-      rtl::RaiseFileOpen(path, rtl::SFileTooLarge);
-    }
+    // A pipe or a growing file may deliver more than its size said: an
+    // endless one is refused once the bound is passed, not when memory ends.
+    if (content.size() + static_cast<size_t>(got) > maxBytes) RefuseTooLarge(fd, path, maxBytes);
     content.append(buffer, static_cast<size_t>(got));
     if (check) {
       const TFirstBytes verdict = check(content);

@@ -29,7 +29,11 @@ enum class TFirstBytes { Undecided, Accept, Refuse };
 /// each read, until it decides: on Refuse the reading stops and what was
 /// read comes back, so that an endless pipe of what cannot be the expected
 /// text is not read on. `check` must decide within its first few kilobytes.
-std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view));
+/// A file (or pipe) of more than `maxBytes` is refused with
+/// `SFileLargerThan` as soon as its size or what arrived says so, before
+/// more is kept.
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view),
+                            uint64_t maxBytes = kMaxInputFileSize);
 
 /// Writes `content` to `path`, leaving whatever sits there what it is.
 ///

@@ -103,7 +103,8 @@ std::string ConvertText(std::string svgText) {
 void ConvertFile(const std::string& inputPath, const std::string& outputPath) {
   // An endless pipe of what cannot be XML (`/dev/zero`) is refused by its
   // first bytes rather than read to the size limit.
-  const std::string drawing = ConvertText(ReadFileContent(inputPath, XmlFirstBytes));
+  const std::string drawing =
+      ConvertText(ReadFileContent(inputPath, XmlFirstBytes, kMaxInputBytes));
   WriteFileContent(outputPath, drawing);
 }
 

@@ -24,6 +24,12 @@ void RunMainProgram(std::span<const std::string> parameters);
 /// disk: a few kilobytes of nested `use` can ask for gigabytes.
 size_t OutputLimit(size_t inputBytes);
 
+/// The largest SVG file a run reads: 12 MiB. An illustration of that size
+/// converts in about 100 MiB, within the 128 MiB a run is allowed (16 MiB
+/// would take some 140); an endless input (`Kestrin <(yes '<g/>') out.xml`)
+/// is refused once it passes this, not when memory runs out.
+inline constexpr size_t kMaxInputBytes = size_t{12} << 20;
+
 /// The converter road in memory: SVG text → XML facade → reader → vector
 /// document → writer → XML serializer → VectorDrawable text. The converter,
 /// the fuzz target and the benchmarks all take this road. The SVG text is
@@ -33,9 +39,10 @@ size_t OutputLimit(size_t inputBytes);
 /// made.
 std::string ConvertText(std::string svgText);
 
-/// The road from file to file: the input file's text through `ConvertText`,
-/// then the finished text to the output path (`WriteFileContent`), so a
-/// failed conversion never opens anything there.
+/// The road from file to file: the input file's text (at most
+/// `kMaxInputBytes`) through `ConvertText`, then the finished text to the
+/// output path (`WriteFileContent`), so a failed conversion never opens
+/// anything there.
 void ConvertFile(const std::string& inputPath, const std::string& outputPath);
 
 /// The whole process: start-up of every unit, the main program inside one

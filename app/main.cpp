@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/kestrin.h"
+#include "foundation/files.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
   // failure takes the road of any other.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  // Ended from outside while the output is written, the run leaves no
+  // temporary file beside it.
+  ovr::RemoveTemporaryFileOnSignals();
   TStandardOutputBuffer buffer;
   std::ostream out(&buffer);
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);

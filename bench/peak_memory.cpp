@@ -2,7 +2,7 @@
 // growing size. Each conversion runs in a child process; its resident-set
 // high-water mark comes from wait4, so nothing of this program is counted.
 //
-//   peak_memory [--kestrin PATH] [--keep DIR] [MiB ...]     (default 1 10 50)
+//   peak_memory [--kestrin PATH] [--keep DIR] [MiB ...]     (default 1 4 12)
 //
 // Prints, per input size, the peak, the budget of 32 MB plus ten times the
 // input, and the growth per input MiB from the previous size: a flat growth
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   const std::string& kestrin = options->Kestrin;
   const std::string& keep = options->Keep;
   std::vector<double> sizes = options->Sizes;
-  if (sizes.empty()) sizes = {1, 10, 50};
+  if (sizes.empty()) sizes = {1, 4, 12};
 
   const fs::path dir =
       keep.empty() ? fs::temp_directory_path() / ("kestrin-peak-memory-" + std::to_string(getpid()))

@@ -74,6 +74,9 @@ inline constexpr const char* SInvalidFormat = "Format '%s' invalid or incompatib
 inline constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
 inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* SFileTooLarge = "The file is 2 GiB or larger";
+/// A file past the bound that its reader sets, with that bound in bytes.
+inline constexpr const char* SFileLargerThan =
+    "The file is larger than %u bytes, the limit of one run";
 /// A JSON object without the named value.
 inline constexpr const char* SJSONValueNotFound = "Value '%s' not found";
 /// A JSON value of another type than asked for: its name, then the type asked for.

@@ -1,15 +1,20 @@
 #include "foundation/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "foundation/large_pages.h"
 
 namespace ovr {
@@ -49,7 +54,19 @@ std::string ReadFileContent(const std::string& path) {
   return ReadFileContent(path, nullptr);
 }
 
-std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view)) {
+namespace {
+
+[[noreturn]] void RefuseTooLarge(int fd, const std::string& path, uint64_t maxBytes) {
+  ::close(fd);
+  rtl::RaiseFileOpen(path, maxBytes >= kMaxInputFileSize ? std::string(rtl::SFileTooLarge)
+                                                         : Format(rtl::SFileLargerThan, maxBytes));
+}
+
+}  // namespace
+
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view),
+                            uint64_t maxBytes) {
+  maxBytes = std::min(maxBytes, kMaxInputFileSize);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) rtl::RaiseFileOpen(path, ErrorText(errno));
   struct stat info {};
@@ -62,10 +79,7 @@ std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::s
     ::close(fd);
     rtl::RaiseFileOpen(path, ErrorText(EISDIR));
   }
-  if (static_cast<uint64_t>(info.st_size) > kMaxInputFileSize) {
-    ::close(fd);
-    rtl::RaiseFileOpen(path, rtl::SFileTooLarge);
-  }
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) RefuseTooLarge(fd, path, maxBytes);
   std::string content;
   content.reserve(static_cast<size_t>(info.st_size));
   AdviseLargePages(content.data(), content.capacity());
@@ -79,11 +93,9 @@ std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::s
       rtl::RaiseFileOpen(path, ErrorText(error));
     }
     if (got == 0) break;
-    // A pipe or a growing file may deliver more than its size said.
-    if (content.size() + static_cast<size_t>(got) > kMaxInputFileSize) {
-      ::close(fd);
-      rtl::RaiseFileOpen(path, rtl::SFileTooLarge);
-    }
+    // A pipe or a growing file may deliver more than its size said: an
+    // endless one is refused once the bound is passed, not when memory ends.
+    if (content.size() + static_cast<size_t>(got) > maxBytes) RefuseTooLarge(fd, path, maxBytes);
     content.append(buffer, static_cast<size_t>(got));
     if (check) {
       const TFirstBytes verdict = check(content);
@@ -130,20 +142,102 @@ int Close(int fd) {
   return ::close(fd) == 0 ? 0 : errno;
 }
 
-// The temporary file beside the destination; removed unless renamed.
+// The signals that end a run from outside (`kill`, Ctrl-C, a closed terminal).
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The temporary file that the signals' handler removes. Its name is copied
+// in before `gRemovableArmed` is set and the flag cleared before the name
+// changes, so the handler reads a whole name or none; the longest path the
+// kernel takes fits.
+char gRemovable[PATH_MAX + 1];
+std::atomic<bool> gRemovableArmed = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads it");
+// Taken by the one temporary file whose name `gRemovable` holds.
+std::atomic<bool> gRemovableTaken = false;
+
+// Only what is safe in a handler: unlink of the name made ready before,
+// then the signal again with its default action, which ends the process
+// as the signal asks once the handler returns (the signal is held until then).
+extern "C" void RemoveTemporaryFileAndEnd(int signal) {
+  if (gRemovableArmed.load()) ::unlink(gRemovable);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The ending signals held back in this thread while the temporary file and
+// the handler's name disagree: between making the file and arming the name,
+// and between renaming or removing it and disarming. A signal meanwhile
+// comes once they agree again.
+class TEndingSignalsHeld {
+ public:
+  TEndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &FBefore);
+  }
+  ~TEndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
+  TEndingSignalsHeld(const TEndingSignalsHeld&) = delete;
+  TEndingSignalsHeld& operator=(const TEndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t FBefore;
+};
+
+// The temporary file beside the destination; removed unless renamed. Made
+// with the ending signals held, so that their handler knows its name from
+// the moment it exists. One write at a time is guarded: another thread's
+// while one is armed is not.
 class TTemporaryFile {
  public:
-  explicit TTemporaryFile(std::string path) : FPath(std::move(path)) {}
+  /// Makes the file from the template `path` ("…XXXXXX"); check `Descriptor`.
+  explicit TTemporaryFile(std::string path) : FPath(std::move(path)) {
+    const TEndingSignalsHeld held;
+    FDescriptor = ::mkostemp(FPath.data(), O_CLOEXEC);
+    if (FDescriptor < 0) {
+      FError = errno;
+      FPath.clear();
+      return;
+    }
+    bool taken = false;
+    if (FPath.size() < sizeof gRemovable && gRemovableTaken.compare_exchange_strong(taken, true)) {
+      std::memcpy(gRemovable, FPath.c_str(), FPath.size() + 1);
+      gRemovableArmed.store(true);
+      FArmed = true;
+    }
+  }
   ~TTemporaryFile() {
-    if (!FPath.empty()) ::unlink(FPath.c_str());
+    if (FPath.empty()) return;
+    const TEndingSignalsHeld held;
+    ::unlink(FPath.c_str());
+    Disarm();
   }
   TTemporaryFile(const TTemporaryFile&) = delete;
   TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-  const std::string& Path() const { return FPath; }
-  void Renamed() { FPath.clear(); }
+  /// The open file, or -1 when none could be made.
+  int Descriptor() const { return FDescriptor; }
+  /// Why no file could be made.
+  int Error() const { return FError; }
+  /// Renames the file over `path`; 0 or the error number.
+  int RenameOver(const std::string& path) {
+    const TEndingSignalsHeld held;
+    if (::rename(FPath.c_str(), path.c_str()) != 0) return errno;
+    FPath.clear();
+    Disarm();
+    return 0;
+  }
 
  private:
+  void Disarm() {
+    if (!FArmed) return;
+    gRemovableArmed.store(false);
+    gRemovableTaken.store(false);
+    FArmed = false;
+  }
   std::string FPath;
+  int FDescriptor = -1;
+  int FError = 0;
+  bool FArmed = false;
 };
 
 // Opened and written where `path` leads: a link's target, a pipe, a device,
@@ -188,16 +282,20 @@ void WriteInPlace(const std::string& path, std::string_view content) {
 // the path the caller gave.
 bool WriteBeside(const std::string& path, const struct stat* existing, std::string_view content,
                  const std::string& shown) {
+  // A file this user may not write to is refused as `cp` refuses it, though
+  // the folder would let a new one be renamed over it; root may, as there.
+  if (existing && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    FailToCreate(shown, errno);
   std::string name = ExtractFileDir(path);
   if (!name.empty() && name.back() != '/') name += '/';
   // Short, so that a destination with the longest legal name still works.
   name += ".kestrin-XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  TTemporaryFile temporary(std::move(name));
+  const int fd = temporary.Descriptor();
   if (fd < 0) {
-    if (existing && IsRefusal(errno)) return false;
-    FailToCreate(shown, errno);
+    if (existing && IsRefusal(temporary.Error())) return false;
+    FailToCreate(shown, temporary.Error());
   }
-  TTemporaryFile temporary(name);
   auto fail = [&](int error) {
     ::close(fd);
     FailToCreate(shown, error);
@@ -219,12 +317,10 @@ bool WriteBeside(const std::string& path, const struct stat* existing, std::stri
   if (::fchmod(fd, mode) != 0) fail(errno);
   if (const int error = WriteAll(fd, content); error != 0) fail(error);
   if (const int error = Close(fd); error != 0) FailToCreate(shown, error);
-  if (::rename(temporary.Path().c_str(), path.c_str()) != 0) {
-    const int error = errno;
+  if (const int error = temporary.RenameOver(path); error != 0) {
     if (existing && IsRefusal(error)) return false;
     FailToCreate(shown, error);
   }
-  temporary.Renamed();
   return true;
 }
 
@@ -253,6 +349,15 @@ void WriteFileContent(const std::string& path, std::string_view content) {
     }
   }
   WriteInPlace(path, content);
+}
+
+void RemoveTemporaryFileOnSignals() {
+  for (const int signal : kEndingSignals) {
+    struct sigaction before {};
+    // Started ignored (`nohup`, a shell's background job): left ignored.
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    std::signal(signal, RemoveTemporaryFileAndEnd);
+  }
 }
 
 }  // namespace ovr

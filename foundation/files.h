@@ -29,7 +29,11 @@ enum class TFirstBytes { Undecided, Accept, Refuse };
 /// each read, until it decides: on Refuse the reading stops and what was
 /// read comes back, so that an endless pipe of what cannot be the expected
 /// text is not read on. `check` must decide within its first few kilobytes.
-std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view));
+/// A file (or pipe) of more than `maxBytes` is refused with
+/// `SFileLargerThan` as soon as its size or what arrived says so, before
+/// more is kept.
+std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::string_view),
+                            uint64_t maxBytes = kMaxInputFileSize);
 
 /// Writes `content` to `path`, leaving whatever sits there what it is.
 ///
@@ -48,8 +52,17 @@ std::string ReadFileContent(const std::string& path, TFirstBytes (*check)(std::s
 /// in place first gets room for the whole text, so that a full disk or the
 /// file size limit fails the write before any old content is touched.
 ///
+/// An existing file that this user may not write to (access(2) says so:
+/// root may) is refused as `cp` refuses it, and stays as it was.
+///
 /// Raises EFCreateError with the system's reason on any failure, a directory
 /// at `path` included.
 void WriteFileContent(const std::string& path, std::string_view content);
+
+/// For programs: SIGTERM, SIGINT and SIGHUP during `WriteFileContent` remove
+/// its temporary file before the process ends as the signal asks. A signal
+/// that the process was started with ignored (`nohup`) stays ignored. A
+/// file written in place is not undone: the text written so far stays.
+void RemoveTemporaryFileOnSignals();
 
 }  // namespace ovr

@@ -28,11 +28,18 @@ namespace {
 // Entities may make text without end. The tree stops growing beyond 4 MB
 // and ten times the input, and expat's own check on the amplification of
 // what it reads holds the text it expands to the same bound: from 4 MB on,
-// never more than ten times what it has read. Both end with the same
-// message, so that expat never builds more than the tree would accept. The
+// never more than ten times what it has read. Where entities are
+// declared both end with the same message, so that expat never builds more
+// than the tree would accept. The
 // least bound is what a small file's conversion can hold within 32 MiB: the
 // reader turns an attribute into path text two or three times its size.
 constexpr const char* kEntityLoop = "Detected an entity reference loop";
+// A file that declares no entity reaches the bound only with nodes denser
+// than drawings have (a node per five bytes): the message then names the
+// bound, since no entity is there to blame.
+constexpr const char* kTreeTooLarge =
+    "The document's tree would be larger than %d bytes, the limit for this file (ten times its "
+    "size, at least 4000000)";
 constexpr int64_t kAmplification = 10;
 constexpr int64_t kLeastLimit = 4'000'000;
 constexpr float kParserAmplification = static_cast<float>(kAmplification);
@@ -109,7 +116,12 @@ class TXmlInputDocument::TBuilder {
   /// amplifying entities.
   bool Overgrown() const noexcept { return FStored > FLimit; }
   /// Why the tree grew too large.
-  const char* Overgrowth() const noexcept { return FOvergrowth; }
+  std::string Overgrowth() const {
+    if (FOvergrowth) return FOvergrowth;
+    return FEntitiesDeclared ? std::string(kEntityLoop) : Format(kTreeTooLarge, FLimit);
+  }
+  /// The DTD declared an entity: a text may now be made by expanding it.
+  void EntityDeclared() noexcept { FEntitiesDeclared = true; }
   /// The number of open elements.
   size_t Depth() const noexcept { return FOpen.size(); }
   /// Whether the document ended with its root closed.
@@ -381,7 +393,8 @@ class TXmlInputDocument::TBuilder {
   const size_t FFirstBlockSize;
   const uint64_t FSeed;
   int64_t FStored = 0;
-  const char* FOvergrowth = kEntityLoop;
+  const char* FOvergrowth = nullptr;  ///< a reason other than the tree's size
+  bool FEntitiesDeclared = false;
   char* FNext = nullptr;
   size_t FFree = 0;
   std::vector<TOpen> FOpen;  ///< the open elements, innermost last
@@ -483,6 +496,12 @@ struct TXmlParseHandlers {
     Run(data, [](TState& state, TBuilder&) {
       if (++state.DeclaredAttributes > kMaxDeclaredAttributes) Refuse(state, kTooManyDeclarations);
     });
+  }
+
+  static void XMLCALL EntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
+                                        const XML_Char*, const XML_Char*, const XML_Char*,
+                                        const XML_Char*) {
+    Run(data, [](TState&, TBuilder& builder) { builder.EntityDeclared(); });
   }
 
   // Encodings that expat does not know are read through iconv.
@@ -588,6 +607,7 @@ std::string TXmlInputDocument::Parse(std::string_view content, const char* encod
   XML_SetCommentHandler(parser.get(), TXmlParseHandlers::Comment);
   XML_SetProcessingInstructionHandler(parser.get(), TXmlParseHandlers::Instruction);
   XML_SetAttlistDeclHandler(parser.get(), TXmlParseHandlers::AttributeDeclaration);
+  XML_SetEntityDeclHandler(parser.get(), TXmlParseHandlers::EntityDeclaration);
   XML_SetUnknownEncodingHandler(parser.get(), TXmlParseHandlers::UnknownEncoding, &state);
   // Offline: no external entity handler is set, so an external entity in
   // content expands to nothing and one in an attribute is an error; neither

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/kestrin.h"
 #include "tests/app/kestrin_run.h"
 
 namespace {
@@ -175,6 +177,59 @@ TEST_F(KestrinCommandLine, AnErrorLineStaysOneLineWhateverThePathHolds) {
   const TRun run = RunKestrin({"two\nlines.svg", "out/a.xml"}, dir);
   EXPECT_EQ(run.out, "EArgumentException: Input file \"two lines.svg\" not found\n");
   EXPECT_EQ(run.exitCode, 255);
+}
+
+constexpr const char* kTooLarge = "The file is larger than 12582912 bytes, the limit of one run";
+
+// A file of at most 12 MiB is read whole; a larger one is refused by its
+// size before it is read.
+TEST_F(KestrinCommandLine, ReadsAnInputUpToTheInputBound) {
+  const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">";
+  const std::string tail = "<path d=\"M0 0h24v24z\"/></svg>";
+  const size_t bound = kestrin::kMaxInputBytes;
+  const std::string padding(bound - head.size() - tail.size() - 7, ' ');
+  WriteFile(dir / "largest.svg", head + "<!--" + padding + "-->" + tail);
+  WriteFile(dir / "larger.svg", head + "<!--" + padding + " -->" + tail);
+  ASSERT_EQ(fs::file_size(dir / "largest.svg"), bound);
+  const TRun largest = RunKestrin({"largest.svg", "out/largest.xml"}, dir);
+  EXPECT_EQ(largest.out, "");
+  EXPECT_EQ(largest.exitCode, 0);
+  const TRun larger = RunKestrin({"larger.svg", "out/larger.xml"}, dir);
+  EXPECT_EQ(larger.out,
+            std::string("EFOpenError: Cannot open file \"larger.svg\". ") + kTooLarge + "\n");
+  EXPECT_EQ(larger.exitCode, 255);
+  EXPECT_FALSE(fs::exists(dir / "out" / "larger.xml"));
+}
+
+// An endless pipe of what starts like XML is refused once more than the
+// bound has come, well within the address space a run may take, not when
+// memory runs out. The sanitizers' shadow memory needs far more address
+// space than the program, so under them the run has no such limit.
+TEST_F(KestrinCommandLine, RefusesAnEndlessInputAsItArrives) {
+  const fs::path fifo = dir / "endless.svg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    std::string groups = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    while (groups.size() < 65536) groups += "<g/>";
+    while (fd >= 0 && write(fd, groups.data(), groups.size()) > 0) {
+    }
+    _exit(0);
+  }
+  TRunOptions options;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  options.addressSpaceLimit = rlim_t{256} << 20;
+#endif
+  const TRun run = RunKestrin({"endless.svg", "out/endless.xml"}, dir, options);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(run.out,
+            std::string("EFOpenError: Cannot open file \"endless.svg\". ") + kTooLarge + "\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -205,6 +208,8 @@ TEST_F(KestrinOutput, KeepsTheModeOfTheFileItReplaces) {
       {"new file, umask 027", std::nullopt, 027, owner_read | owner_write | group_read},
   };
   for (const Case& c : cases) {
+    // Only root may replace a file it may not write to, as with `cp`.
+    if (c.before && (*c.before & owner_write) == none && geteuid() != 0) continue;
     const fs::path file = dir / "out" / "icon.xml";
     fs::remove(file);
     if (c.before) {
@@ -322,6 +327,155 @@ TEST_F(KestrinOutput, AFileSizeLimitFailsTheRunAndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(dir / "out" / "a.xml"), "old") << c.name;
     EXPECT_EQ(OutNames(), names) << c.name;
   }
+}
+
+// As `cp` refuses it: a file this user may not write to stays as it was,
+// though the folder would let a new one be renamed over it, whatever name
+// leads to it. Root may write to any file (as with `cp`), so as root the runs
+// drop to the user "nobody"; root's own replacing of a read-only file is a
+// row of the mode table above.
+TEST_F(KestrinOutput, AFileThisUserMayNotWriteToIsRefused) {
+  TRunOptions options;
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "running as root, and there is no user \"nobody\" to run as";
+    options.user = nobody->pw_uid;
+    options.group = nobody->pw_gid;
+  }
+  fs::permissions(dir / "out", fs::perms::all);
+  // One file with one name, renamed over where it may be, and one with two,
+  // written in place.
+  for (const char* name : {"ro.xml", "twin.xml"}) {
+    const fs::path file = dir / "out" / name;
+    WriteFile(file, "OLD");
+    if (options.user) {
+      ASSERT_EQ(chown(file.c_str(), *options.user, *options.group), 0);
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  fs::create_symlink("ro.xml", dir / "out" / "link.xml");
+  fs::create_hard_link(dir / "out" / "twin.xml", dir / "out" / "twin2.xml");
+  const ino_t inode = Lstat(dir / "out" / "ro.xml").st_ino;
+  for (const char* name : {"out/ro.xml", "out/link.xml", "out/twin.xml"}) {
+    const TRun run = RunKestrin({"icon.svg", name}, dir, options);
+    EXPECT_EQ(run.out, "EFCreateError: Cannot create file \"" + std::string(name) +
+                           "\". Permission denied\n")
+        << name;
+    EXPECT_EQ(run.err, "") << name;
+    EXPECT_EQ(run.exitCode, 255) << name;
+  }
+  EXPECT_EQ(ReadFile(dir / "out" / "ro.xml"), "OLD");
+  EXPECT_EQ(ReadFile(dir / "out" / "twin.xml"), "OLD");
+  EXPECT_EQ(Lstat(dir / "out" / "ro.xml").st_ino, inode);
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"link.xml", "ro.xml", "twin.xml", "twin2.xml"}));
+}
+
+// A drawing that takes a few hundred kilobytes, written in one call.
+void WriteLargeSvg(const fs::path& path) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">";
+  for (int i = 0; i < 2000; ++i) svg += "<path d=\"M0 0h24v24z\" fill=\"red\"/>";
+  WriteFile(path, svg + "</svg>");
+}
+
+// Ended from outside while the drawing goes to its temporary file, the run
+// removes that file and ends as the signal asks, the old output kept; one
+// started with SIGHUP ignored (`nohup`) goes on. Written in place (a file
+// with two names), the file is left as far as the write came: the new
+// drawing over the old text, whose end stays after it.
+TEST_F(KestrinOutput, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
+  const std::string drawing = Drawing();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    WriteFile(dir / "out" / "a.xml", "old");
+    TRunOptions options;
+    options.pause = TRunOptions::TPause{SYS_write, "/.kestrin-", nullptr, signal};
+    const TRun run = RunKestrin({"icon.svg", "out/a.xml"}, dir, options);
+    EXPECT_EQ(run.exitCode, 1000 + signal) << strsignal(signal);
+    EXPECT_EQ(run.out, "") << strsignal(signal);
+    EXPECT_EQ(ReadFile(dir / "out" / "a.xml"), "old") << strsignal(signal);
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"a.xml"}) << strsignal(signal);
+  }
+
+  TRunOptions nohup;
+  nohup.ignoredSignal = SIGHUP;
+  nohup.pause = TRunOptions::TPause{SYS_write, "/.kestrin-", nullptr, SIGHUP};
+  ExpectConverted(RunKestrin({"icon.svg", "out/a.xml"}, dir, nohup), "SIGHUP ignored");
+  EXPECT_EQ(ReadFile(dir / "out" / "a.xml"), drawing);
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"a.xml"});
+
+  const std::string old(drawing.size() + 100, 'o');
+  WriteFile(dir / "out" / "a.xml", old);
+  fs::create_hard_link(dir / "out" / "a.xml", dir / "out" / "b.xml");
+  TRunOptions inPlace;
+  inPlace.pause = TRunOptions::TPause{SYS_write, "/out/a.xml", nullptr, SIGTERM};
+  const TRun run = RunKestrin({"icon.svg", "out/a.xml"}, dir, inPlace);
+  EXPECT_EQ(run.exitCode, 1000 + SIGTERM);
+  EXPECT_EQ(ReadFile(dir / "out" / "b.xml"), drawing + old.substr(drawing.size()));
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"a.xml", "b.xml"}));
+}
+
+// As `cat > fifo`: the run waits in the open for a reader to come.
+TEST_F(KestrinOutput, APipeWithoutAReaderWaitsForOne) {
+  const std::string drawing = Drawing();
+  const fs::path fifo = dir / "out" / "pipe.xml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  std::atomic<bool> finished = false;
+  TRun run;
+  std::thread converter([&] {
+    run = RunKestrin({"icon.svg", "out/pipe.xml"}, dir);
+    finished = true;
+  });
+  // A run that did not wait would have failed or written by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(finished);
+  const int fd = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const std::string received = ReadAll(fd);
+  close(fd);
+  converter.join();
+  ExpectConverted(run, "pipe");
+  EXPECT_EQ(received, drawing);
+}
+
+// `Kestrin in.svg /dev/stdout >> log`: standard output is a file, so the
+// link leads to it, and it is replaced like any other file rather than
+// appended to. Our own link stands in for /dev/stdout.
+TEST_F(KestrinOutput, StandardOutputAppendedToAFileReplacesIt) {
+  const std::string drawing = Drawing();
+  fs::create_symlink("/proc/self/fd/1", dir / "out" / "stdout.xml");
+  WriteFile(dir / ".stdout", "earlier lines\n");
+  TRunOptions options;
+  options.appendOutput = true;
+  const TRun run = RunKestrin({"icon.svg", "out/stdout.xml"}, dir, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, drawing);
+  EXPECT_TRUE(fs::is_symlink(dir / "out" / "stdout.xml"));
+}
+
+// Two runs writing one file with two names at once: each writes in place,
+// and nothing orders them. Here the first is held where it would cut the
+// file to its drawing's size, the second writes its smaller drawing whole,
+// and the first's cut then grows the file again: neither drawing is left.
+TEST_F(KestrinOutput, TwoRunsWritingOneFileInPlaceCanInterleave) {
+  const std::string small = Drawing();
+  WriteLargeSvg(dir / "large.svg");
+  ASSERT_EQ(RunKestrin({"large.svg", "large.xml"}, dir).exitCode, 0);
+  const std::string large = ReadFile(dir / "large.xml");
+  ASSERT_GT(large.size(), small.size());
+  WriteFile(dir / "out" / "a.xml", "old");
+  fs::create_hard_link(dir / "out" / "a.xml", dir / "out" / "b.xml");
+  TRunOptions options;
+  TRun second;
+  options.pause = TRunOptions::TPause{SYS_ftruncate, "/out/a.xml",
+                                      [&] {
+                                        second = RunKestrin({"icon.svg", "out/b.xml"}, dir);
+                                      },
+                                      0};
+  ExpectConverted(RunKestrin({"large.svg", "out/a.xml"}, dir, options), "first");
+  ExpectConverted(second, "second");
+  const std::string mixed = ReadFile(dir / "out" / "a.xml");
+  EXPECT_EQ(mixed.size(), large.size());
+  EXPECT_EQ(mixed.substr(0, small.size()), small);
+  EXPECT_NE(mixed, large);
 }
 
 }  // namespace

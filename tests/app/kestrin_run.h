@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -39,6 +42,22 @@ struct TRunOptions {
   /// The largest file it may write (`ulimit -f`), with SIGXFSZ at its
   /// default action, as a shell leaves it.
   std::optional<rlim_t> fileSizeLimit;
+  /// The most address space it may map (`ulimit -v`).
+  std::optional<rlim_t> addressSpaceLimit;
+  /// Standard output appended to what `.stdout` holds, as `>>` opens it.
+  bool appendOutput = false;
+  /// A signal it starts with ignored, as `nohup` leaves SIGHUP.
+  std::optional<int> ignoredSignal;
+  /// Stops it where it first enters `syscall` on a file whose path holds
+  /// `pathPart`, runs `whilePaused`, sends `signal` (when not 0) and lets
+  /// it go on: the call then completes and the signal comes right after.
+  struct TPause {
+    long syscall = SYS_write;
+    std::string pathPart;
+    std::function<void()> whilePaused;
+    int signal = 0;
+  };
+  std::optional<TPause> pause;
 };
 
 inline std::string ReadAll(int fd) {
@@ -53,6 +72,45 @@ inline fs::path KestrinPath() {
   return ovr::test::BinaryDir() / "app" / "Kestrin";
 }
 
+// Follows the traced child `pid` from its exec, system call by system call,
+// to the first entry into `pause.syscall` whose first argument is a file
+// descriptor on a path holding `pause.pathPart`; there it does what `pause`
+// asks and lets the child go untraced. Returns once the child is let go or
+// has ended.
+inline void PauseAt(pid_t pid, const TRunOptions::TPause& pause) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return;  // the exec's stop
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int deliver = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0) return;
+    deliver = 0;
+    if (waitpid(pid, &status, 0) != pid) return;
+    if (!WIFSTOPPED(status)) {
+      // Ended before the call: the caller's waitpid must still see it.
+      ADD_FAILURE() << "Kestrin ended before the paused call";
+      return;
+    }
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0 ||
+        info.op != PTRACE_SYSCALL_INFO_ENTRY || static_cast<long>(info.entry.nr) != pause.syscall)
+      continue;
+    char target[4096];
+    const std::string link =
+        "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(info.entry.args[0]);
+    const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+    if (size <= 0 || std::string(target, size).find(pause.pathPart) == std::string::npos) continue;
+    if (pause.whilePaused) pause.whilePaused();
+    if (pause.signal != 0) kill(pid, pause.signal);
+    ptrace(PTRACE_DETACH, pid, nullptr, 0);
+    return;
+  }
+}
+
 // Runs Kestrin with `args` in `cwd`; output and error are read from files so
 // that neither pipe can fill up.
 inline TRun RunKestrin(const std::vector<std::string>& args, const fs::path& cwd,
@@ -61,25 +119,32 @@ inline TRun RunKestrin(const std::vector<std::string>& args, const fs::path& cwd
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(outFile.c_str(),
+                         O_WRONLY | O_CREAT | (options.appendOutput ? O_APPEND : O_TRUNC), 0644);
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (options.umask) umask(*options.umask);
     // An ignored signal stays ignored across exec: the test's own
     // dispositions must not hide what a shell's user meets.
-    std::signal(SIGXFSZ, SIG_DFL);
-    std::signal(SIGPIPE, SIG_DFL);
+    for (const int signal : {SIGXFSZ, SIGPIPE, SIGTERM, SIGINT, SIGHUP})
+      std::signal(signal, SIG_DFL);
+    if (options.ignoredSignal) std::signal(*options.ignoredSignal, SIG_IGN);
     if (options.fileSizeLimit) {
       rlimit limit{};
       getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = *options.fileSizeLimit;
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    if (options.addressSpaceLimit) {
+      const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     if (options.user) {
       const gid_t group = options.group.value_or(*options.user);
       if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.user) != 0)
         _exit(127);
     }
+    if (options.pause && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
     const std::string program = KestrinPath().string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -87,6 +152,7 @@ inline TRun RunKestrin(const std::vector<std::string>& args, const fs::path& cwd
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  if (options.pause) PauseAt(pid, *options.pause);
   int status = 0;
   waitpid(pid, &status, 0);
   TRun run;

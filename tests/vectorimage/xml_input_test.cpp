@@ -177,6 +177,11 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
   std::string declarations = "<!DOCTYPE svg [<!ATTLIST x";
   for (int i = 0; i < 10'001; ++i) declarations += " a" + std::to_string(i) + " CDATA ''";
   declarations += ">]><svg/>";
+  // Denser than drawings are, with no entity anywhere: the message names
+  // the bound that stops it.
+  std::string dense = "<g>";
+  for (int i = 0; i < 80'000; ++i) dense += "x<g/>";
+  dense += "</g>";
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<g>";
   for (int i = 0; i < 300; ++i) deep += "</g>";
@@ -189,6 +194,9 @@ TEST(TXmlInputDocument, HostileAndMalformedTextsEndWithOneLineError) {
       {declarations,
        "XML parse error at line 1: The DTD declares more than 10000 attributes, the limit of one "
        "document"},
+      {dense, "XML parse error at line 1: The document's tree would be larger than " +
+                  std::to_string(10 * dense.size()) +
+                  " bytes, the limit for this file (ten times its size, at least 4000000)"},
       {deep, "XML parse error at line 1: Excessive depth in document: 256"},
       {"<svg>\n<g></svg>", "XML parse error at line 2: mismatched tag"},
       {"", "XML parse error at line 1: no element found"},

@@ -196,6 +196,44 @@ BENCHMARK(BM_BuildAndLayOut)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
+/// n new controls join a 400 x 300 layout one by one inside the layout's
+/// update bracket, whose end lays the tree out once. Making the controls and
+/// freeing the tree are left out.
+void BM_JoinBracketedLayout(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentPresentations presentations;
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Owned<TovLayout> root = Make<TovLayout>(nullptr);
+    root->Size()->SetSizeF(400, 300);
+    root->AlignmentChildren()->SetWrap(TovFlexWrap::Wrap);
+    std::vector<TovControl*> children;
+    children.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+      TovControl* const child = Make<TovControl>(nullptr).release();
+      child->SetPositionMode(TovPositionMode::Relative);
+      child->Size()->SetSizeF(20, 10);
+      child->Alignment()->SetFlexGrow(static_cast<float>(i % 2));
+      children.push_back(child);
+    }
+    state.ResumeTiming();
+    root->BeginUpdate();
+    for (TovControl* child : children) child->SetParent(root.get());
+    root->EndUpdate();
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+  Report(state, count);
+}
+BENCHMARK(BM_JoinBracketedLayout)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 }  // namespace
 
 int main(int argc, char** argv) {

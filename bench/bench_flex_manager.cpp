@@ -196,9 +196,10 @@ BENCHMARK(BM_BuildAndLayOut)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
-/// n new controls join a 400 x 300 layout one by one inside the layout's
-/// update bracket, whose end lays the tree out once. Making the controls and
-/// freeing the tree are left out.
+/// n new controls join a 400 x 300 row one by one inside the row's update
+/// bracket, whose end lays the tree out once. Making the controls and
+/// freeing the tree are left out. (A wrapping row is no use here: Yoga asks
+/// every child of a wrapping container once per line, whatever the manager does.)
 void BM_JoinBracketedLayout(benchmark::State& state) {
   TUnitsScope units(kUnits);
   TSilentPresentations presentations;
@@ -207,7 +208,6 @@ void BM_JoinBracketedLayout(benchmark::State& state) {
     state.PauseTiming();
     Owned<TovLayout> root = Make<TovLayout>(nullptr);
     root->Size()->SetSizeF(400, 300);
-    root->AlignmentChildren()->SetWrap(TovFlexWrap::Wrap);
     std::vector<TovControl*> children;
     children.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {

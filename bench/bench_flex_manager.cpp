@@ -1,7 +1,8 @@
 // Layout passes of the flex manager over trees of 100, 1,000 and 10,000
 // controls: a layout column of layout rows, each row holding nine controls
 // that grow, shrink and carry margins. Each benchmark ends with an O(N) fit;
-// `_RMS` is how far the three sizes stray from linear growth.
+// `_RMS` is how far the three sizes stray from linear growth. One more
+// benchmark times children that join a row inside its update bracket.
 //
 // The controls are the framework's own, with presentations that receive
 // nothing (handles without a receiver), so that the time is that of the

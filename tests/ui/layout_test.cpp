@@ -429,6 +429,16 @@ TEST_F(LayoutTest, ChangesInsideABracketAreLaidOutOnceWhenItEnds) {
        [](TovLayout& row) { row.Controls()[0]->SetIndex(2); },
        {0, 50, 100}},
       {"one grows", [](TovLayout& row) { row.Controls()[1]->SetWidth(80); }, {0, 50, 130}},
+      {"a layout joins, then a child joins it",
+       [&](TovLayout& row) {
+         Owned<TovLayout> inner = MakeControl<TovLayout>("I");
+         inner->SetPositionMode(TovPositionMode::Relative);
+         inner->Size()->SetSizeF(30, 40);
+         TovLayout& added = *inner;
+         inner.release()->SetParent(&row);
+         join(added, "X");
+       },
+       {0, 50, 100, 150}},
       {"one joins, then moves first",
        [&](TovLayout& row) {
          join(row, "X");
@@ -463,6 +473,11 @@ TEST_F(LayoutTest, ChangesInsideABracketAreLaidOutOnceWhenItEnds) {
       std::vector<float> lefts;
       for (TovControl* child : row.Controls()) lefts.push_back(child->Bounds().Left);
       EXPECT_EQ(lefts, c.Lefts) << where;
+      // Once the bracket is over, a join is laid out at once.
+      const float end = row.Controls().back()->Bounds().Right;
+      join(row, "W");
+      EXPECT_EQ(passes(), 2) << where;
+      EXPECT_FLOAT_EQ(row.Controls().back()->Bounds().Left, end) << where;
     }
   }
 }

@@ -1,7 +1,8 @@
 // Layout passes of the flex manager over trees of 100, 1,000 and 10,000
 // controls: a layout column of layout rows, each row holding nine controls
 // that grow, shrink and carry margins. Each benchmark ends with an O(N) fit;
-// `_RMS` is how far the three sizes stray from linear growth.
+// `_RMS` is how far the three sizes stray from linear growth. One more
+// benchmark times children that join a row inside its update bracket.
 //
 // The controls are the framework's own, with presentations that receive
 // nothing (handles without a receiver), so that the time is that of the
@@ -194,6 +195,44 @@ BENCHMARK(BM_BuildAndLayOut)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+/// n new controls join a 400 x 300 row one by one inside the row's update
+/// bracket, whose end lays the tree out once. Making the controls and
+/// freeing the tree are left out. (A wrapping row is no use here: Yoga asks
+/// every child of a wrapping container once per line, whatever the manager does.)
+void BM_JoinBracketedLayout(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentPresentations presentations;
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Owned<TovLayout> root = Make<TovLayout>(nullptr);
+    root->Size()->SetSizeF(400, 300);
+    std::vector<TovControl*> children;
+    children.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+      TovControl* const child = Make<TovControl>(nullptr).release();
+      child->SetPositionMode(TovPositionMode::Relative);
+      child->Size()->SetSizeF(20, 10);
+      child->Alignment()->SetFlexGrow(static_cast<float>(i % 2));
+      children.push_back(child);
+    }
+    state.ResumeTiming();
+    root->BeginUpdate();
+    for (TovControl* child : children) child->SetParent(root.get());
+    root->EndUpdate();
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+  Report(state, count);
+}
+BENCHMARK(BM_JoinBracketedLayout)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 }  // namespace

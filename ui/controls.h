@@ -576,6 +576,7 @@ class TovControl : public TComponent,
   int32_t FlexChildCount() const noexcept override { return ControlsCount(); }
   IOVRFlexControl* FlexChild(int32_t index) const override;
   bool FlexCanRealign() const override { return CanRealign(); }
+  bool FlexUpdating() const noexcept override { return IsUpdating(); }
   bool FlexVisible() const noexcept override { return FVisible; }
   TObject* FlexTagObject() const noexcept override { return FTagObject; }
   TovPositionMode FlexPositionMode() const noexcept override { return FPositionMode; }

@@ -474,7 +474,7 @@ void TovControl::DoRemoveControl(TovControl* child) {
   if (found == FControls.rend()) return;
   const bool relative = child->FPositionMode == TovPositionMode::Relative;
   FControls.erase(std::next(found).base());
-  if (relative && CanRealign()) FlexManager().RecalculateLayout(this);
+  if (relative && CanRealign()) FlexManager().RecalculateLayoutAfterChange(this);
 }
 
 void TovControl::DoInsertControl(TovControl* child, int32_t index) {
@@ -596,7 +596,10 @@ void TovControl::Realign() {
   if (!CanRealign()) return;
   TLivenessGuard alive(FLiveness);
   FlexManager().ApplyControlSettings(this, false);
-  if (alive.Alive()) FlexManager().RecalculateLayout(this);
+  // The presentation's answers ran user code, which may have opened a
+  // bracket or hidden the control. Inside a bracket, the control's or one
+  // above it, the bracket's end lays the tree out instead.
+  if (alive.Alive() && CanRealign()) FlexManager().RecalculateLayoutAfterChange(this);
 }
 
 void TovControl::RequestRealign() {

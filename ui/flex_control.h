@@ -64,6 +64,8 @@ class IOVRFlexControl : public virtual IInterface {
 
   /// Not creating, loading, updating or destroying, and visible.
   virtual bool FlexCanRealign() const = 0;
+  /// Inside an update bracket, whose end lays the control's flex tree out.
+  virtual bool FlexUpdating() const noexcept = 0;
   virtual bool FlexVisible() const noexcept = 0;
   /// While set, the control takes no part in flex layout and only hears its
   /// current bounds.

@@ -148,6 +148,7 @@ void TovFlexManager::AddControl(IOVRFlexControl* control) {
 void TovFlexManager::RemoveControl(IOVRFlexControl* control) noexcept {
   RemovePending(control);
   FLastRequest = nullptr;
+  ForgetHolder();
   const auto found = FControlsNodes.find(control);
   if (found == FControlsNodes.end()) return;
   std::unique_ptr<TovControlNode> entry = std::move(found->second);
@@ -166,6 +167,7 @@ void TovFlexManager::RemoveControl(IOVRFlexControl* control) noexcept {
 void TovFlexManager::RemoveFromParent(IOVRFlexControl* control) {
   TovControlNode* const entry = Find(control);
   if (!entry) RaiseForControl(SFlexRemoveUnknownControl, control);
+  ForgetMovedPath(control);
   entry->TreeNode->RemoveFromParent();
   MarkNeedRecalculateLayout(control);
 }
@@ -173,6 +175,7 @@ void TovFlexManager::RemoveFromParent(IOVRFlexControl* control) {
 void TovFlexManager::SynchronizeTreeFor(IOVRFlexControl* control, bool needRecalculate) {
   TovControlNode* const entry = Find(control);
   if (!entry) RaiseForControl(SFlexSyncUnknownControl, control);
+  ForgetMovedPath(control);
   IOVRFlexControl* const parent = control->FlexParent();
   if (!parent) {
     entry->TreeNode->RemoveFromParent();
@@ -187,7 +190,7 @@ void TovFlexManager::SynchronizeTreeFor(IOVRFlexControl* control, bool needRecal
     // once: a side the former parent computed has its wanted value back.
     entry->TreeNode->RemoveFromParent();
     MarkNeedRecalculateLayout(control);
-    if (needRecalculate) RecalculateLayout(control);
+    if (needRecalculate && !IsHeldBack(control)) RecalculateLayout(control);
     return;
   }
   TYogaNode* const host = parentEntry->HostNode();
@@ -196,7 +199,7 @@ void TovFlexManager::SynchronizeTreeFor(IOVRFlexControl* control, bool needRecal
   const int32_t index = std::clamp(control->FlexIndex(), 0, host->GetChildCount());
   host->AddChildAt(entry->TreeNode.get(), index);
   MarkNeedRecalculateLayout(control);
-  if (needRecalculate) RecalculateLayout(control);
+  if (needRecalculate && !IsHeldBack(control)) RecalculateLayout(control);
 }
 
 void TovFlexManager::MarkNeedRecalculateLayout(IOVRFlexControl* control) {

@@ -93,18 +93,35 @@ class TovFlexManager : public TObject {
     std::unique_ptr<TYogaNode> ContentNode;
     /// The sides Yoga computed for the control at the latest size step.
     TovSizeDimensions CalculatedDimensions;
-    /// The size the latest pass left the control with. A side that still
-    /// shows it was not set since: its wanted value is the saved one, since
-    /// a pass writes what Yoga imposed (a shrunk fixed side included) into
-    /// the control's size and never into its saved size. Empty before the
-    /// first pass and for a control the pass left out.
+    /// The size the latest pass that wrote one left the control with. A side
+    /// that still shows it was not set since: its wanted value is the saved
+    /// one, since a pass writes what Yoga imposed (a shrunk fixed side
+    /// included) into the control's size and never into its saved size.
+    /// Empty before the first pass; a tagged control, which passes leave
+    /// alone, keeps the value of the pass before its tag.
     std::optional<TSizeF> LaidOutSize;
+    /// The size the control showed when its latest translation or pass,
+    /// whichever came later, was done with it. A side that shows another
+    /// value was set since and is not in the styles: a control that cannot
+    /// realign (hidden, updating) is still laid out with its tree, by styles
+    /// that do not know the value.
+    std::optional<TSizeF> SettledSize;
     /// The size the control had when a side that turned fixed again got its
     /// wanted value back, silently, in translation; the next pass reports the
     /// change against it. Empty while nothing waits to be reported.
     std::optional<TSizeF> UnreportedSize;
     /// The space the latest pass over a tree rooted here laid it out in.
     std::optional<TSizeF> LaidOutSpace;
+    /// What of a container's settings decides which sides of its children
+    /// Yoga computes.
+    struct TArrangement {
+      TovFlexDirection Direction;
+      TovAlignItems AlignItems;
+      bool operator==(const TArrangement&) const = default;
+    };
+    /// For a container: the arrangement its children were last checked
+    /// against. Empty before its first translation.
+    std::optional<TArrangement> ArrangedBy;
     /// The proto nodes hold styles that the tree has not received yet.
     bool NeedRecalculate = true;
 
@@ -154,12 +171,15 @@ class TovFlexManager : public TObject {
   void RemoveFromParent(IOVRFlexControl* control);
   /// Hangs the control's node under its parent's host node at its index when
   /// the parent is a flex container, else makes it a root; with
-  /// `needRecalculate` lays the tree out. EovFlexManager with
+  /// `needRecalculate` lays the tree out, unless a control above it in its
+  /// flex tree is inside an update bracket. EovFlexManager with
   /// `SFlexSyncUnknownControl` or `SFlexSyncUnknownParent`.
   void SynchronizeTreeFor(IOVRFlexControl* control, bool needRecalculate);
-  /// Translates the control's settings into styles, and lays its tree out
-  /// when `needRecalculate` and the control can realign. A control without
-  /// entry is ignored.
+  /// Translates the control's settings into styles (a container's, then
+  /// those of its children whose computed sides its settings changed), and
+  /// lays its tree out when `needRecalculate`, the control can realign and
+  /// no control above it in its flex tree is inside an update bracket. A
+  /// control without entry is ignored.
   void ApplyControlSettings(IOVRFlexControl* control, bool needRecalculate);
   /// The next pass copies the control's styles. EListError "Item not found"
   /// for an unknown control.
@@ -179,6 +199,11 @@ class TovFlexManager : public TObject {
   /// tree deeper than `kYGMaxLayoutDepth` raises Exception with
   /// `SYogaTreeTooDeep` before anything is laid out or called.
   void RecalculateLayout(IOVRFlexControl* control);
+  /// `RecalculateLayout` after a change of the control or its tree (a child
+  /// left it), unless a control above it in its flex tree is inside an
+  /// update bracket: the bracket's end lays the tree out once for every
+  /// change made inside it.
+  void RecalculateLayoutAfterChange(IOVRFlexControl* control);
   /// Asks for one pass over the control's flex tree, later on the main
   /// thread; requests for the same root coalesce. From another thread the
   /// whole request moves to the main thread first.
@@ -251,6 +276,26 @@ class TovFlexManager : public TObject {
   /// Asks the presentation what the translation needs; false when the
   /// control lost its entry meanwhile.
   bool AskPresentation(TovControlNode& entry, TovControlNode::TPresentationAnswers& answers);
+  /// Asks the presentation, then translates the control's settings; false
+  /// when the control lost its entry meanwhile.
+  bool Translate(TovControlNode& entry, const TEntryHold& hold);
+  /// Translates again each child of `container` whose computed sides are
+  /// no longer those of its latest translation; false when the container
+  /// lost its entry meanwhile.
+  bool TranslateReassignedChildren(TovControlNode& container, const TEntryHold& hold);
+  /// A control above `control` in its flex tree is inside an update
+  /// bracket, whose end lays the tree out: a pass now would be done again by it.
+  bool IsHeldBack(IOVRFlexControl* control);
+  void ForgetHolder() noexcept {
+    FHeldControl = nullptr;
+    FHolder = nullptr;
+  }
+  /// A control that moves changes the path above every control below it,
+  /// and its own: a childless one other than the remembered control alters
+  /// no remembered path.
+  void ForgetMovedPath(const IOVRFlexControl* control) noexcept {
+    if (control == FHeldControl || control->FlexChildCount() > 0) ForgetHolder();
+  }
   void RemovePending(const IOVRFlexControl* control) noexcept;
   bool IsPending(const IOVRFlexControl* control) const noexcept;
   void RunQueuedPass(IOVRFlexControl* root);
@@ -279,6 +324,12 @@ class TovFlexManager : public TObject {
   /// null after any change of the node tree.
   IOVRFlexControl* FLastRequest = nullptr;
   IOVRFlexControl* FLastRequestRoot = nullptr;
+  /// The control of the latest question that found its pass held back, and
+  /// the bracketed control above it: a control that joins below it finds its
+  /// holder without walking to the root again, so that a deep chain grows in
+  /// linear time. Null after any change that may alter the path between them.
+  IOVRFlexControl* FHeldControl = nullptr;
+  IOVRFlexControl* FHolder = nullptr;
   int32_t FEntryHolds = 0;
   std::vector<std::unique_ptr<TovControlNode>> FRetiredEntries;
   TLiveness FLiveness;

@@ -125,6 +125,30 @@ IOVRFlexControl* TovFlexManager::FindLayoutRoot(IOVRFlexControl* control) noexce
   return root;
 }
 
+bool TovFlexManager::IsHeldBack(IOVRFlexControl* control) {
+  // The control's own bracket is its callers' to weigh: an index change
+  // lays out inside its own.
+  for (IOVRFlexControl* at = control; at;) {
+    IOVRFlexControl* const parent = at->FlexParent();
+    if (!parent || !Supports<IOVRFlexContainer>(parent)) break;
+    at = parent;
+    if (at == FHeldControl && FHolder->FlexUpdating()) {
+      FHeldControl = control;
+      return true;
+    }
+    if (at->FlexUpdating()) {
+      FHeldControl = control;
+      FHolder = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TovFlexManager::RecalculateLayoutAfterChange(IOVRFlexControl* control) {
+  if (!IsHeldBack(control)) RecalculateLayout(control);
+}
+
 void TovFlexManager::CopyPendingStyles(TovControlNode& root, bool forgetPending) {
   WalkFlexTree(root, FWalkStack, [&](TovControlNode& entry) {
     if (forgetPending && !FNeedsRecalculateControls.empty()) RemovePending(entry.Control);
@@ -141,7 +165,6 @@ void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit
     IOVRFlexControl* const control = entry.Control;
     TVisit visit{&entry, {}};
     if (control->FlexTagObject()) {
-      entry.LaidOutSize.reset();
       visit.Tagged = true;
       visits.push_back(visit);
       return;
@@ -152,6 +175,14 @@ void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit
       CentreOffAnEmptySpacedLine(*host, *entry.TreeNode, computed, position, emptyFlows);
     visit.Bounds = {position.X, position.Y, position.X + computed.cx, position.Y + computed.cy};
     TovSize& size = control->FlexSize();
+    // A side set since the control was last translated (while it was hidden
+    // or inside its update bracket) is not in its styles, and Yoga laid it
+    // out by the value before: the value set is the wanted one, kept as the
+    // saved one for the translation that will come.
+    if (entry.SettledSize) {
+      if (!SameSingle(entry.SettledSize->cx, size.Width())) size.StoreWidth();
+      if (!SameSingle(entry.SettledSize->cy, size.Height())) size.StoreHeight();
+    }
     bool resized = false;
     if (computed.cx < kUnboundedSize && computed.cy < kUnboundedSize &&
         !(SameRelative(computed.cx, size.Width()) && SameRelative(computed.cy, size.Height()))) {
@@ -162,6 +193,7 @@ void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit
       resized = true;
     }
     entry.LaidOutSize = size.ToSizeF();
+    entry.SettledSize = entry.LaidOutSize;
     // A side restored in translation changed the size without a report: the
     // change counts from the size before it, so that it is reported once,
     // and not at all when the pass brought the size back.

@@ -306,7 +306,6 @@ void TovFlexManager::TovControlNode::ApplyContentSettings(TSizeF contentSize) {
 void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
   IOVRFlexControl& control = *Control;
   TovSize& size = control.FlexSize();
-  const TovSizeDimensions previous = CalculatedDimensions;
   const TSizeF before = size.ToSizeF();
   TovSizeDimensions calculated;
   const bool widthFixed = IsWidthFixed(&control);
@@ -315,10 +314,11 @@ void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
   // A side whose current value a pass wrote, because Yoga computed it or
   // shrank or stretched it while fixed, is not what the control asks for:
   // the saved value is. A side set since that pass shows another value and
-  // is the wanted one. So re-applying unchanged settings gives Yoga the same
-  // styles again, and a side squeezed while space was short grows back.
+  // is the wanted one, whoever computed the side until now: the value the
+  // user sets while Yoga grows or stretches the side is the one it comes back
+  // to. So re-applying unchanged settings gives Yoga the same styles again,
+  // and a side squeezed while space was short grows back.
   const auto laidOut = [&](TovSizeDimension side) {
-    if (previous.Contains(side)) return true;
     if (!LaidOutSize) return false;
     return side == TovSizeDimension::Width ? SameSingle(LaidOutSize->cx, size.Width())
                                            : SameSingle(LaidOutSize->cy, size.Height());
@@ -358,6 +358,7 @@ void TovFlexManager::TovControlNode::ApplySize(TSizeF measured) {
     calculated.Include(TovSizeDimension::Height);
   }
   CalculatedDimensions = calculated;
+  SettledSize = size.ToSizeF();
   // Translation runs no user code, so a restored side is reported by the
   // pass that follows, against the size the control showed until now.
   const TSizeF after = size.ToSizeF();
@@ -393,17 +394,59 @@ bool TovFlexManager::AskPresentation(TovControlNode& entry,
   return true;
 }
 
+bool TovFlexManager::Translate(TovControlNode& entry, const TEntryHold& hold) {
+  TovControlNode::TPresentationAnswers answers;
+  if (!AskPresentation(entry, answers) || !hold.Alive(entry)) return false;
+  entry.ApplyControlsSettingsToNode(answers);
+  if ((DiagnosticFlags & kDiagnosticTraceStyles) != 0)
+    TovLog::Trace("[Yoga]: Новые настройки узла дерева были применены: control=%s, node=%s",
+                  entry.Control->FlexObject().ToString(), entry.ProtoNode->ToString());
+  return true;
+}
+
+bool TovFlexManager::TranslateReassignedChildren(TovControlNode& container,
+                                                 const TEntryHold& hold) {
+  // Which sides of a child Yoga computes depends on its container's direction
+  // and item alignment. A container that could not realign when they changed
+  // (hidden, updating, loading) left its children's translations as they
+  // were; the children whose sides changed hands are translated now, before
+  // any pass lays them out by the sides of the old settings.
+  IOVRFlexControl* const control = container.Control;
+  // Only the direction and the item alignment decide the children's sides:
+  // other changes of the container (its padding, its size) cost no walk.
+  auto* const flexContainer = Supports<IOVRFlexContainer>(control);
+  if (!flexContainer) return true;
+  const TovControlNode::TArrangement arrangement{ContainerDirection(*flexContainer),
+                                                 ContainerAlignItems(*flexContainer)};
+  if (container.ArrangedBy == arrangement) return true;
+  container.ArrangedBy = arrangement;
+  std::vector<TovControlNode*> stale;
+  for (int32_t i = 0, count = control->FlexChildCount(); i < count; ++i) {
+    TovControlNode* const child = Find(control->FlexChild(i));
+    if (!child) continue;
+    IOVRFlexControl* const item = child->Control;
+    const bool widthComputed = !IsWidthFixed(item), heightComputed = !IsHeightFixed(item);
+    if (widthComputed != child->CalculatedDimensions.Contains(TovSizeDimension::Width) ||
+        heightComputed != child->CalculatedDimensions.Contains(TovSizeDimension::Height))
+      stale.push_back(child);
+  }
+  // Asking a presentation runs user code, which may free any child: the
+  // hold keeps each listed entry until the walk ends.
+  for (TovControlNode* child : stale) {
+    if (!hold.Alive(container)) return false;
+    if (hold.Alive(*child)) Translate(*child, hold);
+  }
+  return hold.Alive(container);
+}
+
 void TovFlexManager::ApplyControlSettings(IOVRFlexControl* control, bool needRecalculate) {
   TovControlNode* const entry = Find(control);
   if (!entry) return;
   const TEntryHold hold(*this);
-  TovControlNode::TPresentationAnswers answers;
-  if (!AskPresentation(*entry, answers) || !hold.Alive(*entry)) return;
-  entry->ApplyControlsSettingsToNode(answers);
-  if ((DiagnosticFlags & kDiagnosticTraceStyles) != 0)
-    TovLog::Trace("[Yoga]: Новые настройки узла дерева были применены: control=%s, node=%s",
-                  control->FlexObject().ToString(), entry->ProtoNode->ToString());
-  if (needRecalculate && control->FlexCanRealign()) RecalculateLayout(control);
+  if (!Translate(*entry, hold)) return;
+  if (entry->IsContainer && !TranslateReassignedChildren(*entry, hold)) return;
+  if (needRecalculate && control->FlexCanRealign() && !IsHeldBack(control))
+    RecalculateLayout(control);
 }
 
 }  // namespace ovr

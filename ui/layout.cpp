@@ -77,7 +77,8 @@ void TovCustomLayout::AlignmentChildrenChanged(TObject* sender) {
     manager.ApplyControlSettings(child, false);
     if (!alive.Alive()) return;
   }
-  if (CanRealign()) manager.RecalculateLayout(this);
+  // Inside a bracket above the layout, the bracket's end lays the tree out.
+  if (CanRealign()) manager.RecalculateLayoutAfterChange(this);
   if (!alive.Alive()) return;
   SendMessage(TovControlMessage::ChildrenAlignment, FChildrenAlignment.get());
 }

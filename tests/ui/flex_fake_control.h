@@ -65,6 +65,8 @@ class TFakeFlexControl : public TObject, public IOVRFlexControl {
   bool AlignWithMargins = true;
   bool Visible = true;
   bool CanRealign = true;
+  /// Inside an update bracket: passes asked for below it are held back.
+  bool Updating = false;
   TObject* TagObject = nullptr;
   /// What `FlexMeasureSize` answers.
   TSizeF Measured;
@@ -97,6 +99,7 @@ class TFakeFlexControl : public TObject, public IOVRFlexControl {
     return FChildren.at(static_cast<size_t>(index));
   }
   bool FlexCanRealign() const override { return CanRealign && Visible && !FDestroying; }
+  bool FlexUpdating() const noexcept override { return Updating; }
   bool FlexVisible() const noexcept override { return Visible; }
   TObject* FlexTagObject() const noexcept override { return TagObject; }
   TovPositionMode FlexPositionMode() const noexcept override { return PositionMode; }

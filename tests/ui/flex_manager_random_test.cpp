@@ -130,6 +130,60 @@ class FlexRandomTreesTest : public LayoutsTest {
     }
   }
 
+  /// One random change of a setting that layouts read, the wanted size included.
+  void RandomChange(THostileRandom& random, TTree& tree, TovControl& c) {
+    const auto pick = [&](std::initializer_list<float> values) {
+      return *(values.begin() + random.Below(values.size()));
+    };
+    auto* const layout = dynamic_cast<TovLayout*>(&c);
+    switch (random.Below(layout ? 11 : 9)) {
+      case 0:
+      case 1: {
+        const TSizeF size{static_cast<float>(10 + 10 * random.Below(25)),
+                          static_cast<float>(10 + 10 * random.Below(15))};
+        const TSizeF shown = c.Size()->ToSizeF();
+        c.Size()->SetSizeF(size.cx, size.cy);
+        // A side set to the value it shows is not changed (setters act only
+        // on a real change): it keeps the wanted value it had.
+        TSizeF& wanted = tree.Wanted[&c];
+        if (shown.cx != size.cx) wanted.cx = size.cx;
+        if (shown.cy != size.cy) wanted.cy = size.cy;
+        break;
+      }
+      case 2:
+        c.Alignment()->SetFlexGrow(pick({0, 0, 1, 2}));
+        break;
+      case 3:
+        c.Alignment()->SetFlexShrink(pick({0, 1, 3}));
+        break;
+      case 4:
+        c.Alignment()->SetFlexBasis(pick({0, 30, 80}));
+        break;
+      case 5:
+        c.Alignment()->SetAlignSelf(static_cast<TovAlignSelf>(random.Below(5)));
+        break;
+      case 6:
+        c.Margins()->SetLeft(pick({0, 4, 10}));
+        c.Margins()->SetBottom(pick({0, 6}));
+        break;
+      case 7:
+        c.Constraints()->SetMinWidth(pick({0, 20, 60}));
+        c.Constraints()->SetMaxHeight(pick({0, 70}));
+        break;
+      case 8:
+        c.Size()->SetAspectRatio(random.Chance(0.5) ? "" : "2:1");
+        break;
+      case 9:
+        layout->AlignmentChildren()->SetDirection(static_cast<TovFlexDirection>(random.Below(4)));
+        break;
+      default:
+        layout->AlignmentChildren()->SetAlignItems(static_cast<TovAlignItems>(random.Below(4)));
+        layout->AlignmentChildren()->SetJustifyContent(
+            static_cast<TovJustifyContent>(random.Below(6)));
+        break;
+    }
+  }
+
   TTree RandomTree(THostileRandom& random) {
     TTree tree;
     tree.Root = MakeControl<TovLayout>("R");
@@ -471,6 +525,63 @@ TEST_F(FlexRandomTreesTest, LayoutsMatchYogaRepeatAndComeBack) {
       << "of " << kTrees << " trees: " << mismatchedTrees << " differ from Yoga, " << movedTrees
       << " moved " << movedControls << " controls with nothing changed, " << notBackTrees
       << " did not come back; first failing seeds:" << firstSeeds;
+}
+
+// Sizes set and settings changed between passes, while controls are hidden
+// or inside their update brackets: once every control is shown and every
+// bracket closed, the layout is the one Yoga gives the changed tree built
+// from scratch.
+TEST_F(FlexRandomTreesTest, ChangesWhileHiddenOrBracketedEndAsYogaLaysTheTreeOut) {
+  constexpr int kChangedTrees = 300;
+  int mismatchedTrees = 0;
+  std::string firstSeeds;
+  for (uint64_t seed = 1; seed <= kChangedTrees; ++seed) {
+    THostileRandom random(seed);
+    TTree tree = RandomTree(random);
+    tree.Root->Realign();
+    for (int round = 0; round < 3; ++round) {
+      std::vector<TovControl*> hidden, bracketed;
+      for (TovControl* c : tree.Controls) {
+        if (c == tree.Root.get()) continue;
+        if (random.Chance(0.2) && c->Visible()) {
+          c->SetVisible(false);
+          hidden.push_back(c);
+        } else if (random.Chance(0.1)) {
+          c->BeginUpdate();
+          bracketed.push_back(c);
+        }
+      }
+      tree.Root->Realign();
+      for (TovControl* c : tree.Controls) {
+        if (!random.Chance(0.3)) continue;
+        const size_t changes = 1 + random.Below(4);
+        for (size_t i = 0; i < changes; ++i) {
+          RandomChange(random, tree, *c);
+          if (random.Chance(0.3)) tree.Root->Realign();
+        }
+      }
+      tree.Root->Realign();
+      for (TovControl* c : hidden) c->SetVisible(true);
+      for (TovControl* c : bracketed) c->EndUpdate();
+    }
+    // Hidden from the start: the last controls still hidden come back too,
+    // and the tree is laid out as a whole.
+    for (TovControl* c : tree.Controls) c->SetVisible(true);
+    tree.Root->Realign();
+    const std::vector<TFrame> yoga = YogaFrames(tree);
+    for (size_t i = 0; i < tree.Controls.size(); ++i) {
+      const TFrame ours = FrameOf(*tree.Controls[i]);
+      if (MatchesYoga(*tree.Controls[i], ours, yoga[i])) continue;
+      if (mismatchedTrees < 10)
+        ADD_FAILURE() << "seed " << seed << ": " << tree.Controls[i]->Name() << " is at "
+                      << Text(ours) << ", Yoga has " << Text(yoga[i]);
+      if (firstSeeds.size() < 60) firstSeeds += " " + std::to_string(seed);
+      ++mismatchedTrees;
+      break;
+    }
+  }
+  EXPECT_EQ(mismatchedTrees, 0) << "of " << kChangedTrees
+                                << " changed trees; first failing seeds:" << firstSeeds;
 }
 
 }  // namespace

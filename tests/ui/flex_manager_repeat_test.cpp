@@ -144,6 +144,74 @@ TEST_F(FlexRepeatTest, AChildGrowsFromItsOwnBasisWhateverLayoutsCameBefore) {
   EXPECT_FLOAT_EQ(b->Width(), 110);
 }
 
+// A size the user sets while Yoga owns one of its sides, or while the
+// control takes no part in layout, is the wanted one once the side is given
+// back, whichever order the three steps come in.
+struct TOwnedSideCase {
+  const char* Name;
+  std::function<void(TovControl&)> HandOver, GiveBack;
+};
+
+TEST_F(FlexRepeatTest, ASizeSetWhileASideIsOwnedIsKeptWhenItIsGivenBack) {
+  const TOwnedSideCase cases[] = {
+      {"grown", [](TovControl& c) { c.Alignment()->SetFlexGrow(1); },
+       [](TovControl& c) { c.Alignment()->SetFlexGrow(0); }},
+      {"stretched", [](TovControl& c) { c.Alignment()->SetAlignSelf(TovAlignSelf::Stretch); },
+       [](TovControl& c) { c.Alignment()->SetAlignSelf(TovAlignSelf::FlexStart); }},
+      {"hidden", [](TovControl& c) { c.SetVisible(false); },
+       [](TovControl& c) { c.SetVisible(true); }},
+      {"grown and stretched",
+       [](TovControl& c) {
+         c.Alignment()->SetFlexGrow(1);
+         c.Alignment()->SetAlignSelf(TovAlignSelf::Stretch);
+       },
+       [](TovControl& c) {
+         c.Alignment()->SetFlexGrow(0);
+         c.Alignment()->SetAlignSelf(TovAlignSelf::FlexStart);
+       }},
+      {"hidden while grown",
+       [](TovControl& c) {
+         c.Alignment()->SetFlexGrow(1);
+         c.SetVisible(false);
+       },
+       [](TovControl& c) {
+         c.SetVisible(true);
+         c.Alignment()->SetFlexGrow(0);
+       }},
+      {"inside its update bracket", [](TovControl& c) { c.BeginUpdate(); },
+       [](TovControl& c) { c.EndUpdate(); }},
+  };
+  enum TStep { HandOver, SetSize, GiveBack };
+  const std::vector<std::vector<TStep>> orders = {
+      {HandOver, SetSize, GiveBack}, {SetSize, HandOver, GiveBack}, {HandOver, GiveBack, SetSize}};
+  for (const TOwnedSideCase& c : cases) {
+    for (const std::vector<TStep>& order : orders) {
+      const std::string where = std::string(c.Name) + ", the size set " +
+                                (order[0] == SetSize   ? "first"
+                                 : order[1] == SetSize ? "while owned"
+                                                       : "last");
+      Owned<TovLayout> row = MakeRow(180);
+      row->AlignmentChildren()->SetAlignItems(TovAlignItems::FlexStart);
+      Owned<TTestControl> owned = MakeControl("C");
+      TTestControl& child = *owned;
+      child.SetPositionMode(TovPositionMode::Relative);
+      child.Size()->SetSizeF(50, 20);
+      owned.release()->SetParent(row.get());
+      row->Realign();
+      for (const TStep step : order) {
+        if (step == HandOver) c.HandOver(child);
+        if (step == SetSize) child.Size()->SetSizeF(100, 60);
+        if (step == GiveBack) c.GiveBack(child);
+        // Passes over the whole tree between the steps, as other changes make them.
+        row->Realign();
+        child.Realign();
+      }
+      EXPECT_FLOAT_EQ(child.Width(), 100) << where;
+      EXPECT_FLOAT_EQ(child.Height(), 60) << where;
+    }
+  }
+}
+
 // A hidden only child leaves the flow empty; whatever Yoga makes of spacing
 // no items, the presentation hears a finite rectangle inside the layout.
 TEST_F(FlexRepeatTest, AHiddenOnlyChildIsSentFiniteBoundsInsideItsContainer) {

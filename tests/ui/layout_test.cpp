@@ -64,8 +64,10 @@ class LayoutTest : public ControlsTest {
     return layout;
   }
   TTestPresentation& LayoutPresentation(const TovControl* layout) const {
-    for (const auto& presentation : FLayouts->Presentations())
-      if (presentation->Control == layout) return *presentation;
+    // The latest first: a layout may take the address of one freed before.
+    const auto& presentations = FLayouts->Presentations();
+    for (auto it = presentations.rbegin(); it != presentations.rend(); ++it)
+      if ((*it)->Control == layout) return **it;
     throw EovException("no presentation");
   }
   /// The messages the layout sent, without the questions about its bounds
@@ -130,6 +132,19 @@ TEST_F(LayoutTest, AChildrenDirectionTranslatesEachChildThenLaysOutOnce) {
 }
 
 /// Counts the resize events it handles.
+/// Runs `Act` on every resize it hears.
+class TCallbackResized : public TObject {
+ public:
+  explicit TCallbackResized(std::function<void()> act) : Act(std::move(act)) {}
+  void Resized(TObject* sender, TSizeF size) {
+    (void)sender;
+    (void)size;
+    Act();
+  }
+  TovResizedEvent Handler() { return TovResizedEvent::Bind<&TCallbackResized::Resized>(this); }
+  std::function<void()> Act;
+};
+
 class TResizeCounter : public TObject {
  public:
   void Resized(TObject* sender, TSizeF size) {
@@ -378,6 +393,115 @@ TEST_F(LayoutTest, ChangesWaitWhileTheLayoutCannotRealign) {
   ClearMessages();
   layout->Padding()->SetLeft(9);
   EXPECT_EQ(LayoutMessages(layout.get()).size(), 0u);
+}
+
+// Inside an update bracket of a layout, or of a layout above it, children
+// join, leave, move and change without a pass; the outermost end lays the
+// tree out once for all of it.
+struct TBracketCase {
+  const char* Name;
+  std::function<void(TovLayout& row)> Act;
+  std::vector<float> Lefts;  ///< the row's children's left edges afterwards
+};
+
+TEST_F(LayoutTest, ChangesInsideABracketAreLaidOutOnceWhenItEnds) {
+  const auto join = [this](TovLayout& row, const std::string& name) {
+    Owned<TTestControl> child = MakeControl(name);
+    child->SetPositionMode(TovPositionMode::Relative);
+    child->Size()->SetSizeF(30, 40);
+    child.release()->SetParent(&row);
+  };
+  const TBracketCase cases[] = {
+      {"three join",
+       [&](TovLayout& row) {
+         for (const char* name : {"X", "Y", "Z"}) join(row, name);
+       },
+       {0, 50, 100, 150, 180, 210}},
+      {"one leaves", [](TovLayout& row) { Free(row.Controls()[0]); }, {0, 50}},
+      {"one leaves for no parent",
+       [](TovLayout& row) {
+         TovControl* const first = row.Controls()[0];
+         first->SetParent(nullptr);
+         Free(first);
+       },
+       {0, 50}},
+      {"one moves to the end",
+       [](TovLayout& row) { row.Controls()[0]->SetIndex(2); },
+       {0, 50, 100}},
+      {"one grows", [](TovLayout& row) { row.Controls()[1]->SetWidth(80); }, {0, 50, 130}},
+      {"a layout joins, then a child joins it",
+       [&](TovLayout& row) {
+         Owned<TovLayout> inner = MakeControl<TovLayout>("I");
+         inner->SetPositionMode(TovPositionMode::Relative);
+         inner->Size()->SetSizeF(30, 40);
+         TovLayout& added = *inner;
+         inner.release()->SetParent(&row);
+         join(added, "X");
+       },
+       {0, 50, 100, 150}},
+      {"one joins, then moves first",
+       [&](TovLayout& row) {
+         join(row, "X");
+         row.Controls()[3]->SetIndex(0);
+       },
+       {0, 30, 80, 130}},
+  };
+  enum class THolder { Row, RowTwice, Above };
+  for (const TBracketCase& c : cases) {
+    for (const THolder holder : {THolder::Row, THolder::RowTwice, THolder::Above}) {
+      const std::string where = std::string(c.Name) + (holder == THolder::Row        ? ", the row"
+                                                       : holder == THolder::RowTwice ? ", nested"
+                                                                                     : ", above");
+      Owned<TovLayout> above = MakeLayout(0);
+      Owned<TovLayout> rowOwned = MakeLayout(3);
+      TovLayout& row = *rowOwned;
+      row.SetPositionMode(TovPositionMode::Relative);
+      rowOwned.release()->SetParent(above.get());
+      TovLayout& bracketed = holder == THolder::Above ? *above : row;
+      bracketed.BeginUpdate();
+      if (holder == THolder::RowTwice) bracketed.BeginUpdate();
+      ClearMessages();
+      const auto passes = [&] {
+        const std::vector<uint16_t> ids = LayoutMessages(&row);
+        return std::count(ids.begin(), ids.end(), Msg(TId::Bounds));
+      };
+      c.Act(row);
+      if (holder == THolder::RowTwice) bracketed.EndUpdate();
+      EXPECT_EQ(passes(), 0) << where;
+      bracketed.EndUpdate();
+      EXPECT_EQ(passes(), 1) << where;
+      std::vector<float> lefts;
+      for (TovControl* child : row.Controls()) lefts.push_back(child->Bounds().Left);
+      EXPECT_EQ(lefts, c.Lefts) << where;
+      // Once the bracket is over, a join is laid out at once.
+      const float end = row.Controls().back()->Bounds().Right;
+      join(row, "W");
+      EXPECT_EQ(passes(), 2) << where;
+      EXPECT_FLOAT_EQ(row.Controls().back()->Bounds().Left, end) << where;
+    }
+  }
+}
+
+// The pass at a bracket's end calls out: what a handler changes there is
+// laid out, as no bracket holds it back any more.
+TEST_F(LayoutTest, AChildThatAHandlerAddsAtTheBracketsEndIsLaidOut) {
+  Owned<TovLayout> row = MakeLayout(1);
+  TovControl* const first = row->Controls()[0];
+  TTestControl* added = nullptr;
+  TCallbackResized addOnResize([&] {
+    if (added) return;
+    Owned<TTestControl> child = MakeControl("X");
+    child->SetPositionMode(TovPositionMode::Relative);
+    child->Size()->SetSizeF(30, 40);
+    added = child.release();
+    added->SetParent(row.get());
+  });
+  first->SetOnResized(addOnResize.Handler());
+  row->BeginUpdate();
+  first->Size()->SetWidth(70);
+  row->EndUpdate();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->Bounds(), (TRectF{70, 0, 100, 200}));
 }
 
 TEST_F(LayoutTest, AChildFreedByAHandlerDuringTheChildrenWalkIsSkipped) {

@@ -517,22 +517,18 @@ void TovControl::SetForm(TovControl* form) {
     std::vector<TovControl*> Children;
     size_t Next = 0;
   };
+  TovThemeName theme;
+  if (auto* themed = Supports<IOVRThemeSupported>(form)) theme = themed->GetThemeName();
   // User code may free the form itself while the walk links to it: then the
   // walk ends (the form's going let go of what it had linked).
   std::optional<TLivenessGuard> formAlive;
   if (form) formAlive.emplace(form->FLiveness);
   const auto formGone = [&formAlive] { return formAlive && !formAlive->Alive(); };
-  // Asked anew for each control: user code run by the walk may set the
-  // form's theme, whose broadcast reaches only the controls linked so far.
-  const auto theme = [form] {
-    auto* themed = Supports<IOVRThemeSupported>(form);
-    return themed ? themed->GetThemeName() : TovThemeName();
-  };
   std::vector<std::unique_ptr<TFrame>> stack;
   const auto enter = [&](TovControl& control) {
     control.LinkForm(form);
     auto frame = std::make_unique<TFrame>(control);
-    control.UpdateTheme(theme());
+    control.UpdateTheme(theme);
     if (!frame->Alive.Alive()) return;
     // A nested form keeps its own children's link.
     if (!Supports<IOVRForm>(&control)) frame->Children = control.FControls;

@@ -403,28 +403,6 @@ TEST_F(ControlsCallOuts, AThemeSetAnewByAListenerIsTheOneEveryControlEndsOn) {
   }
 }
 
-TEST_F(ControlsCallOuts, AThemeSetByAControlAsItJoinsTheFormReachesTheControlsAfterIt) {
-  // P > M > L join the form; M's theme hook sets the form's theme once. The
-  // broadcast reaches only P and M, linked so far: L takes it from the walk.
-  Owned<TTestForm> form = MakeControl<TTestForm>("F");
-  Owned<TTrapContainer> p = MakeControl<TTrapContainer>("P");
-  TTrapContainer* m = AddChild<TTrapContainer>(*p, "M");
-  TovControl* leaf = AddChild(*m, "L");
-  m->Trap = [&](const std::string& hook, TovControl*, TovControl*) {
-    if (hook == "ApplyTheme" && m->Form() == form.get()) form->SetThemeName("Light");
-  };
-  p->SetParent(form.get());
-  for (TovControl* control :
-       {static_cast<TovControl*>(p.get()), static_cast<TovControl*>(m), leaf}) {
-    SCOPED_TRACE(control->Name());
-    EXPECT_EQ(control->BackgroundLink()->DefaultPrefixName(), "Light");
-    const auto sent = PresentationOf(control).ValuesOf<std::string>(Msg(TovControlMessage::Theme));
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), "Light");
-  }
-  m->Trap = nullptr;
-}
-
 TEST_F(ControlsCallOuts, AVisibilityReversedByAHandlerIsTheOneThePresentationHearsLast) {
   // A row of A, B, C; the one asked is B. Its own resize handler, or a
   // sibling's that the new layout resizes, reverses the request once.

@@ -503,15 +503,29 @@ void OnSmallStack(size_t bytes, const std::function<void()>& body) {
   pthread_attr_destroy(&attributes);
 }
 
+/// Its focus hook does its own work after the base, as a subclass would.
+class TCounting : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+  static inline int Reached = 0;
+
+ protected:
+  void DoChildFocused(TovControl* child) override {
+    TovControl::DoChildFocused(child);
+    ++Reached;
+  }
+};
+
 TEST_F(ControlsCallOuts, FocusClimbsADeepChainInBoundedStack) {
   // Each control is the child of the one before; the focus of the deepest
   // climbed one nested call per level and overflowed a small stack.
   constexpr int kDepth = 5000;
+  TCounting::Reached = 0;
   Owned<TTestControl> root = MakeControl("R");
   root->SetVisible(false);
   TovControl* last = root.get();
   for (int i = 0; i < kDepth; ++i) {
-    TovControl* control = Make<TTestControl>(nullptr).release();
+    TovControl* control = Make<TCounting>(nullptr).release();
     control->SetParent(last);
     last = control;
   }
@@ -520,6 +534,7 @@ TEST_F(ControlsCallOuts, FocusClimbsADeepChainInBoundedStack) {
     last->Dispatch(TovMessageRef::Of(focused));
   });
   EXPECT_EQ(root->FocusedChildren, std::vector<TovControl*>{last});
+  EXPECT_EQ(TCounting::Reached, kDepth - 1);
 }
 
 TEST_F(ControlsCallOuts, FocusClimbsAsFarAsTheHooksHandItOn) {

@@ -85,7 +85,8 @@ void TovCustomForm::SetThemeName(const TovThemeName& value) {
   const TLivenessGuard alive(FLiveness);
   BackgroundLink()->SetDefaultPrefixName(effective);
   if (!alive.Alive()) return;
-  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective});
+  // A subscriber may free the form: the later ones hear nothing of it.
+  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective}, alive);
 }
 
 void TovCustomForm::SystemStatusBarChanged(TObject* sender) {

@@ -181,6 +181,12 @@ void TovCustomForm::Loaded() {
     if (!alive.Alive()) return;
   }
   TovCustomLayout::Loaded();
+  // A root read from a stream (a copy) shows itself as the process's first
+  // form before the stream's properties come: a stream that hides it has the
+  // last word, and a hidden form must not stay stacked and active.
+  if (!alive.Alive() || Visible()) return;
+  TovFormManager& manager = FormManager();
+  if (manager.TopMost() == this || manager.GetFormBehind(this)) Hide();
 }
 
 // --- Show, hide, close -----------------------------------------------------------

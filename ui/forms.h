@@ -160,7 +160,8 @@ class TovCustomForm : public TovCustomLayout,
   /// Leaves the form manager's list of all forms.
   void BeforeDestruction() noexcept override;
   /// Full-screen size from the presentation, the descendants' settings and
-  /// their layout roots, then the control's own end of loading.
+  /// their layout roots, then the control's own end of loading; a form that
+  /// showed itself before the stream hid it is hidden.
   void Loaded() override;
 
   /// Makes the form visible and puts it on top of the stack. EovException

@@ -89,14 +89,17 @@ TMessageSubscription TMessageManager::SubscribeErased(const std::type_info& type
   return TMessageSubscription(FState, &type, id);
 }
 
-void TMessageManager::SendErased(const std::type_info& type, TObject* sender, const void* message) {
+void TMessageManager::SendErased(const std::type_info& type, TObject* sender, const void* message,
+                                 const TLivenessGuard* about) {
   // Both copies keep what a listener might end alive until the delivery is over.
   const std::shared_ptr<TState> state = FState;
   const auto list = state->Lists.find(type);
   if (list == state->Lists.end()) return;
   const std::vector<std::shared_ptr<TEntry>> snapshot(list->second.begin(), list->second.end());
-  for (const auto& entry : snapshot)
+  for (const auto& entry : snapshot) {
+    if (about && !about->Alive()) return;
     if (entry->Active) entry->Listener(sender, message);
+  }
 }
 
 size_t TMessageManager::SubscriberCountErased(const std::type_info& type) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "foundation/liveness.h"
 #include "foundation/object.h"
 #include "foundation/startup.h"
 
@@ -73,7 +74,14 @@ class TMessageManager {
   /// it are not called.
   template <class Message>
   void Send(TObject* sender, const Message& message) {
-    SendErased(typeid(Message), sender, &message);
+    SendErased(typeid(Message), sender, &message, nullptr);
+  }
+  /// `Send` for a message about an object that a listener may free: once
+  /// `about` says it is gone, the listeners left are not called, as they
+  /// would be handed an object that no longer exists.
+  template <class Message>
+  void Send(TObject* sender, const Message& message, const TLivenessGuard& about) {
+    SendErased(typeid(Message), sender, &message, &about);
   }
 
   /// The number of subscriptions to `Message`.
@@ -89,7 +97,8 @@ class TMessageManager {
  private:
   TMessageSubscription SubscribeErased(const std::type_info& type,
                                        messaging_detail::TErasedListener listener);
-  void SendErased(const std::type_info& type, TObject* sender, const void* message);
+  void SendErased(const std::type_info& type, TObject* sender, const void* message,
+                  const TLivenessGuard* about);
   size_t SubscriberCountErased(const std::type_info& type) const;
 
   std::shared_ptr<messaging_detail::TState> FState;

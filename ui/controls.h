@@ -544,6 +544,8 @@ class TovControl : public TComponent,
   virtual void DoBoundsChanged() {}
   /// `DoEnter` or `DoExit`; their exceptions go to the application's handling.
   virtual void DoFocusChanged(bool focused);
+  /// Hands the focus of `child` on to the parent. The climb is one loop:
+  /// calling the base lets it go on to the parent once this hook returns.
   virtual void DoChildFocused(TovControl* child);
   virtual void DoEnter();
   virtual void DoExit();
@@ -615,6 +617,9 @@ class TovControl : public TComponent,
   void HandleZoom(TovMessage<TovZoomInfo>& message);
   void HandleRotate(TovMessage<TovRotateInfo>& message);
 
+  /// Hands `child`'s focus to `ancestor`'s `DoChildFocused`, then up to each
+  /// parent for as long as the hooks call the base.
+  static void ClimbFocus(TovControl* ancestor, TovControl* child);
   /// Sets the form link and passes it on to the children (a form keeps its own).
   void SetForm(TovControl* form);
   /// The parent went while the control stood outside its list.
@@ -659,6 +664,12 @@ class TovControl : public TComponent,
   size_t FPendingSlot = 0;
   /// Counts the calls of `SetParent`, so that a move learns of nested ones.
   uint32_t FParentRequests = 0;
+  /// Counts the moves that tell the presentation a new place (parent or
+  /// index), so that a move learns of a later one made by its call-outs.
+  uint32_t FPlacements = 0;
+  /// Counts the themes applied, so that one learns of a later one applied
+  /// by its call-outs.
+  uint32_t FThemeRequests = 0;
   Owned<TovObservable<TovNotificationType>> FObservers;
   Owned<TovAnimationManager> FAnimationManager;
   Owned<TovPosition> FPosition;

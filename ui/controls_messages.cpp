@@ -2,6 +2,7 @@
 // come from it, focus, measuring, painting and the operations that fire the
 // control's events.
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "graphics/canvas.h"
@@ -86,7 +87,7 @@ void TovControl::HandleFocusChanged(TovMessage<bool>& message) {
   TLivenessGuard alive(FLiveness);
   DoFocusChanged(focused);
   // The enter handler may have freed the control or moved it.
-  if (alive.Alive() && focused && FParent) FParent->DoChildFocused(this);
+  if (alive.Alive() && focused && FParent) ClimbFocus(FParent, this);
 }
 
 void TovControl::HandleTap(TovMessage<void>& message) {
@@ -170,8 +171,51 @@ void TovControl::DoFocusChanged(bool focused) {
   }
 }
 
+namespace {
+
+// One step of a focus climb: the ancestor whose hook runs, and whether that
+// hook handed the focus on by calling the base. Steps nest when a hook
+// starts a climb of its own.
+struct TFocusStep {
+  const TovControl* Ancestor;
+  bool HandedOn;
+  TFocusStep* Outer;
+};
+TFocusStep* gFocusStep = nullptr;
+
+}  // namespace
+
+void TovControl::ClimbFocus(TovControl* ancestor, TovControl* child) {
+  // One loop rather than one nested call per level, so that a chain of any
+  // depth climbs in bounded stack. A hook that frees the child, or its own
+  // control, ends the climb; one that moves its control hands the focus on
+  // to the new parent.
+  std::optional<TLivenessGuard> childAlive;
+  if (child) childAlive.emplace(child->FLiveness);
+  while (ancestor) {
+    TFocusStep step{ancestor, false, gFocusStep};
+    {
+      struct TStepScope {
+        TFocusStep& Step;
+        ~TStepScope() { gFocusStep = Step.Outer; }
+      } scope{step};
+      gFocusStep = &step;
+      const TLivenessGuard ancestorAlive(ancestor->FLiveness);
+      ancestor->DoChildFocused(child);
+      if (!step.HandedOn || !ancestorAlive.Alive() || (childAlive && !childAlive->Alive())) return;
+    }
+    ancestor = ancestor->FParent;
+  }
+}
+
 void TovControl::DoChildFocused(TovControl* child) {
-  if (FParent) FParent->DoChildFocused(child);
+  // Inside a climb the base only says that the climb goes on: the loop calls
+  // the parent's hook once this one has returned.
+  if (gFocusStep && gFocusStep->Ancestor == this && !gFocusStep->HandedOn) {
+    gFocusStep->HandedOn = true;
+    return;
+  }
+  ClimbFocus(FParent, child);
 }
 
 void TovControl::DoEnter() {

@@ -276,18 +276,20 @@ void TovControl::SetVisible(bool value) {
   if (value == FVisible) return;
   FVisible = value;
   // Layout passes run user code: each step goes on only while the control lives.
+  // A handler that reversed the request meanwhile told the presentation
+  // itself, after this call began: the older state must not follow it.
   TLivenessGuard alive(FLiveness);
   if (value) {
     RequestRealign();
-    if (alive.Alive()) SendMessage(TovControlMessage::Shown);
+    if (alive.Alive() && FVisible) SendMessage(TovControlMessage::Shown);
     return;
   }
   // An invisible control leaves the flow of its parent.
   FlexManager().ApplyControlSettings(this, false);
-  if (!alive.Alive()) return;
+  if (!alive.Alive() || FVisible) return;
   if (FParent) {
     FParent->RequestRealign();
-    if (!alive.Alive()) return;
+    if (!alive.Alive() || FVisible) return;
   }
   SendMessage(TovControlMessage::Hidden);
 }

@@ -38,9 +38,12 @@ void TovControl::UpdateTheme(const TovThemeName& themeName) {
 
 void TovControl::ApplyTheme(const TovThemeName& themeName) {
   // The link re-resolves and may tell the presentation of a new background.
+  // A theme applied meanwhile by that code told the presentation itself,
+  // after this one began: the older name must not follow it.
+  const uint32_t request = ++FThemeRequests;
   TLivenessGuard alive(FLiveness);
   if (FBackgroundLink) FBackgroundLink->SetDefaultPrefixName(themeName);
-  if (alive.Alive()) SendMessage(TovControlMessage::Theme, themeName);
+  if (alive.Alive() && request == FThemeRequests) SendMessage(TovControlMessage::Theme, themeName);
 }
 
 void TovControl::DoFormChanged() {
@@ -51,11 +54,20 @@ void TovControl::DoFormChanged() {
 
 void TovControl::ThemeChanged(const TovThemeChangedMessage& message) {
   if (!message.Value || message.Value != static_cast<TObject*>(FForm)) return;
+  // The broadcast reaches the subscribers one by one, and an earlier one may
+  // have set the form's theme anew: a newer broadcast then reached this
+  // control already, and the form's current theme is the one to follow.
+  const auto current = [&] {
+    auto* themed = Supports<IOVRThemeSupported>(FForm);
+    if (!themed) return message.ThemeName;
+    const TovThemeName name = themed->GetThemeName();
+    return name.empty() ? TovThemeName(kDefaultThemeName) : name;
+  };
   TLivenessGuard alive(FLiveness);
-  UpdateTheme(message.ThemeName);
-  if (!alive.Alive()) return;
+  UpdateTheme(current());
+  if (!alive.Alive() || static_cast<TObject*>(FForm) != message.Value) return;
   // A nested form passes the theme on to its own controls.
-  if (auto* themed = Supports<IOVRThemeSupported>(this)) themed->SetThemeName(message.ThemeName);
+  if (auto* themed = Supports<IOVRThemeSupported>(this)) themed->SetThemeName(current());
 }
 
 void TovControl::BackgroundChanged(TObject* sender, TovAsset* asset) {

@@ -207,6 +207,7 @@ void TovControl::SetParent(TovControl* parent) {
   // walk over its children has passed, or the control is about to go.
   if (parent && (IsTearingDown() || parent->IsTearingDown()))
     throw EovException(Format(SControlDestroying, (IsTearingDown() ? this : parent)->ToString()));
+  ++FPlacements;
   TLivenessGuard alive(FLiveness);
   TovControl* const oldParent = FParent;
   std::optional<TLivenessGuard> oldAlive, newAlive;
@@ -243,7 +244,19 @@ void TovControl::SetParent(TovControl* parent) {
     }
   }
   FParent = parent;
-  if (parent) parent->DoInsertControl(this, parent->ControlsCount());
+  if (parent) {
+    parent->DoInsertControl(this, parent->ControlsCount());
+    // The hook is the parent's own code: it may free the control or the
+    // parent, or move the control on, which then told everything itself.
+    if (!alive.Alive()) return;
+    if (!newAlive->Alive() || FParent != parent) {
+      // A parent freed without having taken the control in left it no way out.
+      if (FParent == parent) LostParent();
+      if (alive.Alive() && oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
+        oldParent->Notify(this, TovNotificationType::ChildRemoved);
+      return;
+    }
+  }
   SendMessage(TovControlMessage::Parent, parent);
   if (!alive.Alive()) return;
   TovControl* form = nullptr;
@@ -293,6 +306,7 @@ void TovControl::SetIndex(int32_t index) {
   if (index == current) return;
   // The own entry goes first, so a later insertion point moves down by one.
   const int32_t target = index > current ? index - 1 : index;
+  const uint32_t placement = ++FPlacements;
   TLivenessGuard alive(FLiveness);
   TLivenessGuard parentAlive(parent->FLiveness);
   BeginUpdate();
@@ -309,9 +323,16 @@ void TovControl::SetIndex(int32_t index) {
       if (!parentAlive.Alive() || parent->IsTearingDown() || IsChild(parent)) return LostParent();
       FParent = parent;
       parent->DoInsertControl(this, target);
+      // The hook may free either side or move the control on.
+      if (!alive.Alive()) return;
+      if (!parentAlive.Alive()) return FParent == parent ? LostParent() : void();
+      if (FParent != parent) return;
       FlexManager().SynchronizeTreeFor(this, true);
       if (!alive.Alive()) return;
-      SendMessage(TovControlMessage::Index, index);
+      // A move asked for meanwhile told the presentation its own place, after
+      // this one was taken: the older index would overwrite it.
+      if (placement == FPlacements && FParent == parent)
+        SendMessage(TovControlMessage::Index, index);
       if (!alive.Alive() || !parentAlive.Alive() || parent->IsDestroying()) return;
       parent->Notify(this, TovNotificationType::ChildIndexChanged);
     }();
@@ -496,18 +517,22 @@ void TovControl::SetForm(TovControl* form) {
     std::vector<TovControl*> Children;
     size_t Next = 0;
   };
-  TovThemeName theme;
-  if (auto* themed = Supports<IOVRThemeSupported>(form)) theme = themed->GetThemeName();
   // User code may free the form itself while the walk links to it: then the
   // walk ends (the form's going let go of what it had linked).
   std::optional<TLivenessGuard> formAlive;
   if (form) formAlive.emplace(form->FLiveness);
   const auto formGone = [&formAlive] { return formAlive && !formAlive->Alive(); };
+  // Asked anew for each control: user code run by the walk may set the
+  // form's theme, whose broadcast reaches only the controls linked so far.
+  const auto theme = [form] {
+    auto* themed = Supports<IOVRThemeSupported>(form);
+    return themed ? themed->GetThemeName() : TovThemeName();
+  };
   std::vector<std::unique_ptr<TFrame>> stack;
   const auto enter = [&](TovControl& control) {
     control.LinkForm(form);
     auto frame = std::make_unique<TFrame>(control);
-    control.UpdateTheme(theme);
+    control.UpdateTheme(theme());
     if (!frame->Alive.Alive()) return;
     // A nested form keeps its own children's link.
     if (!Supports<IOVRForm>(&control)) frame->Children = control.FControls;
@@ -571,7 +596,11 @@ void TovControl::UnsubscribeOnNotification(IOVRNotificationObserver<TovNotificat
 }
 
 void TovControl::Notify(TObject* sender, TovNotificationType notificationType) {
-  if (FObservers) FObservers->Notify(sender ? sender : this, notificationType);
+  if (!FObservers) return;
+  // An observer may free the control the notification is about (a child
+  // removed, say): the observers after it are not handed it.
+  TovControl* const about = sender ? dynamic_cast<TovControl*>(sender) : this;
+  FObservers->Notify(sender ? sender : this, notificationType, about ? &about->FLiveness : nullptr);
 }
 
 void TovControl::OnNotification(TObject* sender, TovNotificationType notificationType) {

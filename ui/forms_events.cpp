@@ -91,7 +91,8 @@ void TovCustomForm::SetThemeName(const TovThemeName& value) {
   BackgroundLink()->SetDefaultPrefixName(effective);
   // The link's listeners may have set another theme, which broadcast itself.
   if (!alive.Alive() || FThemeName != stored) return;
-  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective});
+  // A subscriber may free the form: the later ones hear nothing of it.
+  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective}, alive);
 }
 
 void TovCustomForm::SystemStatusBarChanged(TObject* sender) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "foundation/liveness.h"
@@ -74,17 +75,25 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
 
   /// Calls every observer of the type with `sender`, or the owner when it is null.
   void Notify(TObject* sender, T notificationType) override {
+    Notify(sender, notificationType, nullptr);
+  }
+  /// `Notify` about a sender that an observer may free: `senderLiveness` is
+  /// the sender's, and once the sender is gone the observers left hear
+  /// nothing, as they would be handed an object that no longer exists.
+  void Notify(TObject* sender, T notificationType, TLiveness* senderLiveness) {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return;
     const std::vector<TEntry> snapshot = found->second;
     TObject* const from = sender ? sender : FOwner;
     TLivenessGuard alive(FLiveness);
+    std::optional<TLivenessGuard> senderAlive;
+    if (senderLiveness) senderAlive.emplace(*senderLiveness);
     for (const TEntry& entry : snapshot) {
       // By subscription, not by address: an observer made meanwhile where a
       // freed one lived has the same address but a later subscription.
       if (!HoldsSubscription(entry, notificationType)) continue;
       entry.Observer->OnNotification(from, notificationType);
-      if (!alive.Alive()) return;
+      if (!alive.Alive() || (senderAlive && !senderAlive->Alive())) return;
     }
   }
 

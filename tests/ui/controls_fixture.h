@@ -92,8 +92,9 @@ class TTestForm : public TTestControl, public IOVRForm, public IOVRThemeSupporte
   void SetThemeName(const TovThemeName& value) override {
     if (value == FThemeName) return;
     FThemeName = value;
+    const TLivenessGuard alive(FLiveness);
     TMessageManager::DefaultManager().Send(
-        this, TovThemeChangedMessage{this, value.empty() ? "Theme" : value});
+        this, TovThemeChangedMessage{this, value.empty() ? "Theme" : value}, alive);
   }
 
  private:

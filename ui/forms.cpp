@@ -32,6 +32,13 @@ bool TovCustomForm::WhileAlive(Step&& step) {
   return alive.Alive();
 }
 
+template <class Step>
+bool TovCustomForm::WhileRequested(uint64_t request, bool visible, Step&& step) {
+  const TLivenessGuard alive(FLiveness);
+  step();
+  return alive.Alive() && FVisibilityRequests == request && Visible() == visible;
+}
+
 // --- Construction ----------------------------------------------------------------
 
 void TovCustomForm::Construct() {
@@ -174,6 +181,12 @@ void TovCustomForm::Loaded() {
     if (!alive.Alive()) return;
   }
   TovCustomLayout::Loaded();
+  // A root read from a stream (a copy) shows itself as the process's first
+  // form before the stream's properties come: a stream that hides it has the
+  // last word, and a hidden form must not stay stacked and active.
+  if (!alive.Alive() || Visible()) return;
+  TovFormManager& manager = FormManager();
+  if (manager.TopMost() == this || manager.GetFormBehind(this)) Hide();
 }
 
 // --- Show, hide, close -----------------------------------------------------------
@@ -181,30 +194,38 @@ void TovCustomForm::Loaded() {
 void TovCustomForm::Show() {
   // A form being torn down has left the stack for good.
   if (IsTearingDown()) throw EovException(Format(SFormManagerFormDestroying, ToString()));
+  // Each step's user code may hide, close or show the form again: that newer
+  // request has done its own steps, and going on would stack and activate a
+  // hidden form.
+  const uint64_t request = ++FVisibilityRequests;
   if (const auto service = TovPlatformServicesManager::RequestService<IOVRFormShowService>())
-    if (!WhileAlive([&] { service->BeforeShow(); })) return;
-  if (!WhileAlive([this] {
+    if (!WhileAlive([&] { service->BeforeShow(); }) || FVisibilityRequests != request) return;
+  if (!WhileRequested(request, true, [this] {
         if (Visible())
           SendMessage(TovControlMessage::Shown);
         else
           SetVisible(true);
       }))
     return;
-  if (!WhileAlive([this] { DoShow(); })) return;
-  if (!WhileAlive([this] { FormManager().PushForm(this); })) return;
+  if (!WhileRequested(request, true, [this] { DoShow(); })) return;
+  if (!WhileRequested(request, true, [this] { FormManager().PushForm(this); })) return;
   TMessageManager::DefaultManager().Send(this, TovAfterShowFormMessage{this});
 }
 
 void TovCustomForm::Hide() {
-  if (!WhileAlive([this] { FormManager().PopForm(this); })) return;
-  if (!WhileAlive([this] {
+  // The mirror of `Show`: a handler that shows the form again wins.
+  const uint64_t request = ++FVisibilityRequests;
+  const TLivenessGuard alive(FLiveness);
+  FormManager().PopForm(this);
+  if (!alive.Alive() || FVisibilityRequests != request) return;
+  if (!WhileRequested(request, false, [this] {
         if (Visible())
           SetVisible(false);
         else
           SendMessage(TovControlMessage::Hidden);
       }))
     return;
-  if (!WhileAlive([this] { DoHide(); })) return;
+  if (!WhileRequested(request, false, [this] { DoHide(); })) return;
   TMessageManager::DefaultManager().Send(this, TovAfterHideFormMessage{this});
 }
 

@@ -22,8 +22,14 @@
 // A form whose destruction has begun refuses, before anything changes, to be
 // shown (EovException `SFormManagerFormDestroying`) or linked anew (a parent,
 // a child, a toolbar: `SControlDestroying`), so that it never stays on the
-// form manager's stack or in a tree after its teardown. A toolbar that tells
-// its observers of its destruction (a control) is forgotten when it goes.
+// form manager's stack or in a tree after its teardown. A toolbar must tell
+// its observers of its destruction (a control does): the form forgets it when
+// it goes, and refuses one that cannot tell (`SFormToolbarNotObservable`).
+//
+// `Show` and `Hide` are requests of which the newest wins: a handler that
+// hides or closes the form while it is being shown, or shows it while it is
+// being hidden, ends the outer call at its next step, so that the form's place
+// on the stack and its activation follow its visibility.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +54,9 @@ inline constexpr const char* SFormResourceNotFound =
 /// "A form may be created on the main thread only. [%s]" with the class name.
 inline constexpr const char* SFormOffMainThread =
     "Форму можно создать только в главном потоке. [%s]";
+/// A toolbar that does not tell of its destruction, with the form's text.
+inline constexpr const char* SFormToolbarNotObservable =
+    "The toolbar cannot be given to the form %s: it does not tell of its destruction";
 
 OVR_ENUM_NAMES(TovControlLayoutDirection, "TovControlLayoutDirection", "Inherit", "LeftToRight",
                "RightToLeft");
@@ -151,13 +160,17 @@ class TovCustomForm : public TovCustomLayout,
   /// Leaves the form manager's list of all forms.
   void BeforeDestruction() noexcept override;
   /// Full-screen size from the presentation, the descendants' settings and
-  /// their layout roots, then the control's own end of loading.
+  /// their layout roots, then the control's own end of loading; a form that
+  /// showed itself before the stream hid it is hidden.
   void Loaded() override;
 
   /// Makes the form visible and puts it on top of the stack. EovException
-  /// `SFormManagerFormDestroying` once the form's destruction has begun.
+  /// `SFormManagerFormDestroying` once the form's destruction has begun. Ends
+  /// at the step where it finds the form hidden, or shown or hidden again, by
+  /// the user code of an earlier step.
   void Show();
-  /// Takes the form off the stack and makes it invisible.
+  /// Takes the form off the stack and makes it invisible. Ends at the step
+  /// where it finds the form shown or hidden again by user code.
   void Hide();
   /// Does what `DoClose` answers: nothing, `Hide`, or `Hide` and a free later
   /// on the main thread. EovAssertError for any other answer.
@@ -190,8 +203,10 @@ class TovCustomForm : public TovCustomLayout,
   void SetSystemStatusBar(TovSystemStatusBar* value);
   /// The toolbar (not owned), or null.
   IOVRToolBar* Toolbar() const noexcept { return FToolBar; }
-  /// A toolbar that is observable (a control) is watched, and forgotten when
-  /// it is destroyed; any other must outlive the link. EovException
+  /// The toolbar is watched, and forgotten when it is destroyed. EovException,
+  /// before anything changes: `SFormToolbarNotObservable` for a toolbar that
+  /// is not an observable of `TovNotificationType` (it could go unseen and
+  /// leave the form and the form manager naming freed memory);
   /// `SControlDestroying` for a toolbar given to a form, or a toolbar
   /// control, whose destruction has begun.
   void SetToolbar(IOVRToolBar* value);
@@ -317,6 +332,10 @@ class TovCustomForm : public TovCustomLayout,
   /// Runs `step` unless the form is gone; answers whether it still is.
   template <class Step>
   bool WhileAlive(Step&& step);
+  /// Runs `step` of the `Show` or `Hide` numbered `request`; answers whether
+  /// the form lives, no newer request came, and it is `visible` as wanted.
+  template <class Step>
+  bool WhileRequested(uint64_t request, bool visible, Step&& step);
 
   Owned<TovSystemStatusBar> FSystemStatusBar;
   IOVRToolBar* FToolBar = nullptr;  ///< not owned
@@ -324,6 +343,9 @@ class TovCustomForm : public TovCustomLayout,
   IOVRNotificationObservable<TovNotificationType>* FToolBarObservable = nullptr;
   bool FIsMainFormOnStratup = false;
   bool FIsActivated = false;
+  /// Counts the calls of `Show` and `Hide`: one that finds it changed after
+  /// a call out knows that a newer request took over.
+  uint64_t FVisibilityRequests = 0;
   TRectF FSavedFrame;
   bool FFullScreen = true;
   bool FCloseOnHardwareBack = true;

@@ -41,16 +41,20 @@ void TovCustomForm::SetSystemStatusBar(TovSystemStatusBar* value) {
 void TovCustomForm::SetToolbar(IOVRToolBar* value) {
   if (value == FToolBar) return;
   // A link to or from what is torn down would outlive it.
+  auto* const observable = dynamic_cast<IOVRNotificationObservable<TovNotificationType>*>(value);
   if (value) {
     const auto* control = dynamic_cast<const TovControl*>(value);
     if (IsTearingDown() || (control && control->IsTearingDown()))
       throw EovException(
           Format(SControlDestroying, IsTearingDown() ? ToString() : control->ToString()));
+    // Nothing would tell the form, or the form manager that reads it on the
+    // next stack change, that such a toolbar went.
+    if (!observable) throw EovException(Format(SFormToolbarNotObservable, ToString()));
   }
   if (FToolBarObservable)
     FToolBarObservable->UnsubscribeOnNotification(this, TovNotificationType::Destroying);
   FToolBar = value;
-  FToolBarObservable = dynamic_cast<IOVRNotificationObservable<TovNotificationType>*>(value);
+  FToolBarObservable = observable;
   if (FToolBarObservable)
     FToolBarObservable->SubscribeOnNotification(this, TovNotificationType::Destroying);
   if (!IsLoading()) SendToolbar();
@@ -83,8 +87,10 @@ void TovCustomForm::SetThemeName(const TovThemeName& value) {
   FThemeName = NormalizeThemeName(value);
   const TovThemeName effective = FThemeName.empty() ? TovThemeName("Theme") : FThemeName;
   const TLivenessGuard alive(FLiveness);
+  const TovThemeName stored = FThemeName;
   BackgroundLink()->SetDefaultPrefixName(effective);
-  if (!alive.Alive()) return;
+  // The link's listeners may have set another theme, which broadcast itself.
+  if (!alive.Alive() || FThemeName != stored) return;
   // A subscriber may free the form: the later ones hear nothing of it.
   TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective}, alive);
 }

@@ -99,8 +99,11 @@ TEST_F(TovFormEventsTest, OnlyAFullScreenFormAsksThePresentationForItsBounds) {
 }
 
 TEST_F(TovFormEventsTest, ToolbarTransparencyAndStatusBarReachThePresentation) {
-  class TToolBar : public TInterfacedObject<IOVRToolBar> {
+  // Observable, as a toolbar must be: it could tell of its going.
+  class TToolBar : public TovObservable<TovNotificationType>,
+                   public TInterfacedObject<IOVRToolBar> {
    public:
+    TToolBar() : TovObservable(nullptr) {}
     TObject* GetObject() override { return &Object; }
     TAlphaColor GetBackgroundColor() override { return 0; }
     TObject Object;

@@ -1,0 +1,180 @@
+// Forms whose own handlers reverse a show or a hide while it runs, a theme
+// reset by the user code its setting runs, and toolbars that could go
+// unseen: the newest request is what stands, and nothing freed is read.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/exceptions.h"
+#include "foundation/message_manager.h"
+#include "tests/ui/forms_fixture.h"
+#include "ui/form_manager.h"
+
+namespace ovr::test {
+namespace {
+
+/// A toolbar that is a control: it tells its observers when it goes.
+class TObservedToolBar : public TTestControl, public IOVRToolBar {
+  OVR_PERSISTENT(TObservedToolBar)
+
+ public:
+  using TTestControl::Name;
+  using TTestControl::TTestControl;
+  TObject* GetObject() override { return this; }
+  TAlphaColor GetBackgroundColor() override { return 0; }
+  std::string GetPresentationClassName() const override { return "TTestControl"; }
+};
+
+constinit const TClassInfo TObservedToolBar::StaticClassInfo =
+    DescribeClass<TObservedToolBar, TTestControl>("Tests.NewestRequest");
+
+/// A toolbar that is a plain component answering itself as its object:
+/// nothing tells anyone that it went.
+class TPlainToolBar : public TComponent, public TInterfacedObject<IOVRToolBar> {
+ public:
+  using TComponent::TComponent;
+  TObject* GetObject() override { return this; }
+  TAlphaColor GetBackgroundColor() override { return 0; }
+};
+
+class FormsNewestRequest : public FormsTest {
+ protected:
+  /// Runs `act` once, at the first `event` of the form named `name`.
+  void At(const std::string& name, const std::string& event, std::function<void()> act) {
+    Events.After = [this, name, event, act = std::move(act)](TObject* sender,
+                                                             const std::string& happened) {
+      const auto* form = dynamic_cast<const TovCustomForm*>(sender);
+      if (!form || form->Name() != name || happened != event) return;
+      Events.After = nullptr;
+      act();
+    };
+  }
+  /// The Shown and Hidden messages `form`'s presentation got, in order.
+  std::vector<bool> ShownOrHidden(const TovControl* form) const {
+    std::vector<bool> sent;
+    for (const uint16_t id : FormMessages(form)) {
+      if (id == Msg(TovControlMessage::Shown)) sent.push_back(true);
+      if (id == Msg(TovControlMessage::Hidden)) sent.push_back(false);
+    }
+    return sent;
+  }
+};
+
+TEST_F(FormsNewestRequest, AShowOrHideReversedByUserCodeOnTheWayLeavesTheNewestStanding) {
+  // M is the visible main form; F is shown or hidden over it, and a handler
+  // on the way asks the opposite of F.
+  enum class Act { Show, Hide, Close };
+  const struct {
+    const char* name;
+    bool hiding;  ///< F is shown first and then hidden, else shown
+    const char* form;
+    const char* event;
+    Act act;
+  } cases[] = {
+      {"F's OnShow hides it", false, "F", "show", Act::Hide},
+      {"F's OnShow closes it", false, "F", "show", Act::Close},
+      {"the main form's deactivation hides F", false, "M", "deactivate", Act::Hide},
+      {"F's activation hides it", false, "F", "activate", Act::Hide},
+      {"F's OnDeactivate shows it again", true, "F", "deactivate", Act::Show},
+      {"the main form's activation shows F again", true, "M", "activate", Act::Show},
+      {"F's OnHide shows it again", true, "F", "hide", Act::Show},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<TovCustomForm> main = MakeForm("M");
+    Owned<TovCustomForm> form = MakeForm("F");
+    ASSERT_EQ(FormManager().TopMost(), main.get());
+    if (c.hiding) form->Show();
+    int broadcasts = 0;
+    TMessageSubscription shown =
+        TMessageManager::DefaultManager().Subscribe<TovAfterShowFormMessage>(
+            [&](TObject*, const TovAfterShowFormMessage&) { ++broadcasts; });
+    TMessageSubscription hidden =
+        TMessageManager::DefaultManager().Subscribe<TovAfterHideFormMessage>(
+            [&](TObject*, const TovAfterHideFormMessage&) { ++broadcasts; });
+    TovCustomForm* const f = form.get();
+    At(c.form, c.event, [f, act = c.act] {
+      if (act == Act::Show) f->Show();
+      if (act == Act::Hide) f->Hide();
+      if (act == Act::Close) f->Close();
+    });
+    if (c.hiding)
+      form->Hide();
+    else
+      form->Show();
+    EXPECT_EQ(Events.After, nullptr) << "the handler did not run";
+    const bool visible = c.act == Act::Show;
+    EXPECT_EQ(form->Visible(), visible);
+    EXPECT_EQ(ShownOrHidden(form.get()).back(), visible);
+    EXPECT_EQ(FormManager().TopMost(), visible ? form.get() : main.get());
+    EXPECT_EQ(FormManager().VisibleFormsCount(), visible ? 2 : 1);
+    EXPECT_EQ(form->IsActivated(), visible);
+    EXPECT_EQ(main->IsActivated(), !visible);
+    // Only the request that stood told the world it was done.
+    EXPECT_EQ(broadcasts, 1);
+    shown.Unsubscribe();
+    hidden.Unsubscribe();
+    form.reset();
+    main.reset();
+  }
+}
+
+TEST_F(FormsNewestRequest, AThemeSetAgainByItsOwnSettingsListenersIsTheOneBroadcast) {
+  Owned<TovCustomForm> form = MakeForm("F");
+  std::vector<TovThemeName> heard;
+  TMessageSubscription themes = TMessageManager::DefaultManager().Subscribe<TovThemeChangedMessage>(
+      [&](TObject*, const TovThemeChangedMessage& message) { heard.push_back(message.ThemeName); });
+  // The presentation, told of the new background, maps Dark to Light once.
+  bool mapped = false;
+  for (const auto& presentation : FFormPresentations->Presentations())
+    if (presentation->Control == form.get())
+      presentation->OnMessage = [&](TTestPresentation&, const TTestPresentation::TRecord& record) {
+        if (record.MsgID == Msg(TovControlMessage::Background) && !mapped) {
+          mapped = true;
+          form->SetThemeName("Light");
+        }
+      };
+  form->SetThemeName("Dark");
+  ASSERT_TRUE(mapped) << "the background link did not call out";
+  EXPECT_EQ(form->ThemeName(), "Light");
+  EXPECT_EQ(heard, (std::vector<TovThemeName>{"Light"}));
+  themes.Unsubscribe();
+}
+
+TEST_F(FormsNewestRequest, AToolbarThatCannotTellOfItsGoingIsRefusedBeforeAnythingChanges) {
+  Owned<TovCustomForm> below = MakeForm("B");
+  Owned<TovCustomForm> top = MakeForm("T");
+  Owned<TObservedToolBar> kept = MakeControl<TObservedToolBar>("K");
+  const struct {
+    const char* name;
+    bool withToolbar;  ///< the form has a toolbar before
+  } cases[] = {{"a form without toolbar", false}, {"a form with a toolbar", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    below->SetToolbar(c.withToolbar ? kept.get() : nullptr);
+    TPlainToolBar* plain = Make<TPlainToolBar>(nullptr).release();
+    try {
+      below->SetToolbar(plain);
+      ADD_FAILURE() << "a plain toolbar was taken";
+    } catch (const EovException& e) {
+      EXPECT_NE(e.Message().find("does not tell of its destruction"), std::string::npos)
+          << e.Message();
+    }
+    EXPECT_EQ(below->Toolbar(), c.withToolbar ? static_cast<IOVRToolBar*>(kept.get()) : nullptr);
+    // The stack changes after the plain toolbar went read nothing of it.
+    top->Show();
+    Free(plain);
+    top->Hide();
+    EXPECT_EQ(FormManager().TopMost(), below.get());
+  }
+  // An observed toolbar is taken, and forgotten when it goes.
+  below->SetToolbar(kept.get());
+  kept.reset();
+  EXPECT_EQ(below->Toolbar(), nullptr);
+}
+
+}  // namespace
+}  // namespace ovr::test

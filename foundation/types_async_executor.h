@@ -4,8 +4,10 @@
 //
 // A worker thread keeps a table of tasks keyed by GUID, sleeps until the
 // earliest is due or the table changes, and hands each due task to the main
-// thread's queue; the procedures themselves run only on the main thread, in
-// `TMainQueue::Process`. The table's lock is the framework's one lock of its
+// thread's queue, in the order of due times (then of scheduling). The tasks
+// not yet handed over are also kept ordered by due time, so that a pass of
+// the worker looks only at those it starts and the next one; the procedures themselves run only on
+// the main thread, in `TMainQueue::Process`. The table's lock is the framework's one lock of its
 // own, and it is always taken before the main queue's, never after.
 //
 // Time is a 64-bit monotonic millisecond count, so no task fires early when
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -68,6 +71,7 @@ class TovAsyncExecutor : public TObject {
     TGUID FId;
     TProc FProc;
     uint64_t FExecuteTime;
+    uint64_t FSequence = 0;  ///< order of scheduling, among tasks due at once
     std::atomic<bool> FIsStarted{false};
   };
 
@@ -131,12 +135,17 @@ class TovAsyncExecutor : public TObject {
   };
 
   using TTable = std::unordered_map<TGUID, Owned<TovTask>>;
+  /// Due time, then order of scheduling.
+  using TDueKey = std::pair<uint64_t, uint64_t>;
 
   void WorkerBody() noexcept;
   void StopWorker() noexcept;
 
-  std::mutex FLock;  ///< guards `FItems`
+  std::mutex FLock;  ///< guards `FItems`, `FDue` and `FNextSequence`
   TTable FItems;
+  /// The tasks of `FItems` not yet started, earliest first; not owning.
+  std::map<TDueKey, TovTask*> FDue;
+  uint64_t FNextSequence = 0;
   TEvent FWait;
   std::atomic<bool> FTerminated{false};
   /// A task's run checks it after its procedure, which may have freed the executor.

@@ -105,6 +105,7 @@ TGUID TovAsyncExecutor::Execute(uint32_t delay, TProc proc) {
   if (Terminated()) throw EovException(SAsyncExecutorTerminated);
   const uint64_t executeTime = TickCount64() + delay;
   TGUID id;
+  bool wake;
   {
     std::lock_guard lock(FLock);
     do id = TGUID::NewGuid();
@@ -119,8 +120,11 @@ TGUID TovAsyncExecutor::Execute(uint32_t delay, TProc proc) {
       FDue.erase(due);
       throw;
     }
+    // A later task is found by the pass already planned: waking the worker
+    // for each of many tasks would cost a thread switch apiece.
+    wake = executeTime < FPlannedWake;
   }
-  FWait.Set();
+  if (wake) FWait.Set();
   return id;
 }
 
@@ -129,9 +133,8 @@ TGUID TovAsyncExecutor::Execute(TProc proc) {
 }
 
 bool TovAsyncExecutor::Cancel(const TGUID& id) {
-  if (!RemoveTask(id)) return false;
-  FWait.Set();
-  return true;
+  // No wake-up: a task gone leaves the worker's plan at worst a little early.
+  return RemoveTask(id);
 }
 
 void TovAsyncExecutor::CancelAll() {
@@ -195,8 +198,11 @@ uint32_t TovAsyncExecutor::ProcessTasks() {
   }
   // The longest finite wait is one below `INFINITE`, which would never end.
   uint32_t wait = INFINITE;
-  if (!FDue.empty())
+  FPlannedWake = UINT64_MAX;
+  if (!FDue.empty()) {
     wait = static_cast<uint32_t>(std::min<uint64_t>(FDue.begin()->first.first - now, INFINITE - 1));
+    FPlannedWake = now + wait;
+  }
   FWait.Reset();
   // A termination requested after the worker last looked has already set the
   // event, and the reset above has just lost it: the worker must not sleep.

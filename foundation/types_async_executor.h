@@ -85,7 +85,8 @@ class TovAsyncExecutor : public TObject {
   void BeforeDestruction() noexcept override;
 
   /// Runs `proc` on the main thread once `delay` milliseconds have passed;
-  /// returns the task's key. A null `proc` schedules nothing and gives the
+  /// returns the task's key. Wakes the worker only when the task is due
+  /// before the worker planned to look again. A null `proc` schedules nothing and gives the
   /// empty GUID. After `Terminate` (so also from the destructor of a task's
   /// capture while the executor is freed) raises `EovException`
   /// `SAsyncExecutorTerminated` and changes nothing. Main thread.
@@ -93,7 +94,8 @@ class TovAsyncExecutor : public TObject {
   /// `Execute` without delay: at the main thread's next processing of its queue.
   TGUID Execute(TProc proc);
   /// Removes the task, also one already handed to the main thread; answers
-  /// whether there was one. Main thread.
+  /// whether there was one. The worker is not woken: it finds out when it
+  /// wakes for the earliest task it knew of. Main thread.
   bool Cancel(const TGUID& id);
   /// Removes every task. Main thread.
   void CancelAll();
@@ -146,6 +148,9 @@ class TovAsyncExecutor : public TObject {
   /// The tasks of `FItems` not yet started, earliest first; not owning.
   std::map<TDueKey, TovTask*> FDue;
   uint64_t FNextSequence = 0;
+  /// When the worker's last pass planned to look again (the maximum for
+  /// never); 0 until a pass has planned, so that scheduling wakes it.
+  uint64_t FPlannedWake = 0;
   TEvent FWait;
   std::atomic<bool> FTerminated{false};
   /// A task's run checks it after its procedure, which may have freed the executor.

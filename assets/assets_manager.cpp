@@ -172,8 +172,12 @@ bool TovAssetsManager::Rename(const TovAssetName& oldName, const TovAssetName& n
   const TovAssetName from = oldName;
   const TovAssetName to = NormalizeAssetName(newName);
   if (to.empty()) return false;
-  const std::vector<TovAsset*> renamed =
-      GetAssets([&](const TovAssetName& name) { return name == from; });
+  // The name's own variants, not a walk over every asset.
+  std::vector<TovAsset*> renamed;
+  if (const auto source = FEntries.find(from); source != FEntries.end()) {
+    if (source->second.First) renamed.push_back(source->second.First);
+    renamed.insert(renamed.end(), source->second.More.begin(), source->second.More.end());
+  }
   if (renamed.empty()) return false;
   if (to == from) return true;
   // Every new id is checked before anything moves: a clash changes nothing.

@@ -47,8 +47,7 @@ std::vector<Owned<TovAssetLink>> MakeLinks(TovAssetsManager* manager, size_t n) 
 }
 
 void AddAssets(TovAssetsManager* manager, size_t first, size_t count) {
-  for (size_t i = first; i < first + count; ++i)
-    manager->Add(Make<TovAssetColor>(NameOf(i)));
+  for (size_t i = first; i < first + count; ++i) manager->Add(Make<TovAssetColor>(NameOf(i)));
 }
 
 /// n links to distinct names, then the n assets they name added.

@@ -18,6 +18,11 @@ TovAsset::TovAsset(TovAssetName name, TovPlatform platform, TovDeviceClass devic
 
 TovAsset::~TovAsset() {
   FOwner = nullptr;
+  // An asset freed outside a manager leaves no link pointing at it.
+  for (TovAssetLink* link : FHolders) {
+    link->FAsset = nullptr;
+    link->FHolderPlace = TovAssetLink::kNowhere;
+  }
 }
 
 void TovAsset::BeforeDestruction() noexcept {

@@ -127,9 +127,14 @@ class TovAsset : public TObject {
   /// The asset's place in its manager's list of assets that `Clear` is
   /// freeing, so that an asset freed first by someone else leaves it.
   size_t FClearingSlot = kNotClearing;
+  /// The asset's place in its manager's order of addition.
+  size_t FOrderSlot = kNotClearing;
   TovPlatform FPlatform;
   TovDeviceClass FDeviceClass;
   int32_t FClientsCount = 0;
+  /// The links holding the asset, so that its destruction reaches them
+  /// without a walk over every link; not owning.
+  std::vector<TovAssetLink*> FHolders;
 };
 
 /// Every variant of one name; the group does not own its assets.
@@ -183,26 +188,60 @@ struct TovAssetManagerAssetRemovedMessage {
 /// The manager's list of live links. Links may be added and removed while
 /// the list is walked: a removed link is skipped from then on and its entry
 /// goes when the outermost walk ends; an added one waits for the next walk.
+///
+/// Each link is also filed under its name and its default name, so that a
+/// change of one asset reaches only the links that may resolve it, and a
+/// link leaves the list and its names in constant time.
 class TovAssetLinks : public TObject {
   OVR_CLASS(TovAssetLinks)
 
  public:
   TovAssetLinks();
 
+  /// Appends the link and files it under its names.
   void Add(TovAssetLink* link);
   void Remove(TovAssetLink* link);
   /// Calls `consumer` with every link, in order. Walks nest; a consumer that
   /// frees the list ends the walk.
   void Iterate(const std::function<void(TovAssetLink*)>& consumer);
+  /// Calls `consumer`, in list order and each once, with the links whose
+  /// name or default name was `name` when the walk began and the links of
+  /// `more`, skipping those freed or removed meanwhile. A consumer that
+  /// frees the list ends the walk.
+  void IterateNamed(std::string_view name, std::vector<TovAssetLink*> more,
+                    const std::function<void(TovAssetLink*)>& consumer);
   /// The entries, removed ones that wait for the end of a walk included.
-  int32_t Count() const noexcept { return static_cast<int32_t>(FLinks.size()); }
+  int32_t Count() const noexcept { return static_cast<int32_t>(FLive + FRemovedInWalk); }
   /// The live links, in order.
   std::vector<TovAssetLink*> Links() const;
 
  private:
+  friend class TovAssetLink;
+
+  /// One link under one of its names.
+  struct TNamed {
+    TovAssetLink* Link;
+    bool IsDefault;  ///< filed under its default name, not its name
+  };
+  using TByName =
+      std::unordered_map<std::string, std::vector<TNamed>, TSeededHash, std::equal_to<>>;
+
+  /// Files the link under `name` and `defaultName` in place of the names it
+  /// was filed under; an empty name is filed nowhere. Raises only before it
+  /// changes anything.
+  void Refile(TovAssetLink* link, const std::string& name, const std::string& defaultName);
+  void File(TovAssetLink* link, const std::string& name, bool isDefault);
+  void Unfile(TovAssetLink* link, bool isDefault) noexcept;
+  /// Takes the entry at `place` out of the links filed under `name`.
+  void TakeOut(std::string_view name, size_t place) noexcept;
+  /// Drops the removed entries, keeping the order of the rest.
+  void Compact() noexcept;
   void Purge();
 
-  std::vector<TovAssetLink*> FLinks;  ///< not owning; null while waiting to be purged
+  std::vector<TovAssetLink*> FLinks;  ///< not owning; null once removed, until compacted
+  size_t FLive = 0;                   ///< the entries that are not null
+  size_t FRemovedInWalk = 0;          ///< removed since the outermost walk began
+  TByName FByName;                    ///< names come from files: the hash is seeded
   Owned<TovStateValue> FState;        ///< counts nested walks
   TLiveness FLiveness;
 };
@@ -340,7 +379,10 @@ class TovAssetsManager : public TObject {
     /// Takes the asset out; false when it is not among the variants.
     bool Take(const TovAsset* asset) noexcept;
     bool Empty() const noexcept { return First == nullptr && More.empty(); }
+    /// The name's place in the order of names.
+    size_t NameSlot = 0;
   };
+  using TEntries = std::unordered_map<TovAssetName, TVariants, TSeededHash, std::equal_to<>>;
 
   /// Room for `count` more assets, so that a configuration's items neither
   /// rehash the table nor move the lists while they are added.
@@ -362,18 +404,26 @@ class TovAssetsManager : public TObject {
   void NotifyAssetDestroyed(TovAsset* asset) noexcept;
   /// An owned asset freed by someone else leaves the manager.
   void Forget(TovAsset* asset) noexcept;
+  /// The assets in the order added.
+  std::vector<TovAsset*> Ordered() const;
+  /// Puts the asset, or the name, at the end of its order; room was made.
+  void AppendOrdered(TovAsset* asset) noexcept;
+  void AppendName(TEntries::value_type& entry) noexcept;
 
   // Freed last-to-first: the options, the links, then the names and their
   // assets (which Clear has already freed).
   Owned<TovAssetAutoreleaseOptions> FAutoreleaseOptions;
   Owned<TovAssetLinks> FLinks;
   // Names come from files: the hash is seeded, so that no file can make them collide.
-  std::unordered_map<TovAssetName, TVariants, TSeededHash, std::equal_to<>>
-      FEntries;  ///< owned, by name; a name is here while it has a variant
-  /// The names of `FEntries` in the order they came: its nodes never move,
-  /// and a name leaves both at once.
-  std::vector<const TovAssetName*> FNames;
-  std::vector<TovAsset*> FOrder;  ///< the same assets, in order added
+  TEntries FEntries;  ///< owned, by name; a name is here while it has a variant
+  /// The entries of `FEntries` in the order their names came: its nodes
+  /// never move, and a name leaves both at once. A name or an asset that
+  /// leaves the order leaves an empty place, so that it leaves without a
+  /// search; the places go together once they are as many as the others.
+  std::vector<TEntries::value_type*> FNames;
+  std::vector<TovAsset*> FOrder;  ///< the same assets, in order added; null once gone
+  size_t FNamesLive = 0;
+  size_t FOrderLive = 0;
   /// Taken out of the entries by `Clear` and not freed yet; null once gone.
   std::vector<TovAsset*> FClearing;
   TovState FState = TovState::Running;
@@ -446,6 +496,8 @@ class TovAssetLink : public TObject {
   TLiveness FLiveness;
 
  private:
+  friend class TovAsset;
+  friend class TovAssetLinks;
   friend class TovAssetsManager;
 
   /// Releases the held asset and holds `asset`. The release event is user
@@ -455,6 +507,12 @@ class TovAssetLink : public TObject {
   /// Resolves the names and holds what they find.
   void HoldFound();
   bool SourceIsNotName() const noexcept { return FSource != TovAssetSource::Name; }
+  /// Sets the name parts through `assign`, and files the link under its new
+  /// names; a failure to file them restores the old parts.
+  template <class Assign>
+  void Rename(Assign assign);
+  /// The asset held, kept in the asset's list of holders; null holds nothing.
+  void SetHeld(TovAsset* asset);
 
   TovAssetsManager* FAssetsManager;  ///< not owning; cleared when the manager goes
   TovAsset* FAsset = nullptr;        ///< holds one client reference while set
@@ -467,6 +525,15 @@ class TovAssetLink : public TObject {
   TovAssetName FRelativeName;
   TovAssetSource FSource = TovAssetSource::None;
   TovAssetLinkChangedEvent FOnChange;
+  // The link's places in its manager's list: its entry, the names it is
+  // filed under and its place among the links filed under each.
+  static constexpr size_t kNowhere = SIZE_MAX;
+  size_t FSlot = kNowhere;
+  std::string FFiledName;
+  std::string FFiledDefaultName;
+  size_t FFiledNamePlace = kNowhere;
+  size_t FFiledDefaultPlace = kNowhere;
+  size_t FHolderPlace = kNowhere;  ///< among the held asset's holders
 };
 
 /// Splits a name at its first backslash into prefix and relative name; a

@@ -4,21 +4,41 @@
 #include "assets/assets.h"
 
 namespace ovr {
+namespace {
+
+// Makes room for one more entry ahead of a change that must not fail half-way.
+template <class T>
+void ReserveOneMore(std::vector<T>& items) {
+  if (items.size() < items.capacity()) return;
+  items.reserve(std::max<size_t>(8, items.capacity() + items.capacity() / 2 + 1));
+}
+
+}  // namespace
 
 TovAssetLinks::TovAssetLinks() : FState(TovStateValue::CreateWithCallback([this] { Purge(); })) {}
 
 void TovAssetLinks::Add(TovAssetLink* link) {
-  FLinks.push_back(link);
+  ReserveOneMore(FLinks);
+  Refile(link, link->Name(), link->DefaultName());
+  link->FSlot = FLinks.size();
+  FLinks.push_back(link);  // room was made
+  ++FLive;
 }
 
 void TovAssetLinks::Remove(TovAssetLink* link) {
-  const auto found = std::find(FLinks.begin(), FLinks.end(), link);
-  if (found == FLinks.end()) return;
-  // During a walk the entry stays, empty, so the walk's indexes hold.
+  const size_t slot = link->FSlot;
+  if (slot >= FLinks.size() || FLinks[slot] != link) return;
+  // The entry stays, empty, so that a walk's indexes hold; the entries go
+  // together once no walk runs and they are as many as the live ones.
+  FLinks[slot] = nullptr;
+  link->FSlot = TovAssetLink::kNowhere;
+  --FLive;
+  Unfile(link, false);
+  Unfile(link, true);
   if (FState->IsUpdating())
-    *found = nullptr;
-  else
-    FLinks.erase(found);
+    ++FRemovedInWalk;
+  else if (FLinks.size() > 2 * FLive + 16)
+    Compact();
 }
 
 void TovAssetLinks::Iterate(const std::function<void(TovAssetLink*)>& consumer) {
@@ -38,15 +58,123 @@ void TovAssetLinks::Iterate(const std::function<void(TovAssetLink*)>& consumer) 
   FState->EndUpdate();
 }
 
+void TovAssetLinks::IterateNamed(std::string_view name, std::vector<TovAssetLink*> more,
+                                 const std::function<void(TovAssetLink*)>& consumer) {
+  std::vector<TovAssetLink*> links = std::move(more);
+  if (const auto named = FByName.find(name); named != FByName.end()) {
+    links.reserve(links.size() + named->second.size());
+    for (const TNamed& entry : named->second) links.push_back(entry.Link);
+  }
+  // In list order, each once, as a walk over every link would tell them.
+  std::sort(links.begin(), links.end(),
+            [](const TovAssetLink* a, const TovAssetLink* b) { return a->FSlot < b->FSlot; });
+  links.erase(std::unique(links.begin(), links.end()), links.end());
+  // The consumer is user code: it may free links, this list, or file links
+  // anew. A freed link is skipped; a link filed under the name meanwhile has
+  // been told by its own rename.
+  std::deque<TLivenessGuard> alive;
+  for (TovAssetLink* link : links) alive.emplace_back(link->FLiveness);
+  TLivenessGuard guard(FLiveness);
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!alive[i].Alive() || links[i]->FSlot == TovAssetLink::kNowhere) continue;
+    consumer(links[i]);
+    if (!guard.Alive()) return;
+  }
+}
+
 std::vector<TovAssetLink*> TovAssetLinks::Links() const {
   std::vector<TovAssetLink*> links;
+  links.reserve(FLive);
   for (TovAssetLink* link : FLinks)
     if (link) links.push_back(link);
   return links;
 }
 
+void TovAssetLinks::Refile(TovAssetLink* link, const std::string& name,
+                           const std::string& defaultName) {
+  // A default name equal to the name would file the link twice in one place.
+  const std::string& filedDefault = defaultName == name ? std::string() : defaultName;
+  const bool nameMoves = name != link->FFiledName;
+  const bool defaultMoves = filedDefault != link->FFiledDefaultName;
+  if (!nameMoves && !defaultMoves) return;
+  const std::string oldName = link->FFiledName;
+  const std::string oldDefault = link->FFiledDefaultName;
+  // Room first, so that nothing fails once entries move; a place made for
+  // nothing is taken away again.
+  std::vector<std::string_view> made;
+  made.reserve(2);
+  auto room = [&](const std::string& key) {
+    const auto [entry, added] = FByName.try_emplace(key);
+    if (added) made.push_back(entry->first);
+    entry->second.reserve(entry->second.size() + 1);
+  };
+  try {
+    if (nameMoves && !name.empty()) room(name);
+    if (defaultMoves && !filedDefault.empty()) room(filedDefault);
+  } catch (...) {
+    for (std::string_view key : made)
+      if (const auto entry = FByName.find(key); entry->second.empty()) FByName.erase(entry);
+    throw;
+  }
+  // The new entries go in before the old ones go out, so that a name that
+  // the link leaves and takes again as its other name keeps its place.
+  const size_t oldNamePlace = nameMoves ? link->FFiledNamePlace : TovAssetLink::kNowhere;
+  const size_t oldDefaultPlace = defaultMoves ? link->FFiledDefaultPlace : TovAssetLink::kNowhere;
+  if (nameMoves) {
+    link->FFiledNamePlace = TovAssetLink::kNowhere;
+    link->FFiledName.clear();
+    if (!name.empty()) File(link, name, false);
+  }
+  if (defaultMoves) {
+    link->FFiledDefaultPlace = TovAssetLink::kNowhere;
+    link->FFiledDefaultName.clear();
+    if (!filedDefault.empty()) File(link, filedDefault, true);
+  }
+  if (oldNamePlace != TovAssetLink::kNowhere) TakeOut(oldName, oldNamePlace);
+  if (oldDefaultPlace != TovAssetLink::kNowhere) TakeOut(oldDefault, oldDefaultPlace);
+}
+
+void TovAssetLinks::File(TovAssetLink* link, const std::string& name, bool isDefault) {
+  std::vector<TNamed>& entries = FByName.find(name)->second;
+  (isDefault ? link->FFiledDefaultPlace : link->FFiledNamePlace) = entries.size();
+  entries.push_back({link, isDefault});  // room was made
+  (isDefault ? link->FFiledDefaultName : link->FFiledName) = name;
+}
+
+void TovAssetLinks::Unfile(TovAssetLink* link, bool isDefault) noexcept {
+  std::string& key = isDefault ? link->FFiledDefaultName : link->FFiledName;
+  size_t& place = isDefault ? link->FFiledDefaultPlace : link->FFiledNamePlace;
+  if (place == TovAssetLink::kNowhere) return;
+  const size_t taken = std::exchange(place, TovAssetLink::kNowhere);
+  TakeOut(key, taken);
+  key.clear();
+}
+
+void TovAssetLinks::TakeOut(std::string_view name, size_t place) noexcept {
+  const auto named = FByName.find(name);
+  std::vector<TNamed>& entries = named->second;
+  // The last entry takes the place of the one that goes.
+  const TNamed last = entries.back();
+  entries[place] = last;
+  if (place + 1 < entries.size())
+    (last.IsDefault ? last.Link->FFiledDefaultPlace : last.Link->FFiledNamePlace) = place;
+  entries.pop_back();
+  if (entries.empty()) FByName.erase(named);
+}
+
+void TovAssetLinks::Compact() noexcept {
+  size_t kept = 0;
+  for (TovAssetLink* link : FLinks) {
+    if (!link) continue;
+    link->FSlot = kept;
+    FLinks[kept++] = link;
+  }
+  FLinks.resize(kept);
+}
+
 void TovAssetLinks::Purge() {
-  FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), nullptr), FLinks.end());
+  FRemovedInWalk = 0;
+  if (FLinks.size() > 2 * FLive + 16) Compact();
 }
 
 TovAssetLink::TovAssetLink(TovAssetLinkChangedEvent onChange)
@@ -64,7 +192,7 @@ void TovAssetLink::BeforeDestruction() noexcept {
   if (FAssetsManager) FAssetsManager->RemoveLink(this);
   FOnChange = {};
   TovAsset* held = FAsset;
-  FAsset = nullptr;
+  SetHeld(nullptr);
   if (held) {
     try {
       held->Release();
@@ -95,37 +223,42 @@ std::string TovAssetLink::DefaultName() const {
 
 void TovAssetLink::SetName(std::string_view name) {
   if (name == Name()) return;
-  SplitAssetName(name, FPrefixName, FRelativeName);
+  Rename([&] { SplitAssetName(name, FPrefixName, FRelativeName); });
   Change();
 }
 
 void TovAssetLink::SetPrefixName(const TovThemeName& prefix) {
   if (prefix == FPrefixName) return;
-  FPrefixName = prefix;
+  Rename([&] { FPrefixName = prefix; });
   Change();
 }
 
 void TovAssetLink::SetDefaultName(std::string_view name) {
   if (name == DefaultName()) return;
-  SplitAssetName(name, FDefaultPrefixName, FDefaultRelativeName);
+  Rename([&] { SplitAssetName(name, FDefaultPrefixName, FDefaultRelativeName); });
   if (SourceIsNotName()) Change();
 }
 
 void TovAssetLink::SetDefault(const TovThemeName& prefix, const TovAssetName& relativeName) {
   if (prefix == FDefaultPrefixName && relativeName == FDefaultRelativeName) return;
-  FDefaultPrefixName = prefix;
-  FDefaultRelativeName = relativeName;
+  Rename([&] {
+    FDefaultPrefixName = prefix;
+    FDefaultRelativeName = relativeName;
+  });
   if (SourceIsNotName()) Change();
 }
 
 void TovAssetLink::SetDefaultPrefixName(const TovThemeName& prefix) {
   if (prefix == FDefaultPrefixName) return;
   const TovThemeName old = FDefaultPrefixName;
-  FDefaultPrefixName = prefix;
   // A name that still uses the default prefix follows it: this is how a
   // theme change reaches every link of a form.
-  if (!old.empty() && old == FPrefixName) {
-    FPrefixName = prefix;
+  const bool follows = !old.empty() && old == FPrefixName;
+  Rename([&] {
+    FDefaultPrefixName = prefix;
+    if (follows) FPrefixName = prefix;
+  });
+  if (follows) {
     Change();
   } else if (SourceIsNotName()) {
     Change();
@@ -133,7 +266,7 @@ void TovAssetLink::SetDefaultPrefixName(const TovThemeName& prefix) {
 }
 
 void TovAssetLink::SetNameWithoutChange(std::string_view name) {
-  SplitAssetName(name, FPrefixName, FRelativeName);
+  Rename([&] { SplitAssetName(name, FPrefixName, FRelativeName); });
   // The release inside Hold runs user code; a change that it causes must not
   // re-enter Change and hold a second asset (Hold resolves again anyway).
   const bool outermost = !FState.Contains(TovState::Changing);
@@ -222,15 +355,54 @@ void TovAssetLink::Hold(TovAsset* asset) {
   // in turn).
   TLivenessGuard guard(FLiveness);
   bool released = false;
-  while (TovAsset* old = std::exchange(FAsset, nullptr)) {
+  while (TovAsset* old = FAsset) {
+    SetHeld(nullptr);
     old->Release();
     if (!guard.Alive()) return;
     released = true;
   }
   // Nothing is held now, so resolving again runs no user code.
   if (released) FindAsset(asset, FSource);
-  FAsset = asset;
+  SetHeld(asset);
   if (asset) asset->Acquire();
+}
+
+template <class Assign>
+void TovAssetLink::Rename(Assign assign) {
+  TovThemeName prefix = FPrefixName;
+  TovAssetName relativeName = FRelativeName;
+  TovThemeName defaultPrefix = FDefaultPrefixName;
+  TovAssetName defaultRelativeName = FDefaultRelativeName;
+  assign();
+  if (!FAssetsManager || FSlot == kNowhere) return;
+  try {
+    FAssetsManager->Links().Refile(this, Name(), DefaultName());
+  } catch (...) {
+    // Filed under the old names still: the link keeps them.
+    FPrefixName.swap(prefix);
+    FRelativeName.swap(relativeName);
+    FDefaultPrefixName.swap(defaultPrefix);
+    FDefaultRelativeName.swap(defaultRelativeName);
+    throw;
+  }
+}
+
+void TovAssetLink::SetHeld(TovAsset* asset) {
+  if (asset == FAsset) return;
+  if (asset) asset->FHolders.reserve(asset->FHolders.size() + 1);
+  if (FAsset) {
+    std::vector<TovAssetLink*>& holders = FAsset->FHolders;
+    // The last holder takes the place of this one.
+    TovAssetLink* const last = holders.back();
+    holders[FHolderPlace] = last;
+    last->FHolderPlace = FHolderPlace;
+    holders.pop_back();
+  }
+  FAsset = asset;
+  FHolderPlace = kNowhere;
+  if (!asset) return;
+  FHolderPlace = asset->FHolders.size();
+  asset->FHolders.push_back(this);  // room was made
 }
 
 }  // namespace ovr

@@ -107,8 +107,8 @@ TovAsset* TovAssetsManager::Add(Owned<TovAsset>&& asset) {
     throw;
   }
   entry->second.Put(asset.get());
-  FOrder.push_back(asset.get());
-  if (newName) FNames.push_back(&entry->first);
+  AppendOrdered(asset.get());
+  if (newName) AppendName(*entry);
   TovAsset* added = asset.release();
   added->FOwner = this;
   // A configuration is mostly loaded before anything links to it.
@@ -172,8 +172,12 @@ bool TovAssetsManager::Rename(const TovAssetName& oldName, const TovAssetName& n
   const TovAssetName from = oldName;
   const TovAssetName to = NormalizeAssetName(newName);
   if (to.empty()) return false;
-  const std::vector<TovAsset*> renamed =
-      GetAssets([&](const TovAssetName& name) { return name == from; });
+  // The name's own variants, not a walk over every asset.
+  std::vector<TovAsset*> renamed;
+  if (const auto source = FEntries.find(from); source != FEntries.end()) {
+    if (source->second.First) renamed.push_back(source->second.First);
+    renamed.insert(renamed.end(), source->second.More.begin(), source->second.More.end());
+  }
   if (renamed.empty()) return false;
   if (to == from) return true;
   // Every new id is checked before anything moves: a clash changes nothing.
@@ -188,7 +192,7 @@ bool TovAssetsManager::Rename(const TovAssetName& oldName, const TovAssetName& n
     if (added) FEntries.erase(entry);
     throw;
   }
-  if (added) FNames.push_back(&entry->first);
+  if (added) AppendName(*entry);
   // The assets keep their place in the order; only their entry changes.
   for (TovAsset* asset : renamed) {
     TakeFromName(asset);
@@ -211,13 +215,17 @@ void TovAssetsManager::Clear() {
   // find nothing. They wait in `FClearing`, which a handler may change: an
   // asset it frees leaves the list (`Forget`), a nested `Clear` frees the
   // rest, and an asset it adds is a new entry that stays.
-  FClearing.reserve(FClearing.size() + FOrder.size());
+  FClearing.reserve(FClearing.size() + FOrderLive);
   for (TovAsset* asset : FOrder) {
+    if (!asset) continue;
+    asset->FOrderSlot = TovAsset::kNotClearing;
     asset->FClearingSlot = FClearing.size();
     FClearing.push_back(asset);
   }
   FOrder.clear();
   FNames.clear();
+  FOrderLive = 0;
+  FNamesLive = 0;
   FEntries.clear();
   for (size_t i = 0; i < FClearing.size(); ++i) {
     TovAsset* asset = std::exchange(FClearing[i], nullptr);
@@ -259,8 +267,9 @@ bool TovAssetsManager::IsEmpty(const TovAssetName& name) const {
 std::vector<TovAssetName> TovAssetsManager::GetAssetsNames(
     const TovAssetNamePredicate& predicate) const {
   std::vector<TovAssetName> names;
-  names.reserve(FNames.size());
-  for (const TovAssetName* name : FNames) names.push_back(*name);
+  names.reserve(FNamesLive);
+  for (const TEntries::value_type* entry : FNames)
+    if (entry) names.push_back(entry->first);
   if (!predicate) return names;
   // The predicate is user code: the walk is over a copy, and a name removed
   // meanwhile is neither asked about nor given.
@@ -277,11 +286,31 @@ std::vector<TovAssetName> TovAssetsManager::GetAssetsNames(
 }
 
 std::vector<TovAsset*> TovAssetsManager::GetAllAssets() const {
-  return FOrder;
+  return Ordered();
+}
+
+std::vector<TovAsset*> TovAssetsManager::Ordered() const {
+  std::vector<TovAsset*> assets;
+  assets.reserve(FOrderLive);
+  for (TovAsset* asset : FOrder)
+    if (asset) assets.push_back(asset);
+  return assets;
+}
+
+void TovAssetsManager::AppendOrdered(TovAsset* asset) noexcept {
+  asset->FOrderSlot = FOrder.size();
+  FOrder.push_back(asset);
+  ++FOrderLive;
+}
+
+void TovAssetsManager::AppendName(TEntries::value_type& entry) noexcept {
+  entry.second.NameSlot = FNames.size();
+  FNames.push_back(&entry);
+  ++FNamesLive;
 }
 
 std::vector<TovAsset*> TovAssetsManager::GetAssets(const TovAssetNamePredicate& predicate) const {
-  if (!predicate) return FOrder;
+  if (!predicate) return Ordered();
   return GetAssets([&predicate](const TovAsset* asset) {
     // A copy: the predicate may free the asset, and the text with it.
     const TovAssetName name = asset->Name();
@@ -290,10 +319,10 @@ std::vector<TovAsset*> TovAssetsManager::GetAssets(const TovAssetNamePredicate& 
 }
 
 std::vector<TovAsset*> TovAssetsManager::GetAssets(const TovAssetPredicate& predicate) const {
-  if (!predicate) return FOrder;
+  if (!predicate) return Ordered();
   // The predicate is user code: the walk is over a snapshot, and an asset
   // freed meanwhile is neither asked about nor given.
-  const TovAssetsSnapshot snapshot(FOrder);
+  const TovAssetsSnapshot snapshot(Ordered());
   std::vector<TovAsset*> assets;
   for (size_t i = 0; i < snapshot.Count(); ++i) {
     TovAsset* asset = snapshot.At(i);
@@ -306,6 +335,7 @@ std::vector<Owned<TovAssetGroup>> TovAssetsManager::GetGroupedAssets() const {
   std::vector<Owned<TovAssetGroup>> groups;
   std::unordered_map<std::string_view, TovAssetGroup*, TSeededHash> byName;
   for (TovAsset* asset : FOrder) {
+    if (!asset) continue;
     TovAssetGroup*& group = byName[asset->Name()];
     if (!group) {
       groups.push_back(Make<TovAssetGroup>(asset->Name()));
@@ -334,7 +364,7 @@ bool TovAssetsManager::Find(const TovAssetName& name, TovPlatform platform,
 void TovAssetsManager::NotifyLinks(const TovAssetName& name) {
   if (FLinks->Count() == 0) return;
   const TovAssetName changed = name;
-  FLinks->Iterate([&changed](TovAssetLink* link) {
+  FLinks->IterateNamed(changed, {}, [&changed](TovAssetLink* link) {
     if (link->Name() == changed || (link->SourceIsNotName() && link->DefaultName() == changed))
       link->Change();
   });
@@ -416,16 +446,37 @@ TovAsset* TovAssetsManager::TakeVariant(const TovAssetName& name, TovPlatform pl
 
 void TovAssetsManager::TakeEntry(TovAsset* asset) noexcept {
   TakeFromName(asset);
-  const auto found = std::find(FOrder.begin(), FOrder.end(), asset);
-  if (found != FOrder.end()) FOrder.erase(found);
+  const size_t slot = std::exchange(asset->FOrderSlot, TovAsset::kNotClearing);
+  if (slot >= FOrder.size() || FOrder[slot] != asset) return;
+  FOrder[slot] = nullptr;
+  --FOrderLive;
+  if (FOrder.size() <= 2 * FOrderLive + 16) return;
+  size_t kept = 0;
+  for (TovAsset* listed : FOrder) {
+    if (!listed) continue;
+    listed->FOrderSlot = kept;
+    FOrder[kept++] = listed;
+  }
+  FOrder.resize(kept);
 }
 
 void TovAssetsManager::TakeFromName(const TovAsset* asset) noexcept {
   const auto entry = FEntries.find(asset->Name());
   if (entry == FEntries.end() || !entry->second.Take(asset) || !entry->second.Empty()) return;
-  const auto listed = std::find(FNames.begin(), FNames.end(), &entry->first);
-  if (listed != FNames.end()) FNames.erase(listed);
+  const size_t slot = entry->second.NameSlot;
+  if (slot < FNames.size() && FNames[slot] == &*entry) {
+    FNames[slot] = nullptr;
+    --FNamesLive;
+  }
   FEntries.erase(entry);
+  if (FNames.size() <= 2 * FNamesLive + 16) return;
+  size_t kept = 0;
+  for (TEntries::value_type* listed : FNames) {
+    if (!listed) continue;
+    listed->second.NameSlot = kept;
+    FNames[kept++] = listed;
+  }
+  FNames.resize(kept);
 }
 
 void TovAssetsManager::Reserve(size_t count) {
@@ -444,17 +495,13 @@ void TovAssetsManager::NotifyAssetDestroyed(TovAsset* asset) noexcept {
     // and even a link busy in its own change never keeps it. Such a link
     // follows the asset whatever name bound it: a rename tells nobody, so
     // the name may be stale.
-    std::vector<TovAssetLink*> holders;
-    FLinks->Iterate([&](TovAssetLink* link) {
-      if (link->FAsset != asset) return;
-      link->FAsset = nullptr;
+    std::vector<TovAssetLink*> holders = asset->FHolders;
+    for (TovAssetLink* link : holders) {
+      link->SetHeld(nullptr);
       link->FSource = TovAssetLink::TovAssetSource::None;
-      holders.push_back(link);
-    });
-    std::sort(holders.begin(), holders.end());
-    FLinks->Iterate([&](TovAssetLink* link) {
+    }
+    const auto tell = [&](TovAssetLink* link, bool held) {
       try {
-        const bool held = std::binary_search(holders.begin(), holders.end(), link);
         if (held || link->Name() == name ||
             (link->SourceIsNotName() && link->DefaultName() == name))
           link->Change();
@@ -465,6 +512,10 @@ void TovAssetsManager::NotifyAssetDestroyed(TovAsset* asset) noexcept {
       } catch (...) {
         LogLinkFailure(name, "unknown exception");
       }
+    };
+    std::sort(holders.begin(), holders.end());
+    FLinks->IterateNamed(name, holders, [&](TovAssetLink* link) {
+      tell(link, std::binary_search(holders.begin(), holders.end(), link));
     });
   } catch (...) {
     // Only the walk's own bookkeeping is left here; the links were told one by one.

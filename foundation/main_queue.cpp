@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/types.h"
@@ -17,15 +18,54 @@ struct TItem {
   TMainQueue::TProc Proc;
   const void* Tag;
   uint64_t Sequence;  ///< order of queuing; `Process` runs only those older than its call
+  bool Withdrawn;     ///< left in place so that positions follow from sequences
 };
 
+/// The queued sequences of one tag, oldest first: items leave a tag's list
+/// only from its front (as `Process` runs them) or all at once (withdrawn).
+struct TTagged {
+  std::vector<uint64_t> Sequences;
+  size_t Head = 0;
+
+  /// Drops the oldest; answers whether none is left. A tag that always has
+  /// one queued (a pass queued again while one waits) keeps its list short.
+  bool Pop() noexcept {
+    if (++Head == Sequences.size()) return true;
+    if (Head >= 32 && Head * 2 >= Sequences.size()) {
+      Sequences.erase(Sequences.begin(), Sequences.begin() + static_cast<ptrdiff_t>(Head));
+      Head = 0;
+    }
+    return false;
+  }
+};
+
+// Withdrawing by tag must not search the queue: an executor's every task has
+// a tag of its own and withdraws it as it runs or is cancelled. Withdrawn
+// items stay where they are, marked, until they reach the front; so the items
+// are always the consecutive sequences from the front's on, and an item is
+// found from its sequence alone.
 struct TQueueState {
   std::mutex Lock;
   std::condition_variable Queued;
-  std::deque<TItem> Items;
+  std::deque<TItem> Items;  ///< consecutive sequences, withdrawn ones included
+  /// Tags are addresses that the program chose, not outside text.
+  std::unordered_map<const void*, TTagged> Tagged;
+  size_t Live = 0;  ///< items not withdrawn
   uint64_t NextSequence = 0;
   /// A shut-down is discarding the items: nothing may be added.
   bool Closed = false;
+
+  TItem& At(uint64_t sequence) { return Items[sequence - Items.front().Sequence]; }
+
+  /// Drops the withdrawn items at the front, and all of them once nothing
+  /// live is left, so that they never pile up behind an idle queue.
+  void DropWithdrawnFront() {
+    if (Live == 0) {
+      Items.clear();
+      return;
+    }
+    while (!Items.empty() && Items.front().Withdrawn) Items.pop_front();
+  }
 };
 
 TQueueState& State() {
@@ -39,7 +79,21 @@ void Append(TMainQueue::TProc proc, const void* tag) {
   {
     std::lock_guard lock(state.Lock);
     closed = state.Closed;
-    if (!closed) state.Items.push_back({std::move(proc), tag, state.NextSequence++});
+    if (!closed) {
+      const uint64_t sequence = state.NextSequence;
+      state.Items.push_back({std::move(proc), tag, sequence, false});
+      if (tag) {
+        try {
+          state.Tagged[tag].Sequences.push_back(sequence);
+        } catch (...) {
+          proc = std::move(state.Items.back().Proc);
+          state.Items.pop_back();
+          throw;
+        }
+      }
+      ++state.NextSequence;
+      ++state.Live;
+    }
   }
   // Raised outside the lock; a refused `proc` is destroyed outside it too.
   if (closed) throw EovException(SMainQueueShuttingDown);
@@ -53,6 +107,8 @@ void DiscardAll() {
     std::lock_guard lock(state.Lock);
     state.Closed = true;
     discarded.swap(state.Items);
+    state.Tagged.clear();
+    state.Live = 0;
   }
   // Destroyed outside the lock: a closure's captures may try to queue again,
   // which the closed queue refuses, so nothing outlives the shut-down.
@@ -83,19 +139,24 @@ void TMainQueue::ForceQueue(TProc proc, const void* tag) {
 
 void TMainQueue::RemoveQueued(const void* tag) {
   if (!tag) return;
-  std::vector<TItem> removed;
+  std::vector<TProc> removed;
   {
     TQueueState& state = State();
     std::lock_guard lock(state.Lock);
-    for (auto it = state.Items.begin(); it != state.Items.end();) {
-      if (it->Tag == tag) {
-        removed.push_back(std::move(*it));
-        it = state.Items.erase(it);
-      } else {
-        ++it;
-      }
+    const auto tagged = state.Tagged.find(tag);
+    if (tagged == state.Tagged.end()) return;
+    const std::vector<uint64_t>& sequences = tagged->second.Sequences;
+    removed.reserve(sequences.size() - tagged->second.Head);
+    for (size_t i = tagged->second.Head; i < sequences.size(); ++i) {
+      TItem& item = state.At(sequences[i]);
+      removed.push_back(std::move(item.Proc));
+      item.Withdrawn = true;
+      --state.Live;
     }
+    state.Tagged.erase(tagged);
+    state.DropWithdrawnFront();
   }
+  // `removed` destroys the procedures here, outside the lock.
 }
 
 bool TMainQueue::Process() {
@@ -112,8 +173,16 @@ bool TMainQueue::Process() {
     TProc proc;
     {
       std::lock_guard lock(state.Lock);
+      state.DropWithdrawnFront();
       if (state.Items.empty() || state.Items.front().Sequence >= limit) break;
-      proc = std::move(state.Items.front().Proc);
+      TItem& front = state.Items.front();
+      proc = std::move(front.Proc);
+      if (front.Tag) {
+        // The oldest item of its tag, since a tag's items leave in order.
+        const auto tagged = state.Tagged.find(front.Tag);
+        if (tagged->second.Pop()) state.Tagged.erase(tagged);
+      }
+      --state.Live;
       state.Items.pop_front();
     }
     ran = true;
@@ -125,14 +194,13 @@ bool TMainQueue::Process() {
 bool TMainQueue::WaitForQueued(std::chrono::milliseconds timeout, size_t count) {
   TQueueState& state = State();
   std::unique_lock lock(state.Lock);
-  return state.Queued.wait_for(lock, timeout,
-                               [&state, count] { return state.Items.size() >= count; });
+  return state.Queued.wait_for(lock, timeout, [&state, count] { return state.Live >= count; });
 }
 
 size_t TMainQueue::Count() {
   TQueueState& state = State();
   std::lock_guard lock(state.Lock);
-  return state.Items.size();
+  return state.Live;
 }
 
 const TUnitEntry MainQueueUnit = {"OVR.MainQueue", nullptr, DiscardAll};

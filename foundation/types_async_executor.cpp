@@ -105,13 +105,26 @@ TGUID TovAsyncExecutor::Execute(uint32_t delay, TProc proc) {
   if (Terminated()) throw EovException(SAsyncExecutorTerminated);
   const uint64_t executeTime = TickCount64() + delay;
   TGUID id;
+  bool wake;
   {
     std::lock_guard lock(FLock);
     do id = TGUID::NewGuid();
     while (FItems.contains(id));
-    FItems.emplace(id, Make<TovTask>(this, id, std::move(proc), executeTime));
+    Owned<TovTask> task = Make<TovTask>(this, id, std::move(proc), executeTime);
+    task->FSequence = FNextSequence++;
+    TovTask* const added = task.get();
+    const auto due = FDue.emplace(TDueKey{executeTime, added->FSequence}, added).first;
+    try {
+      FItems.emplace(id, std::move(task));
+    } catch (...) {
+      FDue.erase(due);
+      throw;
+    }
+    // A later task is found by the pass already planned: waking the worker
+    // for each of many tasks would cost a thread switch apiece.
+    wake = executeTime < FPlannedWake;
   }
-  FWait.Set();
+  if (wake) FWait.Set();
   return id;
 }
 
@@ -120,9 +133,8 @@ TGUID TovAsyncExecutor::Execute(TProc proc) {
 }
 
 bool TovAsyncExecutor::Cancel(const TGUID& id) {
-  if (!RemoveTask(id)) return false;
-  FWait.Set();
-  return true;
+  // No wake-up: a task gone leaves the worker's plan at worst a little early.
+  return RemoveTask(id);
 }
 
 void TovAsyncExecutor::CancelAll() {
@@ -130,6 +142,7 @@ void TovAsyncExecutor::CancelAll() {
   {
     std::lock_guard lock(FLock);
     cancelled.swap(FItems);
+    FDue.clear();
   }
   FWait.Set();
   // `cancelled` frees the tasks here, outside the lock: a procedure's
@@ -150,6 +163,7 @@ bool TovAsyncExecutor::RemoveTask(const TGUID& id) {
     if (entry == FItems.end()) return false;
     removed = std::move(entry->second);
     FItems.erase(entry);
+    if (!removed->IsStarted()) FDue.erase(TDueKey{removed->FExecuteTime, removed->FSequence});
   }
   // Freed outside the lock, as in `CancelAll`. Out of the table, the task can
   // no longer be started, so withdrawing its run now is enough.
@@ -173,21 +187,27 @@ void TovAsyncExecutor::TerminatedSet() {
 
 uint32_t TovAsyncExecutor::ProcessTasks() {
   std::lock_guard lock(FLock);
+  const uint64_t now = TickCount64();
+  // The due tasks leave the order before they start: a start that fails
+  // (the queue shutting down) leaves the task pending in the table, never
+  // started twice.
+  while (!FDue.empty() && FDue.begin()->first.first <= now) {
+    TovTask* const task = FDue.begin()->second;
+    FDue.erase(FDue.begin());
+    task->Start();
+  }
   // The longest finite wait is one below `INFINITE`, which would never end.
-  int64_t wait = INFINITE;
-  const int64_t now = static_cast<int64_t>(TickCount64());
-  for (const auto& [id, task] : FItems) {
-    const int64_t remaining = static_cast<int64_t>(task->FExecuteTime) - now;
-    if (remaining <= 0)
-      task->Start();  // one already started stays as it is and does not shorten the wait
-    else
-      wait = std::min<int64_t>(wait, std::min<int64_t>(remaining, INFINITE - 1));
+  uint32_t wait = INFINITE;
+  FPlannedWake = UINT64_MAX;
+  if (!FDue.empty()) {
+    wait = static_cast<uint32_t>(std::min<uint64_t>(FDue.begin()->first.first - now, INFINITE - 1));
+    FPlannedWake = now + wait;
   }
   FWait.Reset();
   // A termination requested after the worker last looked has already set the
   // event, and the reset above has just lost it: the worker must not sleep.
   if (Terminated()) return 0;
-  return static_cast<uint32_t>(wait);
+  return wait;
 }
 
 void TovAsyncExecutor::WorkerBody() noexcept {

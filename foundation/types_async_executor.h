@@ -4,8 +4,10 @@
 //
 // A worker thread keeps a table of tasks keyed by GUID, sleeps until the
 // earliest is due or the table changes, and hands each due task to the main
-// thread's queue; the procedures themselves run only on the main thread, in
-// `TMainQueue::Process`. The table's lock is the framework's one lock of its
+// thread's queue, in the order of due times (then of scheduling). The tasks
+// not yet handed over are also kept ordered by due time, so that a pass of
+// the worker looks only at those it starts and the next one; the procedures themselves run only on
+// the main thread, in `TMainQueue::Process`. The table's lock is the framework's one lock of its
 // own, and it is always taken before the main queue's, never after.
 //
 // Time is a 64-bit monotonic millisecond count, so no task fires early when
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -68,6 +71,7 @@ class TovAsyncExecutor : public TObject {
     TGUID FId;
     TProc FProc;
     uint64_t FExecuteTime;
+    uint64_t FSequence = 0;  ///< order of scheduling, among tasks due at once
     std::atomic<bool> FIsStarted{false};
   };
 
@@ -81,7 +85,8 @@ class TovAsyncExecutor : public TObject {
   void BeforeDestruction() noexcept override;
 
   /// Runs `proc` on the main thread once `delay` milliseconds have passed;
-  /// returns the task's key. A null `proc` schedules nothing and gives the
+  /// returns the task's key. Wakes the worker only when the task is due
+  /// before the worker planned to look again. A null `proc` schedules nothing and gives the
   /// empty GUID. After `Terminate` (so also from the destructor of a task's
   /// capture while the executor is freed) raises `EovException`
   /// `SAsyncExecutorTerminated` and changes nothing. Main thread.
@@ -89,7 +94,8 @@ class TovAsyncExecutor : public TObject {
   /// `Execute` without delay: at the main thread's next processing of its queue.
   TGUID Execute(TProc proc);
   /// Removes the task, also one already handed to the main thread; answers
-  /// whether there was one. Main thread.
+  /// whether there was one. The worker is not woken: it finds out when it
+  /// wakes for the earliest task it knew of. Main thread.
   bool Cancel(const TGUID& id);
   /// Removes every task. Main thread.
   void CancelAll();
@@ -131,12 +137,20 @@ class TovAsyncExecutor : public TObject {
   };
 
   using TTable = std::unordered_map<TGUID, Owned<TovTask>>;
+  /// Due time, then order of scheduling.
+  using TDueKey = std::pair<uint64_t, uint64_t>;
 
   void WorkerBody() noexcept;
   void StopWorker() noexcept;
 
-  std::mutex FLock;  ///< guards `FItems`
+  std::mutex FLock;  ///< guards `FItems`, `FDue` and `FNextSequence`
   TTable FItems;
+  /// The tasks of `FItems` not yet started, earliest first; not owning.
+  std::map<TDueKey, TovTask*> FDue;
+  uint64_t FNextSequence = 0;
+  /// When the worker's last pass planned to look again (the maximum for
+  /// never); 0 until a pass has planned, so that scheduling wakes it.
+  uint64_t FPlannedWake = 0;
   TEvent FWait;
   std::atomic<bool> FTerminated{false};
   /// A task's run checks it after its procedure, which may have freed the executor.

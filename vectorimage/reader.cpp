@@ -221,8 +221,13 @@ class TDocumentReader {
     const auto single = [&](std::string_view key, TovNullable<float>& field) {
       if (command.Find(key)) field = command.Single(key);
     };
+    // An empty colour is no colour: the writer leaves it out, so a brush
+    // that kept it would not read back to itself (and one with nothing else
+    // would not read back at all).
     const auto text = [&](std::string_view key, TovNullable<std::string>& field) {
-      if (command.Find(key)) field = command.String(key);
+      if (!command.Find(key)) return;
+      const std::string& value = command.String(key);
+      if (!value.empty()) field = value;
     };
     single("strokeOpacity", brush.StrokeOpacity);
     text("strokeColor", brush.StrokeColor);

@@ -181,6 +181,62 @@ TEST_F(TMainQueueTest, RemoveQueuedWithdrawsOnlyItsTag) {
   EXPECT_EQ(FJournal, "2u");
 }
 
+// Withdrawn items stay in place until they reach the front, and a tag's
+// items leave it one by one as they run: each step below must leave exactly
+// the rest, in order, and the count of what is live.
+TEST_F(TMainQueueTest, WithdrawalsAnywhereKeepTheRestInOrder) {
+  int a = 0, b = 0, c = 0;
+  struct TStep {
+    const char* Queue;     // one letter per procedure; its tag is the letter's
+    const void* Withdraw;  // then withdrawn
+    size_t Count;
+    const char* Ran;
+  };
+  const TStep steps[] = {
+      {"abcab", &a, 3, "bcb"},      // the front and a later one of a tag
+      {"abcab", &b, 3, "aca"},      // items between live ones
+      {"abcab", &c, 4, "abab"},     // one in the middle
+      {"aaaaa", &a, 0, ""},         // all: the queue is empty again
+      {"bbbbbbbbbbc", &b, 1, "c"},  // a long run at the front
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Queue);
+    FJournal.clear();
+    for (const char* letter = step.Queue; *letter; ++letter) {
+      const void* tag = *letter == 'a' ? &a : *letter == 'b' ? static_cast<const void*>(&b) : &c;
+      TMainQueue::ForceQueue(Note(std::string(1, *letter)), tag);
+    }
+    TMainQueue::RemoveQueued(step.Withdraw);
+    TMainQueue::RemoveQueued(step.Withdraw);  // a second time finds nothing
+    EXPECT_EQ(TMainQueue::Count(), step.Count);
+    EXPECT_TRUE(TMainQueue::WaitForQueued(0ms, step.Count));
+    EXPECT_FALSE(TMainQueue::WaitForQueued(0ms, step.Count + 1));
+    // What is queued after the withdrawal keeps its place behind the rest.
+    TMainQueue::ForceQueue(Note("z"), &c);
+    TMainQueue::Process();
+    EXPECT_EQ(FJournal, std::string(step.Ran) + "z");
+    EXPECT_EQ(TMainQueue::Count(), 0u);
+  }
+}
+
+// A tag whose items run one per pass while the next is queued behind them
+// (a pass queued again while one waits) must still be withdrawn whole.
+TEST_F(TMainQueueTest, ATagQueuedAgainWhileItRunsIsWithdrawnWhole) {
+  int tag = 0;
+  int ran = 0;
+  for (int i = 0; i < 100; ++i) {
+    TMainQueue::ForceQueue([&ran] { ++ran; }, &tag);
+    TMainQueue::ForceQueue([&ran] { ++ran; }, &tag);
+    TMainQueue::Process();
+    TMainQueue::ForceQueue([&ran] { ++ran; }, &tag);
+  }
+  EXPECT_EQ(ran, 200 + 99);
+  EXPECT_EQ(TMainQueue::Count(), 1u);
+  TMainQueue::RemoveQueued(&tag);
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+  EXPECT_FALSE(TMainQueue::Process());
+}
+
 TEST_F(TMainQueueTest, ProcedureMayWithdrawALaterOneOfTheSamePass) {
   int later = 0;
   TMainQueue::ForceQueue([this, &later] {

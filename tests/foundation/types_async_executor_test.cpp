@@ -155,6 +155,33 @@ TEST_F(TovAsyncExecutorTest, EarliestDueTaskDecidesTheWait) {
   EXPECT_FALSE(executor->Contain(late));
 }
 
+// The worker hands over what falls due in one pass earliest first, and in
+// the order of scheduling among tasks due at once; a cancelled one, started
+// or not, never runs and no longer decides the wait.
+TEST_F(TovAsyncExecutorTest, TasksDueInOnePassRunInTheOrderOfTheirDueTimes) {
+  const Owned<TFrozenClockExecutor> executor = Make<TFrozenClockExecutor>();
+  executor->Execute(30, Note("c"));
+  const TGUID cancelled = executor->Execute(5, Note("x"));
+  executor->Execute(10, Note("a"));
+  executor->Execute(10, Note("b"));
+  const TGUID cancelledLater = executor->Execute(20, Note("y"));
+  executor->Execute(50, Note("d"));
+  const TGUID soonest = executor->Execute(1, Note("!"));
+  EXPECT_TRUE(executor->Cancel(cancelled));
+  EXPECT_EQ(executor->ProcessTasks(), 1u);
+  executor->Clock += 40;
+  EXPECT_EQ(executor->ProcessTasks(), 10u);
+  EXPECT_TRUE(executor->Cancel(cancelledLater));
+  EXPECT_TRUE(executor->Contain(soonest));
+  EXPECT_TRUE(executor->Cancel(soonest));
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "abc");
+  executor->Clock += 10;
+  EXPECT_EQ(executor->ProcessTasks(), TovAsyncExecutor::INFINITE);
+  TMainQueue::Process();
+  EXPECT_EQ(FJournal, "abcd");
+}
+
 // Counts the worker's passes on the real clock. Its first pass waits until
 // the test has scheduled, so that the wake-up of that scheduling is spent by
 // then and every later pass is one the worker chose to make.

@@ -340,6 +340,31 @@ TEST(VectorReader, WrittenDocumentsReadBackToTheSameText) {
   EXPECT_EQ(Dump(*copy), "B:fill=#123,rule=nonzero B:rule=evenodd P:M0 0 \"/\\\" \xE2\x82\xAC");
 }
 
+// The writer leaves an empty colour out: read as a colour, a brush with one
+// would be written as another brush, or as none, and read back differently.
+TEST(VectorReader, EmptyColoursReadAsNoColour) {
+  struct Case {
+    const char* Commands;
+    const char* Dump;
+  };
+  const Case cases[] = {
+      {R"({"command":5,"strokeColor":""})", ""},
+      {R"({"command":5,"fillColor":""})", ""},
+      {R"({"command":5,"strokeColor":"","fillColor":""},{"command":0,"path":"M1 1"})", "P:M1 1"},
+      {R"({"command":5,"strokeColor":"","strokeOpacity":0.5})", "B:so=0.5"},
+      {R"({"command":5,"fillColor":"","fillRule":1})", "B:rule=evenodd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Commands);
+    const Owned<TovVectorDocument> document = Read(WithCommands(c.Commands));
+    EXPECT_EQ(Dump(*document), c.Dump);
+    const std::string text = TovVectorWriterVector::SaveToText(*document);
+    const Owned<TovVectorDocument> copy = Read(text);
+    EXPECT_EQ(Dump(*copy), c.Dump);
+    EXPECT_EQ(TovVectorWriterVector::SaveToText(*copy), text);
+  }
+}
+
 TEST(VectorReader, NegativeZerosReadBackWithTheirSign) {
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   document->Size = {-0.0f, 1};

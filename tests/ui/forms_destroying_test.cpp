@@ -16,21 +16,6 @@
 namespace ovr::test {
 namespace {
 
-/// A toolbar that is a control: it tells its observers when it is destroyed.
-class TToolBarControl : public TTestControl, public IOVRToolBar {
-  OVR_PERSISTENT(TToolBarControl)
-
- public:
-  using TTestControl::Name;
-  using TTestControl::TTestControl;
-  TObject* GetObject() override { return this; }
-  TAlphaColor GetBackgroundColor() override { return 0; }
-  std::string GetPresentationClassName() const override { return "TTestControl"; }
-};
-
-constinit const TClassInfo TToolBarControl::StaticClassInfo =
-    DescribeClass<TToolBarControl, TTestControl>("Tests.Destroying");
-
 /// Runs a test's code as a control's OnDestroy, keeping what it raised.
 class TUserCode : public TObject {
  public:

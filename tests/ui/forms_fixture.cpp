@@ -16,6 +16,8 @@ constinit const TClassInfo test::TInnerForm::StaticClassInfo =
     DescribeClass<test::TInnerForm, TovForm>("Tests.Forms");
 constinit const TClassInfo test::TMissingForm::StaticClassInfo =
     DescribeClass<test::TMissingForm, TovForm>("Tests.Forms");
+constinit const TClassInfo test::TToolBarControl::StaticClassInfo =
+    DescribeClass<test::TToolBarControl, TTestControl>("Tests.Forms");
 
 namespace test {
 

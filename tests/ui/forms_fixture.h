@@ -48,6 +48,18 @@ class TMissingForm : public TovForm {
   using TovForm::TovForm;
 };
 
+/// A toolbar that is a control: it tells its observers when it goes.
+class TToolBarControl : public TTestControl, public IOVRToolBar {
+  OVR_PERSISTENT(TToolBarControl)
+
+ public:
+  using TTestControl::Name;
+  using TTestControl::TTestControl;
+  TObject* GetObject() override { return this; }
+  TAlphaColor GetBackgroundColor() override { return 0; }
+  std::string GetPresentationClassName() const override { return "TTestControl"; }
+};
+
 /// Notes the events of the forms it is attached to as "<name>:<event>".
 class TFormEvents : public TObject {
  public:

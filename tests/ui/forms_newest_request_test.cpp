@@ -16,21 +16,6 @@
 namespace ovr::test {
 namespace {
 
-/// A toolbar that is a control: it tells its observers when it goes.
-class TObservedToolBar : public TTestControl, public IOVRToolBar {
-  OVR_PERSISTENT(TObservedToolBar)
-
- public:
-  using TTestControl::Name;
-  using TTestControl::TTestControl;
-  TObject* GetObject() override { return this; }
-  TAlphaColor GetBackgroundColor() override { return 0; }
-  std::string GetPresentationClassName() const override { return "TTestControl"; }
-};
-
-constinit const TClassInfo TObservedToolBar::StaticClassInfo =
-    DescribeClass<TObservedToolBar, TTestControl>("Tests.NewestRequest");
-
 /// A toolbar that is a plain component answering itself as its object:
 /// nothing tells anyone that it went.
 class TPlainToolBar : public TComponent, public TInterfacedObject<IOVRToolBar> {
@@ -147,7 +132,7 @@ TEST_F(FormsNewestRequest, AThemeSetAgainByItsOwnSettingsListenersIsTheOneBroadc
 TEST_F(FormsNewestRequest, AToolbarThatCannotTellOfItsGoingIsRefusedBeforeAnythingChanges) {
   Owned<TovCustomForm> below = MakeForm("B");
   Owned<TovCustomForm> top = MakeForm("T");
-  Owned<TObservedToolBar> kept = MakeControl<TObservedToolBar>("K");
+  Owned<TToolBarControl> kept = MakeControl<TToolBarControl>("K");
   const struct {
     const char* name;
     bool withToolbar;  ///< the form has a toolbar before

@@ -339,6 +339,8 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
       // The colour keyword of CSS Color 4.
       {"<rect width='5' height='5' fill='rebeccapurple'/>",
        "viewportWidth=10 | fillColor=#FF663399"},
+      // An ellipse with one radius is a circle.
+      {"<ellipse cx='5' cy='5' rx='2' fill='blue'/>", "viewportWidth=10 | fillColor=#FF0000FF"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
 }

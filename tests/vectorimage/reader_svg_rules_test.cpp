@@ -343,6 +343,14 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
       // The colour keyword of CSS Color 4.
       {"<rect width='5' height='5' fill='rebeccapurple'/>",
        "viewportWidth=10 | fillColor=#FF663399"},
+      // A "{", "}" or ";" in a quoted string ends nothing.
+      {"<style>.a{font-family:\"}\";fill:blue}.b{fill:red}</style>"
+       "<rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>@import \"x{.css\";.a{fill:blue}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<rect width='5' height='5' style='fill:blue;font-family:\"a;fill:red;b\"'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
       // An ellipse with one radius is a circle.
       {"<ellipse cx='5' cy='5' rx='2' fill='blue'/>", "viewportWidth=10 | fillColor=#FF0000FF"},
   };

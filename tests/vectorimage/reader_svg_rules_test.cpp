@@ -351,6 +351,12 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
        "viewportWidth=10 | fillColor=#FF0000FF"},
       {"<rect width='5' height='5' style='fill:blue;font-family:\"a;fill:red;b\"'/>",
        "viewportWidth=10 | fillColor=#FF0000FF"},
+      // "none" is no colour: an error as `color` or `stop-color`.
+      {"<g color='blue'><rect width='5' height='5' color='none' fill='currentColor'/></g>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<linearGradient id='g'><stop stop-color='none'/><stop offset='1' stop-color='blue'/>"
+       "</linearGradient><rect width='5' height='5' fill='url(#g)'/>",
+       "viewportWidth=10 | color=#FF000000 color=#FF0000FF"},
       // An ellipse with one radius is a circle.
       {"<ellipse cx='5' cy='5' rx='2' fill='blue'/>", "viewportWidth=10 | fillColor=#FF0000FF"},
   };

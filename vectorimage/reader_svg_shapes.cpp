@@ -109,22 +109,34 @@ bool TovVectorReaderSVG::ReadCircle(TXmlInputNode node, TShapePath& shape) {
 }
 
 bool TovVectorReaderSVG::ReadEllipse(TXmlInputNode node, TShapePath& shape) {
+  // SVG 2 reads a missing radius, one written "auto" and a negative one (an
+  // error) as the other radius, as renderers draw them: an icon that sets
+  // only rx is a circle. With neither radius usable nothing is drawn.
+  std::string_view rxText, ryText;
+  const bool rxPresent = node.TryGetAttribute("rx", rxText);
+  const bool ryPresent = node.TryGetAttribute("ry", ryText);
+  const bool rxGiven = rxPresent && rxText != "auto";
+  const bool ryGiven = ryPresent && ryText != "auto";
+  if (!rxGiven && !ryGiven) {
+    if (!rxPresent || !ryPresent) LogMissingAttribute(node, rxPresent ? "ry" : "rx");
+    return false;
+  }
   float v[4];
-  if (!ReadShapeLengths(node, {{"cx"}, {"cy"}, {"rx", true}, {"ry", true}}, v)) return false;
-  long double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
-  // A negative radius is an error, which SVG 2 reads as "auto": the other
-  // radius, as renderers draw it. With both negative nothing is drawn.
-  if (rx < 0) {
-    LogBadAttribute(node, "rx", node.Attribute("rx"));
-    rx = ry;
-  }
-  if (ry < 0) {
-    LogBadAttribute(node, "ry", node.Attribute("ry"));
-    ry = rx;
-  }
+  const bool read = rxGiven && ryGiven
+                        ? ReadShapeLengths(node, {{"cx"}, {"cy"}, {"rx", true}, {"ry", true}}, v)
+                    : rxGiven ? ReadShapeLengths(node, {{"cx"}, {"cy"}, {"rx", true}}, v)
+                              : ReadShapeLengths(node, {{"cx"}, {"cy"}, {"ry", true}}, v);
+  if (!read) return false;
+  const long double cx = v[0], cy = v[1];
+  long double rx = rxGiven ? v[2] : -1, ry = ryGiven ? v[rxGiven ? 3 : 2] : -1;
+  if (rxGiven && rx < 0) LogBadAttribute(node, "rx", rxText);
+  if (ryGiven && ry < 0) LogBadAttribute(node, "ry", ryText);
+  if (rx < 0) rx = ry;
+  if (ry < 0) ry = rx;
   if (rx < 0) return false;
-  if (rx == 0 || ry == 0 || !FitsPathText(node, "rx", {cx - rx, cx + rx, 2 * rx}) ||
-      !FitsPathText(node, "ry", {cy - ry, cy + ry}))
+  if (rx == 0 || ry == 0 ||
+      !FitsPathText(node, rxGiven ? "rx" : "ry", {cx - rx, cx + rx, 2 * rx}) ||
+      !FitsPathText(node, ryGiven ? "ry" : "rx", {cy - ry, cy + ry}))
     return false;
   shape = {EllipsePath(cx, cy, rx, ry),
            {static_cast<float>(cx - rx), static_cast<float>(cy - ry), static_cast<float>(cx + rx),

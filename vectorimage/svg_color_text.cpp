@@ -130,6 +130,9 @@ bool TryReadColor(std::string_view text, std::string& color) {
     color = "#00000000";
     return true;
   }
+  // "none" paints nothing but is no colour: as `color` or `stop-color` it
+  // is an error, and the value is inherited or initial, not transparent.
+  if (SameText(text, "none")) return false;
   return TsvgColors::TryGetValue(text, color);
 }
 

@@ -7,11 +7,26 @@ namespace {
 
 // What ends a compound selector: blanks and the other combinators.
 constexpr std::string_view kCombinators = " \t\r\n>+~";
+
+// The first `c` from `from` on outside quoted strings: a "{", "}" or ";" in
+// a font name or a text ends nothing in CSS. A string not closed ends with
+// its line.
+size_t FindOutsideStrings(std::string_view css, char c, size_t from) {
+  for (size_t p = from; p < css.size(); ++p) {
+    const char quote = css[p];
+    if (quote == c) return p;
+    if (quote != '"' && quote != '\'') continue;
+    for (++p; p < css.size() && css[p] != quote && css[p] != '\n'; ++p)
+      if (css[p] == '\\') ++p;
+    if (p >= css.size()) break;
+  }
+  return std::string_view::npos;
+}
 }  // namespace
 
 bool NextStyleItem(std::string_view style, size_t& position, TsvgStyleItem& item) {
   while (position <= style.size()) {
-    size_t stop = style.find(';', position);
+    size_t stop = FindOutsideStrings(style, ';', position);
     if (stop == std::string_view::npos) stop = style.size();
     const std::string_view text = style.substr(position, stop - position);
     position = stop + 1;
@@ -74,16 +89,17 @@ std::string WithoutCssComments(std::string_view css) {
 
 bool NextCssRule(std::string_view css, size_t& position, TsvgCssRule& rule) {
   if (position >= css.size()) return false;
-  const size_t open = css.find('{', position);
+  const size_t open = FindOutsideStrings(css, '{', position);
   if (open == std::string_view::npos) {
     position = css.size();
     return false;
   }
-  size_t close = css.find('}', open + 1);
+  size_t close = FindOutsideStrings(css, '}', open + 1);
   if (close == std::string_view::npos) close = css.size();
   std::string_view selectors = css.substr(position, open - position);
-  const size_t stray = selectors.rfind('}');
-  if (stray != std::string_view::npos) selectors.remove_prefix(stray + 1);
+  for (size_t stray = FindOutsideStrings(selectors, '}', 0); stray != std::string_view::npos;
+       stray = FindOutsideStrings(selectors, '}', 0))
+    selectors.remove_prefix(stray + 1);
   // Statements before the rule ("@import ...;", "@charset ...;") and the
   // "<!--" and "-->" that a sheet may hold belong to no selector.
   for (bool more = true; more;) {
@@ -95,7 +111,7 @@ bool NextCssRule(std::string_view css, size_t& position, TsvgCssRule& rule) {
         more = true;
       }
     }
-    const size_t semicolon = rest.find(';');
+    const size_t semicolon = FindOutsideStrings(rest, ';', 0);
     if (rest.starts_with('@') && semicolon != std::string_view::npos) {
       rest.remove_prefix(semicolon + 1);
       more = true;

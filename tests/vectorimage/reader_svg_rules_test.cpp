@@ -13,16 +13,20 @@
 namespace ovr {
 namespace {
 
-// The drawing's paint attributes, "android:" dropped, one path after
-// another ("|" between them): colours, alphas, widths and gradient items.
-std::string PaintOf(const std::string& body, const char* root = "") {
+std::string DrawableOf(const std::string& body, const char* root = "") {
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
   reader->LoadFromMemory(std::string("<svg xmlns='http://www.w3.org/2000/svg' "
                                      "xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
                                      "height='10' ") +
                          root + ">" + body + "</svg>");
-  const std::string text = TsvgExportVectorDrawable(*document).SaveToString();
+  return TsvgExportVectorDrawable(*document).SaveToString();
+}
+
+// The drawing's paint attributes, "android:" dropped, one path after
+// another ("|" between them): colours, alphas, widths and gradient items.
+std::string PaintOf(const std::string& body, const char* root = "") {
+  const std::string text = DrawableOf(body, root);
   static const std::regex kAttribute(
       R"re((<path )|android:(fillColor|fillAlpha|strokeColor|strokeAlpha|strokeWidth|color|)re"
       R"re(fillType|viewportWidth|scaleX|translateX|translateY|rotation)="([^"]*)")re");
@@ -339,8 +343,29 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
       // The colour keyword of CSS Color 4.
       {"<rect width='5' height='5' fill='rebeccapurple'/>",
        "viewportWidth=10 | fillColor=#FF663399"},
+      // A "{", "}" or ";" in a quoted string ends nothing.
+      {"<style>.a{font-family:\"}\";fill:blue}.b{fill:red}</style>"
+       "<rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<style>@import \"x{.css\";.a{fill:blue}</style><rect width='5' height='5' class='a'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<rect width='5' height='5' style='fill:blue;font-family:\"a;fill:red;b\"'/>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      // "none" is no colour: an error as `color` or `stop-color`.
+      {"<g color='blue'><rect width='5' height='5' color='none' fill='currentColor'/></g>",
+       "viewportWidth=10 | fillColor=#FF0000FF"},
+      {"<linearGradient id='g'><stop stop-color='none'/><stop offset='1' stop-color='blue'/>"
+       "</linearGradient><rect width='5' height='5' fill='url(#g)'/>",
+       "viewportWidth=10 | color=#FF000000 color=#FF0000FF"},
+      // An ellipse with one radius is a circle.
+      {"<ellipse cx='5' cy='5' rx='2' fill='blue'/>", "viewportWidth=10 | fillColor=#FF0000FF"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
+}
+
+TEST(SvgRules, AnArcWithAZeroRadiusIsALine) {
+  const std::string text = DrawableOf("<path d='M1 1A0 3 0 0 1 9 1L5 9z'/>");
+  EXPECT_NE(text.find("android:pathData=\"M1 1 L9 1 L5 9 z\""), std::string::npos) << text;
 }
 
 TEST(SvgRules, ClassSelectorsMatchAsCssReadsThem) {

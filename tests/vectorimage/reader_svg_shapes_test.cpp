@@ -169,7 +169,8 @@ TEST(ReaderShapes, LogOneWarningForTheFirstMissingOrUnreadableAttribute) {
       {"<rect width='1' height='b' x='a'/>", Unreadable("rect", "height", "b")},
       {"<circle cx='1' cy='1' r='50%'/>", Unreadable("circle", "r", "50%")},
       {"<circle cx='1em' r='1'/>", Unreadable("circle", "cx", "1em")},
-      {"<ellipse rx='1'/>", Missing("ellipse", "ry")},
+      {"<ellipse cx='1'/>", Missing("ellipse", "rx")},
+      {"<ellipse rx='auto'/>", Missing("ellipse", "ry")},
       {"<line x1='1' y1='1' x2='1' y2='1 1'/>", Unreadable("line", "y2", "1 1")},
       {"<path/>", Missing("path", "d")},
       {"<polygon/>", Missing("polygon", "points")},
@@ -225,6 +226,11 @@ TEST(ReaderShapes, ANegativeEllipseRadiusTakesTheOtherWithAWarning) {
       {"<ellipse rx='-2' ry='-3'/>",
        "",
        {Unreadable("ellipse", "rx", "-2"), Unreadable("ellipse", "ry", "-3")}},
+      // Missing or "auto" is the other radius too, silently.
+      {"<ellipse rx='2'/>", "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }", {}},
+      {"<ellipse ry='2' rx='auto'/>", "{ P:M-2,0a2,2 0 1,0 4,0a2,2 0 1,0 -4,0 }", {}},
+      {"<ellipse rx='-2'/>", "", {Unreadable("ellipse", "rx", "-2")}},
+      {"<ellipse rx='auto' ry='auto'/>", "", {}},
   };
   for (const TCase& c : cases) {
     const auto outcome = ReadBody(c.element);

@@ -25,7 +25,6 @@ TEST(ColorText, ReadsColoursAsTextsVectorDrawableReads) {
       {"rgb(0 50% 0)", "#FF008000"},
       {"currentColor", "#FF000000"},
       {"transparent", "#00000000"},
-      {"none", "#00000000"},
   };
   for (const auto& [text, expected] : cases) {
     std::string color;
@@ -34,7 +33,7 @@ TEST(ColorText, ReadsColoursAsTextsVectorDrawableReads) {
   }
   for (const char* text :
        {"#ggg", "#12345", "", "#", "rgb(1,2)", "rgb(1,2,3", "hsl(0,0%,0%)", "misspelt", "inherit",
-        "url(#g)", "rgba(0, 50%, 0, 0.5)", "rgb(100%,0,0)"}) {
+        "none", "url(#g)", "rgba(0, 50%, 0, 0.5)", "rgb(100%,0,0)"}) {
     std::string color = "kept";
     EXPECT_FALSE(TryReadColor(text, color)) << text;
   }
@@ -51,6 +50,7 @@ TEST(ColorText, StopColoursAreColoursWithBlackForTheUnknown) {
   const std::pair<const char*, TAlphaColor> cases[] = {
       {"#ff0000", 0xFFFF0000},      {"#f008", 0x88FF0000}, {"red", 0xFFFF0000},
       {"currentColor", 0xFF00FF00}, {"bleu", 0xFF000000},  {"", 0xFF000000},
+      {"none", 0xFF000000},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(ReadStopColor(text, "#FF00FF00"), expected) << text;

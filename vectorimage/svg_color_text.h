@@ -17,7 +17,8 @@ inline constexpr const char* kInitialColor = "#FF000000";
 /// the colour table, currentColor as SVG's initial black (a paint takes the
 /// inherited colour before it comes here), transparent, rgb() and rgba() as
 /// "#AARRGGBB", "#RGB"/"#RRGGBB" as written, "#RGBA"/"#RRGGBBAA" reordered to
-/// "#AARRGGBB". False for any other text.
+/// "#AARRGGBB". False for any other text, `none` included: it is no colour,
+/// so a `color` or `stop-color` of `none` leaves the inherited value.
 bool TryReadColor(std::string_view text, std::string& color);
 
 /// `TryReadColor`'s text for a text without "#", else `text` unchanged: a "#"

@@ -1,8 +1,9 @@
 // Layout passes of the flex manager over trees of 100, 1,000 and 10,000
 // controls: a layout column of layout rows, each row holding nine controls
 // that grow, shrink and carry margins. Each benchmark ends with an O(N) fit;
-// `_RMS` is how far the three sizes stray from linear growth. One more
-// benchmark times children that join a row inside its update bracket.
+// `_RMS` is how far the three sizes stray from linear growth. Two more
+// benchmarks time children that join a row inside its update bracket, and
+// freeing a row of many children.
 //
 // The controls are the framework's own, with presentations that receive
 // nothing (handles without a receiver), so that the time is that of the
@@ -229,6 +230,37 @@ void BM_JoinBracketedLayout(benchmark::State& state) {
   Report(state, count);
 }
 BENCHMARK(BM_JoinBracketedLayout)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+/// A 400 x 300 row with n relative children, joined inside its update
+/// bracket and laid out once, is freed; making and laying out are left out.
+/// The children go from the last back, each leaving the row's node.
+void BM_FreeWideLayout(benchmark::State& state) {
+  TUnitsScope units(kUnits);
+  TSilentPresentations presentations;
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Owned<TovLayout> root = Make<TovLayout>(nullptr);
+    root->Size()->SetSizeF(400, 300);
+    root->BeginUpdate();
+    for (int64_t i = 0; i < count; ++i) {
+      TovControl* const child = Make<TovControl>(nullptr).release();
+      child->SetPositionMode(TovPositionMode::Relative);
+      child->Size()->SetSizeF(20, 10);
+      child->SetParent(root.get());
+    }
+    root->EndUpdate();
+    state.ResumeTiming();
+    root.reset();
+  }
+  Report(state, count);
+}
+BENCHMARK(BM_FreeWideLayout)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -1,7 +1,10 @@
 // The node's life, its place in the tree, and layout.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#include <yoga/YGNode.h>
 
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
@@ -39,10 +42,38 @@ struct TLayoutState {
 };
 thread_local TLayoutState tLayout;
 
-void FreeNative(YGNodeRef node) noexcept {
+// Children leave a parent that is freed from the last back, so their place
+// is looked for from there: a search from the front would make freeing a
+// wide parent quadratic.
+std::vector<TYogaNode*>::iterator FindFromBack(std::vector<TYogaNode*>& nodes,
+                                               const TYogaNode* node) noexcept {
+  const auto found = std::find(nodes.rbegin(), nodes.rend(), node);
+  return found == nodes.rend() ? nodes.end() : std::prev(found.base());
+}
+
+// Yoga's own removal searches the children from the front. Where the place
+// is known, its steps are taken there; otherwise Yoga searches.
+void RemoveNativeChild(YGNodeRef owner, YGNodeRef child, size_t index) noexcept {
+  if (index >= YGNodeGetChildCount(owner) ||
+      YGNodeGetChild(owner, static_cast<uint32_t>(index)) != child) {
+    YGNodeRemoveChild(owner, child);
+    return;
+  }
+  const bool owned = child->getOwner() == owner;
+  owner->removeChild(static_cast<uint32_t>(index));
+  if (owned) {
+    child->setLayout({});  // no longer valid
+    child->setOwner(nullptr);
+  }
+  owner->markDirtyAndPropogate();
+}
+
+constexpr size_t kPlaceUnknown = SIZE_MAX;
+
+void FreeNative(YGNodeRef node, size_t place = kPlaceUnknown) noexcept {
   // Removed first so that the parent is marked for the next layout; Yoga's
   // free clears the children's owner links and frees only this node.
-  if (const YGNodeRef owner = YGNodeGetOwner(node)) YGNodeRemoveChild(owner, node);
+  if (const YGNodeRef owner = YGNodeGetOwner(node)) RemoveNativeChild(owner, node, place);
   YGNodeFree(node);
 }
 
@@ -225,6 +256,12 @@ TYogaNode::TYogaNode(YGConfigRef config) : FNativePointer(NewNode(config)) {
 
 TYogaNode::~TYogaNode() {
   // The children stay, as roots: nothing may point at this node afterwards.
+  size_t place = kPlaceUnknown;
+  if (FParent) {
+    const auto found = FindFromBack(FParent->FChildren, this);
+    if (found != FParent->FChildren.end())
+      place = static_cast<size_t>(found - FParent->FChildren.begin());
+  }
   Unlink();
   if (tLayout.Running > 0) {
     try {
@@ -235,7 +272,7 @@ TYogaNode::~TYogaNode() {
       return;
     }
   }
-  FreeNative(FNativePointer);
+  FreeNative(FNativePointer, place);
 }
 
 YGNodeRef TYogaNode::Changeable() const {
@@ -246,7 +283,8 @@ YGNodeRef TYogaNode::Changeable() const {
 void TYogaNode::Unlink() noexcept {
   if (FParent) {
     auto& siblings = FParent->FChildren;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    const auto found = FindFromBack(siblings, this);
+    if (found != siblings.end()) siblings.erase(found);
     FParent = nullptr;
   }
   for (TYogaNode* child : FChildren) child->FParent = nullptr;
@@ -291,12 +329,13 @@ void TYogaNode::AddChildAt(TYogaNode* child, int32_t index) {
 
 void TYogaNode::RemoveChild(TYogaNode* child) {
   CheckNoLayoutRunning();
-  const auto found = std::find(FChildren.begin(), FChildren.end(), child);
+  const auto found = FindFromBack(FChildren, child);
   // Anything else is not ours to detach: its parent link stays as it is.
   if (found == FChildren.end()) return;
+  const auto place = static_cast<size_t>(found - FChildren.begin());
   FChildren.erase(found);
   child->FParent = nullptr;
-  YGNodeRemoveChild(FNativePointer, child->FNativePointer);
+  RemoveNativeChild(FNativePointer, child->FNativePointer, place);
 }
 
 TYogaNode* TYogaNode::RemoveChildAt(int32_t index) {

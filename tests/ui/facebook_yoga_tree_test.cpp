@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,55 @@ TEST(TYogaNodeTree, DestroyingAChildTakesItOutOfItsParent) {
   EXPECT_EQ(parent.GetChildCount(), 1);
   EXPECT_EQ(parent.IndexOf(&kept), 0);
   ExpectSameTree(parent);
+}
+
+// Each way out, at each place: the last (where a freed parent's children
+// leave from), a middle one and the first. The parent is laid out first, so
+// that the departure must mark it again.
+TEST(TYogaNodeTree, EveryWayOutAtEveryPlaceKeepsBothTreesIdentical) {
+  enum class Way { RemoveChild, RemoveChildAt, RemoveFromParent, Free };
+  for (const Way way : {Way::RemoveChild, Way::RemoveChildAt, Way::RemoveFromParent, Way::Free}) {
+    for (const int32_t place : {4, 2, 0}) {
+      SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(way) << ", place " << place);
+      TYogaNode parent;
+      std::vector<std::unique_ptr<TYogaNode>> children;
+      for (int i = 0; i < 5; ++i) {
+        children.push_back(std::make_unique<TYogaNode>());
+        parent.AddChild(children.back().get());
+      }
+      parent.CalculateLayout(100, 100);
+      ASSERT_FALSE(parent.IsDirty());
+      TYogaNode* const leaving = children[static_cast<size_t>(place)].get();
+      switch (way) {
+        case Way::RemoveChild:
+          parent.RemoveChild(leaving);
+          break;
+        case Way::RemoveChildAt:
+          EXPECT_EQ(parent.RemoveChildAt(place), leaving);
+          break;
+        case Way::RemoveFromParent:
+          leaving->RemoveFromParent();
+          break;
+        case Way::Free:
+          children[static_cast<size_t>(place)].reset();
+          break;
+      }
+      EXPECT_TRUE(parent.IsDirty());
+      ASSERT_EQ(parent.GetChildCount(), 4);
+      ExpectSameTree(parent);
+      for (size_t i = 0, j = 0; i < children.size(); ++i) {
+        if (static_cast<int32_t>(i) == place) continue;
+        EXPECT_EQ(parent.GetChildAt(static_cast<int32_t>(j++)), children[i].get());
+      }
+      if (way != Way::Free) {
+        EXPECT_EQ(leaving->Parent(), nullptr);
+        EXPECT_EQ(YGNodeGetOwner(leaving->NativePointer()), nullptr);
+        leaving->CalculateLayout(10, 10);
+        EXPECT_EQ(leaving->Size().cx, 10);
+      }
+      parent.CalculateLayout(100, 100);
+    }
+  }
 }
 
 TEST(TYogaNodeTree, RemovingANodeThatIsNotAChildDoesNothing) {

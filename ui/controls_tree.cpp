@@ -97,6 +97,14 @@ void TovControl::AbortConstruction() noexcept {
   // through its virtual operations. As in a teardown, the control is marked
   // as destroying first, so that it hears nothing of them.
   Destroying();
+  // User code run by the construction may have hung the control under a
+  // parent: it leaves it as a freed control does, or that parent's list
+  // would name freed memory.
+  try {
+    SetParent(nullptr);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
   DeleteControls();
   // Only the registrations outlive the members: the members go with the object.
   FThemeSubscription.Unsubscribe();

@@ -529,6 +529,46 @@ TEST_F(ControlsCallOuts, APlaceAskedForWhileANewIndexTakesTheChildOutIsTheOneItE
   }
 }
 
+/// A control whose construction runs a test's code after the base's.
+class TMadeUnder : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+  static inline std::function<void(TovControl& self)> Code;
+  void Construct() override {
+    TTestControl::Construct();
+    if (const auto code = Code) code(*this);
+  }
+};
+
+TEST_F(ControlsCallOuts, AControlHungUnderAParentWhileItWasMadeLeavesItWhenTheMakingFails) {
+  // The construction's user code puts the control in a box, then raises or
+  // frees it: the box is left as it was, naming nothing freed.
+  struct TCase {
+    const char* Name;
+    std::function<void(TovControl& self)> Then;
+  };
+  const TCase cases[] = {
+      {"raises", [](TovControl&) { throw EovException("no"); }},
+      {"frees it", [](TovControl& self) { Free(&self); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TTestContainer> box = MakeControl<TTestContainer>("Box");
+    AddChild(*box, "A");
+    TMadeUnder::Code = [&](TovControl& self) {
+      self.SetParent(box.get());
+      c.Then(self);
+    };
+    try {
+      EXPECT_EQ(Make<TMadeUnder>(nullptr).get(), nullptr);
+    } catch (const EovException&) {
+    }
+    TMadeUnder::Code = nullptr;
+    EXPECT_EQ(NamesOf(*box), std::vector<std::string>{"A"});
+    box->Realign();
+  }
+}
+
 // --- Focus ----------------------------------------------------------------------------
 
 /// Runs `body` on a thread with a stack of `bytes`, the main thread waiting.

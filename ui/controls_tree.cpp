@@ -97,6 +97,13 @@ void TovControl::AbortConstruction() noexcept {
   // through its virtual operations. As in a teardown, the control is marked
   // as destroying first, so that it hears nothing of them.
   Destroying();
+  // Those that took note of the control while it was made (a form manager
+  // that stacked a form shown then) forget it, as they would a freed one.
+  try {
+    if (FObservers) FObservers->Notify(this, TovNotificationType::Destroying);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
   // User code run by the construction may have hung the control under a
   // parent: it leaves it as a freed control does, or that parent's list
   // would name freed memory.

@@ -625,6 +625,10 @@ class TovControl : public TComponent,
   void SetForm(TovControl* form);
   /// The parent went while the control stood outside its list.
   void LostParent();
+  /// Tells the presentation, the form links, the hook and the observers of
+  /// a place taken, then lays the control out; the guards watch the parents.
+  void TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAlive, TovControl* parent,
+                  const TLivenessGuard* newAlive);
   // The list of detached controls waiting to be freed (deep trees): join
   // it, leave it as the control goes, free from it while the nesting allows.
   void PendFree() noexcept;

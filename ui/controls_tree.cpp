@@ -97,6 +97,21 @@ void TovControl::AbortConstruction() noexcept {
   // through its virtual operations. As in a teardown, the control is marked
   // as destroying first, so that it hears nothing of them.
   Destroying();
+  // Those that took note of the control while it was made (a form manager
+  // that stacked a form shown then) forget it, as they would a freed one.
+  try {
+    if (FObservers) FObservers->Notify(this, TovNotificationType::Destroying);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
+  // User code run by the construction may have hung the control under a
+  // parent: it leaves it as a freed control does, or that parent's list
+  // would name freed memory.
+  try {
+    SetParent(nullptr);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
   DeleteControls();
   // Only the registrations outlive the members: the members go with the object.
   FThemeSubscription.Unsubscribe();
@@ -257,6 +272,12 @@ void TovControl::SetParent(TovControl* parent) {
       return;
     }
   }
+  TellPlaced(oldParent, oldAlive ? &*oldAlive : nullptr, parent, newAlive ? &*newAlive : nullptr);
+}
+
+void TovControl::TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAlive,
+                            TovControl* parent, const TLivenessGuard* newAlive) {
+  TLivenessGuard alive(FLiveness);
   SendMessage(TovControlMessage::Parent, parent);
   if (!alive.Alive()) return;
   TovControl* form = nullptr;
@@ -315,11 +336,22 @@ void TovControl::SetIndex(int32_t index) {
       // Out of the list while the parent's pass runs user code, as when
       // leaving: that code finds the control without a parent.
       FParent = nullptr;
+      const uint32_t requests = FParentRequests;
       {
         const TLeaving leaving(this);
         parent->DoRemoveControl(this);
       }
-      if (!alive.Alive() || FParent) return;
+      if (!alive.Alive()) return;
+      if (FParent) {
+        // A handler moved the control; the parent still hears it left.
+        if (FParent != parent && parentAlive.Alive() && !parent->IsDestroying())
+          parent->Notify(this, TovNotificationType::ChildRemoved);
+        return;
+      }
+      // A handler that asked meanwhile for the control to stay out of the
+      // tree has the last word: the move ends as that removal.
+      if (requests != FParentRequests)
+        return TellPlaced(parentAlive.Alive() ? parent : nullptr, &parentAlive, nullptr, nullptr);
       if (!parentAlive.Alive() || parent->IsTearingDown() || IsChild(parent)) return LostParent();
       FParent = parent;
       parent->DoInsertControl(this, target);

@@ -36,6 +36,10 @@ class TTrapContainer : public TTestContainer {
     if (ControlsCount() > Room) Free(child);
     Run("DoInsertControl", child);
   }
+  void DoRemoveControl(TovControl* child) override {
+    TTestContainer::DoRemoveControl(child);
+    Run("DoRemoveControl", child);
+  }
   void DoParentChanged() override {
     TTestContainer::DoParentChanged();
     Run("DoParentChanged", this);
@@ -482,6 +486,86 @@ TEST_F(ControlsCallOuts, AMoveMadeByAHandlerDuringANewIndexIsThePlaceThePresenta
     EXPECT_EQ(LastOf(b, {TovControlMessage::Index, TovControlMessage::Parent}), Msg(c.LastMessage));
     const auto indexes = PresentationOf(b).ValuesOf<int32_t>(Msg(TovControlMessage::Index));
     EXPECT_EQ(indexes.empty() ? -1 : indexes.back(), c.LastIndex);
+  }
+}
+
+TEST_F(ControlsCallOuts, APlaceAskedForWhileANewIndexTakesTheChildOutIsTheOneItEndsIn) {
+  // A, B, C in a box whose removal hook, as B leaves its place for the new
+  // one, asks for B elsewhere: out of the tree, or under another parent.
+  struct TCase {
+    const char* Name;
+    bool ToOther;
+  };
+  for (const TCase& c : {TCase{"out of the tree", false}, TCase{"to another parent", true}}) {
+    SCOPED_TRACE(c.Name);
+    // The observer outlives the box that it observes.
+    TCallOut heard;
+    std::vector<std::string> removed;
+    heard.Code = [&](TObject* sender) {
+      removed.push_back(dynamic_cast<TovControl&>(*sender).Name());
+    };
+    Owned<TTrapContainer> box = MakeControl<TTrapContainer>("Box");
+    Owned<TTestContainer> other = MakeControl<TTestContainer>("Other");
+    for (const char* name : {"A", "B", "C"}) AddChild(*box, name);
+    TovControl* b = box->Controls()[1];
+    box->SubscribeOnNotification(&heard, TovNotificationTypes{TovNotificationType::ChildRemoved});
+    box->Trap = [&](const std::string& hook, TovControl*, TovControl* handed) {
+      if (hook != "DoRemoveControl" || handed != b) return;
+      b->SetParent(c.ToOther ? other.get() : nullptr);
+    };
+    ClearMessages();
+    b->SetIndex(0);
+    box->Trap = nullptr;
+    TovControl* const expected = c.ToOther ? other.get() : nullptr;
+    EXPECT_EQ(b->Parent(), expected);
+    EXPECT_EQ(NamesOf(*box), (std::vector<std::string>{"A", "C"}));
+    const auto parents = PresentationOf(b).ValuesOf<TovControl*>(Msg(TovControlMessage::Parent));
+    ASSERT_FALSE(parents.empty());
+    EXPECT_EQ(parents.back(), expected);
+    EXPECT_TRUE(PresentationOf(b).ValuesOf<int32_t>(Msg(TovControlMessage::Index)).empty());
+    EXPECT_EQ(removed, std::vector<std::string>{"B"});
+    // Out of the tree it is nobody's child, and goes by hand.
+    if (!b->Parent()) Free(b);
+  }
+}
+
+/// A control whose construction runs a test's code after the base's.
+class TMadeUnder : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+  static inline std::function<void(TovControl& self)> Code;
+  void Construct() override {
+    TTestControl::Construct();
+    if (const auto code = Code) code(*this);
+  }
+};
+
+TEST_F(ControlsCallOuts, AControlHungUnderAParentWhileItWasMadeLeavesItWhenTheMakingFails) {
+  // The construction's user code puts the control in a box, then raises or
+  // frees it: the box is left as it was, naming nothing freed.
+  struct TCase {
+    const char* Name;
+    std::function<void(TovControl& self)> Then;
+  };
+  const TCase cases[] = {
+      {"raises", [](TovControl&) { throw EovException("no"); }},
+      {"frees it", [](TovControl& self) { Free(&self); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TTestContainer> box = MakeControl<TTestContainer>("Box");
+    AddChild(*box, "A");
+    TMadeUnder::Code = [&](TovControl& self) {
+      self.SetParent(box.get());
+      c.Then(self);
+    };
+    try {
+      EXPECT_EQ(Make<TMadeUnder>(nullptr).get(), nullptr);
+    } catch (const EovException&) {
+    }
+    TMadeUnder::Code = nullptr;
+    EXPECT_EQ(NamesOf(*box), std::vector<std::string>{"A"});
+    box->Realign();
   }
 }
 

@@ -161,5 +161,41 @@ TEST_F(FormsNewestRequest, AToolbarThatCannotTellOfItsGoingIsRefusedBeforeAnythi
   EXPECT_EQ(below->Toolbar(), nullptr);
 }
 
+/// A form whose construction shows it, then runs a test's code.
+class TShownWhileMade : public TInnerForm {
+ public:
+  using TInnerForm::TInnerForm;
+  static inline std::function<void(TovForm& self)> Then;
+  void Construct() override {
+    TInnerForm::Construct();
+    Show();
+    if (const auto then = Then) then(*this);
+  }
+};
+
+TEST_F(FormsNewestRequest, AFormShownWhileItWasMadeLeavesTheStackWhenTheMakingFails) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TovForm& self)> Then;
+  };
+  const TCase cases[] = {
+      {"raises", [](TovForm&) { throw EovException("no"); }},
+      {"frees it", [](TovForm& self) { Free(&self); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TovCustomForm> main = MakeForm("M");
+    TShownWhileMade::Then = c.Then;
+    try {
+      EXPECT_EQ(Make<TShownWhileMade>(nullptr).get(), nullptr);
+    } catch (const EovException&) {
+    }
+    TShownWhileMade::Then = nullptr;
+    EXPECT_EQ(FormManager().VisibleFormsCount(), 1);
+    EXPECT_EQ(FormManager().TopMost(), main.get());
+    main->Hide();
+  }
+}
+
 }  // namespace
 }  // namespace ovr::test

@@ -199,10 +199,19 @@ void TWorld::Heard(TovControl* control, const TTestPresentation::TRecord& record
 /// tests and measures; each answer acts for the control. Its parent and
 /// index messages are noted.
 void HookPresentation(TTestPresentationAllocator& allocator, TovControl* control) {
-  if (!gWorld || !gWorld->Has(control) || allocator.Presentations().empty()) return;
-  TTestPresentation& presentation = allocator.Last();
-  if (presentation.Control != control) return;
+  if (!gWorld || !gWorld->Has(control)) return;
+  // User code run by the construction may have made others since, and
+  // placed the control: what its presentation heard so far counts.
+  const auto& made = allocator.Presentations();
+  const auto found = std::find_if(made.rbegin(), made.rend(),
+                                  [control](const auto& each) { return each->Control == control; });
+  if (found == made.rend()) return;
+  TTestPresentation& presentation = **found;
   gWorld->Presentations[control] = &presentation;
+  for (const TTestPresentation::TRecord& record : presentation.Messages)
+    if (record.MsgID == Msg(TovControlMessage::Parent) ||
+        record.MsgID == Msg(TovControlMessage::Index))
+      gWorld->Heard(control, record);
   presentation.OnMessage = [](TTestPresentation& p, const TTestPresentation::TRecord& r) {
     if (!gWorld) return;
     TovControl* const control = gWorld->Find(p.Control);
@@ -632,10 +641,12 @@ void FreeAll(TWorld& world) {
   }
 }
 
-// Off until every world it builds passes its checks: it still finds a stacked
-// form whose subtree names a freed control, and children whose presentations
-// were told another order. KESTRIN_HOSTILE_SEED=2 with
-// --gtest_also_run_disabled_tests replays the first.
+// Off until every world it builds passes its checks: it still finds children
+// whose presentations were told another order (seed 22: a new index sent as
+// an insertion point into a list that user code shortened after the move),
+// and controls whose last theme message is not their form's (seed 189).
+// KESTRIN_HOSTILE_SEED=22 with --gtest_also_run_disabled_tests replays the
+// first.
 TEST_F(InterfaceHostileChecked, DISABLED_EveryStepLeavesTheWorldAsItsPresentationsWereTold) {
   test::RunHostileSequences("checked interface", 150, [this](uint64_t seed) {
     const test::TWatchdog watchdog("hostile interface, seed " + std::to_string(seed),

@@ -528,50 +528,24 @@ bool IsPlainAndroidPathData(std::string_view text) {
          longestRun <= kLongestUnrefusedNumber;
 }
 
-namespace {
-
-// SVG draws an arc with a zero radius as a line to its end; Android's arc
-// code divides by the radius and draws nothing, moving on from the start.
-bool IsFlatArc(const TsvgPathSegment& segment) {
-  return Lower(segment.Command) == 'a' && (segment.Values[0] == 0 || segment.Values[1] == 0);
-}
-
-void FlattenArc(TsvgPathSegment& segment) {
-  segment.Command = segment.Command == 'A' ? 'L' : 'l';
-  segment.Count = 2;
-  segment.Values[0] = segment.Values[5];
-  segment.Values[1] = segment.Values[6];
-}
-
-}  // namespace
-
 std::string AndroidPathData(std::string_view text, bool& failed) {
-  // Arcs need their radii read, to find those Android would not draw.
-  const bool arcs = text.find_first_of("Aa") != std::string_view::npos;
-  if (!arcs && IsPlainAndroidPathData(text)) {
+  if (IsPlainAndroidPathData(text)) {
     failed = false;
     return std::string(text);
   }
   // One pass to check, converting no number that cannot fail, and a second
   // one only to write what needs writing anew.
-  TsvgPathDataReader reader(text, arcs);
+  TsvgPathDataReader reader(text, false);
   TsvgPathSegment segment;
   size_t count = 0;
-  bool flatArcs = false;
-  while (reader.Next(segment)) {
-    ++count;
-    flatArcs = flatArcs || IsFlatArc(segment);
-  }
+  while (reader.Next(segment)) ++count;
   failed = reader.Failed();
   if (count == 0) return {};
-  if (!failed && !flatArcs && reader.AndroidReadsAlike()) return std::string(text);
+  if (!failed && reader.AndroidReadsAlike()) return std::string(text);
   std::string path;
   path.reserve(text.size());
   TsvgPathDataReader again(text);
-  while (again.Next(segment)) {
-    if (IsFlatArc(segment)) FlattenArc(segment);
-    AppendPathSegment(path, segment);
-  }
+  while (again.Next(segment)) AppendPathSegment(path, segment);
   return path;
 }
 

@@ -13,20 +13,16 @@
 namespace ovr {
 namespace {
 
-std::string DrawableOf(const std::string& body, const char* root = "") {
+// The drawing's paint attributes, "android:" dropped, one path after
+// another ("|" between them): colours, alphas, widths and gradient items.
+std::string PaintOf(const std::string& body, const char* root = "") {
   Owned<TovVectorDocument> document = Make<TovVectorDocument>();
   Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
   reader->LoadFromMemory(std::string("<svg xmlns='http://www.w3.org/2000/svg' "
                                      "xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
                                      "height='10' ") +
                          root + ">" + body + "</svg>");
-  return TsvgExportVectorDrawable(*document).SaveToString();
-}
-
-// The drawing's paint attributes, "android:" dropped, one path after
-// another ("|" between them): colours, alphas, widths and gradient items.
-std::string PaintOf(const std::string& body, const char* root = "") {
-  const std::string text = DrawableOf(body, root);
+  const std::string text = TsvgExportVectorDrawable(*document).SaveToString();
   static const std::regex kAttribute(
       R"re((<path )|android:(fillColor|fillAlpha|strokeColor|strokeAlpha|strokeWidth|color|)re"
       R"re(fillType|viewportWidth|scaleX|translateX|translateY|rotation)="([^"]*)")re");
@@ -361,11 +357,6 @@ TEST(SvgRules, SyntaxThatSvgReadersTake) {
       {"<ellipse cx='5' cy='5' rx='2' fill='blue'/>", "viewportWidth=10 | fillColor=#FF0000FF"},
   };
   ExpectPaint(std::begin(cases), std::end(cases));
-}
-
-TEST(SvgRules, AnArcWithAZeroRadiusIsALine) {
-  const std::string text = DrawableOf("<path d='M1 1A0 3 0 0 1 9 1L5 9z'/>");
-  EXPECT_NE(text.find("android:pathData=\"M1 1 L9 1 L5 9 z\""), std::string::npos) << text;
 }
 
 TEST(SvgRules, ClassSelectorsMatchAsCssReadsThem) {

@@ -53,10 +53,6 @@ TEST(AndroidPathData, WritesAnewWhatAndroidWouldReadOtherwise) {
       {"M1\t2\nL3\r4", "M1 2 L3 4", false},
       // Numbers in their shortest exact single form.
       {"M0.1 0.30000001+1 2", "M0.1 0.3 L1 2", false},
-      // An arc with a zero radius is a line in SVG; Android would draw none.
-      {"M0 0A0 10 0 0 1 20 0", "M0 0 L20 0", false},
-      {"M1 1a5-0 0 1 0 4 4 1 1 0 0 1 2 2", "M1 1 l4 4 a1 1 0 0 1 2 2", false},
-      {"M1 1a0 0 0 0 0 4 4 L", "M1 1 l4 4", true},
   };
   for (const TPathCase& c : cases) {
     bool failed = true;

@@ -255,7 +255,9 @@ inline constexpr const char* SPathCannotReadNumber = "Cannot read number: number
 /// drawn: any white space and at most one comma between numbers and before an
 /// implicit repetition, repeated H and V, compact arc flags (a flag is "0" or
 /// "1"). The text may also start with a command other than a move, which
-/// starts at the origin. A number must fit a single. Every failure raises
+/// starts at the origin. S and T reflect the previous control point only
+/// right after C or S, Q or T, as SVG draws them (not after an arc's curves).
+/// A number must fit a single. Every failure raises
 /// EovAssertError and returns no path: a letter where a command is due is
 /// "Парсер не умеет разбирать команду", a number beyond the single range
 /// "Invalid number format", an exponent without digits "Invalid number format

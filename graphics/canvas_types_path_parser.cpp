@@ -102,10 +102,20 @@ bool IsNumberCharacter(char32_t c) noexcept {
   Raise(Format(SPathCannotReadNumber, token));
 }
 
-void AddSegment(TovPath& path, const TsvgPathSegment& s) {
+TPointF Add(TPointF a, TPointF b) noexcept {
+  return {a.X + b.X, a.Y + b.Y};
+}
+
+bool IsCommandOf(char command, char absolute) noexcept {
+  return command == absolute || command == absolute + ('a' - 'A');
+}
+
+// `previous` is the command of the segment before, 0 for none.
+void AddSegment(TovPath& path, const TsvgPathSegment& s, char previous) {
   const float* v = s.Values;
   const bool relative = s.Command >= 'a' && s.Command <= 'z';
   const TPointF p0{v[0], v[1]}, p1{v[2], v[3]}, p2{v[4], v[5]};
+  const TPointF from = path.LastPoint();
   switch (s.Command) {
     case 'M':
     case 'm':
@@ -127,9 +137,15 @@ void AddSegment(TovPath& path, const TsvgPathSegment& s) {
     case 'c':
       relative ? path.AddCurveRel(p0, p1, p2) : path.AddCurve(p0, p1, p2);
       return;
+    // SVG reflects a control point only after a curve of the same kind; the
+    // path reflects after whatever curve it ended with, such as an arc's last
+    // one, or the curve before an arc left out as it ends where it starts.
     case 'S':
     case 's':
-      relative ? path.AddSmoothCurveRel(p0, p1) : path.AddSmoothCurve(p0, p1);
+      if (IsCommandOf(previous, 'C') || IsCommandOf(previous, 'S'))
+        relative ? path.AddSmoothCurveRel(p0, p1) : path.AddSmoothCurve(p0, p1);
+      else
+        path.AddCurve(from, relative ? Add(from, p0) : p0, relative ? Add(from, p1) : p1);
       return;
     case 'Q':
     case 'q':
@@ -137,7 +153,10 @@ void AddSegment(TovPath& path, const TsvgPathSegment& s) {
       return;
     case 'T':
     case 't':
-      relative ? path.AddSmoothQuadraticCurveRel(p0) : path.AddSmoothQuadraticCurve(p0);
+      if (IsCommandOf(previous, 'Q') || IsCommandOf(previous, 'T'))
+        relative ? path.AddSmoothQuadraticCurveRel(p0) : path.AddSmoothQuadraticCurve(p0);
+      else
+        path.AddQuadraticCurve(from, relative ? Add(from, p0) : p0);
       return;
     case 'A':
     case 'a': {
@@ -163,7 +182,11 @@ Owned<TovPath> TovPathParser::Parse() {
   TsvgPathDataReader reader(FSource);
   reader.AllowAnyFirstCommand();
   TsvgPathSegment segment;
-  while (reader.Next(segment)) AddSegment(*path, segment);
+  char previous = 0;
+  while (reader.Next(segment)) {
+    AddSegment(*path, segment, previous);
+    previous = segment.Command;
+  }
   if (reader.Failed()) RaiseAt(FSource, reader.ErrorPosition(), reader.ErrorAtNumber());
   return path;
 }

@@ -69,6 +69,18 @@ TEST(TovPathParser, ReadsCommandsWithTheirRepetitions) {
        {C::CreateMoveTo({2, 2}), C::CreateLineTo({10, 2}), C::CreateLineTo({4, 2}),
         C::CreateLineTo({4, 5}), C::CreateLineTo({4, 10})}},
       {"M1. 2", {C::CreateMoveTo({1, 2})}},
+      // An arc with a zero radius is the line to its end; one that ends
+      // where it starts is left out, and S or T after it reflect nothing, as
+      // after any arc.
+      {"M0 0A0 5 0 0 1 4 0a5 -0 0 0 1 0 4a0 0 0 0 1 -4 0",
+       {C::CreateMoveTo({0, 0}), C::CreateLineTo({4, 0}), C::CreateLineTo({4, 4}),
+        C::CreateLineTo({0, 4})}},
+      {"M0 0C0 1 1 2 2 2A1 1 0 0 1 2 2S4 3 4 4",
+       {C::CreateMoveTo({0, 0}), C::CreateCurveTo({0, 1}, {1, 2}, {2, 2}),
+        C::CreateCurveTo({2, 2}, {4, 3}, {4, 4})}},
+      {"M0 0Q1 2 2 2a0 0 0 0 1 0 0t2 0",
+       {C::CreateMoveTo({0, 0}), C::CreateQuadraticCurve({1, 2}, {2, 2}),
+        C::CreateQuadraticCurve({2, 2}, {4, 2})}},
   };
   for (const TCase& c : cases) EXPECT_EQ(Parsed(c.Data), c.Commands) << c.Data;
 }
@@ -82,6 +94,13 @@ TEST(TovPathParser, ReadsArcsWithTheirFlagsAsWholeNumbers) {
   expected->AddEllipticalArc({5, 5}, 0, false, false, {30, 0});
   expected->AddEllipticalArc({5, 5}, 0, true, false, {20, 0});
   EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0 5 5 0 0030 0a5,5,0,1,0-10,0"),
+            std::vector<C>(expected->begin(), expected->end()));
+  // A smooth curve after an arc starts from the current point, not from the
+  // reflection of the arc's last curve.
+  expected->Clear();
+  expected->MoveTo(0, 0).AddEllipticalArc({10, 10}, 0, false, true, {20, 0});
+  expected->AddCurve({20, 0}, {30, 10}, {40, 0});
+  EXPECT_EQ(Parsed("M0 0 A10 10 0 0 1 20 0 S30 10 40 0"),
             std::vector<C>(expected->begin(), expected->end()));
   // An arc too flat for a curve is a line: what follows starts at its end.
   EXPECT_EQ(Parsed("M0 0 A1e10 1e10 0 0 1 10 0 l0 10"),

@@ -36,10 +36,17 @@ std::vector<TovPathCommand> BySegments(const std::string& text, bool& failed) {
   Owned<TovPath> path = Make<TovPath>();
   TsvgPathDataReader reader(text);
   TsvgPathSegment s;
+  char previous = 0;
   while (reader.Next(s)) {
     const float* v = s.Values;
     const bool relative = s.Command >= 'a';
     const TPointF p0{v[0], v[1]}, p1{v[2], v[3]}, p2{v[4], v[5]};
+    // SVG reflects only after a curve of the same kind; the path after any.
+    const TPointF from = path->LastPoint();
+    const bool afterCubic = (previous | 0x20) == 'c' || (previous | 0x20) == 's';
+    const bool afterQuadratic = (previous | 0x20) == 'q' || (previous | 0x20) == 't';
+    auto to = [&](TPointF p) { return relative ? TPointF{from.X + p.X, from.Y + p.Y} : p; };
+    previous = s.Command;
     switch (s.Command | 0x20) {
       case 'm':
         relative ? path->MoveToRel(p0) : path->MoveTo(p0);
@@ -57,13 +64,19 @@ std::vector<TovPathCommand> BySegments(const std::string& text, bool& failed) {
         relative ? path->AddCurveRel(p0, p1, p2) : path->AddCurve(p0, p1, p2);
         break;
       case 's':
-        relative ? path->AddSmoothCurveRel(p0, p1) : path->AddSmoothCurve(p0, p1);
+        if (!afterCubic)
+          path->AddCurve(from, to(p0), to(p1));
+        else
+          relative ? path->AddSmoothCurveRel(p0, p1) : path->AddSmoothCurve(p0, p1);
         break;
       case 'q':
         relative ? path->AddQuadraticCurveRel(p0, p1) : path->AddQuadraticCurve(p0, p1);
         break;
       case 't':
-        relative ? path->AddSmoothQuadraticCurveRel(p0) : path->AddSmoothQuadraticCurve(p0);
+        if (!afterQuadratic)
+          path->AddQuadraticCurve(from, to(p0));
+        else
+          relative ? path->AddSmoothQuadraticCurveRel(p0) : path->AddSmoothQuadraticCurve(p0);
         break;
       case 'a': {
         const TSizeF radius{v[0], v[1]};
@@ -222,9 +235,15 @@ TEST(PathDataReaders, ParserDrawsWhatTheConverterWrites) {
     EXPECT_EQ(testing::PrintToString(*parsed), testing::PrintToString(expected))
         << "written: " << written;
   };
-  const char* const kTexts[] = {"M2 2 H10 4",     "M0 0 L10,20, 30,40", "M0 0 L10 20  30 40",
-                                "M0 0 L10 , 10",  "M1. 2 3 4",          "M0 0 V1 2 3",
-                                "M1 2\n3 4\t5 6", "M0 0a5 5 0 1020 20", "M1 1 Z , 1"};
+  const char* const kTexts[] = {"M2 2 H10 4", "M0 0 L10,20, 30,40", "M0 0 L10 20  30 40",
+                                "M0 0 L10 , 10", "M1. 2 3 4", "M0 0 V1 2 3", "M1 2\n3 4\t5 6",
+                                "M0 0a5 5 0 1020 20", "M1 1 Z , 1",
+                                // Arcs with a zero radius, some ending where
+                                // they start, among every kind of command.
+                                "M1 1 h4 z A0 3 0 0 1 5 1 A3 0 0 0 1 5 1",
+                                "M0 0C0 1 1 2 2 2A0 0 0 0 1 2 2S4 3 4 4a0 1 0 0 1 1 1",
+                                "m1 1 q1 1 2 0 a0 0 0 0 0 0 0 t2 0 v2 a2 0 0 0 1 -1 1",
+                                "M3e38 0l3e38 0a0 1 0 0 1 1 0 A0 1 0 0 1 0 0"};
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
     check(text);

@@ -528,24 +528,92 @@ bool IsPlainAndroidPathData(std::string_view text) {
          longestRun <= kLongestUnrefusedNumber;
 }
 
+namespace {
+
+// The current point as the path is built from the segments: in singles,
+// each relative number added to it, a close going back to the start of its
+// subpath, which stays the start of what follows until the next move. Both
+// Android's parser and the framework's path keep it so, and tell an arc
+// whose end is that point (which SVG omits) by it.
+struct TCurrentPoint {
+  float X = 0, Y = 0, StartX = 0, StartY = 0;
+
+  // Moves to where `s` ends; true for an arc with a zero radius that ends
+  // elsewhere, which SVG draws as the line to its end and Android's arc
+  // code, dividing by the radius, would leave out.
+  bool Follow(const TsvgPathSegment& s) noexcept {
+    const float* v = s.Values;
+    const bool relative = s.Command == Lower(s.Command);
+    const float ox = relative ? X : 0, oy = relative ? Y : 0;
+    switch (Lower(s.Command)) {
+      case 'm':
+        X = StartX = ox + v[0];
+        Y = StartY = oy + v[1];
+        return false;
+      case 'h':
+        X = ox + v[0];
+        return false;
+      case 'v':
+        Y = oy + v[0];
+        return false;
+      case 'z':
+        X = StartX;
+        Y = StartY;
+        return false;
+      case 'a': {
+        const float x = ox + v[5], y = oy + v[6];
+        if (x == X && y == Y) return false;
+        X = x;
+        Y = y;
+        return v[0] == 0 || v[1] == 0;
+      }
+      default:  // lines and curves end at their last two numbers
+        X = ox + v[s.Count - 2];
+        Y = oy + v[s.Count - 1];
+        return false;
+    }
+  }
+};
+
+void WriteAsLine(TsvgPathSegment& arc) noexcept {
+  arc.Command = arc.Command == 'A' ? 'L' : 'l';
+  arc.Count = 2;
+  arc.Values[0] = arc.Values[5];
+  arc.Values[1] = arc.Values[6];
+}
+
+}  // namespace
+
 std::string AndroidPathData(std::string_view text, bool& failed) {
-  if (IsPlainAndroidPathData(text)) {
+  // Arcs need their numbers read, to find those Android would not draw as
+  // SVG does; any other text is checked without converting them.
+  const bool arcs = text.find_first_of("Aa") != std::string_view::npos;
+  if (!arcs && IsPlainAndroidPathData(text)) {
     failed = false;
     return std::string(text);
   }
   // One pass to check, converting no number that cannot fail, and a second
   // one only to write what needs writing anew.
-  TsvgPathDataReader reader(text, false);
+  TsvgPathDataReader reader(text, arcs);
   TsvgPathSegment segment;
+  TCurrentPoint current;
   size_t count = 0;
-  while (reader.Next(segment)) ++count;
+  bool lines = false;
+  while (reader.Next(segment)) {
+    ++count;
+    if (arcs && current.Follow(segment)) lines = true;
+  }
   failed = reader.Failed();
   if (count == 0) return {};
-  if (!failed && reader.AndroidReadsAlike()) return std::string(text);
+  if (!failed && !lines && reader.AndroidReadsAlike()) return std::string(text);
   std::string path;
   path.reserve(text.size());
   TsvgPathDataReader again(text);
-  while (again.Next(segment)) AppendPathSegment(path, segment);
+  TCurrentPoint point;
+  while (again.Next(segment)) {
+    if (point.Follow(segment)) WriteAsLine(segment);
+    AppendPathSegment(path, segment);
+  }
   return path;
 }
 

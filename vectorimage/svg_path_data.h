@@ -91,9 +91,12 @@ bool IsPlainAndroidPathData(std::string_view text);
 /// What SVG draws of `text`, as a text Android reads the same way: `text`
 /// unchanged when Android already reads it alike and it has no error, else
 /// its valid segments written anew ("M10 10 L20 20 Z": commands and numbers
-/// separated by blanks, each number in its shortest exact form). Empty when
-/// nothing is drawn: an empty text or an error before the first segment.
-/// `failed` tells whether the text has an error.
+/// separated by blanks, each number in its shortest exact form). An arc with
+/// a zero radius is written as the line to its end, which SVG draws and
+/// Android's arc code would not; one that ends where it starts stays an arc,
+/// which all of them leave out. Empty when nothing is drawn: an empty text or
+/// an error before the first segment. `failed` tells whether the text has an
+/// error.
 std::string AndroidPathData(std::string_view text, bool& failed);
 
 /// Writes one segment in the form of `AndroidPathData`, a blank before it

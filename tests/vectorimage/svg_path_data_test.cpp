@@ -31,6 +31,19 @@ TEST(AndroidPathData, KeepsTextThatAndroidReadsAlike) {
       {"m1 2 3 4", "m1 2 3 4", false},
       // Below the single range a number reads as zero, also in Android.
       {"M 1e-50 0", "M 1e-50 0", false},
+      // An arc that ends where it starts is left out by SVG, by Android and
+      // by the framework's path alike, whatever its radii; the current point
+      // follows every kind of command to tell.
+      {"M1 1 A0 0 0 0 1 1 1", "M1 1 A0 0 0 0 1 1 1", false},
+      {"M1 1 h4 z A0 3 0 0 1 1 1", "M1 1 h4 z A0 3 0 0 1 1 1", false},
+      {"M1 1 L5 5 z m2 2 A0 3 0 0 1 3 3", "M1 1 L5 5 z m2 2 A0 3 0 0 1 3 3", false},
+      {"m1 1 c1 1 2 2 3 3 s1 1 2 2 q1 1 1 1 t1 1 h1 v1 A0 1 0 0 1 9 9",
+       "m1 1 c1 1 2 2 3 3 s1 1 2 2 q1 1 1 1 t1 1 h1 v1 A0 1 0 0 1 9 9", false},
+      {"M0 0 C1 1 2 2 3 3 S5 5 6 6 Q1 1 7 7 T8 8 H9 V9 a0 3 0 0 1 0 0",
+       "M0 0 C1 1 2 2 3 3 S5 5 6 6 Q1 1 7 7 T8 8 H9 V9 a0 3 0 0 1 0 0", false},
+      // Past the single range the current point is infinite, and an end
+      // relative to it is that point too.
+      {"M3e38 0l3e38 0a0 1 0 0 1 1 0", "M3e38 0l3e38 0a0 1 0 0 1 1 0", false},
   };
   for (const TPathCase& c : cases) {
     bool failed = true;
@@ -53,6 +66,14 @@ TEST(AndroidPathData, WritesAnewWhatAndroidWouldReadOtherwise) {
       {"M1\t2\nL3\r4", "M1 2 L3 4", false},
       // Numbers in their shortest exact single form.
       {"M0.1 0.30000001+1 2", "M0.1 0.3 L1 2", false},
+      // An arc with a zero radius is a line in SVG; Android would draw none.
+      {"M0 0A0 10 0 0 1 20 0", "M0 0 L20 0", false},
+      {"M1 1a5-0 0 1 0 4 4 1 1 0 0 1 2 2", "M1 1 l4 4 a1 1 0 0 1 2 2", false},
+      {"M1 1a0 0 0 0 0 4 4 L", "M1 1 l4 4", true},
+      {"M1 1 h4 z A0 3 0 0 1 5 1", "M1 1 h4 z L5 1", false},
+      {"M1 1 L5 5 z m2 2 A3 0 0 0 1 1 1", "M1 1 L5 5 z m2 2 L1 1", false},
+      {"M0 0 c1 1 2 2 3 3 s1 1 2 2 q1 1 1 1 t1 1 A0 0 0 0 1 0 0 S1 1 2 2",
+       "M0 0 c1 1 2 2 3 3 s1 1 2 2 q1 1 1 1 t1 1 L0 0 S1 1 2 2", false},
   };
   for (const TPathCase& c : cases) {
     bool failed = true;

@@ -170,6 +170,8 @@ bool ScanNumber(std::string_view text, size_t& position, float& value, bool& has
 // the reader's grammar (TsvgPathDataReader::Next) and its check of how
 // Android splits numbers (NoteToken), cut down to the plain form; numbers
 // too long for it are caught apart, by the longest run of number characters.
+// An arc radius without a digit but "0" is left out of the plain form: such
+// an arc may have to be written anew.
 struct TPlainAutomaton {
   // What a byte is to the grammar; a move is a line command anywhere but first.
   enum TClass : uint8_t {
@@ -247,8 +249,12 @@ struct TPlainAutomaton {
       auto isFlag = [&](int i) { return command.Class == kArc && (i == 3 || i == 4); };
       // Per argument: the states within its number (or after its flag), and
       // the blanks and the comma after it.
+      auto isRadius = [&](int i) { return command.Class == kArc && i < 2; };
       struct TArgument {
         uint8_t Sign = 0, Whole = 0, Dot = 0, Fraction = 0;  // "-", "1", "." or "-.", "1." or ".5"
+        // A radius with no digit but "0" so far: "0", "-0." or ".00". At its
+        // end it rejects, having no step on.
+        uint8_t ZeroWhole = 0, ZeroFraction = 0;
         uint8_t Flag = 0, Blanks = 0, Comma = 0;
       };
       TArgument arguments[7];
@@ -258,6 +264,9 @@ struct TPlainAutomaton {
           a.Flag = add();
         } else {
           a.Sign = add(), a.Whole = add(), a.Dot = add(), a.Fraction = add();
+          // Elsewhere a "0" is a digit like any other.
+          a.ZeroWhole = isRadius(i) ? add() : a.Whole;
+          a.ZeroFraction = isRadius(i) ? add() : a.Fraction;
         }
         a.Blanks = add(), a.Comma = add();
       }
@@ -268,7 +277,8 @@ struct TPlainAutomaton {
           Next[from][kZero] = Next[from][kOne] = a.Flag;
           return;
         }
-        Next[from][kZero] = Next[from][kOne] = Next[from][kDigit] = a.Whole;
+        Next[from][kOne] = Next[from][kDigit] = a.Whole;
+        Next[from][kZero] = a.ZeroWhole;
         Next[from][kDot] = a.Dot;
         Next[from][kMinus] = a.Sign;
       };
@@ -305,9 +315,16 @@ struct TPlainAutomaton {
             Next[a.Whole][digit] = a.Whole;
             Next[a.Dot][digit] = a.Fraction;
             Next[a.Fraction][digit] = a.Fraction;
+            Next[a.ZeroWhole][digit] = a.Whole;
+            Next[a.ZeroFraction][digit] = a.Fraction;
           }
+          Next[a.Sign][kZero] = a.ZeroWhole;
+          Next[a.Dot][kZero] = a.ZeroFraction;
+          Next[a.ZeroWhole][kZero] = a.ZeroWhole;
+          Next[a.ZeroFraction][kZero] = a.ZeroFraction;
           Next[a.Sign][kDot] = a.Dot;
           Next[a.Whole][kDot] = a.Fraction;
+          Next[a.ZeroWhole][kDot] = a.ZeroFraction;
         }
         Next[a.Blanks][kBlank] = a.Blanks;
         Next[a.Blanks][kComma] = a.Comma;
@@ -375,17 +392,18 @@ void TsvgPathDataReader::NoteToken(size_t start, size_t end, bool hasDot) {
   FLastTokenHasDot = hasDot;
 }
 
-bool TsvgPathDataReader::ReadNumber(float& value) {
+bool TsvgPathDataReader::ReadNumber(float& value, bool needed) {
   const size_t start = FPosition;
   bool hasDot = false, hasExponent = false;
   const size_t end = NumberEnd(FText, start, hasDot, hasExponent);
   if (end == start) return false;
   const std::string_view number = FText.substr(start, end - start);
   // Checking needs the value only where the range may refuse it.
-  if (FReadValues || MayLeaveSingleRange(number, hasExponent)) {
+  const bool read = FReadValues || needed;
+  if (read || MayLeaveSingleRange(number, hasExponent)) {
     float converted = 0;
     if (!ConvertNumber(number, converted)) return false;
-    if (FReadValues) value = converted;
+    if (read) value = converted;
   }
   FPosition = end;
   NoteToken(start, end, hasDot);
@@ -408,10 +426,11 @@ bool TsvgPathDataReader::ReadArguments(TsvgPathSegment& segment) {
   const bool arc = Lower(FCommand) == 'a';
   for (int i = 0; i < segment.Count; ++i) {
     if (i > 0) SkipSeparator();
-    const bool read =
-        arc && (i == 3 || i == 4) ? ReadFlag(segment.Values[i]) : ReadNumber(segment.Values[i]);
+    const bool read = arc && (i == 3 || i == 4) ? ReadFlag(segment.Values[i])
+                                                : ReadNumber(segment.Values[i], arc && i < 2);
     if (!read) return Fail(true);
   }
+  if (arc && (segment.Values[0] == 0 || segment.Values[1] == 0)) FZeroArcRadius = true;
   return true;
 }
 
@@ -585,33 +604,35 @@ void WriteAsLine(TsvgPathSegment& arc) noexcept {
 }  // namespace
 
 std::string AndroidPathData(std::string_view text, bool& failed) {
-  // Arcs need their numbers read, to find those Android would not draw as
-  // SVG does; any other text is checked without converting them.
-  const bool arcs = text.find_first_of("Aa") != std::string_view::npos;
-  if (!arcs && IsPlainAndroidPathData(text)) {
+  if (IsPlainAndroidPathData(text)) {
     failed = false;
     return std::string(text);
   }
-  // One pass to check, converting no number that cannot fail, and a second
-  // one only to write what needs writing anew.
-  TsvgPathDataReader reader(text, arcs);
+  // One pass to check, converting no number that cannot fail but arc radii,
+  // and a second one only to write what needs writing anew.
+  TsvgPathDataReader reader(text, false);
   TsvgPathSegment segment;
-  TCurrentPoint current;
   size_t count = 0;
-  bool lines = false;
-  while (reader.Next(segment)) {
-    ++count;
-    if (arcs && current.Follow(segment)) lines = true;
-  }
+  while (reader.Next(segment)) ++count;
   failed = reader.Failed();
   if (count == 0) return {};
-  if (!failed && !lines && reader.AndroidReadsAlike()) return std::string(text);
+  if (!failed && reader.AndroidReadsAlike()) {
+    // Which arcs with a zero radius end elsewhere, to be written as lines,
+    // the current point tells, every number read.
+    bool lines = false;
+    if (reader.ZeroArcRadius()) {
+      TsvgPathDataReader again(text);
+      TCurrentPoint current;
+      while (!lines && again.Next(segment)) lines = current.Follow(segment);
+    }
+    if (!lines) return std::string(text);
+  }
   std::string path;
   path.reserve(text.size());
   TsvgPathDataReader again(text);
-  TCurrentPoint point;
+  TCurrentPoint current;
   while (again.Next(segment)) {
-    if (point.Follow(segment)) WriteAsLine(segment);
+    if (current.Follow(segment)) WriteAsLine(segment);
     AppendPathSegment(path, segment);
   }
   return path;

@@ -33,8 +33,8 @@ struct TsvgPathSegment {
 class TsvgPathDataReader {
  public:
   /// Without `readValues`, `Next` checks the text just as closely but leaves
-  /// each segment's values as they were: a number is converted only where its
-  /// text may be beyond the single range.
+  /// each segment's values as they were, but for an arc's radii: a number is
+  /// converted only where its text may be beyond the single range.
   explicit TsvgPathDataReader(std::string_view text, bool readValues = true)
       : FText(text), FReadValues(readValues) {}
 
@@ -54,13 +54,16 @@ class TsvgPathDataReader {
   /// Every number read so far is one that Android's parser reads from the
   /// text as it stands, in the same place.
   bool AndroidReadsAlike() const noexcept { return FAndroidReadsAlike; }
+  /// An arc read so far has a zero radius.
+  bool ZeroArcRadius() const noexcept { return FZeroArcRadius; }
 
  private:
   bool Fail(bool atNumber);
   void SkipBlanks();
   bool SkipSeparator();
   bool AtNumber() const;
-  bool ReadNumber(float& value);
+  /// `needed`: the value is read even without `readValues`.
+  bool ReadNumber(float& value, bool needed);
   bool ReadFlag(float& value);
   bool ReadArguments(TsvgPathSegment& segment);
   void NoteToken(size_t start, size_t end, bool hasDot);
@@ -76,6 +79,7 @@ class TsvgPathDataReader {
   size_t FErrorPosition = 0;
   bool FDone = false;
   bool FAndroidReadsAlike = true;
+  bool FZeroArcRadius = false;
   size_t FLastTokenEnd = 0;  ///< where the last number of this command ended; 0: none yet
   bool FLastTokenHasDot = false;
 };
@@ -83,8 +87,9 @@ class TsvgPathDataReader {
 /// Whether `text` is path data in the plain form that SVG and Android read
 /// alike, whole: at least one segment and no error, numbers without an
 /// exponent or a "+", of at most 38 characters, separated by blanks U+0020
-/// and commas where the two parsers need a separator. Such a text is what
-/// `AndroidPathData` gives back unchanged; false says nothing about others.
+/// and commas where the two parsers need a separator, and no arc radius of
+/// zero digits only. Such a text is what `AndroidPathData` gives back
+/// unchanged; false says nothing about others.
 /// It is checked in one pass that converts no number.
 bool IsPlainAndroidPathData(std::string_view text);
 

@@ -135,6 +135,13 @@ TEST(IsPlainAndroidPathData, TellsThePlainFormThatBothReadAlike) {
       {"M0 0a1 1 0 0 12 2", false},
       {"M0 0a1 1 0 01 2 2", false},
       {"M0 0a1 1 0 0 1-2 2", true},
+      // A radius of zero digits only may make the arc a line; "0" elsewhere
+      // is any number.
+      {"M0 0a0 1 0 0 1 2 2", false},
+      {"M0 0a1-0.0 0 0 1 2 2", false},
+      {"M0 0a1 1 0 0 1 2 2 .00 1 0 0 1 2 2", false},
+      {"M0 0a0.01 10 0 0 1 2 2 1 00.5 0 0 1 2 2", true},
+      {"M0 0a1 1 0 0 0 0 0", true},
       {"M10 10 L 20", false},
       {"M10,10,", false},
       {"M10 10 Z 5", false},
@@ -165,8 +172,8 @@ TEST(IsPlainAndroidPathData, PassesOnlyWhatTheReaderKeepsUnchanged) {
   // Arcs more often: their flags are where the two parsers differ most.
   const std::string_view commands = "MmLlHhVvCcSsQqTtAaZzAaAaAa";
   // Mostly plain texts; now and then one that is not (the last ones).
-  const std::string_view numbers[] = {"0",   "1",  "25",    "-1", ".5", "-.5",
-                                      "1.5", "2.", "-7.25", "+3", "1e2"};
+  const std::string_view numbers[] = {"0",  "1",   "25", "-1",    ".5", "-.5", "-0",
+                                      "0.", "1.5", "2.", "-7.25", ".0", "+3",  "1e2"};
   const std::string_view separators[] = {"", " ", ",", ", ", " ,", ",,", "\t"};
   const std::string_view flags[] = {"0", "1", "2"};
   auto pick = [&next](const auto& texts, size_t rare) {
@@ -216,6 +223,7 @@ TEST(IsPlainAndroidPathData, PassesOnlyWhatTheReaderKeepsUnchanged) {
     ASSERT_GT(read, 0u) << text;
     ASSERT_FALSE(reader.Failed()) << text;
     ASSERT_TRUE(reader.AndroidReadsAlike()) << text;
+    ASSERT_FALSE(reader.ZeroArcRadius()) << text;
   }
   EXPECT_GT(plainCount, 5000);
 }

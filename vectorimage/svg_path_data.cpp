@@ -247,9 +247,9 @@ struct TPlainAutomaton {
     for (const TCommand& command : commands) {
       const int n = command.Arguments;
       auto isFlag = [&](int i) { return command.Class == kArc && (i == 3 || i == 4); };
+      auto isRadius = [&](int i) { return command.Class == kArc && i < 2; };
       // Per argument: the states within its number (or after its flag), and
       // the blanks and the comma after it.
-      auto isRadius = [&](int i) { return command.Class == kArc && i < 2; };
       struct TArgument {
         uint8_t Sign = 0, Whole = 0, Dot = 0, Fraction = 0;  // "-", "1", "." or "-.", "1." or ".5"
         // A radius with no digit but "0" so far: "0", "-0." or ".00". At its

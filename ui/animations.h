@@ -31,6 +31,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -276,8 +277,23 @@ class TovAnimationGroup : public TovAnimation, public TovMessageReceiver {
   /// `finished` ended its run; `next` followed it in the list (or null).
   void NestedFinished(const TovAnimation& finished, TovAnimation* next);
   bool Holds(const TovAnimation* animation) const noexcept;
+  /// The place of a nested animation in the list, or the list's size.
+  size_t PlaceOf(const TovAnimation* animation) const noexcept;
+  /// Takes the nested animation at `place` out of the list and its index.
+  void Forget(size_t place) noexcept;
 
   std::vector<TovAnimation*> FNestedAnimations;  ///< owned
+  /// The number each nested animation was given when it joined, in list
+  /// order, and each one's number: an animation's place is found by a
+  /// binary search, so that starts, finishes and departures do not search
+  /// the list, which a group of thousands would make quadratic.
+  std::vector<uint64_t> FNestedNumbers;
+  std::unordered_map<const TovAnimation*, uint64_t> FNestedIndex;
+  uint64_t FLastNumber = 0;
+  /// Where the last nested animation found active stood: each finish asks
+  /// whether any is still active, and in a run whose animations end in order,
+  /// or one after the other, the answer lies at or just after it.
+  mutable size_t FActiveHint = 0;
   bool FPassTookTime = false;
 };
 

@@ -14,15 +14,41 @@
 namespace ovr {
 
 bool TovAnimationGroup::Holds(const TovAnimation* animation) const noexcept {
-  return std::find(FNestedAnimations.begin(), FNestedAnimations.end(), animation) !=
-         FNestedAnimations.end();
+  return FNestedIndex.contains(animation);
+}
+
+size_t TovAnimationGroup::PlaceOf(const TovAnimation* animation) const noexcept {
+  const auto entry = FNestedIndex.find(animation);
+  if (entry == FNestedIndex.end()) return FNestedAnimations.size();
+  return static_cast<size_t>(
+      std::lower_bound(FNestedNumbers.begin(), FNestedNumbers.end(), entry->second) -
+      FNestedNumbers.begin());
+}
+
+void TovAnimationGroup::Forget(size_t place) noexcept {
+  FNestedIndex.erase(FNestedAnimations[place]);
+  const auto offset = static_cast<ptrdiff_t>(place);
+  FNestedAnimations.erase(FNestedAnimations.begin() + offset);
+  FNestedNumbers.erase(FNestedNumbers.begin() + offset);
 }
 
 bool TovAnimationGroup::IsActive() const {
   if (TovAnimation::IsActive()) return true;
-  const std::vector<TovAnimation*> snapshot = FNestedAnimations;
-  return std::any_of(snapshot.begin(), snapshot.end(),
-                     [](const TovAnimation* animation) { return animation->IsActive(); });
+  // Asked from the place of the last one found active, round the list. The
+  // list is read afresh at each step: an override of `IsActive` is user
+  // code, which may change it or free the group.
+  TLivenessGuard alive(const_cast<TLiveness&>(FLiveness));
+  for (size_t step = 0;; ++step) {
+    const size_t count = FNestedAnimations.size();
+    if (step >= count) return false;
+    const size_t place = (FActiveHint + step) % count;
+    const bool active = FNestedAnimations[place]->IsActive();
+    if (!alive.Alive()) return false;
+    if (active) {
+      FActiveHint = place;
+      return true;
+    }
+  }
 }
 
 TovAnimationGroup* TovAnimationGroup::Add(TovAnimation* animation) {
@@ -110,6 +136,19 @@ void TovAnimationGroup::AnimationAdded(TovMessage<TovAnimation*>& message) {
     throw EovException(SAnimationOwnerDestroying);
   }
   FNestedAnimations.push_back(animation);
+  try {
+    FNestedNumbers.push_back(FLastNumber + 1);
+    try {
+      FNestedIndex.emplace(animation, FLastNumber + 1);
+    } catch (...) {
+      FNestedNumbers.pop_back();
+      throw;
+    }
+  } catch (...) {
+    FNestedAnimations.pop_back();
+    throw;
+  }
+  ++FLastNumber;
 }
 
 void TovAnimationGroup::AnimationRemoved(TovMessage<TovAnimation*>& message) {
@@ -117,21 +156,21 @@ void TovAnimationGroup::AnimationRemoved(TovMessage<TovAnimation*>& message) {
   // Also while the group is being destroyed: one freed by a callback of its
   // stop must leave the list that is freed after it.
   if (!animation || animation->FRenaming) return;
-  const auto found = std::find(FNestedAnimations.begin(), FNestedAnimations.end(), animation);
-  if (found == FNestedAnimations.end()) return;
+  const size_t place = PlaceOf(animation);
+  if (place == FNestedAnimations.size()) return;
   TovAnimation* const next =
-      std::next(found) == FNestedAnimations.end() ? nullptr : *std::next(found);
-  FNestedAnimations.erase(found);
+      place + 1 == FNestedAnimations.size() ? nullptr : FNestedAnimations[place + 1];
+  Forget(place);
   // Freed inside its own finish (a callback that removes it), the animation
   // can no longer report that it finished: its removal stands for it.
   if (animation->FFinishing) NestedFinished(*animation, next);
 }
 
 void TovAnimationGroup::AnimationFinished(TovMessage<TovAnimation*>& message) {
-  const auto found = std::find(FNestedAnimations.begin(), FNestedAnimations.end(), message.Value);
-  if (found == FNestedAnimations.end()) return;
-  NestedFinished(**found,
-                 std::next(found) == FNestedAnimations.end() ? nullptr : *std::next(found));
+  const size_t place = PlaceOf(message.Value);
+  if (place == FNestedAnimations.size()) return;
+  NestedFinished(*FNestedAnimations[place],
+                 place + 1 == FNestedAnimations.size() ? nullptr : FNestedAnimations[place + 1]);
 }
 
 void TovAnimationGroup::NestedFinished(const TovAnimation& finished, TovAnimation* next) {
@@ -155,6 +194,8 @@ void TovAnimationGroup::BeforeDestruction() noexcept {
   // itself in a list being emptied.
   std::vector<TovAnimation*> nested;
   nested.swap(FNestedAnimations);
+  FNestedNumbers.clear();
+  FNestedIndex.clear();
   FreeDetached(nested);
 }
 

@@ -11,10 +11,11 @@
 // observer, the notification ends there. Main thread only; no lock.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/liveness.h"
@@ -58,8 +59,17 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   /// Adds the observer to the type's list unless it is there already. Null is ignored.
   void SubscribeOnNotification(IOVRNotificationObserver<T>* observer, T notificationType) override {
     if (!observer) return;
-    std::vector<TEntry>& list = FObservers[notificationType];
-    if (Locate(list, observer) == list.end()) list.push_back({observer, ++FLastSubscription});
+    TList& list = FObservers[notificationType];
+    if (list.Subscriptions.contains(observer)) return;
+    const uint64_t subscription = FLastSubscription + 1;
+    list.Order.emplace(subscription, observer);
+    try {
+      list.Subscriptions.emplace(observer, subscription);
+    } catch (...) {
+      list.Order.erase(subscription);
+      throw;
+    }
+    FLastSubscription = subscription;
   }
 
   /// Removes the observer from the type's list; a type left without observers is dropped.
@@ -67,10 +77,13 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
                                  T notificationType) override {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return;
-    std::vector<TEntry>& list = found->second;
-    const auto position = Locate(list, observer);
-    if (position != list.end()) list.erase(position);
-    if (list.empty()) FObservers.erase(found);
+    TList& list = found->second;
+    const auto entry = list.Subscriptions.find(observer);
+    if (entry != list.Subscriptions.end()) {
+      list.Order.erase(entry->second);
+      list.Subscriptions.erase(entry);
+    }
+    if (list.Order.empty()) FObservers.erase(found);
   }
 
   /// Calls every observer of the type with `sender`, or the owner when it is null.
@@ -83,16 +96,17 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   void Notify(TObject* sender, T notificationType, TLiveness* senderLiveness) {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return;
-    const std::vector<TEntry> snapshot = found->second;
+    const std::vector<std::pair<uint64_t, IOVRNotificationObserver<T>*>> snapshot(
+        found->second.Order.begin(), found->second.Order.end());
     TObject* const from = sender ? sender : FOwner;
     TLivenessGuard alive(FLiveness);
     std::optional<TLivenessGuard> senderAlive;
     if (senderLiveness) senderAlive.emplace(*senderLiveness);
-    for (const TEntry& entry : snapshot) {
+    for (const auto& [subscription, observer] : snapshot) {
       // By subscription, not by address: an observer made meanwhile where a
       // freed one lived has the same address but a later subscription.
-      if (!HoldsSubscription(entry, notificationType)) continue;
-      entry.Observer->OnNotification(from, notificationType);
+      if (!HoldsSubscription(observer, subscription, notificationType)) continue;
+      observer->OnNotification(from, notificationType);
       if (!alive.Alive() || (senderAlive && !senderAlive->Alive())) return;
     }
   }
@@ -103,32 +117,30 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   /// The observer is subscribed to the type.
   bool IsSubscribed(IOVRNotificationObserver<T>* observer, T notificationType) const {
     const auto found = FObservers.find(notificationType);
-    if (found == FObservers.end()) return false;
-    return Locate(found->second, observer) != found->second.end();
+    return found != FObservers.end() && found->second.Subscriptions.contains(observer);
   }
 
  private:
-  /// One subscription: the observer and the number it was given when it subscribed.
-  struct TEntry {
-    IOVRNotificationObserver<T>* Observer;
-    uint64_t Subscription;
+  /// The subscriptions of one type, in order and by observer: thousands of
+  /// observers of one object must not make each notification, subscription
+  /// or departure search all the others.
+  struct TList {
+    /// Subscription number to observer: the order in which they are called.
+    std::map<uint64_t, IOVRNotificationObserver<T>*> Order;
+    /// Observer to its subscription number.
+    std::unordered_map<const IOVRNotificationObserver<T>*, uint64_t> Subscriptions;
   };
 
-  /// The observer's entry in `list` (a list of either constness), or its end.
-  template <class TList>
-  static auto Locate(TList& list, const IOVRNotificationObserver<T>* observer) {
-    return std::find_if(list.begin(), list.end(),
-                        [observer](const TEntry& entry) { return entry.Observer == observer; });
-  }
-  bool HoldsSubscription(const TEntry& entry, T notificationType) const {
+  bool HoldsSubscription(const IOVRNotificationObserver<T>* observer, uint64_t subscription,
+                         T notificationType) const {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return false;
-    const auto position = Locate(found->second, entry.Observer);
-    return position != found->second.end() && position->Subscription == entry.Subscription;
+    const auto entry = found->second.Subscriptions.find(observer);
+    return entry != found->second.Subscriptions.end() && entry->second == subscription;
   }
 
   TObject* FOwner;
-  std::map<T, std::vector<TEntry>> FObservers;
+  std::map<T, TList> FObservers;
   /// The number of the latest subscription; each new one takes the next.
   uint64_t FLastSubscription = 0;
   TLiveness FLiveness;

@@ -83,6 +83,48 @@ TEST_F(TovAnimationGroupTest, RunOrdersDecideWhichAnimationsStartTogetherAndWhic
   }
 }
 
+TEST_F(TovAnimationGroupTest, AGroupEndsWithTheLastOfItsAnimationsWhateverOrderTheyEndIn) {
+  const R I = R::Immediately;
+  const std::vector<size_t> orders[] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}};
+  for (const std::vector<size_t>& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    const Owned<TovAnimationGroup> group = NewGroup({I, I, I, I});
+    group->Start();
+    Advance();
+    Advance();
+    Take();
+    for (size_t i = 0; i < order.size(); ++i) {
+      Nested(*group, order[i]).EndPass();
+      Advance();
+      const std::string finish = std::string(1, static_cast<char>('a' + order[i])) + ":finish";
+      EXPECT_EQ(Take(), i + 1 < order.size() ? finish : finish + ", g:callback");
+      EXPECT_EQ(group->IsActive(), i + 1 < order.size());
+    }
+  }
+}
+
+TEST_F(TovAnimationGroupTest, AfterARemovalEachFinishStartsTheAnimationNowAfterIt) {
+  const R I = R::Immediately;
+  const R A = R::AfterPrevious;
+  const struct {
+    const char* removed;
+    const char* afterFirstEnds;
+  } cases[] = {{"b", "a:finish, c:start"}, {"c", "a:finish, b:start"}, {"d", "a:finish, b:start"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.removed);
+    const Owned<TovAnimationGroup> group = NewGroup({I, A, A, A});
+    group->Remove(c.removed);
+    group->Start();
+    Advance();
+    Advance();
+    Take();
+    // The first left in the list runs; its end starts the one now after it.
+    Nested(*group, 0).EndPass();
+    Advance();
+    EXPECT_EQ(Take(), c.afterFirstEnds);
+  }
+}
+
 TEST_F(TovAnimationGroupTest, AGroupThatStartsNothingFinishesAtOnceEvenWhenItRepeatsForEver) {
   const struct {
     std::vector<R> orders;

@@ -68,6 +68,20 @@ TEST_F(TovObservableTest, ASecondSubscriptionOfTheSameObserverDeliversOnce) {
   EXPECT_EQ(FJournal, (std::vector<std::string>{"a:1", "b:1", "b:2"}));
 }
 
+TEST_F(TovObservableTest, AnObserverThatLeavesAndComesBackIsCalledLast) {
+  TJournalObserver a("a", FJournal), b("b", FJournal), c("c", FJournal);
+  for (TObserver* observer :
+       {static_cast<TObserver*>(&a), static_cast<TObserver*>(&b), static_cast<TObserver*>(&c)})
+    FObservable->SubscribeOnNotification(observer, N::ChildInserted);
+  FObservable->UnsubscribeOnNotification(&b, N::ChildInserted);
+  FObservable->SubscribeOnNotification(&b, N::ChildInserted);
+  FObservable->UnsubscribeOnNotification(&a, N::ChildInserted);
+  EXPECT_TRUE(FObservable->IsSubscribed(&b, N::ChildInserted));
+  EXPECT_FALSE(FObservable->IsSubscribed(&a, N::ChildInserted));
+  FObservable->Notify(N::ChildInserted);
+  EXPECT_EQ(FJournal, (std::vector<std::string>{"c:1", "b:1"}));
+}
+
 TEST_F(TovObservableTest, AfterTheLastObserverLeavesNobodyIsCalled) {
   TJournalObserver a("a", FJournal);
   FObservable->SubscribeOnNotification(&a, N::ChildRemoved);

@@ -23,16 +23,24 @@ struct TItem {
 
 /// The queued sequences of one tag, oldest first: items leave a tag's list
 /// only from its front (as `Process` runs them) or all at once (withdrawn).
+/// Most tags have one item queued at a time (each executor task has a tag of
+/// its own), so the oldest is kept in place and only the others in a list:
+/// a tagged item then costs no allocation beyond the tag's entry.
 struct TTagged {
-  std::vector<uint64_t> Sequences;
+  uint64_t Oldest = 0;
+  std::vector<uint64_t> Later;  ///< from `Head` on
   size_t Head = 0;
 
   /// Drops the oldest; answers whether none is left. A tag that always has
   /// one queued (a pass queued again while one waits) keeps its list short.
   bool Pop() noexcept {
-    if (++Head == Sequences.size()) return true;
-    if (Head >= 32 && Head * 2 >= Sequences.size()) {
-      Sequences.erase(Sequences.begin(), Sequences.begin() + static_cast<ptrdiff_t>(Head));
+    if (Head == Later.size()) return true;
+    Oldest = Later[Head++];
+    if (Head == Later.size()) {
+      Later.clear();
+      Head = 0;
+    } else if (Head >= 32 && Head * 2 >= Later.size()) {
+      Later.erase(Later.begin(), Later.begin() + static_cast<ptrdiff_t>(Head));
       Head = 0;
     }
     return false;
@@ -84,7 +92,11 @@ void Append(TMainQueue::TProc proc, const void* tag) {
       state.Items.push_back({std::move(proc), tag, sequence, false});
       if (tag) {
         try {
-          state.Tagged[tag].Sequences.push_back(sequence);
+          const auto [tagged, first] = state.Tagged.try_emplace(tag);
+          if (first)
+            tagged->second.Oldest = sequence;
+          else
+            tagged->second.Later.push_back(sequence);
         } catch (...) {
           proc = std::move(state.Items.back().Proc);
           state.Items.pop_back();
@@ -145,14 +157,16 @@ void TMainQueue::RemoveQueued(const void* tag) {
     std::lock_guard lock(state.Lock);
     const auto tagged = state.Tagged.find(tag);
     if (tagged == state.Tagged.end()) return;
-    const std::vector<uint64_t>& sequences = tagged->second.Sequences;
-    removed.reserve(sequences.size() - tagged->second.Head);
-    for (size_t i = tagged->second.Head; i < sequences.size(); ++i) {
-      TItem& item = state.At(sequences[i]);
+    const TTagged& withdrawn = tagged->second;
+    removed.reserve(1 + withdrawn.Later.size() - withdrawn.Head);
+    const auto withdraw = [&state, &removed](uint64_t sequence) noexcept {
+      TItem& item = state.At(sequence);
       removed.push_back(std::move(item.Proc));
       item.Withdrawn = true;
       --state.Live;
-    }
+    };
+    withdraw(withdrawn.Oldest);
+    for (size_t i = withdrawn.Head; i < withdrawn.Later.size(); ++i) withdraw(withdrawn.Later[i]);
     state.Tagged.erase(tagged);
     state.DropWithdrawnFront();
   }

@@ -109,20 +109,25 @@ TGUID TovAsyncExecutor::Execute(uint32_t delay, TProc proc) {
   {
     std::lock_guard lock(FLock);
     do id = TGUID::NewGuid();
-    while (FItems.contains(id));
+    while (FItems.Contains(id));
     Owned<TovTask> task = Make<TovTask>(this, id, std::move(proc), executeTime);
     task->FSequence = FNextSequence++;
     TovTask* const added = task.get();
-    const auto due = FDue.emplace(TDueKey{executeTime, added->FSequence}, added).first;
+    const auto due = FDue.emplace(TDue::key_type{executeTime, added->FSequence}, added).first;
     try {
-      FItems.emplace(id, std::move(task));
+      FItems.Insert(task);
     } catch (...) {
       FDue.erase(due);
       throw;
     }
+    added->FDuePlace = due;
+    added->FWaiting = true;
     // A later task is found by the pass already planned: waking the worker
-    // for each of many tasks would cost a thread switch apiece.
+    // for each of many tasks would cost a thread switch apiece. Once woken,
+    // the worker looks at once, so the tasks due no earlier that follow
+    // before its pass need not wake it again.
     wake = executeTime < FPlannedWake;
+    if (wake) FPlannedWake = executeTime;
   }
   if (wake) FWait.Set();
   return id;
@@ -141,7 +146,7 @@ void TovAsyncExecutor::CancelAll() {
   TTable cancelled;
   {
     std::lock_guard lock(FLock);
-    cancelled.swap(FItems);
+    cancelled.Swap(FItems);
     FDue.clear();
   }
   FWait.Set();
@@ -152,18 +157,16 @@ void TovAsyncExecutor::CancelAll() {
 bool TovAsyncExecutor::Contain(const TGUID& id) {
   if (id.IsEmpty()) return false;
   std::lock_guard lock(FLock);
-  return FItems.contains(id);
+  return FItems.Contains(id);
 }
 
 bool TovAsyncExecutor::RemoveTask(const TGUID& id) {
   Owned<TovTask> removed;
   {
     std::lock_guard lock(FLock);
-    const auto entry = FItems.find(id);
-    if (entry == FItems.end()) return false;
-    removed = std::move(entry->second);
-    FItems.erase(entry);
-    if (!removed->IsStarted()) FDue.erase(TDueKey{removed->FExecuteTime, removed->FSequence});
+    removed = FItems.Extract(id);
+    if (!removed) return false;
+    if (removed->FWaiting) FDue.erase(removed->FDuePlace);
   }
   // Freed outside the lock, as in `CancelAll`. Out of the table, the task can
   // no longer be started, so withdrawing its run now is enough.
@@ -193,6 +196,7 @@ uint32_t TovAsyncExecutor::ProcessTasks() {
   // started twice.
   while (!FDue.empty() && FDue.begin()->first.first <= now) {
     TovTask* const task = FDue.begin()->second;
+    task->FWaiting = false;
     FDue.erase(FDue.begin());
     task->Start();
   }

@@ -21,9 +21,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <utility>
 
 #include "foundation/guid.h"
+#include "foundation/guid_table.h"
 #include "foundation/liveness.h"
 #include "foundation/object.h"
 
@@ -52,6 +53,8 @@ class TovAsyncExecutor : public TObject {
     TovTask(TovAsyncExecutor* owner, const TGUID& id, TProc proc, uint64_t executeTime);
     ~TovTask() override;
 
+    /// The key that `Execute` gave.
+    const TGUID& Id() const noexcept { return FId; }
     /// The task has been handed to the main thread.
     bool IsStarted() const noexcept { return FIsStarted.load(std::memory_order_relaxed); }
     /// The due time's low 32 bits, as the system's millisecond tick counter reads.
@@ -67,12 +70,19 @@ class TovAsyncExecutor : public TObject {
 
    private:
     friend class TovAsyncExecutor;
+    /// Due time, then order of scheduling, to the tasks not yet started.
+    using TDue = std::map<std::pair<uint64_t, uint64_t>, TovTask*>;
+
     TovAsyncExecutor* FOwner;  ///< not owned
     TGUID FId;
     TProc FProc;
     uint64_t FExecuteTime;
     uint64_t FSequence = 0;  ///< order of scheduling, among tasks due at once
+    /// The task's entry in the executor's order, valid while `FWaiting`, so
+    /// that a task leaves the order without a search.
+    TDue::iterator FDuePlace;
     std::atomic<bool> FIsStarted{false};
+    bool FWaiting = false;  ///< in the executor's order: not yet taken by the worker
   };
 
   /// The worker starts in `AfterConstruction`, so make it with `Make`.
@@ -136,9 +146,10 @@ class TovAsyncExecutor : public TObject {
     bool FSignalled = false;
   };
 
-  using TTable = std::unordered_map<TGUID, Owned<TovTask>>;
-  /// Due time, then order of scheduling.
-  using TDueKey = std::pair<uint64_t, uint64_t>;
+  /// Flat: no allocation per task beside the task, and a lookup reads the
+  /// table's array and the task.
+  using TTable = TGuidTable<TovTask>;
+  using TDue = TovTask::TDue;
 
   void WorkerBody() noexcept;
   void StopWorker() noexcept;
@@ -146,10 +157,11 @@ class TovAsyncExecutor : public TObject {
   std::mutex FLock;  ///< guards `FItems`, `FDue` and `FNextSequence`
   TTable FItems;
   /// The tasks of `FItems` not yet started, earliest first; not owning.
-  std::map<TDueKey, TovTask*> FDue;
+  TDue FDue;
   uint64_t FNextSequence = 0;
-  /// When the worker's last pass planned to look again (the maximum for
-  /// never); 0 until a pass has planned, so that scheduling wakes it.
+  /// When the worker will look again at the latest: what its last pass
+  /// planned (the maximum for never), or the due time of a task that has
+  /// woken it since; 0 until a pass has planned, so that scheduling wakes it.
   uint64_t FPlannedWake = 0;
   TEvent FWait;
   std::atomic<bool> FTerminated{false};

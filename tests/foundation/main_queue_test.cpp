@@ -237,6 +237,24 @@ TEST_F(TMainQueueTest, ATagQueuedAgainWhileItRunsIsWithdrawnWhole) {
   EXPECT_FALSE(TMainQueue::Process());
 }
 
+// Many items of one tag, the tag's record trimmed as they run: one of them
+// withdraws the rest of its own tag, and exactly those stay unrun.
+TEST_F(TMainQueueTest, ProcedureMayWithdrawTheRestOfItsOwnTag) {
+  int tag = 0;
+  int ran = 0;
+  for (int i = 0; i < 100; ++i)
+    TMainQueue::ForceQueue(
+        [&ran, &tag] {
+          if (++ran == 70) TMainQueue::RemoveQueued(&tag);
+        },
+        &tag);
+  TMainQueue::ForceQueue(Note("u"));
+  TMainQueue::Process();
+  EXPECT_EQ(ran, 70);
+  EXPECT_EQ(FJournal, "u");
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+}
+
 TEST_F(TMainQueueTest, ProcedureMayWithdrawALaterOneOfTheSamePass) {
   int later = 0;
   TMainQueue::ForceQueue([this, &later] {

@@ -110,8 +110,10 @@ void TovCustomForm::AfterConstruction() {
   if (!WhileAlive([this] { TovCustomLayout::AfterConstruction(); })) return;
   FormManager().AddForm(this);
   if (!WhileAlive([this] { DoCreate(); })) return;
+  // A listener may free the form: the later ones hear nothing of it.
   if (!WhileAlive([this] {
-        TMessageManager::DefaultManager().Send(this, TovAfterFormCreatedMessage{this});
+        const TLivenessGuard alive(FLiveness);
+        TMessageManager::DefaultManager().Send(this, TovAfterFormCreatedMessage{this}, alive);
       }))
     return;
   if (FIsMainFormOnStratup && !HasParent()) Show();
@@ -209,7 +211,11 @@ void TovCustomForm::Show() {
     return;
   if (!WhileRequested(request, true, [this] { DoShow(); })) return;
   if (!WhileRequested(request, true, [this] { FormManager().PushForm(this); })) return;
-  TMessageManager::DefaultManager().Send(this, TovAfterShowFormMessage{this});
+  // A listener may free the form, or hide it, which tells the later ones
+  // itself: they hear nothing more of this show.
+  const TLivenessGuard alive(FLiveness);
+  TMessageManager::DefaultManager().Send(this, TovAfterShowFormMessage{this}, alive,
+                                         [&] { return FVisibilityRequests == request; });
 }
 
 void TovCustomForm::Hide() {
@@ -226,7 +232,8 @@ void TovCustomForm::Hide() {
       }))
     return;
   if (!WhileRequested(request, false, [this] { DoHide(); })) return;
-  TMessageManager::DefaultManager().Send(this, TovAfterHideFormMessage{this});
+  TMessageManager::DefaultManager().Send(this, TovAfterHideFormMessage{this}, alive,
+                                         [&] { return FVisibilityRequests == request; });
 }
 
 TovFormCloseAction TovCustomForm::DoClose() {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -80,7 +81,12 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   /// `Notify` about a sender that an observer may free: `senderLiveness` is
   /// the sender's, and once the sender is gone the observers left hear
   /// nothing, as they would be handed an object that no longer exists.
-  void Notify(TObject* sender, T notificationType, TLiveness* senderLiveness) {
+  /// With `current`, asked after each observer while both live, the observers
+  /// left hear nothing once it says no: an observer undid what the
+  /// notification tells (moved the child back, say), and the later ones
+  /// heard that newer change already.
+  void Notify(TObject* sender, T notificationType, TLiveness* senderLiveness,
+              const std::function<bool()>& current = nullptr) {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return;
     const std::vector<TEntry> snapshot = found->second;
@@ -94,6 +100,7 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
       if (!HoldsSubscription(entry, notificationType)) continue;
       entry.Observer->OnNotification(from, notificationType);
       if (!alive.Alive() || (senderAlive && !senderAlive->Alive())) return;
+      if (current && !current()) return;
     }
   }
 

@@ -373,6 +373,63 @@ TEST_F(ControlsCallOuts, ListenersAfterOneThatFreesTheFormHearNothingOfItsTheme)
   }
 }
 
+TEST_F(ControlsCallOuts, ObserversAfterOneThatUndoesTheChangeHearOnlyTheNewerOne) {
+  // Two observers of the list; the first undoes what it hears once (takes
+  // an inserted item elsewhere, puts a removed one back), the second notes
+  // what it hears. Its last word on the item agrees with where the item is.
+  struct TCase {
+    const char* Name;
+    TovNotificationType Undone;  ///< what the first undoes
+    bool FromList;               ///< the item starts in the list and is removed
+    std::vector<std::string> SecondHeard;
+  };
+  const TCase cases[] = {
+      {"an insertion taken back", TovNotificationType::ChildInserted, false, {"I removed"}},
+      {"a removal taken back", TovNotificationType::ChildRemoved, true, {"I inserted"}},
+      {"an insertion kept", TovNotificationType::Destroying, false, {"I inserted"}},
+      {"a removal kept", TovNotificationType::Destroying, true, {"I removed"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCallOut first, second;
+    Owned<TTestContainer> list = MakeControl<TTestContainer>("List");
+    Owned<TTestContainer> other = MakeControl<TTestContainer>("Other");
+    TovControl* item = AddChild(c.FromList ? *list : *other, "I");
+    bool undone = false;
+    TovNotificationType heardType = TovNotificationType::Destroying;
+    std::vector<std::string> secondHeard;
+    first.Code = [&](TObject*) {
+      if (heardType != c.Undone || std::exchange(undone, true)) return;
+      item->SetParent(c.FromList ? list.get() : other.get());
+    };
+    second.Code = [&](TObject* sender) {
+      secondHeard.push_back(
+          static_cast<TovControl*>(sender)->Name() +
+          (heardType == TovNotificationType::ChildInserted ? " inserted" : " removed"));
+    };
+    // The type each observer is handed, by subscribing it once per type.
+    class TTyped : public IOVRNotificationObserver<TovNotificationType> {
+     public:
+      TTyped(TCallOut& to, TovNotificationType& type) : To(to), Type(type) {}
+      void OnNotification(TObject* sender, TovNotificationType type) override {
+        Type = type;
+        To.OnNotification(sender, type);
+      }
+      TCallOut& To;
+      TovNotificationType& Type;
+    } typedFirst(first, heardType), typedSecond(second, heardType);
+    const TovNotificationTypes types{TovNotificationType::ChildInserted,
+                                     TovNotificationType::ChildRemoved};
+    list->SubscribeOnNotification(&typedFirst, types);
+    list->SubscribeOnNotification(&typedSecond, types);
+    item->SetParent(c.FromList ? other.get() : list.get());
+    EXPECT_EQ(secondHeard, c.SecondHeard);
+    EXPECT_EQ(item->Parent() == list.get(), secondHeard.back() == "I inserted");
+    list->UnsubscribeOnNotification(&typedFirst, types);
+    list->UnsubscribeOnNotification(&typedSecond, types);
+  }
+}
+
 // --- The newest request wins --------------------------------------------------------
 
 TEST_F(ControlsCallOuts, AThemeSetAnewByAListenerIsTheOneEveryControlEndsOn) {
@@ -445,6 +502,60 @@ TEST_F(ControlsCallOuts, AVisibilityReversedByAHandlerIsTheOneThePresentationHea
     EXPECT_EQ(b->Visible(), visible);
     EXPECT_EQ(LastOf(b, {TovControlMessage::Shown, TovControlMessage::Hidden}),
               Msg(visible ? TovControlMessage::Shown : TovControlMessage::Hidden));
+  }
+}
+
+TEST_F(ControlsCallOuts, BoundsSetAnewByAHandlerAreTheOnesTheControlEndsWith) {
+  // A 50 x 50 control at (0, 0) is given (10, 10, 110, 110); its move or
+  // resize handler asks once for other bounds or another size on the way.
+  struct TCase {
+    const char* Name;
+    bool OnMove;  ///< the move handler acts, else the resize handler
+    std::function<void(TovControl& control)> React;
+    TRectF Expected;
+  };
+  const TCase cases[] = {
+      {"the move asks for other bounds",
+       true,
+       [](TovControl& control) {
+         control.SetBounds({5, 5, 25, 25});
+       },
+       {5, 5, 25, 25}},
+      {"the move asks for another width",
+       true,
+       [](TovControl& control) { control.SetWidth(30); },
+       {10, 10, 40, 60}},
+      {"the move asks for other bounds of the same size",
+       true,
+       [](TovControl& control) {
+         control.SetBounds({20, 20, 70, 70});
+       },
+       {20, 20, 70, 70}},
+      {"the resize asks for other bounds",
+       false,
+       [](TovControl& control) {
+         control.SetBounds({5, 5, 25, 25});
+       },
+       {5, 5, 25, 25}},
+      {"nothing more", true, [](TovControl&) {}, {10, 10, 110, 110}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCallOut handler;
+    bool reacted = false;
+    Owned<TTestControl> control = MakeControl("C");
+    control->SetBounds({0, 0, 50, 50});
+    handler.Code = [&](TObject*) {
+      if (!std::exchange(reacted, true)) c.React(*control);
+    };
+    if (c.OnMove)
+      control->SetOnPositionChanged(handler.MoveEvent());
+    else
+      control->SetOnResized(handler.ResizeEvent());
+    control->SetBounds({10, 10, 110, 110});
+    EXPECT_TRUE(reacted);
+    const TRectF bounds = control->Bounds();
+    EXPECT_EQ(bounds, c.Expected);
   }
 }
 

@@ -255,8 +255,9 @@ void TovCustomForm::Close() {
     case TovFormCloseAction::Free:
       Hide();
       // Freed later on the main thread; a form freed elsewhere first leaves
-      // the pool as it goes, so it is never freed twice.
-      if (alive.Alive()) TovAutoreleasePool::Release(this);
+      // the pool as it goes, so it is never freed twice. One that the hide's
+      // handlers showed again is a newer request, which the free would undo.
+      if (alive.Alive() && !Visible()) TovAutoreleasePool::Release(this);
       return;
   }
   RaiseUnknownValue("TovFormCloseAction");

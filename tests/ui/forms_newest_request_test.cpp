@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/main_queue.h"
 #include "foundation/message_manager.h"
 #include "tests/ui/forms_fixture.h"
 #include "ui/form_manager.h"
@@ -105,6 +106,40 @@ TEST_F(FormsNewestRequest, AShowOrHideReversedByUserCodeOnTheWayLeavesTheNewestS
     hidden.Unsubscribe();
     form.reset();
     main.reset();
+  }
+}
+
+TEST_F(FormsNewestRequest, AFormThatClosingFreesButAHandlerShowsAgainStays) {
+  // F, shown over the visible main form M, is closed with the action Free; a
+  // handler on the way of the hide shows it again, or nobody does.
+  const struct {
+    const char* name;
+    const char* form;
+    const char* event;  ///< "" for no handler
+  } cases[] = {
+      {"F's OnHide shows it again", "F", "hide"},
+      {"F's OnDeactivate shows it again", "F", "deactivate"},
+      {"the main form's activation shows F again", "M", "activate"},
+      {"nobody shows it again", "F", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<TovCustomForm> main = MakeForm("M");
+    TovCustomForm* const form = MakeForm("F").release();
+    TEventLog gone;
+    form->SetOnDestroy(gone.Handler());
+    form->Show();
+    form->SetDefaultCloseAction(TovFormCloseAction::Free);
+    if (*c.event) At(c.form, c.event, [form] { form->Show(); });
+    form->Close();
+    while (TMainQueue::Process()) {
+    }
+    const bool freed = !gone.Names.empty();
+    EXPECT_EQ(freed, !*c.event);
+    if (freed) continue;
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(FormManager().TopMost(), form);
+    Free(form);
   }
 }
 

@@ -81,6 +81,7 @@ class TCallOut : public TObject, public IOVRNotificationObserver<TovNotification
   void OnNotification(TObject* sender, TovNotificationType) override { Code(sender); }
   void Resized(TObject* sender, TSizeF) { Code(sender); }
   void Moved(TObject* sender, TPointF) { Code(sender); }
+  void Entered(TObject* sender) { Code(sender); }
   TovResizedEvent ResizeEvent() { return TovResizedEvent::Bind<&TCallOut::Resized>(this); }
   TovPositionChangedEvent MoveEvent() {
     return TovPositionChangedEvent::Bind<&TCallOut::Moved>(this);
@@ -111,10 +112,14 @@ class ControlsCallOuts : public LayoutsTest {
   }
 };
 
-std::vector<std::string> NamesOf(const TovControl& parent) {
+std::vector<std::string> NamesOf(const std::vector<TovControl*>& controls) {
   std::vector<std::string> names;
-  for (const TovControl* child : parent.Controls()) names.push_back(child->Name());
+  for (const TovControl* control : controls) names.push_back(control->Name());
   return names;
+}
+
+std::vector<std::string> NamesOf(const TovControl& parent) {
+  return NamesOf(parent.Controls());
 }
 
 // --- Hooks that free what they were handed ---------------------------------------
@@ -777,6 +782,57 @@ TEST_F(ControlsCallOuts, FocusClimbsAsFarAsTheHooksHandItOn) {
         reached.push_back(control->Name());
     EXPECT_EQ(reached, c.Reached);
     Free(m);
+  }
+}
+
+TEST_F(ControlsCallOuts, FocusGivenAwayOnTheWayIsNotClimbedForTheOldHolder) {
+  // R > M > L and R > K. L gets the focus; its enter handler, or M's hook on
+  // the way up, gives the focus to K, as a form skips a field: the platform
+  // tells L it lost it and K it has it. The ancestors' last word is K.
+  class THooked : public TTestControl {
+   public:
+    using TTestControl::TTestControl;
+    std::function<void()> After;
+
+   protected:
+    void DoChildFocused(TovControl* child) override {
+      TTestControl::DoChildFocused(child);
+      if (const auto after = std::exchange(After, nullptr)) after();
+    }
+  };
+  struct TCase {
+    const char* Name;
+    const char* GivenAwayBy;  ///< "L", "M" or "" for nobody
+    std::vector<std::string> RootHeard;
+    std::vector<std::string> MiddleHeard;
+  };
+  const TCase cases[] = {
+      {"L's enter handler gives it away", "L", {"K"}, {}},
+      {"M's hook gives it away", "M", {"K"}, {"L"}},
+      {"nobody gives it away", "", {"L"}, {"L"}},
+  };
+  const auto focus = [](TovControl& control, bool focused) {
+    TovMessage<bool> message{Msg(TovControlMessage::FocusChanged), focused};
+    control.Dispatch(TovMessageRef::Of(message));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TTestControl> root = MakeControl("R");
+    THooked* m = AddChild<THooked>(*root, "M");
+    TovControl* l = AddChild(*m, "L");
+    TovControl* k = AddChild(*root, "K");
+    const auto giveAway = [&] {
+      focus(*l, false);
+      focus(*k, true);
+    };
+    TCallOut enter;
+    enter.Code = [&](TObject*) { giveAway(); };
+    if (std::string(c.GivenAwayBy) == "L")
+      l->SetOnEnter(TNotifyEvent::Bind<&TCallOut::Entered>(&enter));
+    if (std::string(c.GivenAwayBy) == "M") m->After = giveAway;
+    focus(*l, true);
+    EXPECT_EQ(NamesOf(root->FocusedChildren), c.RootHeard);
+    EXPECT_EQ(NamesOf(m->FocusedChildren), c.MiddleHeard);
   }
 }
 

@@ -68,6 +68,7 @@ TEST_F(FormsNewestRequest, AShowOrHideReversedByUserCodeOnTheWayLeavesTheNewestS
       {"F's OnDeactivate shows it again", true, "F", "deactivate", Act::Show},
       {"the main form's activation shows F again", true, "M", "activate", Act::Show},
       {"F's OnHide shows it again", true, "F", "hide", Act::Show},
+      {"F's appearance, told as it shows, hides it", false, "F", "appearance", Act::Hide},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +103,13 @@ TEST_F(FormsNewestRequest, AShowOrHideReversedByUserCodeOnTheWayLeavesTheNewestS
     EXPECT_EQ(main->IsActivated(), !visible);
     // Only the request that stood told the world it was done.
     EXPECT_EQ(broadcasts, 1);
+    // The form's own show and hide events end on what stands.
+    const std::string journal = Take();
+    const size_t lastShow = journal.rfind("F:show"), lastHide = journal.rfind("F:hide");
+    ASSERT_TRUE(lastShow != std::string::npos || lastHide != std::string::npos);
+    EXPECT_EQ(
+        lastShow != std::string::npos && (lastHide == std::string::npos || lastShow > lastHide),
+        visible);
     shown.Unsubscribe();
     hidden.Unsubscribe();
     form.reset();

@@ -137,9 +137,12 @@ void TovAssetsManager::Remove(const TovAssetName& name) {
       if (!asset) continue;
       Free(asset);
       if (!guard.Alive()) return;
+      // A listener may free the manager: the later ones are handed no freed sender.
       TMessageManager::DefaultManager().Send(
-          this, TovAssetManagerAssetRemovedMessage{
-                    TovAsset::GenerateId(removed, TovPlatform(p), TovDeviceClass(d))});
+          this,
+          TovAssetManagerAssetRemovedMessage{
+              TovAsset::GenerateId(removed, TovPlatform(p), TovDeviceClass(d))},
+          guard);
       if (!guard.Alive()) return;
     }
   }
@@ -153,7 +156,7 @@ void TovAssetsManager::Remove(const TovAssetName& name, TovPlatform platform,
   TLivenessGuard guard(FLiveness);
   Free(TakeVariant(removed, platform, deviceClass));
   if (!guard.Alive()) return;
-  TMessageManager::DefaultManager().Send(this, TovAssetManagerAssetRemovedMessage{id});
+  TMessageManager::DefaultManager().Send(this, TovAssetManagerAssetRemovedMessage{id}, guard);
   if (!guard.Alive()) return;
   NotifyLinks(removed);
 }
@@ -208,7 +211,7 @@ bool TovAssetsManager::Rename(const TovAssetName& oldName, const TovAssetName& n
 void TovAssetsManager::Clear() {
   TLivenessGuard guard(FLiveness);
   if (FState == TovState::Running) {
-    TMessageManager::DefaultManager().Send(this, TovAssetManagerClearedMessage{});
+    TMessageManager::DefaultManager().Send(this, TovAssetManagerClearedMessage{}, guard);
     if (!guard.Alive()) return;
   }
   // The entries go first: links that re-resolve while the assets are freed

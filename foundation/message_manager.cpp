@@ -90,7 +90,8 @@ TMessageSubscription TMessageManager::SubscribeErased(const std::type_info& type
 }
 
 void TMessageManager::SendErased(const std::type_info& type, TObject* sender, const void* message,
-                                 const TLivenessGuard* about) {
+                                 const TLivenessGuard* about,
+                                 const std::function<bool()>* current) {
   // Both copies keep what a listener might end alive until the delivery is over.
   const std::shared_ptr<TState> state = FState;
   const auto list = state->Lists.find(type);
@@ -98,6 +99,8 @@ void TMessageManager::SendErased(const std::type_info& type, TObject* sender, co
   const std::vector<std::shared_ptr<TEntry>> snapshot(list->second.begin(), list->second.end());
   for (const auto& entry : snapshot) {
     if (about && !about->Alive()) return;
+    // Asked only of a live object: the question may read it.
+    if (current && !(*current)()) return;
     if (entry->Active) entry->Listener(sender, message);
   }
 }

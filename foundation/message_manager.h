@@ -74,14 +74,23 @@ class TMessageManager {
   /// it are not called.
   template <class Message>
   void Send(TObject* sender, const Message& message) {
-    SendErased(typeid(Message), sender, &message, nullptr);
+    SendErased(typeid(Message), sender, &message, nullptr, nullptr);
   }
   /// `Send` for a message about an object that a listener may free: once
   /// `about` says it is gone, the listeners left are not called, as they
   /// would be handed an object that no longer exists.
   template <class Message>
   void Send(TObject* sender, const Message& message, const TLivenessGuard& about) {
-    SendErased(typeid(Message), sender, &message, &about);
+    SendErased(typeid(Message), sender, &message, &about, nullptr);
+  }
+  /// The same for a message that a listener may also overtake (a form shown
+  /// that a listener hides again): once `current` says no, while `about` is
+  /// alive, the listeners left are not called, as they would be told of a
+  /// state that a newer message has told them of already.
+  template <class Message>
+  void Send(TObject* sender, const Message& message, const TLivenessGuard& about,
+            const std::function<bool()>& current) {
+    SendErased(typeid(Message), sender, &message, &about, &current);
   }
 
   /// The number of subscriptions to `Message`.
@@ -98,7 +107,7 @@ class TMessageManager {
   TMessageSubscription SubscribeErased(const std::type_info& type,
                                        messaging_detail::TErasedListener listener);
   void SendErased(const std::type_info& type, TObject* sender, const void* message,
-                  const TLivenessGuard* about);
+                  const TLivenessGuard* about, const std::function<bool()>* current);
   size_t SubscriberCountErased(const std::type_info& type) const;
 
   std::shared_ptr<messaging_detail::TState> FState;

@@ -75,6 +75,7 @@ void TovAnimation::Start() {
   // start would take the place of the first, which no cancel then reaches.
   if (FDestroying || TovAnimation::IsActive() || IsActive()) return;
   if (!gExecutor) throw EovException(SAnimationExecutorMissing);
+  ++FStarts;
   FIsStopped = false;
   FIsReversed = false;
   FRunCount = 0;
@@ -211,17 +212,27 @@ void TovAnimation::Finish() {
   FNextPassDue = false;
   if (std::exchange(FPassQueued, false)) TMainQueue::RemoveQueued(&FPassQueued);
   FFinishing = true;
+  // User code that starts the animation again makes a newer run, which
+  // finishes, tells the owner and is released in its turn: this finish
+  // neither tells of a run that goes on nor hands it to the pool.
+  const uint32_t run = FStarts;
+  const auto finishes = [&] {
+    if (!alive.Alive()) return false;
+    if (FStarts == run) return true;
+    FFinishing = false;
+    return false;
+  };
   // A control in its teardown may have freed what the final value goes to.
   if (FOptions.Contains(TovAnimationOption::AlwaysSetFinalValue) && !ControlIsDestroying()) {
     FIsReversed = false;
     SetFinalValue();
-    if (!alive.Alive()) return;
+    if (!finishes()) return;
   }
   DoFinish();
-  if (!alive.Alive()) return;
+  if (!finishes()) return;
   if (const TovCallback callback = FOnFinishCallback) {
     callback();
-    if (!alive.Alive()) return;
+    if (!finishes()) return;
   }
   FFinishing = false;
   SendToOwner(FOwner, AnimationFinishedMessage);

@@ -223,6 +223,9 @@ class TovAnimation : public TObject {
   /// Inside `Finish`, before the owner was told: an animation freed now never
   /// sends its finished message, so its group takes the removal for it.
   bool FFinishing = false;
+  /// Counts the starts, so that a finish learns of a new run begun by its
+  /// own call-outs.
+  uint32_t FStarts = 0;
   bool FDestroying = false;
   /// Inside `SetName`: an owner that keeps a list, not names, keeps the place.
   bool FRenaming = false;

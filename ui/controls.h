@@ -675,6 +675,9 @@ class TovControl : public TComponent,
   /// Counts the themes applied, so that one learns of a later one applied
   /// by its call-outs.
   uint32_t FThemeRequests = 0;
+  /// Counts the changes of position or size, so that `SetBounds` learns of a
+  /// later one made by its handlers.
+  uint32_t FBoundsRequests = 0;
   Owned<TovObservable<TovNotificationType>> FObservers;
   Owned<TovAnimationManager> FAnimationManager;
   Owned<TovPosition> FPosition;

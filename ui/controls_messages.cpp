@@ -82,12 +82,22 @@ void TovControl::HandleTouch(TovMessage<TovTouchMessageValue>& message) {
   message.Value.Handled = handled;
 }
 
+namespace {
+
+// Counts the focus changes the presentations report, so that a climb learns
+// that its user code moved the focus on.
+uint64_t gFocusChanges = 0;
+
+}  // namespace
+
 void TovControl::HandleFocusChanged(TovMessage<bool>& message) {
   const bool focused = message.Value;
+  const uint64_t change = ++gFocusChanges;
   TLivenessGuard alive(FLiveness);
   DoFocusChanged(focused);
-  // The enter handler may have freed the control or moved it.
-  if (alive.Alive() && focused && FParent) ClimbFocus(FParent, this);
+  // The enter handler may have freed the control or moved it, or given the
+  // focus to another control, whose own climb told the ancestors already.
+  if (alive.Alive() && focused && FParent && change == gFocusChanges) ClimbFocus(FParent, this);
 }
 
 void TovControl::HandleTap(TovMessage<void>& message) {
@@ -192,6 +202,9 @@ void TovControl::ClimbFocus(TovControl* ancestor, TovControl* child) {
   // to the new parent.
   std::optional<TLivenessGuard> childAlive;
   if (child) childAlive.emplace(child->FLiveness);
+  // A hook that moves the focus on ends the climb: the new holder's climb
+  // told the ancestors, and the old holder must not follow it.
+  const uint64_t change = gFocusChanges;
   while (ancestor) {
     TFocusStep step{ancestor, false, gFocusStep};
     {
@@ -202,7 +215,9 @@ void TovControl::ClimbFocus(TovControl* ancestor, TovControl* child) {
       gFocusStep = &step;
       const TLivenessGuard ancestorAlive(ancestor->FLiveness);
       ancestor->DoChildFocused(child);
-      if (!step.HandedOn || !ancestorAlive.Alive() || (childAlive && !childAlive->Alive())) return;
+      if (!step.HandedOn || !ancestorAlive.Alive() || (childAlive && !childAlive->Alive()) ||
+          change != gFocusChanges)
+        return;
     }
     ancestor = ancestor->FParent;
   }

@@ -41,20 +41,24 @@ void TovControl::SetBounds(const TRectF& bounds) {
                        !SameRelative(FSize->Height(), bounds.Height());
   if (!moves && !resizes) return;
   // Each handler may free the control: it goes on only while it is alive.
+  // One that moves or resizes it has made a newer request, which did its
+  // own steps: this one's size must not overwrite it.
+  const uint32_t request = ++FBoundsRequests;
   TLivenessGuard alive(FLiveness);
+  const auto current = [&] { return alive.Alive() && request == FBoundsRequests; };
   if (moves) {
     FPosition->SetPointFWithoutChange(bounds.Left, bounds.Top);
     DoPositionChanged();
-    if (!alive.Alive()) return;
+    if (!current()) return;
   }
   if (resizes) {
     FSize->SetSizeFWithoutChange(bounds.Width(), bounds.Height());
     DoResized();
-    if (!alive.Alive()) return;
+    if (!current()) return;
   }
   if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) {
     UpdateRelativePosition();
-    if (!alive.Alive()) return;
+    if (!current()) return;
   }
   RequestRealign();
 }

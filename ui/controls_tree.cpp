@@ -1,6 +1,7 @@
 // Controls: construction and teardown, the tree of children, the form link,
 // observers and the realign bracket.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -628,7 +629,21 @@ void TovControl::Notify(TObject* sender, TovNotificationType notificationType) {
   // An observer may free the control the notification is about (a child
   // removed, say): the observers after it are not handed it.
   TovControl* const about = sender ? dynamic_cast<TovControl*>(sender) : this;
-  FObservers->Notify(sender ? sender : this, notificationType, about ? &about->FLiveness : nullptr);
+  // An observer may also undo what the notification tells: put a child that
+  // was inserted elsewhere, or one that was removed back. That change told
+  // every observer itself, and the older notification must not follow it.
+  const auto inside = [this, about] { return about->FParent == this; };
+  std::function<bool()> current;
+  if (about && about != this) {
+    if ((notificationType == TovNotificationType::ChildInserted ||
+         notificationType == TovNotificationType::ChildIndexChanged) &&
+        inside())
+      current = inside;
+    else if (notificationType == TovNotificationType::ChildRemoved && !inside())
+      current = [inside] { return !inside(); };
+  }
+  FObservers->Notify(sender ? sender : this, notificationType, about ? &about->FLiveness : nullptr,
+                     current);
 }
 
 void TovControl::OnNotification(TObject* sender, TovNotificationType notificationType) {
@@ -667,6 +682,7 @@ void TovControl::RequestRealign() {
 
 void TovControl::PositionChanged(TObject* sender) {
   (void)sender;
+  ++FBoundsRequests;
   TLivenessGuard alive(FLiveness);
   if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
   if (!alive.Alive()) return;
@@ -681,6 +697,7 @@ void TovControl::RelativePositionChanged(TObject* sender) {
 
 void TovControl::SizeChanged(TObject* sender) {
   (void)sender;
+  ++FBoundsRequests;
   TLivenessGuard alive(FLiveness);
   if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
   if (!alive.Alive()) return;

@@ -110,8 +110,10 @@ void TovCustomForm::AfterConstruction() {
   if (!WhileAlive([this] { TovCustomLayout::AfterConstruction(); })) return;
   FormManager().AddForm(this);
   if (!WhileAlive([this] { DoCreate(); })) return;
+  // A listener may free the form: the later ones hear nothing of it.
   if (!WhileAlive([this] {
-        TMessageManager::DefaultManager().Send(this, TovAfterFormCreatedMessage{this});
+        const TLivenessGuard alive(FLiveness);
+        TMessageManager::DefaultManager().Send(this, TovAfterFormCreatedMessage{this}, alive);
       }))
     return;
   if (FIsMainFormOnStratup && !HasParent()) Show();
@@ -209,7 +211,11 @@ void TovCustomForm::Show() {
     return;
   if (!WhileRequested(request, true, [this] { DoShow(); })) return;
   if (!WhileRequested(request, true, [this] { FormManager().PushForm(this); })) return;
-  TMessageManager::DefaultManager().Send(this, TovAfterShowFormMessage{this});
+  // A listener may free the form, or hide it, which tells the later ones
+  // itself: they hear nothing more of this show.
+  const TLivenessGuard alive(FLiveness);
+  TMessageManager::DefaultManager().Send(this, TovAfterShowFormMessage{this}, alive,
+                                         [&] { return FVisibilityRequests == request; });
 }
 
 void TovCustomForm::Hide() {
@@ -226,7 +232,8 @@ void TovCustomForm::Hide() {
       }))
     return;
   if (!WhileRequested(request, false, [this] { DoHide(); })) return;
-  TMessageManager::DefaultManager().Send(this, TovAfterHideFormMessage{this});
+  TMessageManager::DefaultManager().Send(this, TovAfterHideFormMessage{this}, alive,
+                                         [&] { return FVisibilityRequests == request; });
 }
 
 TovFormCloseAction TovCustomForm::DoClose() {
@@ -248,8 +255,9 @@ void TovCustomForm::Close() {
     case TovFormCloseAction::Free:
       Hide();
       // Freed later on the main thread; a form freed elsewhere first leaves
-      // the pool as it goes, so it is never freed twice.
-      if (alive.Alive()) TovAutoreleasePool::Release(this);
+      // the pool as it goes, so it is never freed twice. One that the hide's
+      // handlers showed again is a newer request, which the free would undo.
+      if (alive.Alive() && !Visible()) TovAutoreleasePool::Release(this);
       return;
   }
   RaiseUnknownValue("TovFormCloseAction");

@@ -107,14 +107,18 @@ void TovCustomForm::DoCreate() {
 }
 
 void TovCustomForm::DoShow() {
+  // A handler that hides or shows the form anew made a newer request, which
+  // did its own steps: `OnShow` would tell of a show that no longer stands.
+  const uint64_t request = FVisibilityRequests;
   const TLivenessGuard alive(FLiveness);
+  const auto current = [&] { return alive.Alive() && FVisibilityRequests == request; };
   DoSafeAreaChanged(TovScreenManager::Main().SafeAreaPadding);
-  if (!alive.Alive()) return;
+  if (!current()) return;
   {
     const Owned<TovSystemAppearance> appearance = Make<TovSystemAppearance>();
     DoSystemAppearanceChanged(appearance.get());
   }
-  if (!alive.Alive()) return;
+  if (!current()) return;
   FOnShow(this);
 }
 

@@ -68,7 +68,8 @@ void TovSystemStatusBar::DoChanged() {
   TLivenessGuard alive(FLiveness);
   TovPersistent::DoChanged();
   if (!alive.Alive()) return;
-  TMessageManager::DefaultManager().Send(owner, TovSystemBarChangedMessage{this});
+  // A listener may free the bar with its form: the later ones hear nothing of it.
+  TMessageManager::DefaultManager().Send(owner, TovSystemBarChangedMessage{this}, alive);
 }
 
 }  // namespace ovr

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -93,7 +94,12 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
   /// `Notify` about a sender that an observer may free: `senderLiveness` is
   /// the sender's, and once the sender is gone the observers left hear
   /// nothing, as they would be handed an object that no longer exists.
-  void Notify(TObject* sender, T notificationType, TLiveness* senderLiveness) {
+  /// With `current`, asked after each observer while both live, the observers
+  /// left hear nothing once it says no: an observer undid what the
+  /// notification tells (moved the child back, say), and the later ones
+  /// heard that newer change already.
+  void Notify(TObject* sender, T notificationType, TLiveness* senderLiveness,
+              const std::function<bool()>& current = nullptr) {
     const auto found = FObservers.find(notificationType);
     if (found == FObservers.end()) return;
     const std::vector<std::pair<uint64_t, IOVRNotificationObserver<T>*>> snapshot(
@@ -108,6 +114,7 @@ class TovObservable : public TObject, public IOVRNotificationObservable<T> {
       if (!HoldsSubscription(observer, subscription, notificationType)) continue;
       observer->OnNotification(from, notificationType);
       if (!alive.Alive() || (senderAlive && !senderAlive->Alive())) return;
+      if (current && !current()) return;
     }
   }
 

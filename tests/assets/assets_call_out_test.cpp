@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/assets.h"
 #include "assets/assets_color.h"
 #include "assets/assets_factory.h"
+#include "foundation/message_manager.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/test_asset.h"
 
@@ -108,6 +110,66 @@ TEST_F(AssetsCallOutTest, SetColorWithoutChangeSurvivesAReleaseEventThatFreesThe
   // Letting go of A frees the link before its colour would be stored.
   link->SetColorWithoutChange(0xFF00FF00, "B");
   EXPECT_EQ(color->ClientsCount(), 0);
+}
+
+TEST_F(AssetsCallOutTest, ListenersAfterOneThatFreesTheManagerAreHandedNoFreedSender) {
+  // Two listeners of what a manager broadcasts: the first frees the manager,
+  // the second reads its sender.
+  struct TCase {
+    const char* Name;
+    std::function<void(TovAssetsManager&)> Act;
+  };
+  const TCase cases[] = {
+      {"a variant removed",
+       [](TovAssetsManager& m) {
+         m.Remove("A", TovPlatform::Universal, TovDeviceClass::Universal);
+       }},
+      {"a name removed", [](TovAssetsManager& m) { m.Remove(TovAssetName("A")); }},
+      {"cleared", [](TovAssetsManager& m) { m.Clear(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const bool firstFrees : {true, false}) {
+      SCOPED_TRACE(firstFrees ? "the first frees it" : "nobody frees it");
+      TovAssetsManager* manager = Make<TovAssetsManager>().release();
+      AddTestAsset(*manager, "A");
+      // The manager tells of its own clearing as it goes, while it is whole:
+      // only what the second hears once the free has returned is stale.
+      bool freeing = false, freed = false;
+      int heard = 0, stale = 0;
+      TMessageManager& messages = TMessageManager::DefaultManager();
+      const auto freeIt = [&](TObject* sender) {
+        if (!firstFrees || std::exchange(freeing, true) || sender != manager) return;
+        Free(manager);
+        freed = true;
+      };
+      const auto read = [&](TObject* sender) {
+        if (freed) {
+          ++stale;
+        } else if (sender == manager) {
+          heard +=
+              static_cast<int>(dynamic_cast<TovAssetsManager&>(*sender).GetAllAssets().size()) + 1;
+        }
+      };
+      std::vector<TMessageSubscription> tokens;
+      tokens.push_back(messages.Subscribe<TovAssetManagerAssetRemovedMessage>(
+          [&](TObject* sender, const TovAssetManagerAssetRemovedMessage&) { freeIt(sender); }));
+      tokens.push_back(messages.Subscribe<TovAssetManagerClearedMessage>(
+          [&](TObject* sender, const TovAssetManagerClearedMessage&) { freeIt(sender); }));
+      tokens.push_back(messages.Subscribe<TovAssetManagerAssetRemovedMessage>(
+          [&](TObject* sender, const TovAssetManagerAssetRemovedMessage&) { read(sender); }));
+      tokens.push_back(messages.Subscribe<TovAssetManagerClearedMessage>(
+          [&](TObject* sender, const TovAssetManagerClearedMessage&) { read(sender); }));
+      c.Act(*manager);
+      tokens.clear();
+      EXPECT_EQ(stale, 0);
+      EXPECT_EQ(freed, firstFrees);
+      if (!firstFrees) {
+        EXPECT_GT(heard, 0);
+        Free(manager);
+      }
+    }
+  }
 }
 
 // The link holds A; `rename` moves it to B, which is missing, so it resolves

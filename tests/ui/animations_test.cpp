@@ -310,6 +310,52 @@ TEST_F(TovAnimationTest, AFinishCallbackThatFreesTheAnimationEndsTheFinish) {
   EXPECT_EQ(TMainQueue::Count(), 0u);
 }
 
+TEST_F(TovAnimationTest, AFinishCallbackThatStartsTheAnimationAgainLeavesTheNewRunGoing) {
+  // The new run is the newest request: the finish that started it neither
+  // tells the owner of a run that goes on nor hands anything to the pool;
+  // the new run does both when it ends.
+  const struct {
+    const char* name;
+    TovAnimationOptions options;
+  } cases[] = {
+      {"released on finish", {O::ReleaseAnimationOnFinish}},
+      {"its control released on finish", {O::ReleaseControlOnFinish}},
+      {"kept", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool controlFreed = false;
+    TAnimatedControl* const control = Make<TAnimatedControl>(&controlFreed).release();
+    const Owned<TRecordingOwner> owner = Make<TRecordingOwner>("owner", &Journal);
+    TFakeAnimation* const a = NewAnimation("a", control).release();
+    bool animationFreed = false;
+    a->FreedFlag = &animationFreed;
+    a->SetOwner(owner.get());
+    a->SetOptions(c.options);
+    int finishes = 0;
+    a->SetOnFinishCallback([&] {
+      if (finishes++ == 0) a->Start();
+    });
+    a->Start();
+    Advance();
+    Take();
+    a->EndPass();
+    EXPECT_EQ(Take(), "a:finish");
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_FALSE(TovAutoreleasePool::Contains(a));
+    EXPECT_FALSE(TovAutoreleasePool::Contains(control));
+    Advance();
+    Take();
+    a->EndPass();
+    EXPECT_EQ(Take(), "a:finish, owner:3 a");
+    Drain();
+    EXPECT_EQ(animationFreed, c.options.Contains(O::ReleaseAnimationOnFinish));
+    EXPECT_EQ(controlFreed, c.options.Contains(O::ReleaseControlOnFinish));
+    if (!animationFreed) Free(a);
+    if (!controlFreed) Free(control);
+  }
+}
+
 TEST_F(TovAnimationTest, FreeingAnAnimationWithAPendingStartCancelsIt) {
   // A concrete animation may answer IsActive for its running pass only; the
   // pending start must still be withdrawn, or it runs on a freed object.

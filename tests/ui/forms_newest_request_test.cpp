@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/main_queue.h"
 #include "foundation/message_manager.h"
 #include "tests/ui/forms_fixture.h"
 #include "ui/form_manager.h"
+#include "ui/forms_types.h"
 
 namespace ovr::test {
 namespace {
@@ -66,6 +68,7 @@ TEST_F(FormsNewestRequest, AShowOrHideReversedByUserCodeOnTheWayLeavesTheNewestS
       {"F's OnDeactivate shows it again", true, "F", "deactivate", Act::Show},
       {"the main form's activation shows F again", true, "M", "activate", Act::Show},
       {"F's OnHide shows it again", true, "F", "hide", Act::Show},
+      {"F's appearance, told as it shows, hides it", false, "F", "appearance", Act::Hide},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,10 +103,51 @@ TEST_F(FormsNewestRequest, AShowOrHideReversedByUserCodeOnTheWayLeavesTheNewestS
     EXPECT_EQ(main->IsActivated(), !visible);
     // Only the request that stood told the world it was done.
     EXPECT_EQ(broadcasts, 1);
+    // The form's own show and hide events end on what stands.
+    const std::string journal = Take();
+    const size_t lastShow = journal.rfind("F:show"), lastHide = journal.rfind("F:hide");
+    ASSERT_TRUE(lastShow != std::string::npos || lastHide != std::string::npos);
+    EXPECT_EQ(
+        lastShow != std::string::npos && (lastHide == std::string::npos || lastShow > lastHide),
+        visible);
     shown.Unsubscribe();
     hidden.Unsubscribe();
     form.reset();
     main.reset();
+  }
+}
+
+TEST_F(FormsNewestRequest, AFormThatClosingFreesButAHandlerShowsAgainStays) {
+  // F, shown over the visible main form M, is closed with the action Free; a
+  // handler on the way of the hide shows it again, or nobody does.
+  const struct {
+    const char* name;
+    const char* form;
+    const char* event;  ///< "" for no handler
+  } cases[] = {
+      {"F's OnHide shows it again", "F", "hide"},
+      {"F's OnDeactivate shows it again", "F", "deactivate"},
+      {"the main form's activation shows F again", "M", "activate"},
+      {"nobody shows it again", "F", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<TovCustomForm> main = MakeForm("M");
+    TovCustomForm* const form = MakeForm("F").release();
+    TEventLog gone;
+    form->SetOnDestroy(gone.Handler());
+    form->Show();
+    form->SetDefaultCloseAction(TovFormCloseAction::Free);
+    if (*c.event) At(c.form, c.event, [form] { form->Show(); });
+    form->Close();
+    while (TMainQueue::Process()) {
+    }
+    const bool freed = !gone.Names.empty();
+    EXPECT_EQ(freed, !*c.event);
+    if (freed) continue;
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(FormManager().TopMost(), form);
+    Free(form);
   }
 }
 
@@ -127,6 +171,118 @@ TEST_F(FormsNewestRequest, AThemeSetAgainByItsOwnSettingsListenersIsTheOneBroadc
   EXPECT_EQ(form->ThemeName(), "Light");
   EXPECT_EQ(heard, (std::vector<TovThemeName>{"Light"}));
   themes.Unsubscribe();
+}
+
+TEST_F(FormsNewestRequest, ListenersAfterOneThatFreesOrReversesAFormHearNothingStaleOfIt) {
+  // Two listeners of what a form broadcasts: the first frees the form, or
+  // asks the opposite of what was broadcast; the second reads the form. It
+  // hears nothing of a form that went, nor a show or hide after the newer
+  // hide or show it heard already.
+  enum class Act { Free, Reverse, Nothing };
+  enum class Kind { Created, Shown, Hidden, StatusBar };
+  struct TCase {
+    const char* Name;
+    Kind Broadcast;
+    Act First;
+    std::vector<std::string> SecondHeard;
+  };
+  const TCase cases[] = {
+      {"made, freed", Kind::Created, Act::Free, {}},
+      {"shown, freed", Kind::Shown, Act::Free, {}},
+      {"hidden, freed", Kind::Hidden, Act::Free, {}},
+      {"its status bar changed, freed", Kind::StatusBar, Act::Free, {}},
+      {"shown, hidden again", Kind::Shown, Act::Reverse, {"F hidden"}},
+      {"hidden, shown again", Kind::Hidden, Act::Reverse, {"F shown"}},
+      {"made, nothing", Kind::Created, Act::Nothing, {"F made"}},
+      {"shown, nothing", Kind::Shown, Act::Nothing, {"F shown"}},
+      {"hidden, nothing", Kind::Hidden, Act::Nothing, {"F hidden"}},
+      {"its status bar changed, nothing", Kind::StatusBar, Act::Nothing, {"F bar"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TovCustomForm> main = MakeForm("M");
+    TovCustomForm* form = nullptr;
+    if (c.Broadcast != Kind::Created) {
+      form = MakeForm("F").release();
+      if (c.Broadcast == Kind::Hidden) form->Show();
+    }
+    std::vector<std::string> heard;
+    // The form a broadcast is about, or null for another form's.
+    const auto about = [&](TObject* value) -> TovCustomForm* {
+      auto* const found = dynamic_cast<TovCustomForm*>(value);
+      return found && found != main.get() ? found : nullptr;
+    };
+    const auto first = [&](TovCustomForm* of) {
+      if (c.First == Act::Free) Free(of);
+      if (c.First != Act::Reverse) return;
+      if (of->Visible())
+        of->Hide();
+      else
+        of->Show();
+    };
+    const auto second = [&](TovCustomForm* of, const char* what) {
+      heard.push_back(of->Name() + " " + what);
+    };
+    TMessageManager& messages = TMessageManager::DefaultManager();
+    // Each broadcast type with a listener that acts once and one that reads.
+    bool acted = false;
+    const auto once = [&](TovCustomForm* of) {
+      if (of && !std::exchange(acted, true)) first(of);
+    };
+    std::vector<TMessageSubscription> tokens;
+    tokens.push_back(messages.Subscribe<TovAfterFormCreatedMessage>(
+        [&](TObject*, const TovAfterFormCreatedMessage& m) {
+          if (c.Broadcast == Kind::Created) {
+            // Named as it comes, so that the reader can tell it.
+            if (auto* of = about(m.Value)) of->SetName("F");
+            once(about(m.Value));
+          }
+        }));
+    tokens.push_back(messages.Subscribe<TovAfterShowFormMessage>(
+        [&](TObject*, const TovAfterShowFormMessage& m) {
+          if (c.Broadcast == Kind::Shown) once(about(m.Value));
+        }));
+    tokens.push_back(messages.Subscribe<TovAfterHideFormMessage>(
+        [&](TObject*, const TovAfterHideFormMessage& m) {
+          if (c.Broadcast == Kind::Hidden) once(about(m.Value));
+        }));
+    tokens.push_back(messages.Subscribe<TovSystemBarChangedMessage>(
+        [&](TObject* sender, const TovSystemBarChangedMessage&) { once(about(sender)); }));
+    tokens.push_back(messages.Subscribe<TovAfterFormCreatedMessage>(
+        [&](TObject*, const TovAfterFormCreatedMessage& m) {
+          if (auto* of = about(m.Value)) second(of, "made");
+        }));
+    tokens.push_back(messages.Subscribe<TovAfterShowFormMessage>(
+        [&](TObject*, const TovAfterShowFormMessage& m) {
+          if (auto* of = about(m.Value)) second(of, "shown");
+        }));
+    tokens.push_back(messages.Subscribe<TovAfterHideFormMessage>(
+        [&](TObject*, const TovAfterHideFormMessage& m) {
+          if (auto* of = about(m.Value)) second(of, "hidden");
+        }));
+    tokens.push_back(messages.Subscribe<TovSystemBarChangedMessage>(
+        [&](TObject* sender, const TovSystemBarChangedMessage& m) {
+          // The bar is the form's: it went with a freed form.
+          if (auto* of = about(sender)) second(of, m.Value ? "bar" : "?");
+        }));
+    switch (c.Broadcast) {
+      case Kind::Created:
+        form = Make<TovCustomForm>(nullptr).release();
+        break;
+      case Kind::Shown:
+        form->Show();
+        break;
+      case Kind::Hidden:
+        form->Hide();
+        break;
+      case Kind::StatusBar:
+        form->SystemStatusBar()->SetBackgroundColor(0xFF112233);
+        break;
+    }
+    tokens.clear();
+    EXPECT_EQ(heard, c.SecondHeard);
+    if (c.First != Act::Free) Free(form);
+  }
 }
 
 TEST_F(FormsNewestRequest, AToolbarThatCannotTellOfItsGoingIsRefusedBeforeAnythingChanges) {

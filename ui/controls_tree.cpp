@@ -40,6 +40,7 @@ class TLeaving {
 
 TovControl::~TovControl() {
   ForgetPendingFree();
+  ForgetToldOrder();
   LinkForm(nullptr);
   ForgetFormLinks();
   std::replace(gLeaving.begin(), gLeaving.end(), this, static_cast<TovControl*>(nullptr));
@@ -278,7 +279,7 @@ void TovControl::SetParent(TovControl* parent) {
 void TovControl::TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAlive,
                             TovControl* parent, const TLivenessGuard* newAlive) {
   TLivenessGuard alive(FLiveness);
-  SendMessage(TovControlMessage::Parent, parent);
+  TellParent(parent);
   if (!alive.Alive()) return;
   TovControl* form = nullptr;
   if (FParent) form = Supports<IOVRForm>(FParent) ? FParent : FParent->FForm;
@@ -352,19 +353,37 @@ void TovControl::SetIndex(int32_t index) {
       // tree has the last word: the move ends as that removal.
       if (requests != FParentRequests)
         return TellPlaced(parentAlive.Alive() ? parent : nullptr, &parentAlive, nullptr, nullptr);
-      if (!parentAlive.Alive() || parent->IsTearingDown() || IsChild(parent)) return LostParent();
+      if (!parentAlive.Alive()) return LostParent();
+      // The handlers hung the parent below the control, or began to free it:
+      // the control stays out, and its presentation and the parent hear it.
+      if (parent->IsTearingDown() || IsChild(parent))
+        return TellPlaced(parent, &parentAlive, nullptr, nullptr);
       FParent = parent;
       parent->DoInsertControl(this, target);
       // The hook may free either side or move the control on.
       if (!alive.Alive()) return;
       if (!parentAlive.Alive()) return FParent == parent ? LostParent() : void();
       if (FParent != parent) return;
+      // User code run while the control stood outside the list may have
+      // linked the parent to another form, which the parent's walk could
+      // not pass on to it.
+      if (TovControl* const form = Supports<IOVRForm>(parent) ? parent : parent->FForm;
+          form != FForm) {
+        SetForm(form);
+        if (!alive.Alive() || FParent != parent) return;
+      }
+      // That code found a form without a parent, which may have shown itself
+      // as a form of its own then: back in the list, it hears of its parent
+      // as a form given one does, and leaves the form stack.
+      if (Supports<IOVRForm>(this)) {
+        DoParentChanged();
+        if (!alive.Alive() || FParent != parent) return;
+      }
       FlexManager().SynchronizeTreeFor(this, true);
       if (!alive.Alive()) return;
       // A move asked for meanwhile told the presentation its own place, after
       // this one was taken: the older index would overwrite it.
-      if (placement == FPlacements && FParent == parent)
-        SendMessage(TovControlMessage::Index, index);
+      if (placement == FPlacements && FParent == parent) TellIndex(index);
       if (!alive.Alive() || !parentAlive.Alive() || parent->IsDestroying()) return;
       parent->Notify(this, TovNotificationType::ChildIndexChanged);
     }();
@@ -372,6 +391,7 @@ void TovControl::SetIndex(int32_t index) {
     if (alive.Alive()) EndUpdate();
     throw;
   }
+  if (parentAlive.Alive()) parent->TellOrder();
   if (alive.Alive()) EndUpdate();
 }
 

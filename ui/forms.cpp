@@ -190,10 +190,10 @@ void TovCustomForm::Loaded() {
   TovCustomLayout::Loaded();
   // A root read from a stream (a copy) shows itself as the process's first
   // form before the stream's properties come: a stream that hides it has the
-  // last word, and a hidden form must not stay stacked and active.
+  // last word, and a hidden form must not stay stacked and active, at the
+  // bottom of the stack too.
   if (!alive.Alive() || Visible()) return;
-  TovFormManager& manager = FormManager();
-  if (manager.TopMost() == this || manager.GetFormBehind(this)) Hide();
+  if (FormManager().IsStacked(this)) Hide();
 }
 
 // --- Show, hide, close -----------------------------------------------------------

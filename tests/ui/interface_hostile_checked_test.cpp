@@ -660,13 +660,7 @@ void FreeAll(TWorld& world) {
   }
 }
 
-// Off until every world it builds passes its checks: it still finds children
-// whose presentations were told another order (seed 22: a new index sent as
-// an insertion point into a list that user code shortened after the move),
-// and controls whose last theme message is not their form's (seed 189).
-// KESTRIN_HOSTILE_SEED=22 with --gtest_also_run_disabled_tests replays the
-// first.
-TEST_F(InterfaceHostileChecked, DISABLED_EveryStepLeavesTheWorldAsItsPresentationsWereTold) {
+TEST_F(InterfaceHostileChecked, EveryStepLeavesTheWorldAsItsPresentationsWereTold) {
   test::RunHostileSequences("checked interface", 150, [this](uint64_t seed) {
     const test::TWatchdog watchdog("hostile interface, seed " + std::to_string(seed),
                                    std::chrono::seconds(60));

@@ -661,7 +661,7 @@ void FreeAll(TWorld& world) {
 }
 
 TEST_F(InterfaceHostileChecked, EveryStepLeavesTheWorldAsItsPresentationsWereTold) {
-  test::RunHostileSequences("checked interface", 1000, [this](uint64_t seed) {
+  test::RunHostileSequences("checked interface", 2000, [this](uint64_t seed) {
     const test::TWatchdog watchdog("hostile interface, seed " + std::to_string(seed),
                                    std::chrono::seconds(60));
     TWorld world(seed);

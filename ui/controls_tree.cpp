@@ -223,7 +223,7 @@ void TovControl::SetParent(TovControl* parent) {
   // walk over its children has passed, or the control is about to go.
   if (parent && (IsTearingDown() || parent->IsTearingDown()))
     throw EovException(Format(SControlDestroying, (IsTearingDown() ? this : parent)->ToString()));
-  ++FPlacements;
+  const uint32_t placement = ++FPlacements;
   TLivenessGuard alive(FLiveness);
   TovControl* const oldParent = FParent;
   std::optional<TLivenessGuard> oldAlive, newAlive;
@@ -267,7 +267,9 @@ void TovControl::SetParent(TovControl* parent) {
     if (!alive.Alive()) return;
     if (!newAlive->Alive() || FParent != parent) {
       // A parent freed without having taken the control in left it no way out.
-      if (FParent == parent) LostParent();
+      // By the count of moves too: a new control made where the freed
+      // parent lived, which a handler moved this one into, has its address.
+      if (FParent == parent && placement == FPlacements) LostParent();
       if (alive.Alive() && oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
         oldParent->Notify(this, TovNotificationType::ChildRemoved);
       return;
@@ -362,7 +364,8 @@ void TovControl::SetIndex(int32_t index) {
       parent->DoInsertControl(this, target);
       // The hook may free either side or move the control on.
       if (!alive.Alive()) return;
-      if (!parentAlive.Alive()) return FParent == parent ? LostParent() : void();
+      if (!parentAlive.Alive())
+        return FParent == parent && placement == FPlacements ? LostParent() : void();
       if (FParent != parent) return;
       // User code run while the control stood outside the list may have
       // linked the parent to another form, which the parent's walk could

@@ -187,5 +187,38 @@ TEST_F(ControlsToldOrder, APresentationEndsWithTheListsOrderWhateverAMovesCallOu
   }
 }
 
+TEST_F(ControlsToldOrder, AChildMovedIntoANewBoxWhereItsFreedParentLivedStaysInIt) {
+  // The box's insertion hook takes the child out, frees the box and puts
+  // the child in a new box of the same class, which the allocator may place
+  // where the freed one lived: the move that called the hook ends quietly.
+  for (const bool reindex : {false, true}) {
+    SCOPED_TRACE(reindex ? "a new index" : "joining");
+    Owned<TTestControl> owned = MakeControl("C");
+    TTestControl* const child = owned.get();
+    TMoveTrap* const box = MakeControl<TMoveTrap>("Box").release();
+    if (reindex) {
+      child->SetParent(box);
+      AddChild(*box, "A");
+    }
+    TMoveTrap* fresh = nullptr;
+    box->Trap = [&](const std::string& hook, TovControl* handed) {
+      if (hook != "insert" || handed != child || fresh) return;
+      child->SetParent(nullptr);
+      Free(box);
+      fresh = MakeControl<TMoveTrap>("Fresh").release();
+      child->SetParent(fresh);
+    };
+    if (reindex)
+      child->SetIndex(2);
+    else
+      child->SetParent(box);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(child->Parent(), fresh);
+    EXPECT_EQ(NamesOf(*fresh), std::vector<std::string>{"C"});
+    (void)owned.release();
+    Free(fresh);
+  }
+}
+
 }  // namespace
 }  // namespace ovr::test

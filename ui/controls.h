@@ -629,6 +629,23 @@ class TovControl : public TComponent,
   /// a place taken, then lays the control out; the guards watch the parents.
   void TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAlive, TovControl* parent,
                   const TLivenessGuard* newAlive);
+  // What the presentations were told of the tree. Each child's presentation
+  // takes the place it is told among the children its parent's presentation
+  // holds, which differ from the list while user code runs between a change
+  // of the list and its message: a new index is told against what they hold.
+  /// Sends the parent message, and the control takes its place among those
+  /// the new parent's presentation holds: after the nearest sibling before
+  /// it in the list that it holds.
+  void TellParent(TovControl* parent);
+  /// Sends the index message for a move the caller asked as `index`.
+  void TellIndex(int32_t index);
+  /// The place the control takes among those `parent`'s presentation holds.
+  size_t HeldPlace(const TovControl& parent) const;
+  /// After a move that ran user code: a child told its place meanwhile may
+  /// have taken it beside the mover's old place, which the presentation
+  /// held then; each child out of step is told its index anew.
+  void TellOrder();
+  void ForgetToldOrder() noexcept;
   // The list of detached controls waiting to be freed (deep trees): join
   // it, leave it as the control goes, free from it while the nesting allows.
   void PendFree() noexcept;
@@ -663,6 +680,10 @@ class TovControl : public TComponent,
   /// code can free a form while controls outside its tree still name it.
   std::unordered_set<TovControl*> FFormLinks;
   std::vector<TovControl*> FControls;  ///< not owned: `DeleteControls` frees them
+  /// The parent the presentation was last told of, and the children told
+  /// of this control as their parent, in the order their presentations hold.
+  TovControl* FToldParent = nullptr;       ///< not owned
+  std::vector<TovControl*> FToldControls;  ///< not owned
   /// The child `DeleteControls` has taken out of `FControls` and lets go of.
   TovControl* FDeletedChild = nullptr;
   /// Its place on the list of controls waiting to be freed, plus one; or 0.

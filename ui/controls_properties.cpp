@@ -1,5 +1,6 @@
 // Controls: geometry, the property setters with the messages they send, the
-// stored tests and the saved size that streams carry.
+// change callbacks of the settings objects, the stored tests and the saved
+// size that streams carry.
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -352,6 +353,66 @@ void TovControl::ReadSavedWidth(TReader& reader) {
 void TovControl::ReadSavedHeight(TReader& reader) {
   FSize->SetHeightWithoutChange(reader.ReadSingle());
   FSize->StoreHeight();
+}
+
+// Change callbacks of the settings objects
+
+void TovControl::PositionChanged(TObject* sender) {
+  (void)sender;
+  ++FBoundsRequests;
+  TLivenessGuard alive(FLiveness);
+  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
+  if (!alive.Alive()) return;
+  RequestRealign();
+  if (alive.Alive()) DoPositionChanged();
+}
+
+void TovControl::RelativePositionChanged(TObject* sender) {
+  (void)sender;
+  if (FPositionMode == TovPositionMode::Absolute) RequestRealign();
+}
+
+void TovControl::SizeChanged(TObject* sender) {
+  (void)sender;
+  ++FBoundsRequests;
+  TLivenessGuard alive(FLiveness);
+  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
+  if (!alive.Alive()) return;
+  RequestRealign();
+  if (alive.Alive()) DoResized();
+}
+
+void TovControl::LayoutSettingChanged(TObject* sender) {
+  (void)sender;
+  RequestRealign();
+}
+
+void TovControl::UpdateRelativePosition() {
+  if (FPositionMode != TovPositionMode::Absolute || !FRelativePosition || !FPosition || !FSize)
+    return;
+  using TValue = TovRelativePosition::TovValueType;
+  const TovRelativePosition::TovValueTypes defined = FRelativePosition->DefinedValues();
+  // The parent's size is asked of its presentation, which runs user code:
+  // asked before the batch begins.
+  TSizeF parentSize;
+  if (FParent && (defined.Contains(TValue::Right) || defined.Contains(TValue::Bottom))) {
+    TLivenessGuard alive(FLiveness);
+    const TRectF bounds = FParent->Bounds();
+    if (!alive.Alive() || !FParent) return;
+    parentSize = {bounds.Width(), bounds.Height()};
+  }
+  const bool hasParent = FParent != nullptr;
+  const TPointF position = FPosition->ToPointF();
+  const TSizeF size = FSize->ToSizeF();
+  BatchUpdate(*FRelativePosition, [&] {
+    if (defined.Contains(TValue::Left)) FRelativePosition->SetLeft(position.X);
+    if (defined.Contains(TValue::Top)) FRelativePosition->SetTop(position.Y);
+    if (!hasParent) return;
+    if (defined.Contains(TValue::Right))
+      FRelativePosition->SetRight(parentSize.cx - (position.X + size.cx));
+    if (defined.Contains(TValue::Bottom))
+      FRelativePosition->SetBottom(parentSize.cy - (position.Y + size.cy));
+  });
 }
 
 }  // namespace ovr

@@ -41,6 +41,7 @@ class TLeaving {
 
 TovControl::~TovControl() {
   ForgetPendingFree();
+  ForgetToldOrder();
   LinkForm(nullptr);
   ForgetFormLinks();
   std::replace(gLeaving.begin(), gLeaving.end(), this, static_cast<TovControl*>(nullptr));
@@ -223,7 +224,7 @@ void TovControl::SetParent(TovControl* parent) {
   // walk over its children has passed, or the control is about to go.
   if (parent && (IsTearingDown() || parent->IsTearingDown()))
     throw EovException(Format(SControlDestroying, (IsTearingDown() ? this : parent)->ToString()));
-  ++FPlacements;
+  const uint32_t placement = ++FPlacements;
   TLivenessGuard alive(FLiveness);
   TovControl* const oldParent = FParent;
   std::optional<TLivenessGuard> oldAlive, newAlive;
@@ -267,7 +268,9 @@ void TovControl::SetParent(TovControl* parent) {
     if (!alive.Alive()) return;
     if (!newAlive->Alive() || FParent != parent) {
       // A parent freed without having taken the control in left it no way out.
-      if (FParent == parent) LostParent();
+      // By the count of moves too: a new control made where the freed
+      // parent lived, which a handler moved this one into, has its address.
+      if (FParent == parent && placement == FPlacements) LostParent();
       if (alive.Alive() && oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
         oldParent->Notify(this, TovNotificationType::ChildRemoved);
       return;
@@ -279,7 +282,7 @@ void TovControl::SetParent(TovControl* parent) {
 void TovControl::TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAlive,
                             TovControl* parent, const TLivenessGuard* newAlive) {
   TLivenessGuard alive(FLiveness);
-  SendMessage(TovControlMessage::Parent, parent);
+  TellParent(parent);
   if (!alive.Alive()) return;
   TovControl* form = nullptr;
   if (FParent) form = Supports<IOVRForm>(FParent) ? FParent : FParent->FForm;
@@ -353,19 +356,38 @@ void TovControl::SetIndex(int32_t index) {
       // tree has the last word: the move ends as that removal.
       if (requests != FParentRequests)
         return TellPlaced(parentAlive.Alive() ? parent : nullptr, &parentAlive, nullptr, nullptr);
-      if (!parentAlive.Alive() || parent->IsTearingDown() || IsChild(parent)) return LostParent();
+      if (!parentAlive.Alive()) return LostParent();
+      // The handlers hung the parent below the control, or began to free it:
+      // the control stays out, and its presentation and the parent hear it.
+      if (parent->IsTearingDown() || IsChild(parent))
+        return TellPlaced(parent, &parentAlive, nullptr, nullptr);
       FParent = parent;
       parent->DoInsertControl(this, target);
       // The hook may free either side or move the control on.
       if (!alive.Alive()) return;
-      if (!parentAlive.Alive()) return FParent == parent ? LostParent() : void();
+      if (!parentAlive.Alive())
+        return FParent == parent && placement == FPlacements ? LostParent() : void();
       if (FParent != parent) return;
+      // User code run while the control stood outside the list may have
+      // linked the parent to another form, which the parent's walk could
+      // not pass on to it.
+      if (TovControl* const form = Supports<IOVRForm>(parent) ? parent : parent->FForm;
+          form != FForm) {
+        SetForm(form);
+        if (!alive.Alive() || FParent != parent) return;
+      }
+      // That code found a form without a parent, which may have shown itself
+      // as a form of its own then: back in the list, it hears of its parent
+      // as a form given one does, and leaves the form stack.
+      if (Supports<IOVRForm>(this)) {
+        DoParentChanged();
+        if (!alive.Alive() || FParent != parent) return;
+      }
       FlexManager().SynchronizeTreeFor(this, true);
       if (!alive.Alive()) return;
       // A move asked for meanwhile told the presentation its own place, after
       // this one was taken: the older index would overwrite it.
-      if (placement == FPlacements && FParent == parent)
-        SendMessage(TovControlMessage::Index, index);
+      if (placement == FPlacements && FParent == parent) TellIndex(index);
       if (!alive.Alive() || !parentAlive.Alive() || parent->IsDestroying()) return;
       parent->Notify(this, TovNotificationType::ChildIndexChanged);
     }();
@@ -373,6 +395,7 @@ void TovControl::SetIndex(int32_t index) {
     if (alive.Alive()) EndUpdate();
     throw;
   }
+  if (parentAlive.Alive()) parent->TellOrder();
   if (alive.Alive()) EndUpdate();
 }
 
@@ -676,66 +699,6 @@ void TovControl::Realign() {
 
 void TovControl::RequestRealign() {
   if (CanRealign()) FlexManager().ApplyControlSettings(this, true);
-}
-
-// Change callbacks of the settings objects
-
-void TovControl::PositionChanged(TObject* sender) {
-  (void)sender;
-  ++FBoundsRequests;
-  TLivenessGuard alive(FLiveness);
-  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
-  if (!alive.Alive()) return;
-  RequestRealign();
-  if (alive.Alive()) DoPositionChanged();
-}
-
-void TovControl::RelativePositionChanged(TObject* sender) {
-  (void)sender;
-  if (FPositionMode == TovPositionMode::Absolute) RequestRealign();
-}
-
-void TovControl::SizeChanged(TObject* sender) {
-  (void)sender;
-  ++FBoundsRequests;
-  TLivenessGuard alive(FLiveness);
-  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
-  if (!alive.Alive()) return;
-  RequestRealign();
-  if (alive.Alive()) DoResized();
-}
-
-void TovControl::LayoutSettingChanged(TObject* sender) {
-  (void)sender;
-  RequestRealign();
-}
-
-void TovControl::UpdateRelativePosition() {
-  if (FPositionMode != TovPositionMode::Absolute || !FRelativePosition || !FPosition || !FSize)
-    return;
-  using TValue = TovRelativePosition::TovValueType;
-  const TovRelativePosition::TovValueTypes defined = FRelativePosition->DefinedValues();
-  // The parent's size is asked of its presentation, which runs user code:
-  // asked before the batch begins.
-  TSizeF parentSize;
-  if (FParent && (defined.Contains(TValue::Right) || defined.Contains(TValue::Bottom))) {
-    TLivenessGuard alive(FLiveness);
-    const TRectF bounds = FParent->Bounds();
-    if (!alive.Alive() || !FParent) return;
-    parentSize = {bounds.Width(), bounds.Height()};
-  }
-  const bool hasParent = FParent != nullptr;
-  const TPointF position = FPosition->ToPointF();
-  const TSizeF size = FSize->ToSizeF();
-  BatchUpdate(*FRelativePosition, [&] {
-    if (defined.Contains(TValue::Left)) FRelativePosition->SetLeft(position.X);
-    if (defined.Contains(TValue::Top)) FRelativePosition->SetTop(position.Y);
-    if (!hasParent) return;
-    if (defined.Contains(TValue::Right))
-      FRelativePosition->SetRight(parentSize.cx - (position.X + size.cx));
-    if (defined.Contains(TValue::Bottom))
-      FRelativePosition->SetBottom(parentSize.cy - (position.Y + size.cy));
-  });
 }
 
 }  // namespace ovr

@@ -56,6 +56,10 @@ IOVRManagedForm* TovFormManager::GetFormBehind(const IOVRManagedForm* form) cons
   return *std::prev(found);
 }
 
+bool TovFormManager::IsStacked(const IOVRManagedForm* form) const noexcept {
+  return std::find(FStack.begin(), FStack.end(), form) != FStack.end();
+}
+
 IOVRManagedForm* TovFormManager::PreviousTopMost() const noexcept {
   return GetFormBehind(TopMost());
 }

@@ -73,6 +73,8 @@ class TovFormManager : public TObject, public IOVRNotificationObserver<TovNotifi
   /// The form below `form` on the stack; null when `form` is the bottom form
   /// or not on the stack.
   IOVRManagedForm* GetFormBehind(const IOVRManagedForm* form) const noexcept;
+  /// The form is on the stack, at any height.
+  bool IsStacked(const IOVRManagedForm* form) const noexcept;
   /// `GetFormBehind(TopMost())`.
   IOVRManagedForm* PreviousTopMost() const noexcept;
   /// The stack entry at `index`, bottom first; EListError "List index out of

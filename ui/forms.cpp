@@ -90,12 +90,10 @@ void TovCustomForm::ConstructForm() {
   BackgroundLink()->SetDefault("Theme", "Background");
   FSystemStatusBar = Make<TovSystemStatusBar>(
       this, TNotifyEvent::Bind<&TovCustomForm::SystemStatusBarChanged>(this));
+  // The sides come from the presentation, whose answers run user code: what
+  // that code sets (a theme, say) stays, as the other settings start with
+  // their initial values already.
   FSavedFrame = TRectF{0, 0, Width(), Height()};
-  FFullScreen = true;
-  FTransparent = false;
-  FThemeName.clear();
-  FCloseOnHardwareBack = true;
-  FDefaultCloseAction = TovFormCloseAction::Hide;
   if (ClassInfo() != &TovCustomForm::StaticClassInfo &&
       !ComponentState().Contains(TComponentStateFlag::Designing)) {
     // No lock around the read: forms are made on the main thread only, so a
@@ -135,11 +133,20 @@ void TovCustomForm::Teardown() noexcept {
   // The dying form is deactivated and the form below it activated; their
   // handlers' exceptions stay with the application.
   FormManager().PopForm(this);
+  ForgetToolbar();
+  TovCustomLayout::Teardown();
+}
+
+void TovCustomForm::AbortConstruction() noexcept {
+  ForgetToolbar();
+  TovCustomLayout::AbortConstruction();
+}
+
+void TovCustomForm::ForgetToolbar() noexcept {
   // The toolbar outlives the form here: it would tell its destruction to it.
   if (auto* toolbar = std::exchange(FToolBarObservable, nullptr))
     toolbar->UnsubscribeOnNotification(this, TovNotificationType::Destroying);
   FToolBar = nullptr;
-  TovCustomLayout::Teardown();
 }
 
 // --- End of loading --------------------------------------------------------------
@@ -185,10 +192,10 @@ void TovCustomForm::Loaded() {
   TovCustomLayout::Loaded();
   // A root read from a stream (a copy) shows itself as the process's first
   // form before the stream's properties come: a stream that hides it has the
-  // last word, and a hidden form must not stay stacked and active.
+  // last word, and a hidden form must not stay stacked and active, at the
+  // bottom of the stack too.
   if (!alive.Alive() || Visible()) return;
-  TovFormManager& manager = FormManager();
-  if (manager.TopMost() == this || manager.GetFormBehind(this)) Hide();
+  if (FormManager().IsStacked(this)) Hide();
 }
 
 // --- Show, hide, close -----------------------------------------------------------

@@ -159,6 +159,9 @@ class TovCustomForm : public TovCustomLayout,
   void AfterConstruction() override;
   /// Leaves the form manager's list of all forms.
   void BeforeDestruction() noexcept override;
+  /// A making that fails lets go of the toolbar that user code gave the
+  /// form meanwhile.
+  void AbortConstruction() noexcept override;
   /// Full-screen size from the presentation, the descendants' settings and
   /// their layout roots, then the control's own end of loading; a form that
   /// showed itself before the stream hid it is hidden.
@@ -315,6 +318,9 @@ class TovCustomForm : public TovCustomLayout,
   /// The screen and keyboard subscriptions end, the form leaves the stack and
   /// its toolbar, then the layout's teardown.
   void Teardown() noexcept override;
+  /// Lets go of the toolbar: it outlives the form, and its observers would
+  /// name it.
+  void ForgetToolbar() noexcept;
   void Notification(TComponent* component, TOperation operation) noexcept override;
   void ValidateRename(TComponent* component, const std::string& currentName,
                       const std::string& newName) override;

@@ -353,5 +353,104 @@ TEST_F(FormsNewestRequest, AFormShownWhileItWasMadeLeavesTheStackWhenTheMakingFa
   }
 }
 
+/// A form whose first size query while it is made runs a test's code.
+class TAskedWhileMade : public TInnerForm {
+ public:
+  using TInnerForm::TInnerForm;
+  static inline std::function<void(TovForm& self)> During;
+
+ protected:
+  void DoAdjustBounds(TRectF& bounds) override {
+    TInnerForm::DoAdjustBounds(bounds);
+    if (const auto during = std::exchange(During, nullptr)) during(*this);
+  }
+};
+
+TEST_F(FormsNewestRequest, AFormsMakingKeepsWhatItsCallOutsSetAndLetsGoOfItsToolbarWhenItFails) {
+  // The first size query sets a theme and a toolbar; then the making goes
+  // on, or fails. The toolbar is freed last: it tells its going to those
+  // still observing it.
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "fails" : "goes on");
+    Owned<TToolBarControl> toolbar = MakeControl<TToolBarControl>("T");
+    TAskedWhileMade::During = [&](TovForm& self) {
+      self.SetThemeName("Light");
+      self.SetToolbar(toolbar.get());
+      if (fails) throw EovException("no");
+    };
+    Owned<TAskedWhileMade> form;
+    try {
+      form = Make<TAskedWhileMade>(nullptr);
+    } catch (const EovException&) {
+    }
+    TAskedWhileMade::During = nullptr;
+    ASSERT_EQ(form == nullptr, fails);
+    if (form) {
+      EXPECT_EQ(form->ThemeName(), "Light");
+      EXPECT_EQ(form->Toolbar(), static_cast<IOVRToolBar*>(toolbar.get()));
+    }
+    toolbar.reset();
+    if (form) {
+      EXPECT_EQ(form->Toolbar(), nullptr);
+    }
+  }
+}
+
+/// A container whose removal hook runs a test's code after the base.
+class TRemovalTrap : public TTestContainer {
+ public:
+  using TTestContainer::TTestContainer;
+  std::function<void(TovControl* child)> Removed;
+
+ protected:
+  void DoRemoveControl(TovControl* child) override {
+    TTestContainer::DoRemoveControl(child);
+    if (const auto removed = std::exchange(Removed, nullptr)) removed(child);
+  }
+};
+
+TEST_F(FormsNewestRequest, AFormShownWhileANewIndexTakesItOutOfItsPlaceLeavesTheStackWhenBack) {
+  // Outside its parent's list for the move, the nested form has no parent:
+  // showing it then stacks it as a form of its own.
+  Owned<TovCustomForm> main = MakeForm("M");
+  Owned<TRemovalTrap> box = MakeControl<TRemovalTrap>("Box");
+  TovCustomForm* nested = MakeForm("F").release();
+  nested->SetParent(box.get());
+  AddChild(*box, "A");
+  box->Removed = [&](TovControl* child) {
+    if (child == nested) nested->Show();
+  };
+  nested->SetIndex(2);
+  EXPECT_EQ(nested->Parent(), box.get());
+  EXPECT_EQ(nested->Index(), 1);
+  EXPECT_EQ(FormManager().VisibleFormsCount(), 1);
+  EXPECT_EQ(FormManager().TopMost(), main.get());
+}
+
+TEST_F(FormsNewestRequest, ACopyThatItsStreamHidesLeavesTheStackWhereverItsShowingPutIt) {
+  // The copy of a hidden form is shown as it is made, and another form over
+  // it: the stream's hidden state comes after, and the copy is not left at
+  // the bottom of the stack.
+  Owned<TInnerForm> hidden = MakeForm<TInnerForm>("H");
+  hidden->Hide();
+  Owned<TovCustomForm> over = MakeForm("O");
+  bool shown = false;
+  TMessageSubscription made =
+      TMessageManager::DefaultManager().Subscribe<TovAfterFormCreatedMessage>(
+          [&](TObject* sender, const TovAfterFormCreatedMessage&) {
+            auto* copy = dynamic_cast<TovCustomForm*>(sender);
+            if (!copy || copy == hidden.get() || copy == over.get() || shown) return;
+            shown = true;
+            copy->Show();
+            over->Show();
+          });
+  Owned<TovControl> copy = hidden->Clone(false);
+  made.Unsubscribe();
+  ASSERT_TRUE(shown) << "the copy's making did not call out";
+  EXPECT_FALSE(copy->Visible());
+  EXPECT_EQ(FormManager().VisibleFormsCount(), 1);
+  EXPECT_EQ(FormManager().TopMost(), over.get());
+}
+
 }  // namespace
 }  // namespace ovr::test

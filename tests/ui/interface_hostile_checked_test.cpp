@@ -119,6 +119,8 @@ class TWorld {
   void Act(TObject* sender);
   /// A presentation heard a parent or index message of `control`.
   void Heard(TovControl* control, const TTestPresentation::TRecord& record);
+  /// The presentation of `control`, watched or still being made.
+  TTestPresentation* PresentationOf(const TovControl* control) const;
 
   test::THostileRandom Random;
   std::vector<TovControl*> Objects;  ///< not owned
@@ -195,37 +197,6 @@ void TWorld::Heard(TovControl* control, const TTestPresentation::TRecord& record
   children.insert(children.begin() + static_cast<ptrdiff_t>(at), control);
 }
 
-/// The presentation of a control just constructed answers bounds queries, hit
-/// tests and measures; each answer acts for the control. Its parent and
-/// index messages are noted.
-void HookPresentation(TTestPresentationAllocator& allocator, TovControl* control) {
-  if (!gWorld || !gWorld->Has(control)) return;
-  // User code run by the construction may have made others since, and
-  // placed the control: what its presentation heard so far counts.
-  const auto& made = allocator.Presentations();
-  const auto found = std::find_if(made.rbegin(), made.rend(),
-                                  [control](const auto& each) { return each->Control == control; });
-  if (found == made.rend()) return;
-  TTestPresentation& presentation = **found;
-  gWorld->Presentations[control] = &presentation;
-  for (const TTestPresentation::TRecord& record : presentation.Messages)
-    if (record.MsgID == Msg(TovControlMessage::Parent) ||
-        record.MsgID == Msg(TovControlMessage::Index))
-      gWorld->Heard(control, record);
-  presentation.OnMessage = [](TTestPresentation& p, const TTestPresentation::TRecord& r) {
-    if (!gWorld) return;
-    TovControl* const control = gWorld->Find(p.Control);
-    if (!control) return;
-    if (r.MsgID == Msg(TovControlMessage::Parent) || r.MsgID == Msg(TovControlMessage::Index))
-      gWorld->Heard(control, r);
-    if (r.MsgID == Msg(TovControlMessage::AdjustBounds) ||
-        r.MsgID == Msg(TovControlMessage::MeasureSize) ||
-        r.MsgID == Msg(TovControlMessage::Theme) || r.MsgID == Msg(TovControlMessage::Background) ||
-        r.MsgID == Msg(TovControlMessage::FormChanged))
-      ActFrom(p.Control);
-  };
-}
-
 /// The allocators of the three classes, while a test runs.
 struct TAllocators {
   TTestPresentationAllocator* Controls = nullptr;
@@ -233,6 +204,51 @@ struct TAllocators {
   TTestPresentationAllocator* Forms = nullptr;
 };
 TAllocators gAllocators;
+
+/// The latest presentation made for `control`, or null.
+TTestPresentation* LatestPresentation(TTestPresentationAllocator& allocator,
+                                      const TovControl* control) {
+  const auto& made = allocator.Presentations();
+  const auto found = std::find_if(made.rbegin(), made.rend(),
+                                  [control](const auto& each) { return each->Control == control; });
+  return found == made.rend() ? nullptr : found->get();
+}
+
+TTestPresentation* TWorld::PresentationOf(const TovControl* control) const {
+  if (const auto found = Presentations.find(control); found != Presentations.end())
+    return found->second;
+  for (auto* allocator : {gAllocators.Controls, gAllocators.Layouts, gAllocators.Forms})
+    if (TTestPresentation* presentation =
+            allocator ? LatestPresentation(*allocator, control) : nullptr)
+      return presentation;
+  return nullptr;
+}
+
+/// What a presentation of the world heard: its parent and index messages
+/// are noted as they come, those of a control still being made too; the
+/// answers of one whose control is made act for it.
+void PresentationHeard(TTestPresentation& p, const TTestPresentation::TRecord& r) {
+  if (!gWorld) return;
+  TovControl* const control = gWorld->Find(p.Control);
+  if (!control) return;
+  if (r.MsgID == Msg(TovControlMessage::Parent) || r.MsgID == Msg(TovControlMessage::Index))
+    gWorld->Heard(control, r);
+  if (!gWorld->Presentations.contains(control)) return;
+  if (r.MsgID == Msg(TovControlMessage::AdjustBounds) ||
+      r.MsgID == Msg(TovControlMessage::MeasureSize) || r.MsgID == Msg(TovControlMessage::Theme) ||
+      r.MsgID == Msg(TovControlMessage::Background) ||
+      r.MsgID == Msg(TovControlMessage::FormChanged))
+    ActFrom(p.Control);
+}
+
+/// The presentation of a control just constructed answers bounds queries, hit
+/// tests and measures from now on; each answer acts for the control.
+void HookPresentation(TTestPresentationAllocator& allocator, TovControl* control) {
+  if (!gWorld || !gWorld->Has(control)) return;
+  // User code run by the construction may have made others since.
+  if (TTestPresentation* presentation = LatestPresentation(allocator, control))
+    gWorld->Presentations[control] = presentation;
+}
 
 /// Every hook of the tree, bounds, theme, form and focus acts after its
 /// own work, while the object lives.
@@ -418,8 +434,10 @@ class InterfaceHostileChecked : public FormsTest {
     FUnits = std::make_unique<TUnitsScope>(kUnits);
     FIfaceControls = std::make_unique<TTestPresentationAllocator>("TIfaceControl");
     FIfaceLayouts = std::make_unique<TTestPresentationAllocator>("TIfaceLayout");
-    for (auto* allocator : {FIfaceControls.get(), FIfaceLayouts.get(), FFormPresentations.get()})
+    for (auto* allocator : {FIfaceControls.get(), FIfaceLayouts.get(), FFormPresentations.get()}) {
       allocator->Capture<TovControl*>();
+      allocator->Prepare([](TTestPresentation& p) { p.OnMessage = PresentationHeard; });
+    }
     gAllocators = {FIfaceControls.get(), FIfaceLayouts.get(), FFormPresentations.get()};
     for (const TClassInfo* info : kClasses) RegisterClass(*info);
     TResourceStore::Register("TIfaceForm", R"({"class":"Tests.IfaceChecked.TIfaceForm"})");
@@ -553,8 +571,9 @@ void TWorld::Act(TObject* sender) {
       case 18:  // by hand: the control's theme until its form's next
         if (one) {
           one->UpdateTheme("Dark");
-          if (const auto found = Presentations.find(one); found != Presentations.end()) {
-            const auto& messages = found->second->Messages;
+          // One still being made has its presentation, not yet watched.
+          if (const TTestPresentation* presentation = Has(one) ? PresentationOf(one) : nullptr) {
+            const auto& messages = presentation->Messages;
             HandThemes[one] = static_cast<size_t>(std::count_if(
                 messages.begin(), messages.end(),
                 [](const auto& r) { return r.MsgID == Msg(TovControlMessage::Theme); }));
@@ -641,14 +660,8 @@ void FreeAll(TWorld& world) {
   }
 }
 
-// Off until every world it builds passes its checks: it still finds children
-// whose presentations were told another order (seed 22: a new index sent as
-// an insertion point into a list that user code shortened after the move),
-// and controls whose last theme message is not their form's (seed 189).
-// KESTRIN_HOSTILE_SEED=22 with --gtest_also_run_disabled_tests replays the
-// first.
-TEST_F(InterfaceHostileChecked, DISABLED_EveryStepLeavesTheWorldAsItsPresentationsWereTold) {
-  test::RunHostileSequences("checked interface", 150, [this](uint64_t seed) {
+TEST_F(InterfaceHostileChecked, EveryStepLeavesTheWorldAsItsPresentationsWereTold) {
+  test::RunHostileSequences("checked interface", 2000, [this](uint64_t seed) {
     const test::TWatchdog watchdog("hostile interface, seed " + std::to_string(seed),
                                    std::chrono::seconds(60));
     TWorld world(seed);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "ui/controls_factory.h"
@@ -102,6 +103,13 @@ class TTestPresentationAllocator {
   template <class T>
   void Capture() {
     FSetups.push_back([](TTestPresentation& p) { p.Capture<T>(); });
+    for (const auto& presentation : FPresentations) FSetups.back()(*presentation);
+  }
+
+  /// Runs `setup` on every presentation, those made already and later ones
+  /// as they are made, before their control can send them anything.
+  void Prepare(std::function<void(TTestPresentation&)> setup) {
+    FSetups.push_back(std::move(setup));
     for (const auto& presentation : FPresentations) FSetups.back()(*presentation);
   }
 

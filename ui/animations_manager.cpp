@@ -26,15 +26,16 @@ struct TovAnimationManager::TAnimations {
   struct TFiled {
     std::string Name;
     TovAnimation* Animation;
+    /// The next one filed under the same name, or null. A name holds more
+    /// than one only while the stops of a newcomer's predecessors run, or
+    /// while one in its destruction waits to leave: a handful at most.
+    TFiled* NextSameName = nullptr;
   };
   using TOrder = std::list<TFiled>;
 
   TOrder Order;  ///< filing order
-  /// Each name's animations in filing order. A name holds more than one only
-  /// while the stops of a newcomer's predecessors run, or while one in its
-  /// destruction waits to leave: a handful at most.
-  std::unordered_map<std::string, std::vector<TOrder::iterator>, TSeededHash, std::equal_to<>>
-      ByName;
+  /// The first animation filed under each name.
+  std::unordered_map<std::string, TFiled*, TSeededHash, std::equal_to<>> ByName;
   std::unordered_map<const TovAnimation*, TOrder::iterator> ByAnimation;
 
   bool Holds(const TovAnimation* animation) const { return ByAnimation.contains(animation); }
@@ -43,7 +44,12 @@ struct TovAnimationManager::TAnimations {
     Order.push_back({animation->Name(), animation});
     const TOrder::iterator filed = std::prev(Order.end());
     try {
-      ByName[filed->Name].push_back(filed);
+      const auto [first, isFirst] = ByName.try_emplace(filed->Name, &*filed);
+      if (!isFirst) {
+        TFiled* last = first->second;
+        while (last->NextSameName) last = last->NextSameName;
+        last->NextSameName = &*filed;
+      }
       ByAnimation.emplace(animation, filed);
     } catch (...) {
       Unfile(filed);
@@ -60,19 +66,28 @@ struct TovAnimationManager::TAnimations {
   /// The first animation under `name` that `accept` takes, in filing order.
   template <typename TAccept>
   TovAnimation* First(const std::string& name, TAccept accept) const {
-    const auto bucket = ByName.find(name);
-    if (bucket == ByName.end()) return nullptr;
-    for (const TOrder::iterator filed : bucket->second)
+    const auto first = ByName.find(name);
+    if (first == ByName.end()) return nullptr;
+    for (const TFiled* filed = first->second; filed; filed = filed->NextSameName)
       if (accept(filed->Animation)) return filed->Animation;
     return nullptr;
   }
 
  private:
   void Unfile(TOrder::iterator filed) noexcept {
-    const auto bucket = ByName.find(filed->Name);
-    if (bucket != ByName.end()) {
-      std::erase(bucket->second, filed);
-      if (bucket->second.empty()) ByName.erase(bucket);
+    const auto first = ByName.find(filed->Name);
+    if (first != ByName.end()) {
+      if (first->second == &*filed) {
+        if (filed->NextSameName)
+          first->second = filed->NextSameName;
+        else
+          ByName.erase(first);
+      } else {
+        TFiled* before = first->second;
+        while (before->NextSameName && before->NextSameName != &*filed)
+          before = before->NextSameName;
+        if (before->NextSameName) before->NextSameName = filed->NextSameName;
+      }
     }
     const auto indexed = ByAnimation.find(filed->Animation);
     if (indexed != ByAnimation.end() && indexed->second == filed) ByAnimation.erase(indexed);

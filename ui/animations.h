@@ -206,8 +206,6 @@ class TovAnimation : public TObject {
 
   TObject* FOwner = nullptr;  ///< not owned
   TComponent* FControl;       ///< not owned
-  /// The animation's place among its control's, while it has a control.
-  std::list<TovAnimation*>::iterator FAmongControls;
   TovAnimationRunOrder FRunOrder = TovAnimationRunOrder::Immediately;
   int32_t FDelay = 0;
   int32_t FDuration = 0;
@@ -236,6 +234,8 @@ class TovAnimation : public TObject {
   bool FRunTookTime = false;
   /// The control went and was forgotten: `FControl` is null.
   bool FControlGone = false;
+  /// The animation's place among its control's, while it has a control.
+  std::list<TovAnimation*>::iterator FAmongControls;
 };
 
 /// Runs its nested animations: a pass starts those up to the first one that

@@ -17,19 +17,7 @@ namespace {
 
 using namespace ovr;
 
-#define LINK_SIZES(function)          \
-  BENCHMARK(function)                 \
-      ->Arg(1'000)                    \
-      ->Arg(10'000)                   \
-      ->Arg(100'000)                  \
-      ->Unit(benchmark::kMillisecond) \
-      ->Iterations(1)                 \
-      ->Complexity(benchmark::oN)
-
-void Report(benchmark::State& state, int64_t links) {
-  state.SetComplexityN(links);
-  state.SetItemsProcessed(state.iterations() * links);
-}
+using kestrin::bench::ReportItems;
 
 std::string NameOf(size_t i) {
   return "Colors\\c" + std::to_string(i);
@@ -60,9 +48,9 @@ void BM_LinksThenAssetsAdded(benchmark::State& state) {
     if (!links.back()->HasAsset()) state.SkipWithError("a link did not follow its asset");
     links.clear();
   }
-  Report(state, state.range(0));
+  ReportItems(state, state.range(0));
 }
-LINK_SIZES(BM_LinksThenAssetsAdded);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_LinksThenAssetsAdded);
 
 /// Each of n linked assets renamed, then each removed.
 void BM_LinkedAssetsRenamedAndRemoved(benchmark::State& state) {
@@ -80,9 +68,9 @@ void BM_LinkedAssetsRenamedAndRemoved(benchmark::State& state) {
     manager.reset();
     state.ResumeTiming();
   }
-  Report(state, state.range(0));
+  ReportItems(state, state.range(0));
 }
-LINK_SIZES(BM_LinkedAssetsRenamedAndRemoved);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_LinkedAssetsRenamedAndRemoved);
 
 /// A thousand assets added, and removed, while n links to other names live.
 void BM_ThousandAssetsAmongLinks(benchmark::State& state) {
@@ -102,7 +90,7 @@ void BM_ThousandAssetsAmongLinks(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * 1'000);
 }
-LINK_SIZES(BM_ThousandAssetsAmongLinks);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_ThousandAssetsAmongLinks);
 
 /// n links made, then freed first to last and, in a second round, last to first.
 void BM_LinksMadeAndFreed(benchmark::State& state) {
@@ -114,9 +102,9 @@ void BM_LinksMadeAndFreed(benchmark::State& state) {
     links = MakeLinks(manager.get(), n);
     while (!links.empty()) links.pop_back();
   }
-  Report(state, state.range(0));
+  ReportItems(state, state.range(0));
 }
-LINK_SIZES(BM_LinksMadeAndFreed);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_LinksMadeAndFreed);
 
 }  // namespace
 

@@ -16,19 +16,7 @@ namespace {
 
 using namespace ovr;
 
-#define TASK_SIZES(function)          \
-  BENCHMARK(function)                 \
-      ->Arg(1'000)                    \
-      ->Arg(10'000)                   \
-      ->Arg(100'000)                  \
-      ->Unit(benchmark::kMillisecond) \
-      ->Iterations(1)                 \
-      ->Complexity(benchmark::oN)
-
-void Report(benchmark::State& state, int64_t tasks) {
-  state.SetComplexityN(tasks);
-  state.SetItemsProcessed(state.iterations() * tasks);
-}
+using kestrin::bench::ReportItems;
 
 /// Waits until the worker has handed every one of `count` due tasks over.
 void AwaitHandedOver(size_t count) {
@@ -47,9 +35,9 @@ void BM_ExecuteThenProcess(benchmark::State& state) {
     TMainQueue::Process();
     if (ran != n) state.SkipWithError("not every task ran");
   }
-  Report(state, state.range(0));
+  ReportItems(state, state.range(0));
 }
-TASK_SIZES(BM_ExecuteThenProcess);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_ExecuteThenProcess);
 
 /// n tasks handed over to the main queue, then each cancelled before it ran.
 void BM_HandedOverThenCancelled(benchmark::State& state) {
@@ -63,9 +51,9 @@ void BM_HandedOverThenCancelled(benchmark::State& state) {
     for (const TGUID& id : ids) executor->Cancel(id);
     if (TMainQueue::Count() != 0) state.SkipWithError("a cancelled run stayed queued");
   }
-  Report(state, state.range(0));
+  ReportItems(state, state.range(0));
 }
-TASK_SIZES(BM_HandedOverThenCancelled);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_HandedOverThenCancelled);
 
 /// n tasks an hour away, each waking the worker, then each cancelled.
 void BM_ExecuteLaterThenCancel(benchmark::State& state) {
@@ -77,9 +65,9 @@ void BM_ExecuteLaterThenCancel(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i) ids.push_back(executor->Execute(3'600'000, [] {}));
     for (const TGUID& id : ids) executor->Cancel(id);
   }
-  Report(state, state.range(0));
+  ReportItems(state, state.range(0));
 }
-TASK_SIZES(BM_ExecuteLaterThenCancel);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_ExecuteLaterThenCancel);
 
 /// n procedures queued with tags of their own, every other one withdrawn by
 /// its tag, the rest run.
@@ -93,9 +81,9 @@ void BM_QueueWithdrawAndProcess(benchmark::State& state) {
     TMainQueue::Process();
     if (ran != n / 2) state.SkipWithError("withdrawn procedures ran");
   }
-  Report(state, state.range(0));
+  ReportItems(state, state.range(0));
 }
-TASK_SIZES(BM_QueueWithdrawAndProcess);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_QueueWithdrawAndProcess);
 
 }  // namespace
 

@@ -20,8 +20,9 @@ constinit TovAsyncExecutor* gExecutor = nullptr;  ///< owned from start-up to sh
 
 // Every animation by its control, so that a control that goes reaches also
 // the animations its manager does not hold. Keyed by address, which no
-// outside text chooses.
-using TAnimationsByControl = std::unordered_map<const TComponent*, std::vector<TovAnimation*>>;
+// outside text chooses; each animation keeps its place in its control's list,
+// which it leaves at once however many the control has.
+using TAnimationsByControl = std::unordered_map<const TComponent*, std::list<TovAnimation*>>;
 
 TAnimationsByControl& AnimationsByControl() {
   static TAnimationsByControl animations;
@@ -52,7 +53,9 @@ class TPassLoopScope {
 
 TovAnimation::TovAnimation(TComponent* control)
     : FControl(control), FName(TGUID::NewGuid().ToString()) {
-  if (FControl) AnimationsByControl()[FControl].push_back(this);
+  if (!FControl) return;
+  std::list<TovAnimation*>& animations = AnimationsByControl()[FControl];
+  FAmongControls = animations.insert(animations.end(), this);
 }
 
 TovAnimation::~TovAnimation() {
@@ -60,7 +63,7 @@ TovAnimation::~TovAnimation() {
   TAnimationsByControl& byControl = AnimationsByControl();
   const auto entry = byControl.find(FControl);
   if (entry == byControl.end()) return;
-  std::erase(entry->second, this);
+  entry->second.erase(FAmongControls);
   if (entry->second.empty()) byControl.erase(entry);
 }
 
@@ -355,7 +358,7 @@ void TovAnimation::ControlGoing(const TComponent* control) noexcept {
   // Stopped while the control, in its teardown, still exists: its destroying
   // flag keeps the final value from it and it from the pool. A stop runs user
   // code, which may free any of them or make new ones.
-  const std::vector<TovAnimation*> animations = entry->second;
+  const std::vector<TovAnimation*> animations(entry->second.begin(), entry->second.end());
   std::vector<std::unique_ptr<TLivenessGuard>> alive;
   alive.reserve(animations.size());
   for (TovAnimation* animation : animations)

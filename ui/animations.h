@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -237,6 +238,8 @@ class TovAnimation : public TObject {
   bool FRunTookTime = false;
   /// The control went and was forgotten: `FControl` is null.
   bool FControlGone = false;
+  /// The animation's place among its control's, while it has a control.
+  std::list<TovAnimation*>::iterator FAmongControls;
 };
 
 /// Runs its nested animations: a pass starts those up to the first one that
@@ -330,7 +333,8 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
 
  public:
   /// `control` (not owned) is the control whose animations these are.
-  explicit TovAnimationManager(TComponent* control) noexcept;
+  explicit TovAnimationManager(TComponent* control);
+  ~TovAnimationManager() override;
   /// Frees every animation; they no longer talk to the manager.
   void BeforeDestruction() noexcept override;
 
@@ -403,7 +407,7 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
 
     TovAnimation* operator*() const {
       SkipLeft();
-      return (*FWalk)[FIndex];
+      return FWalk->Animations[FIndex];
     }
     TEnumerator& operator++() noexcept {
       ++FIndex;
@@ -413,18 +417,24 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
     /// The walk is over.
     bool operator==(std::default_sentinel_t) const noexcept {
       SkipLeft();
-      return !FWalk || FIndex >= FWalk->size();
+      return !FWalk || FIndex >= FWalk->Animations.size();
     }
 
    private:
     friend class TovAnimationManager;
     /// The animations filed when the walk began; the manager blanks each one
-    /// as it leaves. Shared, so that copies of the enumerator walk one list.
-    using TWalk = std::vector<TovAnimation*>;
+    /// as it leaves, finding its place by address, so that a departure costs
+    /// the same however long the walk. Shared, so that copies of the
+    /// enumerator walk one list.
+    struct TWalk {
+      std::vector<TovAnimation*> Animations;
+      /// Each animation's place in `Animations`, ordered by address.
+      std::vector<std::pair<const TovAnimation*, size_t>> Places;
+    };
 
     explicit TEnumerator(std::shared_ptr<TWalk> walk) noexcept : FWalk(std::move(walk)) {}
     void SkipLeft() const noexcept {
-      while (FWalk && FIndex < FWalk->size() && !(*FWalk)[FIndex]) ++FIndex;
+      while (FWalk && FIndex < FWalk->Animations.size() && !FWalk->Animations[FIndex]) ++FIndex;
     }
 
     std::shared_ptr<TWalk> FWalk;
@@ -442,8 +452,9 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   void Dispatch(TovMessageRef message) override;
 
  private:
-  using TEntry = std::pair<std::string, TovAnimation*>;
-  using TAnimations = std::vector<TEntry>;  ///< in filing order; the animations are owned
+  /// The filed animations in filing order with their indexes; the animations
+  /// are owned.
+  struct TAnimations;
 
   void AnimationAdded(TovMessage<TovAnimation*>& message);
   void AnimationRemoved(TovMessage<TovAnimation*>& message);
@@ -452,7 +463,8 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
                                           Owned<TovAnimation> animation, int32_t duration);
   /// `Add` of a new animation, whose ownership passes to the manager.
   TovAnimation* Adopt(Owned<TovAnimation> animation);
-  const TEntry* Entry(const std::string& name) const;
+  /// The first animation filed under `name`, or null.
+  TovAnimation* Filed(const std::string& name) const;
   bool Holds(const TovAnimation* animation) const;
   /// Blanks `animation` in every open walk; null blanks everything.
   void LeaveWalks(const TovAnimation* animation) noexcept;

@@ -3,17 +3,102 @@
 // Stopping or removing an animation runs its finish callback, which may
 // remove, rename or free other animations, or free the manager: walks take a
 // snapshot, which the manager keeps told of every animation that leaves it.
+//
+// Every filing, lookup and departure goes through an index (by name, under a
+// seeded hash, since names may come from a stream; and by animation), so that
+// none of them grows with the number of animations: a control may hold very
+// many. Walks keep filing order.
 
 #include <algorithm>
+#include <functional>
+#include <list>
+#include <unordered_map>
 
 #include "foundation/platform.h"
+#include "foundation/seeded_hash.h"
 #include "foundation/types_autorelease_pool.h"
 #include "ui/animations.h"
 
 namespace ovr {
 
-TovAnimationManager::TovAnimationManager(TComponent* control) noexcept
+struct TovAnimationManager::TAnimations {
+  /// An animation under the name it had when filed.
+  struct TFiled {
+    std::string Name;
+    TovAnimation* Animation;
+    /// The next one filed under the same name, or null. A name holds more
+    /// than one only while the stops of a newcomer's predecessors run, or
+    /// while one in its destruction waits to leave: a handful at most.
+    TFiled* NextSameName = nullptr;
+  };
+  using TOrder = std::list<TFiled>;
+
+  TOrder Order;  ///< filing order
+  /// The first animation filed under each name.
+  std::unordered_map<std::string, TFiled*, TSeededHash, std::equal_to<>> ByName;
+  std::unordered_map<const TovAnimation*, TOrder::iterator> ByAnimation;
+
+  bool Holds(const TovAnimation* animation) const { return ByAnimation.contains(animation); }
+
+  void File(TovAnimation* animation) {
+    Order.push_back({animation->Name(), animation});
+    const TOrder::iterator filed = std::prev(Order.end());
+    try {
+      const auto [first, isFirst] = ByName.try_emplace(filed->Name, &*filed);
+      if (!isFirst) {
+        TFiled* last = first->second;
+        while (last->NextSameName) last = last->NextSameName;
+        last->NextSameName = &*filed;
+      }
+      ByAnimation.emplace(animation, filed);
+    } catch (...) {
+      Unfile(filed);
+      throw;
+    }
+  }
+
+  /// Takes the animation's entry out; nothing when it is not filed.
+  void Unfile(const TovAnimation* animation) noexcept {
+    const auto found = ByAnimation.find(animation);
+    if (found != ByAnimation.end()) Unfile(found->second);
+  }
+
+  /// The first animation under `name` that `accept` takes, in filing order.
+  template <typename TAccept>
+  TovAnimation* First(const std::string& name, TAccept accept) const {
+    const auto first = ByName.find(name);
+    if (first == ByName.end()) return nullptr;
+    for (const TFiled* filed = first->second; filed; filed = filed->NextSameName)
+      if (accept(filed->Animation)) return filed->Animation;
+    return nullptr;
+  }
+
+ private:
+  void Unfile(TOrder::iterator filed) noexcept {
+    const auto first = ByName.find(filed->Name);
+    if (first != ByName.end()) {
+      if (first->second == &*filed) {
+        if (filed->NextSameName)
+          first->second = filed->NextSameName;
+        else
+          ByName.erase(first);
+      } else {
+        TFiled* before = first->second;
+        while (before->NextSameName && before->NextSameName != &*filed)
+          before = before->NextSameName;
+        if (before->NextSameName) before->NextSameName = filed->NextSameName;
+      }
+    }
+    const auto indexed = ByAnimation.find(filed->Animation);
+    if (indexed != ByAnimation.end() && indexed->second == filed) ByAnimation.erase(indexed);
+    Order.erase(filed);
+  }
+};
+
+TovAnimationManager::TovAnimationManager(TComponent* control)
     : FControl(control), FAnimations(std::make_unique<TAnimations>()) {}
+
+TovAnimationManager::~TovAnimationManager() = default;
 
 // --- Animations from the service -----------------------------------------------
 
@@ -139,7 +224,7 @@ void TovAnimationManager::Remove(TovAnimation* animation) {
 }
 
 void TovAnimationManager::Remove(const std::string& animationName) {
-  if (const TEntry* entry = Entry(animationName)) Remove(entry->second);
+  if (TovAnimation* const animation = Filed(animationName)) Remove(animation);
 }
 
 void TovAnimationManager::Clear() {
@@ -160,46 +245,62 @@ void TovAnimationManager::CancelAll() {
 
 // --- Queries -------------------------------------------------------------------
 
-const TovAnimationManager::TEntry* TovAnimationManager::Entry(const std::string& name) const {
-  if (!FAnimations) return nullptr;
-  const auto found = std::find_if(FAnimations->begin(), FAnimations->end(),
-                                  [&](const TEntry& entry) { return entry.first == name; });
-  return found == FAnimations->end() ? nullptr : &*found;
+TovAnimation* TovAnimationManager::Filed(const std::string& name) const {
+  return FAnimations ? FAnimations->First(name, [](const TovAnimation*) { return true; }) : nullptr;
 }
 
 bool TovAnimationManager::Holds(const TovAnimation* animation) const {
-  return FAnimations && std::any_of(FAnimations->begin(), FAnimations->end(),
-                                    [&](const TEntry& entry) { return entry.second == animation; });
+  return FAnimations && FAnimations->Holds(animation);
 }
 
 bool TovAnimationManager::Find(const std::string& name, TovAnimation*& animation) const {
-  const TEntry* entry = Entry(name);
-  animation = entry ? entry->second : nullptr;
-  return entry != nullptr;
+  animation = Filed(name);
+  return animation != nullptr;
 }
 
 TovAnimation* TovAnimationManager::GetAnimation(const std::string& name) const {
-  const TEntry* entry = Entry(name);
-  if (!entry) rtl::RaiseItemNotFound();
-  return entry->second;
+  TovAnimation* const animation = Filed(name);
+  if (!animation) rtl::RaiseItemNotFound();
+  return animation;
 }
 
 std::vector<std::string> TovAnimationManager::GetAnimationsNames() const {
   std::vector<std::string> names;
-  if (FAnimations)
-    for (const TEntry& entry : *FAnimations) names.push_back(entry.first);
+  if (FAnimations) {
+    names.reserve(FAnimations->ByAnimation.size());
+    for (const TAnimations::TFiled& filed : FAnimations->Order) names.push_back(filed.Name);
+  }
   return names;
 }
 
 std::vector<TovAnimation*> TovAnimationManager::GetAllAnimations() const {
   std::vector<TovAnimation*> animations;
-  if (FAnimations)
-    for (const TEntry& entry : *FAnimations) animations.push_back(entry.second);
+  if (FAnimations) {
+    animations.reserve(FAnimations->ByAnimation.size());
+    for (const TAnimations::TFiled& filed : FAnimations->Order)
+      animations.push_back(filed.Animation);
+  }
   return animations;
 }
 
+namespace {
+
+using TPlace = std::pair<const TovAnimation*, size_t>;
+
+bool ByAddress(const TPlace& place, const TovAnimation* animation) noexcept {
+  return std::less<const TovAnimation*>()(place.first, animation);
+}
+
+}  // namespace
+
 TovAnimationManager::TEnumerator TovAnimationManager::GetEnumerator() const {
-  auto walk = std::make_shared<TEnumerator::TWalk>(GetAllAnimations());
+  auto walk = std::make_shared<TEnumerator::TWalk>();
+  walk->Animations = GetAllAnimations();
+  walk->Places.reserve(walk->Animations.size());
+  for (size_t i = 0; i < walk->Animations.size(); ++i)
+    walk->Places.emplace_back(walk->Animations[i], i);
+  std::sort(walk->Places.begin(), walk->Places.end(),
+            [](const TPlace& a, const TPlace& b) { return ByAddress(a, b.first); });
   std::erase_if(FWalks,
                 [](const std::weak_ptr<TEnumerator::TWalk>& open) { return open.expired(); });
   FWalks.push_back(walk);
@@ -207,14 +308,22 @@ TovAnimationManager::TEnumerator TovAnimationManager::GetEnumerator() const {
 }
 
 void TovAnimationManager::LeaveWalks(const TovAnimation* animation) noexcept {
-  for (const std::weak_ptr<TEnumerator::TWalk>& open : FWalks)
-    if (const std::shared_ptr<TEnumerator::TWalk> walk = open.lock())
-      for (TovAnimation*& walked : *walk)
-        if (!animation || walked == animation) walked = nullptr;
+  for (const std::weak_ptr<TEnumerator::TWalk>& open : FWalks) {
+    const std::shared_ptr<TEnumerator::TWalk> walk = open.lock();
+    if (!walk) continue;
+    if (!animation) {
+      std::fill(walk->Animations.begin(), walk->Animations.end(), nullptr);
+      continue;
+    }
+    const auto place =
+        std::lower_bound(walk->Places.begin(), walk->Places.end(), animation, ByAddress);
+    if (place != walk->Places.end() && place->first == animation)
+      walk->Animations[place->second] = nullptr;
+  }
 }
 
 int32_t TovAnimationManager::Count() const noexcept {
-  return FAnimations ? static_cast<int32_t>(FAnimations->size()) : 0;
+  return FAnimations ? static_cast<int32_t>(FAnimations->ByAnimation.size()) : 0;
 }
 
 bool TovAnimationManager::HasActiveAnimation() const {
@@ -251,16 +360,15 @@ void TovAnimationManager::AnimationAdded(TovMessage<TovAnimation*>& message) {
   // Their stops run callbacks, which may file yet another animation under the
   // name, take this one away or free it, or free the manager: each is looked
   // at again.
-  if (!Holds(animation)) FAnimations->emplace_back(animation->Name(), animation);
+  if (!FAnimations->Holds(animation)) FAnimations->File(animation);
   for (;;) {
-    const auto taken =
-        std::find_if(FAnimations->begin(), FAnimations->end(), [&](const TEntry& entry) {
+    TovAnimation* const taken =
+        FAnimations->First(animation->Name(), [&](const TovAnimation* filed) {
           // One in its destruction leaves by itself; `Remove` would not take it.
-          return entry.first == animation->Name() && entry.second != animation &&
-                 !entry.second->IsDestroying();
+          return filed != animation && !filed->IsDestroying();
         });
-    if (taken == FAnimations->end()) break;
-    Remove(taken->second);
+    if (!taken) break;
+    Remove(taken);
     if (!self.Alive() || !added.Alive() || !FAnimations || animation->Owner() != this) return;
   }
 }
@@ -269,11 +377,9 @@ void TovAnimationManager::AnimationRemoved(TovMessage<TovAnimation*>& message) {
   // Nothing is filed any more while the manager is being destroyed.
   if (!FAnimations) return;
   TovAnimation* const animation = message.Value;
-  // Filed under its current name; the entry is looked up by the animation,
-  // so that another one of the same name is never taken out instead.
-  const auto found = std::find_if(FAnimations->begin(), FAnimations->end(),
-                                  [&](const TEntry& entry) { return entry.second == animation; });
-  if (found != FAnimations->end()) FAnimations->erase(found);
+  // The entry is looked up by the animation, so that another one of the same
+  // name is never taken out instead.
+  FAnimations->Unfile(animation);
   // Still its owner, the animation is being renamed and is filed again at
   // once. Otherwise it has left (freed, moved, removed to the pool, which may
   // free it at any time): the walks under way no longer hand it out.
@@ -289,7 +395,8 @@ void TovAnimationManager::BeforeDestruction() noexcept {
   // below find no dictionary.
   const std::unique_ptr<TAnimations> animations = std::move(FAnimations);
   std::vector<TovAnimation*> owned;
-  for (const TEntry& entry : *animations) owned.push_back(entry.second);
+  owned.reserve(animations->ByAnimation.size());
+  for (const TAnimations::TFiled& filed : animations->Order) owned.push_back(filed.Animation);
   TovAnimation::FreeDetached(owned);
   TObject::BeforeDestruction();
 }

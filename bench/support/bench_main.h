@@ -24,4 +24,23 @@ inline void ReportShapes(benchmark::State& state, size_t shapes, size_t bytes,
   state.counters[bytesCounter] = static_cast<double>(bytes);
 }
 
+/// Reports a run over `items` items (tasks, links, animations): its
+/// complexity and the items processed.
+inline void ReportItems(benchmark::State& state, int64_t items) {
+  state.SetComplexityN(items);
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
 }  // namespace kestrin::bench
+
+/// Registers `function` at 1,000, 10,000 and 100,000 items, one iteration
+/// each in milliseconds, with an O(N) fit: the sizes at which a walk over
+/// every item per item shows as a quadratic term.
+#define KESTRIN_BENCHMARK_THREE_SIZES(function) \
+  BENCHMARK(function)                           \
+      ->Arg(1'000)                              \
+      ->Arg(10'000)                             \
+      ->Arg(100'000)                            \
+      ->Unit(benchmark::kMillisecond)           \
+      ->Iterations(1)                           \
+      ->Complexity(benchmark::oN)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -273,6 +274,106 @@ TEST_F(TovAnimationManagerTest, RenamingReFilesTheAnimationAndMayReplaceAnother)
   EXPECT_EQ(Names(), "b");
   EXPECT_EQ(Manager().GetAnimation("b"), a);
   EXPECT_TRUE(TovAutoreleasePool::Contains(b));
+}
+
+TEST_F(TovAnimationManagerTest, AStopThatRefilesTheNameLeavesEachNameToOneAnimation) {
+  // Filing `second` under "x" stops the first "x", whose callback files,
+  // renames or removes under that name while both are in the manager: the
+  // name must end with one animation, found by it and walked in filing order.
+  const struct {
+    const char* name;
+    std::function<void(TFakeAnimation* second, TFakeAnimation* p)> callback;
+    const char* names;
+    const char* x;  ///< the animation found under "x": "second", "third", "p" or ""
+  } cases[] = {
+      {"nothing", [](TFakeAnimation*, TFakeAnimation*) {}, "p q x", "second"},
+      {"file a third under the name", [this](TFakeAnimation*, TFakeAnimation*) { AddNamed("x"); },
+       "p q x", "third"},
+      {"rename the newcomer", [](TFakeAnimation* second, TFakeAnimation*) { second->SetName("y"); },
+       "p q y", ""},
+      {"remove the newcomer",
+       [this](TFakeAnimation* second, TFakeAnimation*) { Manager().Remove(second); }, "p q", ""},
+      {"rename another to the name", [](TFakeAnimation*, TFakeAnimation* p) { p->SetName("x"); },
+       "q x", "p"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeAnimation* const p = AddNamed("p");
+    TFakeAnimation* const first = AddNamed("x");
+    AddNamed("q");
+    first->Start();
+    Advance();
+    TFakeAnimation* const second = NewAnimation("x", FControl.get()).release();
+    first->SetOnFinishCallback([&c, second, p] { c.callback(second, p); });
+    Manager().Add(second);
+    EXPECT_EQ(Names(), c.names);
+    const std::vector<std::string> names = Manager().GetAnimationsNames();
+    const std::vector<TovAnimation*> animations = Manager().GetAllAnimations();
+    ASSERT_EQ(names.size(), animations.size());
+    EXPECT_EQ(Manager().Count(), static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(Manager().GetAnimation(names[i]), animations[i]) << names[i];
+      EXPECT_EQ(animations[i]->Name(), names[i]);
+    }
+    TovAnimation* x = nullptr;
+    EXPECT_EQ(Manager().Find("x", x), *c.x != '\0');
+    const std::string expected = c.x;
+    if (expected == "second") {
+      EXPECT_EQ(x, second);
+    } else if (expected == "p") {
+      EXPECT_EQ(x, p);
+    } else if (expected == "third") {
+      EXPECT_TRUE(x != second && x != first && x != p);
+    }
+    Manager().Clear();
+    Drain();
+    EXPECT_EQ(Manager().Count(), 0);
+    EXPECT_FALSE(Manager().Find("x", x));
+  }
+}
+
+TEST_F(TovAnimationManagerTest, WalksSkipEveryAnimationThatLeavesWhateverItsPlace) {
+  // Many animations, so that their places in filing order and by address
+  // differ; each walk's first step removes or frees a random subset, and a
+  // walk opened before it must skip exactly those.
+  constexpr int kAnimations = 40;
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::vector<TovAnimation*> filed;
+    for (int i = 0; i < kAnimations; ++i) filed.push_back(AddNamed("a" + std::to_string(i)));
+    std::vector<bool> leaves(kAnimations);
+    for (int i = 0; i < kAnimations; ++i) leaves[i] = random() % 3 == 0;
+    TovAnimationManager::TEnumerator earlier = Manager().GetEnumerator();
+    std::vector<TovAnimation*> walked;
+    for (TovAnimation* animation : Manager()) {
+      walked.push_back(animation);
+      if (walked.size() > 1) continue;
+      for (int i = 1; i < kAnimations; ++i) {
+        if (!leaves[i]) continue;
+        if (i % 2)
+          Free(filed[i]);
+        else
+          Manager().Remove(filed[i]);
+      }
+    }
+    std::vector<TovAnimation*> expected{filed[0]};
+    for (int i = 1; i < kAnimations; ++i)
+      if (!leaves[i]) expected.push_back(filed[i]);
+    EXPECT_EQ(walked, expected);
+    std::vector<TovAnimation*> earlierWalked;
+    for (; !(earlier == std::default_sentinel); ++earlier) earlierWalked.push_back(*earlier);
+    EXPECT_EQ(earlierWalked, expected);
+    // A walk that removes each animation it meets meets them all.
+    walked.clear();
+    for (TovAnimation* animation : Manager()) {
+      walked.push_back(animation);
+      Manager().Remove(animation);
+    }
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(Manager().Count(), 0);
+    Drain();
+  }
 }
 
 TEST_F(TovAnimationManagerTest, RemoveTakesOutStopsAndReleasesLater) {

@@ -16,15 +16,6 @@ namespace {
 
 using namespace ovr;
 
-#define GROUP_SIZES(function)         \
-  BENCHMARK(function)                 \
-      ->Arg(1'000)                    \
-      ->Arg(10'000)                   \
-      ->Arg(100'000)                  \
-      ->Unit(benchmark::kMillisecond) \
-      ->Iterations(1)                 \
-      ->Complexity(benchmark::oN)
-
 /// The global executor, worked off on the main thread when the benchmark
 /// says, in place of the one start-up made.
 class TPumpedExecutor : public TovAsyncExecutor {
@@ -97,19 +88,18 @@ void RunGroup(benchmark::State& state, bool together) {
     executor.Pump();
     if (group->IsActive()) state.SkipWithError("the group did not finish");
   }
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  kestrin::bench::ReportItems(state, state.range(0));
 }
 
 void BM_GroupRunTogether(benchmark::State& state) {
   RunGroup(state, true);
 }
-GROUP_SIZES(BM_GroupRunTogether);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_GroupRunTogether);
 
 void BM_GroupRunOneAfterAnother(benchmark::State& state) {
   RunGroup(state, false);
 }
-GROUP_SIZES(BM_GroupRunOneAfterAnother);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_GroupRunOneAfterAnother);
 
 }  // namespace
 

@@ -18,15 +18,6 @@ using namespace ovr;
 
 using TObserver = IOVRNotificationObserver<TovNotificationType>;
 
-#define OBSERVER_SIZES(function)      \
-  BENCHMARK(function)                 \
-      ->Arg(1'000)                    \
-      ->Arg(10'000)                   \
-      ->Arg(100'000)                  \
-      ->Unit(benchmark::kMillisecond) \
-      ->Iterations(1)                 \
-      ->Complexity(benchmark::oN)
-
 class TCountingObserver : public TObserver {
  public:
   void OnNotification(TObject* sender, TovNotificationType type) override {
@@ -57,10 +48,9 @@ void BM_ObserversSubscribeNotifyLeave(benchmark::State& state) {
   }
   if (observers.back().Heard != static_cast<int64_t>(2 * state.iterations()))
     state.SkipWithError("an observer did not hear its notifications");
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  kestrin::bench::ReportItems(state, state.range(0));
 }
-OBSERVER_SIZES(BM_ObserversSubscribeNotifyLeave);
+KESTRIN_BENCHMARK_THREE_SIZES(BM_ObserversSubscribeNotifyLeave);
 
 }  // namespace
 

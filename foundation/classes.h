@@ -329,8 +329,9 @@ class TComponent : public TPersistent {
   void ChangeName(const std::string& name);
   /// A component was inserted into or removed from this one's list (or an
   /// owned one's); the base passes it on to every owned component that hears
-  /// notifications or owns one that does. Must not raise: removals are
-  /// reported while components are freed.
+  /// notifications or owns one that does, and stops once the component went
+  /// or changed owner (those not told yet heard that newer change). Must not
+  /// raise: removals are reported while components are freed.
   virtual void Notification(TComponent* component, TOperation operation) noexcept;
   /// Whether the owner passes notifications on to this component. Off for a
   /// class whose `Notification` is the base's, so that an owner of many
@@ -371,6 +372,9 @@ class TComponent : public TPersistent {
 
   TComponent* FJoining;
   TComponent* FOwner = nullptr;
+  /// Counts the changes of `FOwner`, so that a report can tell that the
+  /// component moved meanwhile, even away and back.
+  uint32_t FOwnerChanges = 0;
   std::vector<TComponent*> FComponents;  ///< owned
   /// The named owned components by name, so that names are found and checked
   /// in constant time; the keys are the components' own `FName`.

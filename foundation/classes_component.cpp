@@ -197,6 +197,7 @@ void TComponent::InsertComponent(TComponent* component) {
     throw;
   }
   component->FOwner = this;
+  ++component->FOwnerChanges;
   component->FJoining = nullptr;
   if (component->Relays()) RelayingChanged(true);
   Notification(component, TOperation::Insert);
@@ -236,6 +237,7 @@ void TComponent::Forget(TComponent* component) noexcept {
   UnindexName(component);
   if (component->Relays()) RelayingChanged(false);
   component->FOwner = nullptr;
+  ++component->FOwnerChanges;
 }
 
 void TComponent::DestroyComponents() noexcept {
@@ -263,6 +265,7 @@ void TComponent::DestroyComponents() noexcept {
     UnindexName(component);
     if (component->Relays()) RelayingChanged(false);
     component->FOwner = nullptr;
+    ++component->FOwnerChanges;
     // One being freed already (its removal's notification freed this owner,
     // or this call came from its teardown) finishes its own way.
     if (!component->IsFreeing()) Free(component);
@@ -316,15 +319,18 @@ void TComponent::Notification(TComponent* component, TOperation operation) noexc
   // A component told may free others of the list, this one or the one
   // reported: walk down from the end, stay inside the list as it is now, and
   // stop when this component is gone, or the reported one (its freeing has
-  // told everyone of its removal then).
+  // told everyone of its removal then), or when the reported one has changed
+  // owner since: the nested reports of that move told everyone newer news.
   const TLivenessGuard alive(FLiveness);
   std::optional<TLivenessGuard> reportedAlive;
   if (component) reportedAlive.emplace(component->FLiveness);
+  const uint32_t ownerChanges = component ? component->FOwnerChanges : 0;
   for (size_t i = FComponents.size(); i > 0;) {
     --i;
     if (TComponent* const owned = FComponents[i]; owned->Relays())
       owned->Notification(component, operation);
     if (!alive.Alive() || (reportedAlive && !reportedAlive->Alive())) return;
+    if (component && component->FOwnerChanges != ownerChanges) return;
     i = std::min(i, FComponents.size());
   }
 }

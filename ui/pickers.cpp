@@ -1,9 +1,32 @@
 #include "ui/pickers.h"
 
+#include "foundation/format.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 
 namespace ovr {
+
+TovBasePicker::TovBasePicker(TObject* owner) : FOwner(owner) {
+  const auto* control = dynamic_cast<const TovControl*>(owner);
+  if (control && control->IsTearingDown())
+    throw EovException(Format(SControlDestroying, control->ToString()));
+  FOwnerObservable = dynamic_cast<IOVRNotificationObservable<TovNotificationType>*>(owner);
+  if (FOwnerObservable)
+    FOwnerObservable->SubscribeOnNotification(this, TovNotificationType::Destroying);
+}
+
+TovBasePicker::~TovBasePicker() {
+  // The owner outlives this picker: it must not tell a freed one of its end.
+  if (FOwnerObservable)
+    FOwnerObservable->UnsubscribeOnNotification(this, TovNotificationType::Destroying);
+}
+
+void TovBasePicker::OnNotification(TObject* sender, TovNotificationType notificationType) {
+  if (notificationType != TovNotificationType::Destroying || !FOwner || sender != FOwner) return;
+  FOwnerObservable = nullptr;
+  FOwner = nullptr;
+  FOwnerGone = true;
+}
 
 TovControl* TovBasePicker::Control() const noexcept {
   return dynamic_cast<TovControl*>(FOwner);
@@ -41,12 +64,13 @@ void TovBasePicker::DoCancel() noexcept {
 
 void TovBasePicker::Notify(const TovCallback& callback, const TNotifyEvent* event) noexcept {
   TLivenessGuard alive(FLiveness);
-  TObject* const owner = FOwner;
   try {
     // A copy: the callback may replace itself or free the picker that holds it.
     if (const TovCallback call = callback) call();
-    if (!alive.Alive()) return;
-    (*event)(owner);
+    // The owner is read afterwards: the callback may have freed it, and the
+    // picker heard of that.
+    if (!alive.Alive() || FOwnerGone) return;
+    (*event)(FOwner);
   } catch (...) {
     HandleApplicationException(alive.Alive() ? this : nullptr);
   }

@@ -6,6 +6,14 @@
 // needs before each call and touches nothing of the picker afterwards unless
 // the picker is still alive. Exceptions raised inside go to the application's
 // exception handling and never reach the caller.
+//
+// The owner is the sender of the events. An owner that tells its observers of
+// its destruction (a control or a form) is watched: once it goes, the picker
+// forgets it, and no event is handed it again (a notification whose callback
+// freed it ends after the callback; later ones run only their callbacks). An
+// owner whose destruction has begun is refused (EovException
+// `SControlDestroying`): nothing would tell the picker when it ends. Any other
+// owner must outlive the picker.
 #pragma once
 
 #include <memory>
@@ -15,18 +23,22 @@
 #include "foundation/liveness.h"
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "ui/controls_types.h"
+#include "ui/types_observer.h"
 
 namespace ovr {
 
 class TovControl;
 
-class TovBasePicker : public TObject {
+class TovBasePicker : public TObject, public IOVRNotificationObserver<TovNotificationType> {
   OVR_CLASS(TovBasePicker)
 
  public:
   /// `owner` (not owned; may be null) is the sender of the events.
-  explicit TovBasePicker(TObject* owner) noexcept : FOwner(owner) {}
+  explicit TovBasePicker(TObject* owner);
+  ~TovBasePicker() override;
 
+  /// The owner; null once a watched owner has gone.
   TObject* Owner() const noexcept { return FOwner; }
   /// The owner when it is a control, else null.
   TovControl* Control() const noexcept;
@@ -67,6 +79,9 @@ class TovBasePicker : public TObject {
   virtual void DoHide() noexcept;
   virtual void DoCancel() noexcept;
 
+  /// Forgets the owner when it tells of its destruction.
+  void OnNotification(TObject* sender, TovNotificationType notificationType) override;
+
  protected:
   /// Hooks for the platform's subclass; empty in the base.
   virtual void DoIsCancellableChanged() {}
@@ -84,6 +99,10 @@ class TovBasePicker : public TObject {
 
  private:
   TObject* FOwner;
+  /// The owner's side that tells of its destruction; null when it cannot, or went.
+  IOVRNotificationObservable<TovNotificationType>* FOwnerObservable = nullptr;
+  /// A watched owner went: the events have no sender left to be handed.
+  bool FOwnerGone = false;
   std::string FTitle;
   std::string FMessage;
   bool FIsCancellable = true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,6 +315,90 @@ TEST(TComponent, AClassThatDeclaresNotificationHearsItWithoutAsking) {
     Free(sibling);
     EXPECT_EQ(*c.Watched(watcher), nullptr);
     EXPECT_EQ(*c.Watched(deepWatcher), nullptr);
+  }
+}
+
+// Logs what it hears as "<name> <insert|remove> <component>", and acts once
+// on the first notification it hears.
+class TActingListener : public TComponent {
+  OVR_PERSISTENT(TActingListener)
+
+ public:
+  TActingListener(TComponent* owner, std::vector<std::string>* log, const std::string& name)
+      : TComponent(owner), FLog(log) {
+    SetName(name);
+  }
+  std::function<void()> Act;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) noexcept override {
+    FLog->push_back(Name() + (operation == TOperation::Insert ? " insert " : " remove ") +
+                    component->Name());
+    TComponent::Notification(component, operation);
+    if (const std::function<void()> act = std::exchange(Act, nullptr)) act();
+  }
+
+ private:
+  std::vector<std::string>* FLog;
+};
+
+constinit const TClassInfo TActingListener::StaticClassInfo =
+    DescribeClass<TActingListener, TComponent>("Tests");
+
+TEST(TComponent, ListenersAfterOneThatMovesOrFreesTheReportedComponentHearNothingStale) {
+  // A, B and C hear notifications from the last of the list back: C first.
+  // What C does on hearing of N is told in full by nested reports; the rest
+  // of the outer report would be older news.
+  using TLog = std::vector<std::string>;
+  struct TCase {
+    const char* What;
+    TOperation Heard;
+    void (*Act)(TComponent* owner, TComponent* other, TComponent* n);
+    TLog Expected;
+  };
+  const TCase cases[] = {
+      {"moves N to another owner",
+       TOperation::Insert,
+       [](TComponent*, TComponent* other, TComponent* n) { other->InsertComponent(n); },
+       {"C insert N", "C remove N", "B remove N", "A remove N"}},
+      {"frees N",
+       TOperation::Insert,
+       [](TComponent*, TComponent*, TComponent* n) { Free(n); },
+       {"C insert N", "C remove N", "B remove N", "A remove N"}},
+      {"moves N away and back",
+       TOperation::Insert,
+       [](TComponent* owner, TComponent* other, TComponent* n) {
+         other->InsertComponent(n);
+         owner->InsertComponent(n);
+       },
+       {"C insert N", "C remove N", "B remove N", "A remove N", "C insert N", "B insert N",
+        "A insert N"}},
+      {"hearing of its removal, moves N to another owner",
+       TOperation::Remove,
+       [](TComponent*, TComponent* other, TComponent* n) { other->InsertComponent(n); },
+       {"C remove N", "C remove N", "B remove N", "A remove N"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TLog log;
+    Owned<TComponent> owner = Make<TComponent>(nullptr);
+    Owned<TComponent> other = Make<TComponent>(nullptr);
+    for (const char* name : {"A", "B"}) Make<TActingListener>(owner.get(), &log, name).release();
+    auto* acting = Make<TActingListener>(owner.get(), &log, "C").release();
+    Owned<TComponent> made = Make<TComponent>(nullptr);
+    made->SetName("N");
+    TComponent* const n = made.release();
+    const bool removal = c.Heard == TOperation::Remove;
+    if (removal) owner->InsertComponent(n);
+    log.clear();
+    acting->Act = [&] { c.Act(owner.get(), other.get(), n); };
+    if (removal)
+      owner->RemoveComponent(n);
+    else
+      owner->InsertComponent(n);
+    EXPECT_EQ(log, c.Expected);
+    // Left without owner by the removal it survived: nobody else frees it.
+    if (removal && !n->Owner()) Free(n);
   }
 }
 

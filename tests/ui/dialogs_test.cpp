@@ -402,5 +402,80 @@ TEST_F(TPickerOwnerTest, ThePickersControlIsItsOwnerOnlyWhenThatIsAControl) {
   }
 }
 
+// Reads the sender it is handed, as a user's handler would.
+class TSenderReader {
+ public:
+  void Read(TObject* sender) { Senders.push_back(sender ? sender->ClassName() : "none"); }
+  std::vector<std::string> Senders;
+};
+
+TEST_F(TPickerOwnerTest, APickerForgetsAnOwnerFreedByItsCallbackAndHandsItToNoEvent) {
+  const struct {
+    const char* name;
+    void (TovBasePicker::*notify)() noexcept;
+  } notifications[] = {{"show", &TovBasePicker::DoShow},
+                       {"hide", &TovBasePicker::DoHide},
+                       {"cancel", &TovBasePicker::DoCancel}};
+  for (const auto& n : notifications) {
+    for (const bool withParent : {false, true}) {
+      SCOPED_TRACE(std::string(n.name) + (withParent ? ", the owner's parent freed" : ""));
+      Owned<test::TTestControl> parent = MakeControl("Parent");
+      TovControl* owner = AddChild(*parent, "Owner");
+      // Declared after the parent, so each round also frees a picker whose
+      // owner is alive before that owner: the owner then names no freed observer.
+      Owned<TFakeDialog> dialog = Make<TFakeDialog>(owner, nullptr, false);
+      TSenderReader reader;
+      int calls = 0;
+      const auto freeOwner = [&] {
+        if (++calls > 1) return;
+        if (withParent)
+          parent.reset();
+        else
+          Free(owner);
+      };
+      dialog->SetOnShowCallback(freeOwner);
+      dialog->SetOnHideCallback(freeOwner);
+      dialog->SetOnCancelCallback(freeOwner);
+      dialog->SetOnShow(TNotifyEvent::Bind<&TSenderReader::Read>(&reader));
+      dialog->SetOnHide(TNotifyEvent::Bind<&TSenderReader::Read>(&reader));
+      dialog->SetOnCancel(TNotifyEvent::Bind<&TSenderReader::Read>(&reader));
+      (dialog.get()->*n.notify)();
+      EXPECT_EQ(dialog->Owner(), nullptr);
+      EXPECT_EQ(dialog->Control(), nullptr);
+      // Later notifications still run the callbacks, which name no sender,
+      // but no event is handed the owner that went.
+      dialog->DoShow();
+      dialog->DoHide();
+      EXPECT_EQ(calls, 3);
+      EXPECT_EQ(reader.Senders, std::vector<std::string>{});
+      if (!withParent) parent.reset();
+    }
+  }
+}
+
+// Makes a picker for the control being destroyed, from its destroy event.
+class TPickerOnDestroy {
+ public:
+  void Destroyed(TObject* sender) {
+    try {
+      Make<TFakeDialog>(sender, nullptr, false);
+    } catch (const EovException& e) {
+      Refused = e.Message();
+    }
+  }
+  std::string Refused;
+};
+
+TEST_F(TPickerOwnerTest, APickerRefusesAnOwnerThatIsBeingDestroyed) {
+  // Made so late, the picker would hear nothing more of its owner and keep
+  // it past its end.
+  Owned<test::TTestControl> owner = MakeControl("Owner");
+  TPickerOnDestroy maker;
+  owner->SetOnDestroy(TNotifyEvent::Bind<&TPickerOnDestroy::Destroyed>(&maker));
+  const std::string expected = Format(SControlDestroying, owner->ToString());
+  owner.reset();
+  EXPECT_EQ(maker.Refused, expected);
+}
+
 }  // namespace
 }  // namespace ovr

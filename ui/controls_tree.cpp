@@ -303,9 +303,14 @@ void TovControl::TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAliv
 
 void TovControl::LostParent() {
   // The parent was freed by user code while this control stood outside its
-  // list: the control becomes a root of its own.
+  // list: the control becomes a root of its own. Its presentation may still
+  // sit in the parent it had before the move, which is told it left.
   FParent = nullptr;
   TLivenessGuard alive(FLiveness);
+  if (FToldParent) {
+    TellParent(nullptr);
+    if (!alive.Alive()) return;
+  }
   SetForm(nullptr);
   if (alive.Alive()) FlexManager().SynchronizeTreeFor(this, false);
 }

@@ -220,5 +220,36 @@ TEST_F(ControlsToldOrder, AChildMovedIntoANewBoxWhereItsFreedParentLivedStaysInI
   }
 }
 
+TEST_F(ControlsToldOrder, AMoverWhoseNewParentAHookFreesLeavesItsOldParentsPresentation) {
+  // The new parent's insertion hook re-indexes the mover, whose removal hook
+  // frees the new parent while the mover stands outside every list: the
+  // move ends with a root, which the box's presentation no longer holds.
+  Owned<TMoveTrap> box = MakeControl<TMoveTrap>("Box");
+  FBox = box.get();
+  FHeld.clear();
+  AddChild(*box, "A");
+  Owned<TTestControl> owned = MakeControl("M");
+  TTestControl* const mover = owned.get();
+  mover->SetParent(box.get());
+  TMoveTrap* away = MakeControl<TMoveTrap>("Away").release();
+  AddChild(*away, "B");
+  away->Trap = [&](const std::string& hook, TovControl* child) {
+    if (child != mover || !away) return;
+    if (hook == "insert") {
+      mover->SetIndex(0);
+    } else {
+      Free(away);
+      away = nullptr;
+    }
+  };
+  mover->SetParent(away);
+  EXPECT_EQ(away, nullptr);
+  EXPECT_EQ(mover->Parent(), nullptr);
+  EXPECT_EQ(NamesOf(*box), std::vector<std::string>{"A"});
+  EXPECT_EQ(Held(), std::vector<std::string>{"A"});
+  FBox = nullptr;
+  if (away) Free(away);
+}
+
 }  // namespace
 }  // namespace ovr::test

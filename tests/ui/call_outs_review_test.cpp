@@ -13,6 +13,7 @@
 #include "foundation/types_autorelease_pool.h"
 #include "tests/ui/animation_fixture.h"
 #include "tests/ui/controls_fixture.h"
+#include "tests/ui/forms_fixture.h"
 
 namespace ovr::test {
 namespace {
@@ -119,6 +120,51 @@ TEST_F(CallOutsReview, DISABLED_AMeasurementTakenAnewByThePresentationIsTheOneLa
   EXPECT_EQ(LastBounds(a).Width(), 70);
   EXPECT_EQ(LastBounds(row->Controls()[1]).Left, 70);
   presentation.OnMessage = nullptr;
+}
+
+using CallOutsReviewForms = FormsTest;
+
+TEST_F(CallOutsReviewForms, DISABLED_AFrameSetWhileAFormLeavesFullScreenIsTheOneItKeeps) {
+  // A form leaves full screen: the presentation hears it first, and its
+  // code sets the form's bounds, or takes it back to full screen. The
+  // bounds set then are newer than the saved frame; a frame saved on the way
+  // back in is the one the form had before full screen, not the screen's.
+  const TRectF frame{10, 20, 110, 220}, newer{5, 6, 55, 66};
+  struct TCase {
+    const char* Name;
+    std::function<void(TovCustomForm& form)> Code;
+    std::function<void(TovCustomForm& form)> Then;
+    TRectF Expected;
+  };
+  const TCase cases[] = {
+      {"bounds set", [&](TovCustomForm& form) { form.SetBounds(newer); }, [](TovCustomForm&) {},
+       newer},
+      {"back to full screen, then out again", [](TovCustomForm& form) { form.SetFullScreen(true); },
+       [](TovCustomForm& form) { form.SetFullScreen(false); }, frame},
+  };
+  Owned<TovCustomForm> first = MakeForm("First");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TovCustomForm> form = MakeForm("F");
+    form->SetFullScreen(false);
+    form->SetBounds(frame);
+    form->SetFullScreen(true);  // saves the frame
+    form->Size()->SetSizeF(360, 640);
+    TTestPresentation* presentation = nullptr;
+    for (const auto& p : FFormPresentations->Presentations())
+      if (p->Control == form.get()) presentation = p.get();
+    ASSERT_TRUE(presentation);
+    auto done = std::make_shared<bool>(false);
+    presentation->OnMessage = [&, done](TTestPresentation&,
+                                        const TTestPresentation::TRecord& record) {
+      if (record.MsgID == Msg(TId::FullScreen) && !std::exchange(*done, true)) c.Code(*form);
+    };
+    form->SetFullScreen(false);
+    c.Then(*form);
+    presentation->OnMessage = nullptr;
+    EXPECT_FALSE(form->FullScreen());
+    EXPECT_EQ(form->Bounds(), c.Expected);
+  }
 }
 
 /// An owner that starts a finished animation again, once.

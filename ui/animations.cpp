@@ -239,7 +239,8 @@ void TovAnimation::Finish() {
   }
   FFinishing = false;
   SendToOwner(FOwner, AnimationFinishedMessage);
-  if (!alive.Alive()) return;
+  // The owner is user code as well: a run it started is not released.
+  if (!alive.Alive() || FStarts != run) return;
   // Stopped by its own destruction, the animation releases nothing: it is
   // going already, and so may be the control that is freeing it.
   if (FDestroying) return;

@@ -387,6 +387,9 @@ class TovControl : public TComponent,
   Owned<TovControl> Clone(bool storeEvents);
 
  protected:
+  /// Counts the changes of bounds, asked or heard: one that finds it changed
+  /// after a call out knows that a newer size or place took over.
+  uint32_t BoundsRequests() const noexcept { return FBoundsRequests; }
   /// What the presentation allocator is looked up by: the class name.
   virtual std::string GetPresentationClassName() const;
   /// The size a new control has: 50 x 50.

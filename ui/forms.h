@@ -354,6 +354,9 @@ class TovCustomForm : public TovCustomLayout,
   uint64_t FVisibilityRequests = 0;
   TRectF FSavedFrame;
   bool FFullScreen = true;
+  /// Set while the presentation hears that the form leaves full screen and
+  /// the saved frame is not yet back: the bounds then are the screen's.
+  bool FLeavingFullScreen = false;
   bool FCloseOnHardwareBack = true;
   TovThemeName FThemeName;
   bool FTransparent = false;

@@ -25,13 +25,25 @@ void TovCustomForm::SetLayoutDirection(TovControlLayoutDirection value) {
 
 void TovCustomForm::SetFullScreen(bool value) {
   if (value == FFullScreen) return;
-  if (!FFullScreen || ComponentState().Contains(TComponentStateFlag::Designing))
+  if ((!FFullScreen && !FLeavingFullScreen) ||
+      ComponentState().Contains(TComponentStateFlag::Designing))
     FSavedFrame = Bounds();
   FFullScreen = value;
   const TLivenessGuard alive(FLiveness);
-  SendMessage(TovControlMessage::FullScreen, value);
+  const uint32_t bounds = BoundsRequests();
+  const bool leaving = !value;
+  if (leaving) FLeavingFullScreen = true;
+  try {
+    SendMessage(TovControlMessage::FullScreen, value);
+  } catch (...) {
+    if (alive.Alive() && leaving) FLeavingFullScreen = false;
+    throw;
+  }
   if (!alive.Alive()) return;
-  if (!FFullScreen && !HasParent()) SetBounds(FSavedFrame);
+  if (leaving) FLeavingFullScreen = false;
+  // The presentation's code may have set bounds of its own, or taken the
+  // form back to full screen: the newer request keeps its frame.
+  if (leaving && !FFullScreen && !HasParent() && BoundsRequests() == bounds) SetBounds(FSavedFrame);
 }
 
 void TovCustomForm::SetSystemStatusBar(TovSystemStatusBar* value) {

@@ -124,7 +124,7 @@ TEST_F(CallOutsReview, DISABLED_AMeasurementTakenAnewByThePresentationIsTheOneLa
 
 using CallOutsReviewForms = FormsTest;
 
-TEST_F(CallOutsReviewForms, DISABLED_AFrameSetWhileAFormLeavesFullScreenIsTheOneItKeeps) {
+TEST_F(CallOutsReviewForms, AFrameSetWhileAFormLeavesFullScreenIsTheOneItKeeps) {
   // A form leaves full screen: the presentation hears it first, and its
   // code sets the form's bounds, or takes it back to full screen. The
   // bounds set then are newer than the saved frame; a frame saved on the way
@@ -179,7 +179,7 @@ class TRestartingOwner : public TObject, public TovMessageReceiver {
 
 using CallOutsReviewAnimations = TAnimationTest;
 
-TEST_F(CallOutsReviewAnimations, DISABLED_AnOwnerThatStartsTheFinishedAnimationAgainKeepsTheRun) {
+TEST_F(CallOutsReviewAnimations, AnOwnerThatStartsTheFinishedAnimationAgainKeepsTheRun) {
   // The owner hears of the finish and starts the animation again: the newer
   // run goes on, and neither it nor its control is handed to the pool by
   // the finish that the owner overtook.

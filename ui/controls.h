@@ -461,6 +461,7 @@ class TovControl : public TComponent,
     return MeasureSize(widthSpec, width, heightSpec, height);
   }
   TRectF FlexBounds() override { return Bounds(); }
+  uint32_t FlexBoundsRequests() const noexcept override { return FBoundsRequests; }
   void FlexSendBounds(const TRectF& bounds) override {
     SendMessage(TovControlMessage::Bounds, bounds);
   }

@@ -96,6 +96,9 @@ class IOVRFlexControl : public virtual IInterface {
                                  TovMeasuringSpecification heightSpec, float height) = 0;
   /// The control's bounds in its parent, as the presentation adjusts them.
   virtual TRectF FlexBounds() = 0;
+  /// Grows with every change of the control's position or size made
+  /// outside a pass, so that a pass learns of one made by its call-outs.
+  virtual uint32_t FlexBoundsRequests() const noexcept = 0;
 
   // Hooks of a layout pass, in the order a pass calls them
 

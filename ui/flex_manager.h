@@ -122,6 +122,12 @@ class TovFlexManager : public TObject {
     /// For a container: the arrangement its children were last checked
     /// against. Empty before its first translation.
     std::optional<TArrangement> ArrangedBy;
+    /// Counts the passes that told the control its bounds, so that a pass
+    /// learns of a newer one run by its call-outs.
+    uint32_t BoundsPasses = 0;
+    /// Counts the translations begun, so that one learns of a newer one run
+    /// by the presentation it asks.
+    uint32_t Translations = 0;
     /// The proto nodes hold styles that the tree has not received yet.
     bool NeedRecalculate = true;
 
@@ -270,6 +276,10 @@ class TovFlexManager : public TObject {
     bool Tagged = false;
     bool Resized = false;
     bool Moved = false;
+    /// The entry's pass count and the control's request count when the
+    /// pass laid it out: either grown means a newer request told it.
+    uint32_t Pass = 0;
+    uint32_t Requests = 0;
   };
   TovControlNode* Find(const IOVRFlexControl* control) const noexcept;
   TovControlNode& Get(const IOVRFlexControl* control) const;

@@ -164,6 +164,8 @@ void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit
   WalkFlexTree(root, FWalkStack, [&](TovControlNode& entry) {
     IOVRFlexControl* const control = entry.Control;
     TVisit visit{&entry, {}};
+    visit.Pass = ++entry.BoundsPasses;
+    visit.Requests = control->FlexBoundsRequests();
     if (control->FlexTagObject()) {
       visit.Tagged = true;
       visits.push_back(visit);
@@ -214,8 +216,15 @@ void TovFlexManager::ApplyLayoutResults(TovControlNode& root, std::vector<TVisit
 
 void TovFlexManager::NotifyLayoutResults(const std::vector<TVisit>& visits,
                                          const TEntryHold& hold) {
+  // Each message runs user code, which may set a control's bounds or run a
+  // nested pass: that newer request told the presentation itself, and this
+  // pass's older bounds must not follow.
+  const auto superseded = [](const TVisit& visit) {
+    return visit.Entry->BoundsPasses != visit.Pass ||
+           visit.Entry->Control->FlexBoundsRequests() != visit.Requests;
+  };
   for (const TVisit& visit : visits) {
-    if (!hold.Alive(*visit.Entry)) continue;
+    if (!hold.Alive(*visit.Entry) || superseded(visit)) continue;
     IOVRFlexControl* const control = visit.Entry->Control;
     if (!visit.Tagged) {
       // Yoga's numbers that are no place (NaN, infinity) tell a presentation
@@ -223,8 +232,9 @@ void TovFlexManager::NotifyLayoutResults(const std::vector<TVisit>& visits,
       if (IsFinite(visit.Bounds)) control->FlexSendBounds(visit.Bounds);
       continue;
     }
+    // The bounds query is user code too.
     const TRectF bounds = control->FlexBounds();
-    if (hold.Alive(*visit.Entry)) control->FlexSendBounds(bounds);
+    if (hold.Alive(*visit.Entry) && !superseded(visit)) control->FlexSendBounds(bounds);
   }
   // The entry is read only while the manager lives: its entries go with it.
   for (const TVisit& visit : visits) {
@@ -245,10 +255,17 @@ void TovFlexManager::NotifyLayoutResults(const std::vector<TVisit>& visits,
 void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
   if (control->FlexTagObject()) {
     // Not laid out: the presentation only hears where the control is.
-    const TovControlNode* const entry = Find(control);
+    // The bounds query is user code: bounds it sets anew, or a pass it
+    // runs, told the presentation themselves, and these older ones are not
+    // sent after them. The manager may go with the entry: it is read only
+    // while the manager lives.
+    TovControlNode* const entry = Find(control);
     const TEntryHold hold(*this);
+    const uint32_t pass = entry ? ++entry->BoundsPasses : 0;
+    const uint32_t requests = control->FlexBoundsRequests();
     const TRectF bounds = control->FlexBounds();
-    if (hold.ManagerAlive() && (!entry || entry->Alive)) control->FlexSendBounds(bounds);
+    if (!hold.ManagerAlive() || (entry && (!entry->Alive || entry->BoundsPasses != pass))) return;
+    if (control->FlexBoundsRequests() == requests) control->FlexSendBounds(bounds);
     return;
   }
   const bool traced = TracesLayout();

@@ -396,7 +396,11 @@ bool TovFlexManager::AskPresentation(TovControlNode& entry,
 
 bool TovFlexManager::Translate(TovControlNode& entry, const TEntryHold& hold) {
   TovControlNode::TPresentationAnswers answers;
+  const uint32_t translation = ++entry.Translations;
   if (!AskPresentation(entry, answers) || !hold.Alive(entry)) return false;
+  // The presentation asked for a newer translation, which applied its own
+  // answers: these are stale.
+  if (entry.Translations != translation) return true;
   entry.ApplyControlsSettingsToNode(answers);
   if ((DiagnosticFlags & kDiagnosticTraceStyles) != 0)
     TovLog::Trace("[Yoga]: Новые настройки узла дерева были применены: control=%s, node=%s",

@@ -51,7 +51,7 @@ class CallOutsReview : public LayoutsTest {
   }
 };
 
-TEST_F(CallOutsReview, DISABLED_BoundsThatPresentationCodeSetsAnewAreTheOnesItHearsLast) {
+TEST_F(CallOutsReview, BoundsThatPresentationCodeSetsAnewAreTheOnesItHearsLast) {
   // The pass first sends every visited control its bounds, then runs the
   // handlers. Code run by one presentation's bounds message, or by the
   // bounds query of a control the pass does not lay out (a tagged one),
@@ -100,7 +100,7 @@ TEST_F(CallOutsReview, DISABLED_BoundsThatPresentationCodeSetsAnewAreTheOnesItHe
   }
 }
 
-TEST_F(CallOutsReview, DISABLED_AMeasurementTakenAnewByThePresentationIsTheOneLaidOut) {
+TEST_F(CallOutsReview, AMeasurementTakenAnewByThePresentationIsTheOneLaidOut) {
   // An autosized item whose presentation, asked for its size, finds its
   // content changed (a font came late) and asks for a new layout: the
   // newer measurement is laid out, the one answered first is stale.

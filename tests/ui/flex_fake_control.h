@@ -68,6 +68,9 @@ class TFakeFlexControl : public TObject, public IOVRFlexControl {
   /// Inside an update bracket: passes asked for below it are held back.
   bool Updating = false;
   TObject* TagObject = nullptr;
+  /// What `FlexBoundsRequests` answers: a test that moves the control
+  /// outside a pass counts it here.
+  uint32_t BoundsRequests = 0;
   /// What `FlexMeasureSize` answers.
   TSizeF Measured;
   /// The specifications and sizes `FlexMeasureSize` was asked with.
@@ -114,6 +117,7 @@ class TFakeFlexControl : public TObject, public IOVRFlexControl {
   TSizeF FlexMeasureSize(TovMeasuringSpecification widthSpec, float width,
                          TovMeasuringSpecification heightSpec, float height) override;
   TRectF FlexBounds() override;
+  uint32_t FlexBoundsRequests() const noexcept override { return BoundsRequests; }
   void FlexSendBounds(const TRectF& bounds) override;
   void FlexResized() override;
   void FlexPositionChanged() override;

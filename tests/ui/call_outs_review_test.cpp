@@ -22,17 +22,6 @@ using TId = TovControlMessage;
 
 class CallOutsReview : public LayoutsTest {
  protected:
-  /// A 300 x 100 row layout with relative 50 x 40 children named by `names`.
-  Owned<TovLayout> MakeRow(const std::string& names) {
-    Owned<TovLayout> row = MakeControl<TovLayout>("Row");
-    row->Size()->SetSizeF(300, 100);
-    for (char name : names) {
-      TTestControl* child = AddChild(*row, std::string(1, name));
-      child->SetPositionMode(TovPositionMode::Relative);
-      child->Size()->SetSizeF(50, 40);
-    }
-    return row;
-  }
   /// The last bounds `control`'s presentation was sent.
   TRectF LastBounds(const TovControl* control) const {
     const auto sent = PresentationOf(control).ValuesOf<TRectF>(Msg(TId::Bounds));

@@ -98,17 +98,6 @@ class ControlsCallOuts : public LayoutsTest {
         if (*it == Msg(id)) return *it;
     return 0;
   }
-  /// A 300 x 100 row layout with relative 50 x 40 children named by `names`.
-  Owned<TovLayout> MakeRow(const std::string& names) {
-    Owned<TovLayout> row = MakeControl<TovLayout>("Row");
-    row->Size()->SetSizeF(300, 100);
-    for (char name : names) {
-      TTestControl* child = AddChild(*row, std::string(1, name));
-      child->SetPositionMode(TovPositionMode::Relative);
-      child->Size()->SetSizeF(50, 40);
-    }
-    return row;
-  }
 };
 
 std::vector<std::string> NamesOf(const TovControl& parent) {

@@ -174,6 +174,18 @@ class LayoutsTest : public ControlsTest {
     FLayouts.reset();
   }
 
+  /// A 300 x 100 row layout with relative 50 x 40 children named by `names`.
+  Owned<TovLayout> MakeRow(const std::string& names) {
+    Owned<TovLayout> row = MakeControl<TovLayout>("Row");
+    row->Size()->SetSizeF(300, 100);
+    for (char name : names) {
+      TTestControl* child = AddChild(*row, std::string(1, name));
+      child->SetPositionMode(TovPositionMode::Relative);
+      child->Size()->SetSizeF(50, 40);
+    }
+    return row;
+  }
+
   static inline const TUnitEntry kUnits[] = {DiagnosticsUnit, LayoutUnit};
   std::unique_ptr<TTestPresentationAllocator> FLayouts;
   std::unique_ptr<TUnitsScope> FUnits;

@@ -1,7 +1,6 @@
-// Controls: construction and teardown, the tree of children, the form link,
-// observers and the realign bracket.
+// Controls: construction and teardown, the tree of children, the form link
+// and the realign bracket.
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -93,6 +92,21 @@ void TovControl::Construct() {
       [this](TObject*, const TovThemeChangedMessage& message) { ThemeChanged(message); });
 }
 
+namespace {
+
+// What user code raises in a teardown cannot leave it: it goes to the
+// application's handling, and the teardown takes its next step.
+template <class TStep>
+void HandledStep(TObject* sender, TStep&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+    HandleApplicationException(sender);
+  }
+}
+
+}  // namespace
+
 void TovControl::AbortConstruction() noexcept {
   // The children a construction hung under the control (a form's resource
   // makes them) go while the control is whole: they leave their parent
@@ -101,19 +115,13 @@ void TovControl::AbortConstruction() noexcept {
   Destroying();
   // Those that took note of the control while it was made (a form manager
   // that stacked a form shown then) forget it, as they would a freed one.
-  try {
+  HandledStep(this, [&] {
     if (FObservers) FObservers->Notify(this, TovNotificationType::Destroying);
-  } catch (...) {
-    HandleApplicationException(this);
-  }
+  });
   // User code run by the construction may have hung the control under a
   // parent: it leaves it as a freed control does, or that parent's list
   // would name freed memory.
-  try {
-    SetParent(nullptr);
-  } catch (...) {
-    HandleApplicationException(this);
-  }
+  HandledStep(this, [&] { SetParent(nullptr); });
   DeleteControls();
   // Only the registrations outlive the members: the members go with the object.
   FThemeSubscription.Unsubscribe();
@@ -139,21 +147,11 @@ void TovControl::AfterConstruction() {
 void TovControl::BeforeDestruction() noexcept {
   // Observers and handlers run user code; what they raise cannot leave a
   // destruction, so it goes to the application's handling.
-  try {
+  HandledStep(this, [&] {
     if (FObservers) FObservers->Notify(this, TovNotificationType::Destroying);
-  } catch (...) {
-    HandleApplicationException(this);
-  }
-  try {
-    DoDestroy();
-  } catch (...) {
-    HandleApplicationException(this);
-  }
-  try {
-    SetParent(nullptr);
-  } catch (...) {
-    HandleApplicationException(this);
-  }
+  });
+  HandledStep(this, [&] { DoDestroy(); });
+  HandledStep(this, [&] { SetParent(nullptr); });
   TComponent::BeforeDestruction();
 }
 
@@ -624,58 +622,6 @@ void TovControl::SetForm(TovControl* form) {
   // A form freed meanwhile has let go of every control that named it; the
   // frames left go innermost first, as their guards joined.
   while (!stack.empty()) stack.pop_back();
-}
-
-// Observers
-
-void TovControl::SubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
-                                         TovNotificationType notificationType) {
-  if (FObservers) FObservers->SubscribeOnNotification(observer, notificationType);
-}
-
-void TovControl::SubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
-                                         TovNotificationTypes notificationTypes) {
-  for (int type = 0; type < 64; ++type)
-    if (notificationTypes.Contains(static_cast<TovNotificationType>(type)))
-      SubscribeOnNotification(observer, static_cast<TovNotificationType>(type));
-}
-
-void TovControl::UnsubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
-                                           TovNotificationType notificationType) {
-  if (FObservers) FObservers->UnsubscribeOnNotification(observer, notificationType);
-}
-
-void TovControl::UnsubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
-                                           TovNotificationTypes notificationTypes) {
-  for (int type = 0; type < 64; ++type)
-    if (notificationTypes.Contains(static_cast<TovNotificationType>(type)))
-      UnsubscribeOnNotification(observer, static_cast<TovNotificationType>(type));
-}
-
-void TovControl::Notify(TObject* sender, TovNotificationType notificationType) {
-  if (!FObservers) return;
-  // An observer may free the control the notification is about (a child
-  // removed, say): the observers after it are not handed it.
-  TovControl* const about = sender ? dynamic_cast<TovControl*>(sender) : this;
-  // An observer may also undo what the notification tells: put a child that
-  // was inserted elsewhere, or one that was removed back. That change told
-  // every observer itself, and the older notification must not follow it.
-  const auto inside = [this, about] { return about->FParent == this; };
-  std::function<bool()> current;
-  if (about && about != this) {
-    if ((notificationType == TovNotificationType::ChildInserted ||
-         notificationType == TovNotificationType::ChildIndexChanged) &&
-        inside())
-      current = inside;
-    else if (notificationType == TovNotificationType::ChildRemoved && !inside())
-      current = [inside] { return !inside(); };
-  }
-  FObservers->Notify(sender ? sender : this, notificationType, about ? &about->FLiveness : nullptr,
-                     current);
-}
-
-void TovControl::OnNotification(TObject* sender, TovNotificationType notificationType) {
-  DoNotification(sender, notificationType);
 }
 
 // Realign bracket

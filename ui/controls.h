@@ -527,6 +527,9 @@ class TovControl : public TComponent,
   void PositionChanged(TObject* sender);
   void RelativePositionChanged(TObject* sender);
   void SizeChanged(TObject* sender);
+  /// What a change of position or size does, ending with `hook`, the
+  /// handler of that change.
+  void BoundsSettingChanged(void (TovControl::*hook)());
   void LayoutSettingChanged(TObject* sender);
   void RealignStateEnded();
   // Link and message manager handlers.

@@ -359,12 +359,7 @@ void TovControl::ReadSavedHeight(TReader& reader) {
 
 void TovControl::PositionChanged(TObject* sender) {
   (void)sender;
-  ++FBoundsRequests;
-  TLivenessGuard alive(FLiveness);
-  if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
-  if (!alive.Alive()) return;
-  RequestRealign();
-  if (alive.Alive()) DoPositionChanged();
+  BoundsSettingChanged(&TovControl::DoPositionChanged);
 }
 
 void TovControl::RelativePositionChanged(TObject* sender) {
@@ -374,12 +369,16 @@ void TovControl::RelativePositionChanged(TObject* sender) {
 
 void TovControl::SizeChanged(TObject* sender) {
   (void)sender;
+  BoundsSettingChanged(&TovControl::DoResized);
+}
+
+void TovControl::BoundsSettingChanged(void (TovControl::*hook)()) {
   ++FBoundsRequests;
   TLivenessGuard alive(FLiveness);
   if (FPositionMode == TovPositionMode::Absolute && !IsLoading()) UpdateRelativePosition();
   if (!alive.Alive()) return;
   RequestRealign();
-  if (alive.Alive()) DoResized();
+  if (alive.Alive()) (this->*hook)();
 }
 
 void TovControl::LayoutSettingChanged(TObject* sender) {

@@ -250,13 +250,20 @@ void TovCustomForm::CollectForms(std::vector<IOVRManagedForm*>& forms) {
 void TovCustomForm::DispatchKeyEvent(const TovKey& key, bool& handled) {
   std::vector<TovCustomForm*> forms;
   CollectFormsOf(*this, forms);
-  // A handler may free forms of the list, this one included: each is called
-  // only while it lives.
+  // A handler may free forms of the list, this one included, or take one out
+  // of this form's tree: each is called only while it lives and is still ours.
   std::vector<std::unique_ptr<TLivenessGuard>> alive;
   for (TovCustomForm* form : forms)
     alive.push_back(std::make_unique<TLivenessGuard>(form->FLiveness));
+  const auto stillBelowThis = [this](const TovControl* control) {
+    while (control && control != this) control = control->Parent();
+    return control != nullptr;
+  };
+  const size_t self = forms.size() - 1;  // the form itself is collected last
   for (size_t i = 0; i < forms.size(); ++i) {
     if (!alive[i]->Alive()) continue;
+    if (!alive[self]->Alive()) return;
+    if (!stillBelowThis(forms[i])) continue;
     forms[i]->DoKey(key, handled);
     if (handled) return;
   }

@@ -191,6 +191,19 @@ TEST_F(TovFormEventsTest, KeysGoToTheDeepestNestedFormOfTheLastBranchFirst) {
   f->DispatchKeyEvent(key, handled);
   Events.After = nullptr;
   EXPECT_EQ(Take(), "BInner:key, B:key, F:key");
+  // A handler that takes a form still to come out of F's tree: the key is no
+  // longer that form's.
+  TovCustomForm* const c = MakeForm("C").release();
+  c->SetParent(f.get());
+  Owned<TovCustomForm> taken(b);
+  Events.After = [b](TObject* sender, const std::string& event) {
+    const auto* component = dynamic_cast<const TComponent*>(sender);
+    if (event == "key" && component && component->Name() == "C") b->SetParent(nullptr);
+  };
+  handled = false;
+  f->DispatchKeyEvent(key, handled);
+  Events.After = nullptr;
+  EXPECT_EQ(Take(), "C:key, F:key");
 }
 
 // --- Nested forms and the stack -------------------------------------------------

@@ -78,8 +78,13 @@ class TReview4Collection : public TCollection {
  public:
   TReview4Collection() : TCollection(TReview4Item::StaticClassInfo) {}
   std::function<void(TCollectionItem*)> OnDeleting;
+  std::function<void()> OnUpdate;
 
  protected:
+  void Update(TCollectionItem* item) override {
+    TCollection::Update(item);
+    if (const auto act = std::exchange(OnUpdate, nullptr)) act();
+  }
   void Notify(TCollectionItem* item, TCollectionNotification action) override {
     TCollection::Notify(item, action);
     if (action != TCollectionNotification::Deleting) return;
@@ -127,6 +132,20 @@ TEST(Review4Collections, DISABLED_DeleteFreesTheItemItReportedAndNoOther) {
     for (int32_t i = 0; i < collection->Count(); ++i) left.push_back(collection->Items(i)->ID());
     EXPECT_EQ(left, k.Left);
   }
+}
+
+// Shape: `Insert(0)` whose change handler, told of the move to index 0,
+// frees the new item (`Free(c.Items(0))`). Insert hands it back all the same,
+// freed.
+TEST(Review4Collections, DISABLED_InsertGivesNoItemThatAChangeHandlerFreed) {
+  Owned<TReview4Collection> collection = Make<TReview4Collection>();
+  collection->Add();
+  TReview4Collection& self = *collection;
+  // The first report is the insertion's; the move's comes second.
+  collection->OnUpdate = [&] { self.OnUpdate = [&] { Free(self.Items(0)); }; };
+  TCollectionItem* const inserted = collection->Insert(0);
+  EXPECT_EQ(collection->Count(), 1);
+  EXPECT_EQ(inserted, nullptr);
 }
 
 }  // namespace

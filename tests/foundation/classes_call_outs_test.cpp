@@ -96,6 +96,12 @@ class TPlainItem : public TCollectionItem {
 
  public:
   using TCollectionItem::TCollectionItem;
+
+ protected:
+  // Has nothing to copy, but copies into its own kind.
+  void AssignTo(TPersistent* dest) const override {
+    if (!dynamic_cast<TPlainItem*>(dest)) TCollectionItem::AssignTo(dest);
+  }
 };
 
 constinit const TClassInfo TPlainItem::StaticClassInfo =
@@ -235,6 +241,19 @@ TEST(CollectionCallOuts, InsertGivesNoItemThatAHandlerFreedAndMovesNoneItLost) {
     }
     EXPECT_EQ(IdsOf(*other), k.Elsewhere);
   }
+}
+
+// `Assign` whose insertion handler deletes the source's item that the new
+// item was to copy: the copy goes on with the items the source still has,
+// without an index error.
+TEST(CollectionCallOuts, AssignCopiesOnlyWhatTheSourceStillHas) {
+  Owned<THandledCollection> source = Make<THandledCollection>();
+  source->Add();
+  Owned<THandledCollection> copy = Make<THandledCollection>();
+  copy->OnAdded = [&](TCollectionItem*) { source->Delete(0); };
+  EXPECT_NO_THROW(copy->Assign(source.get()));
+  EXPECT_EQ(source->Count(), 0);
+  EXPECT_EQ(copy->Count(), 1);
 }
 
 }  // namespace

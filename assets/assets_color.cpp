@@ -53,7 +53,15 @@ void TovAssetColorLink::DoChange() {
   FColor = ComputeColor();
   TLivenessGuard alive(FLiveness);
   TovAssetLink::DoChange();
-  if (alive.Alive() && FColor != old) DoColorChanged();
+  if (!alive.Alive()) return;
+  // The handler may have removed the asset or changed its colour: the colour
+  // told is the one the link has now.
+  FColor = ComputeColor();
+  if (FColor == old) return;
+  DoColorChanged();
+  // A colour that the colour's own handler changed is that handler's doing:
+  // the link keeps it, without telling it back to the handler.
+  if (alive.Alive()) FColor = ComputeColor();
 }
 
 void TovAssetColorLink::DoColorChanged() {

@@ -70,7 +70,7 @@ class TovAssetColorLink : public TovAssetLink {
 
  protected:
   /// Recomputes the colour, fires `OnChange`, then `OnChangeColor` when the
-  /// colour moved.
+  /// colour, read again once `OnChange` returned, moved.
   void DoChange() override;
   /// Fires `OnChangeColor`.
   virtual void DoColorChanged();

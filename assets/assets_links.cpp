@@ -301,16 +301,19 @@ void TovAssetLink::Change() {
       if (!guard.Alive()) return;
       const std::string name = Name();
       const std::string defaultName = DefaultName();
+      TovAsset* const told = FAsset;
       DoChange();
       if (!guard.Alive()) return;
       if (!FChangeDropped) break;
       if (name == Name() && defaultName == DefaultName()) {
-        // An asset that went meanwhile has let go of the link already; one
-        // that its names find now and that it does not hold has not.
+        // An asset that went meanwhile has let go of the link already, and
+        // the handlers heard of the one that went: they hear of what it
+        // holds now. One that its names find now and that it does not hold
+        // has not let go.
         TovAsset* found = nullptr;
         TovAssetSource source = TovAssetSource::None;
         FindAsset(found, source);
-        if (found == FAsset && source == FSource) break;
+        if (found == FAsset && source == FSource && FAsset == told) break;
       }
     }
   } catch (...) {

@@ -289,19 +289,10 @@ void TovAssetStyle::Apply(TObject* object) {
       if (!alive.Alive()) return;
     }
   };
-  auto* settings = dynamic_cast<TovPersistent*>(styled);
-  if (!settings) {
+  if (auto* settings = dynamic_cast<TovPersistent*>(styled))
+    settings->InBatch([&](const TLivenessGuard&) { applyAll(); });
+  else
     applyAll();
-    return;
-  }
-  settings->BeginUpdate();
-  try {
-    applyAll();
-  } catch (...) {
-    if (alive.Alive()) settings->EndUpdate();
-    throw;
-  }
-  if (alive.Alive()) settings->EndUpdate();
 }
 
 void TovAssetStyle::DoAssign(const TovAsset& asset) {
@@ -372,16 +363,10 @@ TovStyledPersistent::TovStyledPersistent(TPersistent* owner, TNotifyEvent onInte
 void TovStyledPersistent::StyleChanged(TObject*, TovAsset* asset) {
   // The style's values and the link's own change make one report. Their
   // handlers may free this object, which then reports nothing more.
-  const TLivenessGuard alive(FLiveness);
-  BeginUpdate();
-  try {
+  InBatch([&](const TLivenessGuard& alive) {
     if (auto* style = dynamic_cast<TovAssetStyle*>(asset)) style->Apply(this);
     if (alive.Alive()) Changed();
-  } catch (...) {
-    if (alive.Alive()) EndUpdate();
-    throw;
-  }
-  if (alive.Alive()) EndUpdate();
+  });
 }
 
 }  // namespace ovr

@@ -121,15 +121,24 @@ TCollectionItem* TCollection::Add() {
 
 TCollectionItem* TCollection::Insert(int32_t index) {
   TCollectionItem* item = Add();
-  if (item) item->SetIndex(index);
-  return item;
+  // The insertion's handler may have placed the item in another collection:
+  // it stays where it is there.
+  if (!item || item->FCollection != this) return item;
+  // The move's report may free the item, or the collection and the item with it.
+  TLivenessGuard itemAlive(item->FLiveness);
+  item->SetIndex(index);
+  return itemAlive.Alive() ? item : nullptr;
 }
 
 void TCollection::Delete(int32_t index) {
+  TCollectionItem* const item = Items(index);
   TLivenessGuard alive(FLiveness);
-  Notify(Items(index), TCollectionNotification::Deleting);
-  // The handler may have changed the list: the item at the index now goes.
-  if (alive.Alive()) Free(Items(index));
+  TLivenessGuard itemAlive(item->FLiveness);
+  Notify(item, TCollectionNotification::Deleting);
+  // The handler may have freed the item, moved it within this collection or
+  // placed it in another: the item reported goes from this one, wherever it
+  // stands now, and no other item does.
+  if (alive.Alive() && itemAlive.Alive() && item->FCollection == this) Free(item);
 }
 
 void TCollection::Clear() {
@@ -160,7 +169,9 @@ void TCollection::Assign(const TPersistent* source) {
   try {
     Clear();
     for (int32_t i = 0; alive.Alive() && sourceAlive.Alive() && i < other->Count(); ++i)
-      if (TCollectionItem* item = Add(); item && sourceAlive.Alive()) item->Assign(other->Items(i));
+      // The insertion's handler may also have taken items out of the source.
+      if (TCollectionItem* item = Add(); item && sourceAlive.Alive() && i < other->Count())
+        item->Assign(other->Items(i));
   } catch (...) {
     if (alive.Alive()) EndUpdate();
     throw;

@@ -148,9 +148,13 @@ class TCollection : public TPersistent {
   /// or the collection (and the item with it). While the collection is being
   /// cleared or freed, EListError `SCollectionEmptying` and no item.
   TCollectionItem* Add();
-  /// A new item at `index` (0..Count-1 once it is added); null as for `Add`.
+  /// A new item at `index` (0..Count-1 once it is added); null as for `Add`,
+  /// or when the report of its move freed it. One that the insertion's
+  /// handler placed in another collection stays where it is there.
   TCollectionItem* Insert(int32_t index);
   /// Frees the item at `index`: `Notify` with deleting, then its extraction.
+  /// Only that item goes, wherever the handler moved it in this collection;
+  /// one that the handler freed or placed in another is not freed again.
   void Delete(int32_t index);
   /// Frees every item inside one update batch, the last first. Until the
   /// last has gone no item joins: handlers that add one per item freed would

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -317,21 +318,27 @@ void TComponent::Notification(TComponent* component, TOperation operation) noexc
   // an owner of many components that do not costs nothing per notification.
   if (FRelaying == 0) return;
   // A component told may free others of the list, this one or the one
-  // reported: walk down from the end, stay inside the list as it is now, and
-  // stop when this component is gone, or the reported one (its freeing has
-  // told everyone of its removal then), or when the reported one has changed
-  // owner since: the nested reports of that move told everyone newer news.
+  // reported, or add some: the walk goes down from the end over the relaying
+  // components that were there when it began, each told once, and skips
+  // those that have gone or left. It stops when this component is gone, or
+  // the reported one (its freeing has told everyone of its removal then), or
+  // when the reported one has changed owner since: the nested reports of
+  // that move told everyone newer news.
+  std::vector<TComponent*> relaying;
+  for (auto owned = FComponents.rbegin(); owned != FComponents.rend(); ++owned)
+    if ((*owned)->Relays()) relaying.push_back(*owned);
+  std::deque<TLivenessGuard> relayingAlive;
+  for (TComponent* owned : relaying) relayingAlive.emplace_back(owned->FLiveness);
   const TLivenessGuard alive(FLiveness);
   std::optional<TLivenessGuard> reportedAlive;
   if (component) reportedAlive.emplace(component->FLiveness);
   const uint32_t ownerChanges = component ? component->FOwnerChanges : 0;
-  for (size_t i = FComponents.size(); i > 0;) {
-    --i;
-    if (TComponent* const owned = FComponents[i]; owned->Relays())
+  for (size_t i = 0; i < relaying.size(); ++i) {
+    TComponent* const owned = relaying[i];
+    if (relayingAlive[i].Alive() && owned->FOwner == this && owned->Relays())
       owned->Notification(component, operation);
     if (!alive.Alive() || (reportedAlive && !reportedAlive->Alive())) return;
     if (component && component->FOwnerChanges != ownerChanges) return;
-    i = std::min(i, FComponents.size());
   }
 }
 

@@ -84,6 +84,22 @@ class TovPersistent : public TPersistent {
 
   void BeginUpdate() { State().BeginUpdate(); }
   void EndUpdate() { State().EndUpdate(); }
+  /// Runs `action(alive)` inside one batch: one report at its end. What the
+  /// action calls out to may free this object, which `alive` then tells: the
+  /// action goes no further, and the batch has ended with the object.
+  template <class Action>
+  void InBatch(Action&& action) {
+    const TLivenessGuard alive(FLiveness);
+    BeginUpdate();
+    if (!alive.Alive()) return;
+    try {
+      action(alive);
+    } catch (...) {
+      if (alive.Alive()) EndUpdate();
+      throw;
+    }
+    if (alive.Alive()) EndUpdate();
+  }
   /// Reports a change: at once (the internal-change event, then `OnChange`),
   /// or once when the outermost batch ends. Every setter calls it after
   /// storing a new value.

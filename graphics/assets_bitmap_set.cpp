@@ -52,18 +52,25 @@ TEntry* TovAssetBitmapSet::Add(Owned<TEntry>&& bitmapInfo) {
     throw;
   }
   entry->FOwner = this;
-  Change();
-  return entry;
+  return Reported(entry, [this] { Change(); });
 }
 
 TEntry* TovAssetBitmapSet::AddBitmap(Owned<TovBitmap> bitmap, float scale) {
-  if (TEntry* entry = FindBitmapInfo(scale)) {
-    entry->SetBitmap(std::move(bitmap));
-    return entry;
-  }
+  if (TEntry* entry = FindBitmapInfo(scale))
+    return Reported(entry, [&] { entry->SetBitmap(std::move(bitmap)); });
   Owned<TEntry> entry = Make<TEntry>(scale);
   entry->SetBitmap(std::move(bitmap));
   return Add(std::move(entry));
+}
+
+TEntry* TovAssetBitmapSet::Reported(TEntry* entry, const std::function<void()>& report) {
+  // The report runs link handlers, which may free this set, or remove the
+  // entry: the caller is handed only an entry that is still the set's.
+  const float scale = entry->FScale;
+  const TLivenessGuard alive(FLiveness);
+  report();
+  if (!alive.Alive() || FindBitmapInfo(scale) != entry) return nullptr;
+  return entry;
 }
 
 void TovAssetBitmapSet::Remove(float scale) {
@@ -171,7 +178,7 @@ void TovAssetBitmapSet::ReleaseFromMemory() {
     try {
       for (const Owned<TEntry>& entry : FSet) entry->ReleaseBitmap();
     } catch (...) {
-      EndUpdate();
+      if (guard.Alive()) EndUpdate();
       throw;
     }
     EndUpdate();

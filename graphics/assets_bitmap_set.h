@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,9 +76,11 @@ class TovAssetBitmapSet : public TovAsset {
   /// the entry with the caller: EListError "Duplicates not allowed" for a
   /// scale the set has, EovAssetException `SInvalidBitmapScale` for a scale
   /// that is not finite and above 0, `SBitmapInfoHasOwner` for an entry of a set.
+  /// Null when a link handler told of the change freed the set or removed
+  /// the entry.
   TovBitmapInfo* Add(Owned<TovBitmapInfo>&& bitmapInfo);
   /// Gives the entry of `scale` the bitmap (a new entry when there is none),
-  /// which it owns from now on.
+  /// which it owns from now on. Null as for `Add`.
   TovBitmapInfo* AddBitmap(Owned<TovBitmap> bitmap, float scale);
   /// Frees the entry of exactly `scale`, if any; reports nothing.
   void Remove(float scale);
@@ -134,6 +137,9 @@ class TovAssetBitmapSet : public TovAsset {
  private:
   friend class TovBitmapInfo;
 
+  /// Runs `report`, then hands back the entry, or null once it is no longer
+  /// the set's or the set is gone.
+  TovBitmapInfo* Reported(TovBitmapInfo* entry, const std::function<void()>& report);
   /// An entry changed: marked during an update, else reported at once.
   void EntryChanged();
   void StateEndUpdate();

@@ -1,10 +1,10 @@
+#include <functional>
+
 #include "foundation/asserts.h"
 #include "foundation/numbers.h"
 #include "graphics/canvas_types.h"
 
 namespace ovr {
-
-using canvas_types_detail::InBatch;
 
 const TPropInfo TovBrush::PublishedProperties[] = {
     Published<&TovBrush::Kind, &TovBrush::SetKind, &TovBrush::IsKindStored>("Kind"),
@@ -92,17 +92,31 @@ void TovBrush::AssignTo(TPersistent* dest) const {
     return;
   }
   if (brush == this) return;
-  InBatch(*brush, [&] {
+  // The link's renames let go of colour assets, whose release event is user
+  // code: it may free either brush. Each step reads the source anew, and
+  // runs only while both brushes live.
+  const TLivenessGuard sourceAlive(const_cast<TLiveness&>(FLiveness));
+  brush->InBatch([&](const TLivenessGuard& alive) {
     TovAssetColorLink& link = *brush->FColorLink;
-    link.SetDefaultPrefixName(FColorLink->DefaultPrefixName());
-    link.SetDefaultName(FColorLink->DefaultName());
-    link.SetName(FColorLink->Name());
-    brush->FDefaultKind = FDefaultKind;
-    brush->FDefaultColor = FDefaultColor;
-    brush->SetColorName(ColorName());
-    brush->SetColor(Color());
-    brush->SetKind(FKind);
-    if (FKind == TovBrushKind::Gradient) brush->FGradient->Assign(FGradient.get());
+    const std::function<void()> steps[] = {
+        [&] { link.SetDefaultPrefixName(FColorLink->DefaultPrefixName()); },
+        [&] { link.SetDefaultName(FColorLink->DefaultName()); },
+        [&] { link.SetName(FColorLink->Name()); },
+        [&] {
+          brush->FDefaultKind = FDefaultKind;
+          brush->FDefaultColor = FDefaultColor;
+          brush->SetColorName(ColorName());
+        },
+        [&] { brush->SetColor(Color()); },
+        [&] { brush->SetKind(FKind); },
+        [&] {
+          if (FKind == TovBrushKind::Gradient) brush->FGradient->Assign(FGradient.get());
+        },
+    };
+    for (const std::function<void()>& step : steps) {
+      if (!alive.Alive() || !sourceAlive.Alive()) return;
+      step();
+    }
   });
 }
 
@@ -169,8 +183,10 @@ void TovStrokeBrush::AssignTo(TPersistent* dest) const {
     return;
   }
   if (stroke == this) return;
-  InBatch(*stroke, [&] {
+  const TLivenessGuard sourceAlive(const_cast<TLiveness&>(FLiveness));
+  stroke->InBatch([&](const TLivenessGuard& alive) {
     TovBrush::AssignTo(stroke);
+    if (!alive.Alive() || !sourceAlive.Alive()) return;
     stroke->SetJoin(FJoin);
     stroke->SetThickness(FThickness);
     stroke->SetCap(FCap);

@@ -260,21 +260,4 @@ class TovStrokeBrush : public TovBrush {
   TovStrokeDash FDefaultDash = TovStrokeDash::Solid;
 };
 
-namespace canvas_types_detail {
-
-/// Runs `action` inside one batch of `object`: one report at its end.
-template <class Action>
-void InBatch(TovPersistent& object, Action&& action) {
-  object.BeginUpdate();
-  try {
-    action();
-  } catch (...) {
-    object.EndUpdate();
-    throw;
-  }
-  object.EndUpdate();
-}
-
-}  // namespace canvas_types_detail
-
 }  // namespace ovr

@@ -128,7 +128,7 @@ void TovFont::AssignTo(TPersistent* dest) const {
     return;
   }
   if (font == this) return;
-  canvas_types_detail::InBatch(*font, [&] {
+  font->InBatch([&](const TLivenessGuard&) {
     font->SetFamily(FFamily);
     font->SetSize(FSize);
     font->SetStyle(FStyle);

@@ -3,8 +3,6 @@
 
 namespace ovr {
 
-using canvas_types_detail::InBatch;
-
 const TPropInfo TovGradientPoint::PublishedProperties[] = {
     Published<&TovGradientPoint::Color, &TovGradientPoint::SetColor>("Color"),
     Published<&TovGradientPoint::Offset, &TovGradientPoint::SetOffset>("Offset"),
@@ -151,11 +149,11 @@ void TovGradient::SetPoints(TovGradientPoints* points) {
     }
     if (same) return;
   }
-  InBatch(*this, [&] { FPoints->Assign(points); });
+  InBatch([&](const TLivenessGuard&) { FPoints->Assign(points); });
 }
 
 void TovGradient::AddPoint(float offset, TAlphaColor color) {
-  InBatch(*this, [&] {
+  InBatch([&](const TLivenessGuard&) {
     // The new stop takes its colour and offset before it is sorted once: a
     // sort on the way, while its offset is still 0, would put it before the
     // stops that share its final offset and swap the colours of a hard edge.
@@ -177,22 +175,22 @@ void TovGradient::AddPoint(float offset, TAlphaColor color) {
 
 void TovGradient::SetPoint(int32_t index, float offset, TAlphaColor color) {
   TovGradientPoint* point = FPoints->Points(index);
-  InBatch(*this, [&] {
+  InBatch([&](const TLivenessGuard&) {
     point->SetColor(color);
     point->SetOffset(offset);
   });
 }
 
 void TovGradient::RemovePoint(int32_t index) {
-  InBatch(*this, [&] { FPoints->Delete(index); });
+  InBatch([&](const TLivenessGuard&) { FPoints->Delete(index); });
 }
 
 void TovGradient::Clear() {
-  InBatch(*this, [&] { FPoints->Clear(); });
+  InBatch([&](const TLivenessGuard&) { FPoints->Clear(); });
 }
 
 void TovGradient::ResetToDefault() {
-  InBatch(*this, [&] {
+  InBatch([&](const TLivenessGuard&) {
     FPoints->Clear();
     AddDefaultPoints();
   });
@@ -237,7 +235,7 @@ void TovGradient::AssignTo(TPersistent* dest) const {
     return;
   }
   if (gradient == this) return;
-  InBatch(*gradient, [&] {
+  gradient->InBatch([&](const TLivenessGuard&) {
     gradient->SetStyle(FStyle);
     gradient->SetStartPoint(FStartPoint);
     gradient->SetStopPoint(FStopPoint);

@@ -245,14 +245,9 @@ TovPath& TovPath::AddEllipticalArcRel(TSizeF radius, float xAxisRotation, bool l
 TovPath& TovPath::AddPath(const TovPath& path) {
   // A copy: the path may be this one, and it grows meanwhile.
   const std::vector<TovPathCommand> commands = path.FData;
-  BeginUpdate();
-  try {
+  InBatch([&](const TLivenessGuard&) {
     for (const TovPathCommand& command : commands) AddCommand(command);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
   return *this;
 }
 
@@ -362,10 +357,10 @@ void TovPath::AssignTo(TPersistent* dest) const {
     return;
   }
   std::vector<TovPathCommand> commands = FData;  // the destination may be this path
-  path->BeginUpdate();
-  path->Clear();
-  path->FData = std::move(commands);
-  path->EndUpdate();
+  path->InBatch([&](const TLivenessGuard&) {
+    path->Clear();
+    path->FData = std::move(commands);
+  });
 }
 
 }  // namespace ovr

@@ -141,7 +141,7 @@ void TovVectorWriterBitmap::SetGradient(const TovVectorGradient& gradient, bool 
   TovBrush& brush = isFill ? static_cast<TovBrush&>(canvas.Fill()) : canvas.Stroke();
   // Style and stops first, the kind last, in one batch: the implementation
   // hears of the gradient once, and never with the previous stops.
-  canvas_types_detail::InBatch(brush, [&] {
+  brush.InBatch([&](const TLivenessGuard&) {
     TovGradient& target = *brush.Gradient();
     TovGradientStyle style;
     if (dynamic_cast<const TovVectorRadialGradient*>(&gradient))

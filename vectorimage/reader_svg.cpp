@@ -82,11 +82,14 @@ TovVectorReaderSVG::~TovVectorReaderSVG() = default;
 namespace {
 
 // Marks the reader as loading for the length of one load, unless a handler
-// has freed it on the way.
+// has freed it on the way; refuses a load that would write to a document a
+// handler freed.
 class TLoadScope {
  public:
-  TLoadScope(bool& loading, TLiveness& liveness) : FLoading(loading), FGuard(liveness) {
+  TLoadScope(bool& loading, bool documentFreed, TLiveness& liveness)
+      : FLoading(loading), FGuard(liveness) {
     if (loading) throw Exception(SReaderLoading);
+    if (documentFreed) throw Exception(SReaderDocumentFreed);
     loading = true;
   }
   ~TLoadScope() {
@@ -103,7 +106,7 @@ class TLoadScope {
 }  // namespace
 
 void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
-  const TLoadScope scope(FLoading, FLiveness);
+  const TLoadScope scope(FLoading, FDocumentFreed, FLiveness);
   Reset();
   {
     // The text is dropped once parsed: the tree keeps what the passes read.
@@ -115,7 +118,7 @@ void TovVectorReaderSVG::LoadFromFile(const std::string& fileName) {
 }
 
 void TovVectorReaderSVG::LoadFromMemory(std::string_view content) {
-  const TLoadScope scope(FLoading, FLiveness);
+  const TLoadScope scope(FLoading, FDocumentFreed, FLiveness);
   Reset();
   SetLimits(content.size());
   FInput->LoadFromMemory(content);
@@ -454,8 +457,13 @@ void TovVectorReaderSVG::Log(const std::string& message, TovLogType type) {
   if (FOnLog) {
     const TovLogEvent handler = FOnLog;
     const TLivenessGuard guard(FLiveness);
+    const TLivenessGuard documentAlive(FVectorDocument.FLiveness);
     handler(*this, message, type);
     if (!guard.Alive()) throw Exception(SReaderFreed);
+    if (!documentAlive.Alive()) {
+      FDocumentFreed = true;
+      throw Exception(SReaderDocumentFreed);
+    }
   }
 }
 

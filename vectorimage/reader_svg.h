@@ -68,6 +68,10 @@ inline constexpr const char* SReReadLimitExceeded =
 inline constexpr const char* SReaderLoading =
     "The SVG reader is loading: a handler of its log cannot start another load";
 inline constexpr const char* SReaderFreed = "The SVG reader was freed by a handler of its log";
+/// Raised by the load whose document a handler of the log frees, and by
+/// every load of that reader afterwards: it has nowhere left to write.
+inline constexpr const char* SReaderDocumentFreed =
+    "The document of the SVG reader was freed by a handler of its log";
 /// Every message quotes at most this many bytes of a text from the input
 /// (a value, a name, a reference), cut where a character starts: a file can
 /// log many lines, each as long as the text it quotes.
@@ -305,7 +309,9 @@ class TovVectorReaderSVG : public TObject {
   const TovLogEvent& OnLog() const noexcept { return FOnLog; }
   /// The handler runs in the middle of a load, which walks the input's tree:
   /// the reader refuses a load that it starts (SReaderLoading), and a load
-  /// whose reader it frees ends with SReaderFreed, touching nothing more.
+  /// whose reader it frees ends with SReaderFreed, touching nothing more; one
+  /// whose document it frees ends with SReaderDocumentFreed, as every later
+  /// load of the reader does.
   void SetOnLog(TovLogEvent handler) { FOnLog = std::move(handler); }
 
   /// The kind of an element name (lower-cased and compared exactly); false
@@ -523,6 +529,8 @@ class TovVectorReaderSVG : public TObject {
   bool ReadUsePosition(TXmlInputNode node, TovVectorTransform& transform);
 
   TovVectorDocument& FVectorDocument;
+  /// A handler of the log freed the document: no load may write to it.
+  bool FDocumentFreed = false;
   Owned<TXmlInputDocument> FInput;
   TRectF FViewportRect;
   std::unordered_map<std::string, TsvgGradientDefinition, TSeededHash, std::equal_to<>> FGradients;

@@ -260,6 +260,9 @@ class TovVectorDocument : public TObject {
   // Declared first, freed last.
   std::pmr::monotonic_buffer_resource FCommandMemory{240, LargeBufferResource()};
   TovVectorCommandList FCommands;
+  /// A reader's log handler may free the document it reads into.
+  friend class TovVectorReaderSVG;
+  TLiveness FLiveness;
 };
 
 /// Calls `visitor` once for each of `commands`, in order. Raises Exception

@@ -2,6 +2,8 @@
 // colour, and the colour event only when the colour moves.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "assets/assets_color.h"
@@ -13,11 +15,18 @@ namespace {
 
 class TColorRecorder {
  public:
-  void OnChange(TObject*, TovAsset*) { ++Changes; }
+  void OnChange(TObject*, TovAsset* asset) {
+    ++Changes;
+    Heard = asset;
+    if (const std::function<void()> action = std::exchange(Action, nullptr)) action();
+  }
   void OnColor(TObject*, TAlphaColor color) { Colors.push_back(color); }
 
   int Changes = 0;
+  TovAsset* Heard = nullptr;  ///< the asset the last change was told with
   std::vector<TAlphaColor> Colors;
+  /// Run once, by the next change.
+  std::function<void()> Action;
 };
 
 class AssetColorLinkTest : public test::AssetsTest {
@@ -88,6 +97,54 @@ TEST_F(AssetColorLinkTest, SetColorWithoutChangeResolvesSilently) {
   EXPECT_EQ(FLink->Color(), 0xFF0000FFu);
   EXPECT_EQ(FRecorder.Changes, 0);
   EXPECT_TRUE(FRecorder.Colors.empty());
+}
+
+// A change handler that removes the asset the link was just given, changes
+// its colour or renames the link: once the handler returns, the link's colour
+// and the last colour and asset its handlers heard are what it holds now.
+TEST_F(AssetColorLinkTest, AChangeHandlerThatChangesWhatTheLinkHoldsIsHeardOut) {
+  constexpr TAlphaColor kDefault = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+  struct TCase {
+    const char* What;
+    std::function<void(TovAssetsManager&, TovAssetColorLink&)> Action;
+    TAlphaColor Color;
+    const char* Holds;  ///< the name of the asset held, or null for none
+  };
+  const TCase cases[] = {
+      {"removes the asset",
+       [](TovAssetsManager& m, TovAssetColorLink&) { m.Remove(TovAssetName("C")); }, kDefault,
+       nullptr},
+      {"changes the asset's colour",
+       [](TovAssetsManager& m, TovAssetColorLink&) {
+         TovAsset* asset = nullptr;
+         ASSERT_TRUE(m.Find("C", asset));
+         static_cast<TovAssetColor*>(asset)->SetColor(kGreen);
+       },
+       kGreen, "C"},
+      {"renames the link", [](TovAssetsManager&, TovAssetColorLink& l) { l.SetName("G"); }, kGreen,
+       "G"},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    AddColor("C", kRed);
+    AddColor("G", kGreen);
+    FLink->SetName("");
+    FLink->SetDefaultColor(kDefault);
+    FRecorder = {};
+    FRecorder.Colors = {FLink->Color()};  // heard before
+    FRecorder.Action = [&] { k.Action(FManager, *FLink); };
+    FLink->SetName("C");
+    TovAsset* held = nullptr;
+    if (k.Holds) {
+      ASSERT_TRUE(FManager.Find(k.Holds, held));
+    }
+    EXPECT_EQ(FLink->Asset(), held);
+    EXPECT_EQ(FRecorder.Heard, held);
+    EXPECT_EQ(FLink->Color(), k.Color);
+    EXPECT_EQ(FRecorder.Colors.back(), k.Color);
+    FManager.Remove(TovAssetName("C"));
+    FManager.Remove(TovAssetName("G"));
+  }
 }
 
 TEST_F(AssetColorLinkTest, AColourHandlerMayFreeTheLink) {

@@ -401,8 +401,9 @@ TEST_F(AssetsFactoryTest, AHandlerThatFreesTheManagerEndsTheLoad) {
       R"({"assets": [{"type": "color", "name": "A"}, {"type": "color", "name": "B"}]})";
   TovAssetsFactory::LoadFromFile(*manager, "a.json");
   // The empty start, the clearing, then A: A goes with the manager while the
-  // link is still inside its change, so it lets go without another report.
-  EXPECT_EQ(recorder.Assets.size(), 3u);
+  // link is still inside its change, which then reports that it holds nothing.
+  EXPECT_EQ(recorder.Assets.size(), 4u);
+  EXPECT_EQ(recorder.Assets.back(), nullptr);
   EXPECT_EQ(link->Asset(), nullptr);
   EXPECT_EQ(link->AssetsManager(), nullptr);
 }

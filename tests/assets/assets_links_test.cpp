@@ -156,7 +156,8 @@ TEST_F(AssetLinksTest, ARenameByAChangeHandlerResolvesAgainAfterIt) {
 // The manager's report of an asset added under the link's name reaches the
 // link through a change, which the guard drops while the link's own handler
 // runs: the link resolves again once the handler returns. An asset removed
-// meanwhile has let go of the link itself, which then reports nothing more.
+// meanwhile has let go of the link itself, which then reports that it holds
+// nothing: no handler is left with the asset that went as the last it heard.
 TEST_F(AssetLinksTest, AnAssetAddedOrRemovedByAChangeHandlerIsResolvedAfterIt) {
   for (const bool add : {true, false}) {
     SCOPED_TRACE(add ? "added" : "removed");
@@ -176,10 +177,8 @@ TEST_F(AssetLinksTest, AnAssetAddedOrRemovedByAChangeHandlerIsResolvedAfterIt) {
     TovAsset* found = nullptr;
     EXPECT_EQ(manager->Find("C", found), add);
     EXPECT_EQ(link->Asset(), found);
-    EXPECT_EQ(recorder.Assets.size(), add ? 2u : 1u);
-    if (add) {
-      EXPECT_EQ(recorder.Assets.back(), found);
-    }
+    EXPECT_EQ(recorder.Assets.size(), 2u);
+    EXPECT_EQ(recorder.Assets.back(), found);
     if (found) {
       EXPECT_EQ(found->ClientsCount(), 1);
     }

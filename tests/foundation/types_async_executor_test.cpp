@@ -274,6 +274,31 @@ TEST_F(TovAsyncExecutorTest, ProcedureMayFreeTheExecutor) {
   EXPECT_EQ(executor, nullptr);
 }
 
+// A procedure's own pump, as a modal loop runs, runs another that frees the
+// executor while the worker goes on handing tasks over: the tasks handed
+// over meanwhile, and the pumping one itself, end quietly, and none of the
+// cancelled ones runs afterwards.
+TEST_F(TovAsyncExecutorTest, APumpInsideAProcedureMayRunOneThatFreesTheExecutor) {
+  TWatchdog watchdog("a pump inside a procedure");
+  Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
+  int late = 0;
+  bool freed = false;
+  executor->Execute([&] {
+    for (int i = 0; i < 100; ++i) executor->Execute([&] { ++late; });
+    executor->Execute([&] {
+      executor.reset();
+      freed = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return freed; }));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return freed; }));
+  const int ranBeforeTheFree = late;
+  while (TMainQueue::Process()) {
+  }
+  EXPECT_EQ(late, ranBeforeTheFree);
+  EXPECT_EQ(TMainQueue::Count(), 0u);
+}
+
 TEST_F(TovAsyncExecutorTest, FreeingWithPendingTasksFreesThemWithoutRunning) {
   Owned<TovAsyncExecutor> executor = Make<TovAsyncExecutor>();
   auto captured = std::make_shared<int>(0);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/platform.h"
@@ -149,6 +151,47 @@ TEST_F(BitmapSetTest, AnEntryOfOneSetCannotJoinAnother) {
   (void)stolen.release();
   EXPECT_TRUE(second->Entries().empty());
   EXPECT_EQ(entry->Owner(), first);
+}
+
+// A link of the set's name whose change handler removes the set or the
+// entry just added or given its bitmap: `Add` and `AddBitmap` hand back no
+// entry that went with it.
+TEST_F(BitmapSetTest, AddGivesNoEntryThatALinkHandlerFreed) {
+  struct TCase {
+    const char* What;
+    bool EntryBefore;  ///< the set has an entry of scale 2 before the call
+    std::function<TEntry*(TovAssetBitmapSet&)> Add;
+    std::function<void(TovAssetsManager&, TovAssetBitmapSet&)> Handler;
+  };
+  const auto freeSet = [](TovAssetsManager& manager, TovAssetBitmapSet&) {
+    manager.Remove(TovAssetName("logo"));
+  };
+  const auto removeEntry = [](TovAssetsManager&, TovAssetBitmapSet& set) { set.Remove(2); };
+  const auto add = [](TovAssetBitmapSet& set) { return set.Add(Make<TEntry>(std::string(), 2)); };
+  const auto addBitmap = [](TovAssetBitmapSet& set) { return set.AddBitmap(Bitmap(), 2); };
+  const TCase cases[] = {
+      {"Add, the set freed", false, add, freeSet},
+      {"Add, the entry removed", false, add, removeEntry},
+      {"AddBitmap, the set freed", false, addBitmap, freeSet},
+      {"AddBitmap, the entry removed", false, addBitmap, removeEntry},
+      {"AddBitmap to an entry, the set freed", true, addBitmap, freeSet},
+      {"AddBitmap to an entry, the entry removed", true, addBitmap, removeEntry},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    TovAssetBitmapSet* set = AddSet();
+    if (k.EntryBefore) set->Add(Make<TEntry>(std::string(), 2));
+    test::TLinkRecorder recorder;
+    const Owned<TovAssetLink> link = Make<TovAssetLink>(FManager.get(), recorder.Event());
+    link->SetName("logo");
+    bool acted = false;
+    recorder.Action = [&](TovAsset*) {
+      if (!std::exchange(acted, true)) k.Handler(*FManager, *set);
+    };
+    EXPECT_EQ(k.Add(*set), nullptr);
+    EXPECT_TRUE(acted);
+    FManager->Remove(TovAssetName("logo"));
+  }
 }
 
 TEST_F(BitmapSetTest, ChangesOfEntriesAreBatchedInAnUpdate) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "assets/assets_color.h"
@@ -187,6 +189,57 @@ TEST_F(TovBrushTest, AStrokeCopiedIntoAPlainBrushGivesItsPaint) {
   Owned<TovGradient> gradient = Make<TovGradient>();
   EXPECT_EQ(MessageOf<EConvertError>([&] { gradient->Assign(FStroke.get()); }),
             "Cannot assign a TovStrokeBrush to a TovGradient");
+}
+
+// Runs an action, once, from the manager's release event.
+class TOnRelease {
+ public:
+  void Decide(const TovAsset*, bool&) {
+    if (const std::function<void()> action = std::exchange(Action, nullptr)) action();
+  }
+  TovAssetsManager::TovShouldReleaseFromMemoryEvent Event() {
+    return TovAssetsManager::TovShouldReleaseFromMemoryEvent::Bind<&TOnRelease::Decide>(this);
+  }
+
+  std::function<void()> Action;
+};
+
+// A copy whose brush lets go of colour "A" for the source's "B": the release
+// event frees the brush copied into, or the one copied from. The copy ends
+// there quietly; what it copied before stays.
+TEST_F(TovBrushTest, ACopyEndsQuietlyWhenAReleaseEventFreesEitherBrush) {
+  struct TCase {
+    const char* What;
+    bool Stroke;       ///< a stroke into a stroke, else a plain brush into a plain one
+    bool FreesTarget;  ///< else the source goes
+  };
+  const TCase cases[] = {
+      {"a plain brush, freed", false, true},
+      {"a plain brush, its source freed", false, false},
+      {"a stroke brush, freed", true, true},
+      {"a stroke brush, its source freed", true, false},
+  };
+  AddColor("A", kRed);
+  AddColor("B", kGreen);
+  TovAssetsManager& manager = *TovAssetsManager::GetCurrent();
+  TOnRelease release;
+  manager.SetOnShouldReleaseFromMemoryEvent(release.Event());
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    Owned<TovBrush> target = k.Stroke ? Owned<TovBrush>(Make<TovStrokeBrush>()) : Make<TovBrush>();
+    Owned<TovBrush> source = k.Stroke ? Owned<TovBrush>(Make<TovStrokeBrush>()) : Make<TovBrush>();
+    target->SetColorName("A");
+    source->SetColorName("B");
+    source->SetKind(TovBrushKind::Gradient);
+    release.Action = [&] { (k.FreesTarget ? target : source).reset(); };
+    target->Assign(source.get());
+    EXPECT_EQ(k.FreesTarget ? target : source, nullptr);
+    if (target) {
+      EXPECT_EQ(target->ColorName(), "B");
+      EXPECT_EQ(target->Kind(), TovBrushKind::Solid) << "a step after the free was taken";
+    }
+  }
+  manager.SetOnShouldReleaseFromMemoryEvent({});
 }
 
 TEST_F(TovBrushTest, TheColourFollowsItsAssetAcrossNameAndThemeChanges) {

@@ -175,6 +175,26 @@ TEST(ReaderFrame, AHandlerCannotLoadAgainAndMayFreeTheReader) {
   EXPECT_EQ(calls, 1);
 }
 
+// A handler that frees the document being read into, before a shape the
+// load would draw into it: the load ends there, and the reader, which still
+// names that document, refuses every later load.
+TEST(ReaderFrame, AHandlerThatFreesTheDocumentEndsTheLoadAndLaterOnes) {
+  Owned<TovVectorDocument> document = Make<TovVectorDocument>();
+  const Owned<TovVectorReaderSVG> reader = Make<TovVectorReaderSVG>(*document);
+  reader->SetOnLog([&](TovVectorReaderSVG&, const std::string&, TovLogType) { document.reset(); });
+  for (const char* svg : {"<svg width='8' height='8'><unknown/><rect width='4' height='4'/></svg>",
+                          "<svg width='8' height='8'/>"}) {
+    SCOPED_TRACE(svg);
+    try {
+      reader->LoadFromMemory(svg);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), SReaderDocumentFreed);
+    }
+  }
+  EXPECT_EQ(document, nullptr);
+}
+
 TEST(ReaderFrame, DefsContentReachesOnlyRecordingSnippets) {
   struct TCase {
     const char* body;

@@ -102,10 +102,15 @@ void TovAnimation::DelayedStart() {
 void TovAnimation::Stop() {
   if (!IsActive()) return;
   const TLivenessGuard alive(FLiveness);
+  // `DoStop` is user code: a platform that ends the pass synchronously
+  // finishes the run inside it, and a group's nested callbacks may start the
+  // group anew. Either is newer than this stop, which then ends nothing more.
+  const uint32_t run = FStarts;
+  const uint32_t finishes = FFinishes;
   FIsStopped = true;
   if (!CancelPendingStart()) {
     DoStop();
-    if (!alive.Alive()) return;
+    if (!alive.Alive() || FStarts != run || FFinishes != finishes) return;
   }
   EndPass(false);
 }
@@ -128,6 +133,10 @@ bool TovAnimation::CancelPendingStart() {
 // --- Passes --------------------------------------------------------------------
 
 void TovAnimation::DoFinishPass() {
+  // A platform may report the end of a pass late: after a stop finished the
+  // run (a second finish would tell the callback and the owner twice), or
+  // once a new run or the next pass waits to begin, which it would cut short.
+  if (!FIsRunning || TovAnimation::IsActive()) return;
   EndPass(false);
 }
 
@@ -211,6 +220,7 @@ bool TovAnimation::ControlIsDestroying() const noexcept {
 
 void TovAnimation::Finish() {
   const TLivenessGuard alive(FLiveness);
+  ++FFinishes;
   FIsRunning = false;
   FNextPassDue = false;
   if (std::exchange(FPassQueued, false)) TMainQueue::RemoveQueued(&FPassQueued);

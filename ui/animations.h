@@ -14,7 +14,8 @@
 // its group, its manager, other animations. After every such call the caller
 // goes on only while its object is alive, and every walk (a group's pass and
 // stop, the manager's cancel, clear and enumerator) runs over a snapshot and
-// skips what has left the structure meanwhile. An animation in its
+// skips what has left the structure meanwhile. A stop or cancel leaves
+// alone what its call-outs started anew, which is the newer request. An animation in its
 // destruction never starts again.
 //
 // A pass that ends inside its own start never runs the next one from within
@@ -112,6 +113,8 @@ class TovAnimation : public TObject {
   void Start();
   /// Ends the run at once: a pending start or a queued pass is cancelled, a
   /// running pass stopped; the run then finishes. Nothing happens unless active.
+  /// A run that `DoStop` or the call-outs of the stop ended already, or a new
+  /// run they started, is not ended again: the newer request stands.
   void Stop();
 
   TComponent* Control() const noexcept { return FControl; }
@@ -156,13 +159,15 @@ class TovAnimation : public TObject {
   virtual void SetFinalValue() {}
   /// Begins one pass.
   virtual void DoStart() = 0;
-  /// Stops the running pass; `Stop` then ends it.
+  /// Stops the running pass; `Stop` then ends it, unless it ended inside.
   virtual void DoStop() = 0;
   /// Called as the run finishes; nothing in the base.
   virtual void DoFinish() {}
   /// Ends a pass: the run finishes when stopped or after its last pass, else
   /// the next pass starts (reversed with `AutoReverse`). Concrete animations
-  /// call it when a pass is over.
+  /// call it when a pass is over. No pass runs, and it does nothing, outside
+  /// a run or while the first or next pass waits to begin (a report that
+  /// comes after the pass ended).
   void DoFinishPass();
   /// Ends a pass that started nothing: the run finishes, whatever its count.
   void FinishEmptyPass();
@@ -227,6 +232,9 @@ class TovAnimation : public TObject {
   /// Counts the starts, so that a finish learns of a new run begun by its
   /// own call-outs.
   uint32_t FStarts = 0;
+  /// Counts the finishes, so that a stop learns of a run its own call-outs
+  /// ended (a platform that reports the end of the pass inside `DoStop`).
+  uint32_t FFinishes = 0;
   bool FDestroying = false;
   /// Inside `SetName`: an owner that keeps a list, not names, keeps the place.
   bool FRenaming = false;
@@ -380,7 +388,8 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   void Remove(const std::string& animationName);
   /// `Remove` of every animation.
   void Clear();
-  /// Stops every animation; they stay filed.
+  /// Stops every animation; they stay filed. One that a callback starts anew
+  /// before the walk reaches it keeps running.
   void CancelAll();
 
   bool Find(const std::string& name, TovAnimation*& animation) const;

@@ -237,7 +237,15 @@ void TovAnimationManager::Clear() {
 
 void TovAnimationManager::CancelAll() {
   const TLivenessGuard alive(FLiveness);
-  for (TovAnimation* animation : *this) {
+  TEnumerator walk = GetEnumerator();
+  // A stop's callback may start an animation the walk has yet to reach: that
+  // start is newer than the cancel and stands.
+  std::vector<uint32_t> starts;
+  starts.reserve(walk.FWalk->Animations.size());
+  for (const TovAnimation* animation : walk.FWalk->Animations) starts.push_back(animation->FStarts);
+  for (; !(walk == std::default_sentinel); ++walk) {
+    TovAnimation* const animation = *walk;
+    if (animation->FStarts != starts[walk.FIndex]) continue;
     animation->Stop();
     if (!alive.Alive()) return;
   }

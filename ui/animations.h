@@ -14,9 +14,9 @@
 // its group, its manager, other animations. After every such call the caller
 // goes on only while its object is alive, and every walk (a group's pass and
 // stop, the manager's cancel, clear and enumerator) runs over a snapshot and
-// skips what has left the structure meanwhile. A stop or cancel leaves
-// alone what its call-outs started anew, which is the newer request. An animation in its
-// destruction never starts again.
+// skips what has left the structure meanwhile. A stop, cancel or clear
+// leaves alone what its call-outs started anew or filed again, which is the
+// newer request. An animation in its destruction never starts again.
 //
 // A pass that ends inside its own start never runs the next one from within
 // the last. A pass of no length, or a group pass whose nested runs all took
@@ -382,11 +382,14 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   /// Answers the animation, or null when filing it freed it; raises as
   /// `TovAnimation::SetOwner` does.
   TovAnimation* Add(TovAnimation* animation);
-  /// Takes the animation out, stops it and hands it to the autorelease pool.
+  /// Takes the animation out, stops it and hands it to the autorelease pool,
+  /// unless its finish callback gave it an owner again (this manager or
+  /// another): that owner keeps it.
   void Remove(TovAnimation* animation);
   /// `Remove` of the animation of that name, if any.
   void Remove(const std::string& animationName);
-  /// `Remove` of every animation.
+  /// `Remove` of every animation filed when the call began; one a callback
+  /// files meanwhile stays.
   void Clear();
   /// Stops every animation; they stay filed. One that a callback starts anew
   /// before the walk reaches it keeps running.

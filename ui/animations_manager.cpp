@@ -219,7 +219,10 @@ void TovAnimationManager::Remove(TovAnimation* animation) {
   animation->SetOwner(nullptr);
   if (!alive.Alive()) return;
   animation->Stop();
-  if (!alive.Alive()) return;
+  // The finish callback may have filed the animation anew, here or with
+  // another owner: that newer request keeps it, and the pool must not free
+  // what an owner holds.
+  if (!alive.Alive() || animation->Owner()) return;
   TovAutoreleasePool::Release(animation);
 }
 
@@ -229,8 +232,10 @@ void TovAnimationManager::Remove(const std::string& animationName) {
 
 void TovAnimationManager::Clear() {
   const TLivenessGuard alive(FLiveness);
-  for (const std::string& name : GetAnimationsNames()) {
-    Remove(name);
+  // Walked by animation, not by name: one that a stop's callback files under
+  // a name the walk has yet to reach is newer than the clear and stays.
+  for (TovAnimation* animation : *this) {
+    Remove(animation);
     if (!alive.Alive()) return;
   }
 }

@@ -116,6 +116,59 @@ TEST_F(AnimationNewestRequestTest, AStopEndsOnlyTheRunItsCallOutsLeftGoing) {
   }
 }
 
+// The finish callback of an animation its manager removes gives it an owner
+// again: that owner keeps it, and the pool the removal would have handed it
+// to frees nothing. A callback that removes it once more has it freed once.
+TEST_F(AnimationNewestRequestTest, AnAnimationFiledAgainByItsRemovalsCallbackStays) {
+  enum class TWhere { Manager, Group, Nowhere };
+  struct TCase {
+    const char* Name;
+    std::function<void(TovAnimationManager&, TovAnimationGroup&, TFakeAnimation&)> Callback;
+    TWhere Where;
+  };
+  const TCase cases[] = {
+      {"filed with the manager again",
+       [](TovAnimationManager& manager, TovAnimationGroup&, TFakeAnimation& a) { manager.Add(&a); },
+       TWhere::Manager},
+      {"put in a group",
+       [](TovAnimationManager&, TovAnimationGroup& group, TFakeAnimation& a) { group.Add(&a); },
+       TWhere::Group},
+      {"removed again",
+       [](TovAnimationManager& manager, TovAnimationGroup&, TFakeAnimation& a) {
+         manager.Remove(&a);
+       },
+       TWhere::Nowhere},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool freed = false;  // outlives the owners, which free the animation last
+    const Owned<test::TAnimatedControl> control = Make<test::TAnimatedControl>();
+    TovAnimationManager& manager = *control->Animations;
+    const Owned<TovAnimationGroup> group = Make<TovAnimationGroup>(nullptr);
+    Owned<TFakeAnimation> made = NewAnimation("a", control.get());
+    made->FreedFlag = &freed;
+    TFakeAnimation* const a = made.get();
+    manager.Add(made.release());
+    a->Start();
+    Advance();
+    ASSERT_TRUE(a->Running);
+    a->SetOnFinishCallback([&, a] {
+      a->SetOnFinishCallback(nullptr);
+      c.Callback(manager, *group, *a);
+    });
+    manager.Remove(a);
+    Drain();
+    EXPECT_EQ(freed, c.Where == TWhere::Nowhere);
+    EXPECT_EQ(manager.Count(), c.Where == TWhere::Manager ? 1 : 0);
+    EXPECT_EQ(group->NestedAnimations().size(), c.Where == TWhere::Group ? 1U : 0U);
+    if (c.Where != TWhere::Nowhere) {
+      const TObject* const owner = c.Where == TWhere::Manager ? static_cast<TObject*>(&manager)
+                                                              : static_cast<TObject*>(group.get());
+      EXPECT_EQ(a->Owner(), owner);
+    }
+  }
+}
+
 // A walk that stops many (a group's stop, the manager's cancel) reaches an
 // animation after a callback started it anew: that start is newer than the
 // walk, which leaves it running.
@@ -153,6 +206,25 @@ TEST_F(AnimationNewestRequestTest, AWalkThatStopsLeavesRunningWhatItsCallOutsSta
     Advance();
     EXPECT_EQ(Take(), "b:start");
   }
+}
+
+// A clear walks the animations filed when it began: one that a stop's
+// callback files under a name the walk has yet to reach is newer and stays.
+TEST_F(AnimationNewestRequestTest, AClearKeepsWhatAStopsCallbackFiledMeanwhile) {
+  const Owned<test::TAnimatedControl> control = Make<test::TAnimatedControl>();
+  TovAnimationManager& manager = *control->Animations;
+  TFakeAnimation* const a = NewAnimation("a", control.get()).release();
+  manager.Add(a);
+  manager.Add(NewAnimation("b", control.get()).release());
+  a->Start();
+  Advance();
+  ASSERT_TRUE(a->Running);
+  TovAnimation* newer = nullptr;
+  a->SetOnFinishCallback([&] { newer = manager.Add(NewAnimation("b", control.get()).release()); });
+  manager.Clear();
+  Drain();
+  ASSERT_NE(newer, nullptr);
+  EXPECT_EQ(manager.GetAllAnimations(), std::vector<TovAnimation*>{newer});
 }
 
 }  // namespace

@@ -288,14 +288,15 @@ void TovAnimation::SetOwner(TObject* owner) {
   else if (auto* manager = dynamic_cast<TovAnimationManager*>(owner))
     ownerAlive.emplace(manager->FLiveness);
   TObject* const previous = FOwner;
+  const uint32_t request = ++FOwnerRequests;
   // Unlinked before the message, so that nothing the old owner does reaches
   // it through this animation any more.
   FOwner = nullptr;
   SendToOwner(previous, AnimationRemovedMessage);
   // Moved meanwhile by those callbacks, the animation stays where the later
-  // move put it: taking it from there without a message would leave it in
-  // two lists.
-  if (!alive.Alive() || FOwner) return;
+  // move put it, without owner included: taking it from there without a
+  // message would leave it in two lists.
+  if (!alive.Alive() || FOwner || FOwnerRequests != request) return;
   if (ownerAlive && !ownerAlive->Alive()) throw EovException(SAnimationOwnerDestroying);
   FOwner = owner;
   SendToOwner(owner, AnimationAddedMessage);
@@ -304,9 +305,12 @@ void TovAnimation::SetOwner(TObject* owner) {
 void TovAnimation::SetName(const std::string& name) {
   if (name == FName) return;
   const TLivenessGuard alive(FLiveness);
+  const uint32_t request = ++FNameRequests;
   FRenaming = true;
   SendToOwner(FOwner, AnimationRemovedMessage);
-  if (!alive.Alive()) return;
+  // A rename the owner made as it was told is newer: it filed the animation
+  // under its own name already.
+  if (!alive.Alive() || FNameRequests != request) return;
   FName = name;
   SendToOwner(FOwner, AnimationAddedMessage);
   if (alive.Alive()) FRenaming = false;

@@ -125,10 +125,12 @@ class TovAnimation : public TObject {
   /// animation in itself, or when the new owner is being destroyed (or is
   /// freed by the callbacks of the move); the animation is then left without
   /// owner. An owner outside the framework must outlive the call. In
-  /// its destruction the animation joins no owner: nothing happens.
+  /// its destruction the animation joins no owner: nothing happens. A move
+  /// made by the callbacks of this one is newer and stands.
   void SetOwner(TObject* owner);
   const std::string& Name() const noexcept { return FName; }
-  /// Renames; an owner that files by name re-files the animation.
+  /// Renames; an owner that files by name re-files the animation. A rename
+  /// made by the owner as it is told of this one is newer and stands.
   void SetName(const std::string& name);
 
   bool IsStopped() const noexcept { return FIsStopped; }
@@ -235,6 +237,10 @@ class TovAnimation : public TObject {
   /// Counts the finishes, so that a stop learns of a run its own call-outs
   /// ended (a platform that reports the end of the pass inside `DoStop`).
   uint32_t FFinishes = 0;
+  /// Count the moves and renames, so that one learns of a newer one made by
+  /// the owner messages it sends.
+  uint32_t FOwnerRequests = 0;
+  uint32_t FNameRequests = 0;
   bool FDestroying = false;
   /// Inside `SetName`: an owner that keeps a list, not names, keeps the place.
   bool FRenaming = false;

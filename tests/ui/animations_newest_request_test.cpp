@@ -227,5 +227,40 @@ TEST_F(AnimationNewestRequestTest, AClearKeepsWhatAStopsCallbackFiledMeanwhile) 
   EXPECT_EQ(manager.GetAllAnimations(), std::vector<TovAnimation*>{newer});
 }
 
+// An owner outside the framework that, told an animation leaves it, moves or
+// renames the animation itself: that request is newer than the move or rename
+// that told it, which then does nothing more.
+TEST_F(AnimationNewestRequestTest, AMoveOrRenameTheOwnerMadeAsItWasToldStands) {
+  class THookedOwner : public test::TRecordingOwner {
+   public:
+    using TRecordingOwner::TRecordingOwner;
+    std::function<void()> OnRemoved;
+    void Dispatch(TovMessageRef message) override {
+      TRecordingOwner::Dispatch(message);
+      if (message.MsgID != AnimationRemovedMessage) return;
+      if (const auto hook = std::exchange(OnRemoved, nullptr)) hook();
+    }
+  };
+  const Owned<THookedOwner> owner = Make<THookedOwner>("o", &Journal);
+  const Owned<THookedOwner> other = Make<THookedOwner>("p", &Journal);
+  const Owned<THookedOwner> third = Make<THookedOwner>("q", &Journal);
+  Owned<TFakeAnimation> a = NewAnimation("a");
+
+  a->SetOwner(owner.get());
+  owner->OnRemoved = [&] { a->SetName("z"); };
+  Take();
+  a->SetName("y");
+  EXPECT_EQ(a->Name(), "z");
+  EXPECT_EQ(Take(), "o:2 a, o:2 a, o:1 z");
+
+  owner->OnRemoved = [&] {
+    a->SetOwner(other.get());
+    a->SetOwner(nullptr);
+  };
+  a->SetOwner(third.get());
+  EXPECT_EQ(a->Owner(), nullptr);
+  EXPECT_EQ(Take(), "o:2 z, p:1 z, p:2 z");
+}
+
 }  // namespace
 }  // namespace ovr

@@ -254,11 +254,14 @@ void TovAnimation::Finish() {
   // Stopped by its own destruction, the animation releases nothing: it is
   // going already, and so may be the control that is freeing it.
   if (FDestroying) return;
+  const bool removed = std::exchange(FReleaseWhenRunEnds, false);
   if (FOptions.Contains(TovAnimationOption::ReleaseControlOnFinish)) {
     if (!ControlIsDestroying()) TovAutoreleasePool::Release(FControl);
   } else if (FOptions.Contains(TovAnimationOption::ReleaseAnimationOnFinish)) {
     TovAutoreleasePool::Release(this);
+    return;
   }
+  if (removed) TovAutoreleasePool::Release(this);
 }
 
 // --- Owner and name ------------------------------------------------------------
@@ -298,6 +301,8 @@ void TovAnimation::SetOwner(TObject* owner) {
   // message would leave it in two lists.
   if (!alive.Alive() || FOwner || FOwnerRequests != request) return;
   if (ownerAlive && !ownerAlive->Alive()) throw EovException(SAnimationOwnerDestroying);
+  // The new owner frees it: a release its removal left for later is void.
+  if (owner) FReleaseWhenRunEnds = false;
   FOwner = owner;
   SendToOwner(owner, AnimationAddedMessage);
 }

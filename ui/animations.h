@@ -252,6 +252,10 @@ class TovAnimation : public TObject {
   bool FRunTookTime = false;
   /// The control went and was forgotten: `FControl` is null.
   bool FControlGone = false;
+  /// Removed from its manager while the stop's callback began a new run: the
+  /// removal's release waits for that run to finish, unless an owner takes
+  /// the animation meanwhile.
+  bool FReleaseWhenRunEnds = false;
   /// The animation's place among its control's, while it has a control.
   std::list<TovAnimation*>::iterator FAmongControls;
 };
@@ -390,7 +394,8 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   TovAnimation* Add(TovAnimation* animation);
   /// Takes the animation out, stops it and hands it to the autorelease pool,
   /// unless its finish callback gave it an owner again (this manager or
-  /// another): that owner keeps it.
+  /// another): that owner keeps it. A run the callback began anew goes on,
+  /// and the animation is handed to the pool when that run finishes.
   void Remove(TovAnimation* animation);
   /// `Remove` of the animation of that name, if any.
   void Remove(const std::string& animationName);

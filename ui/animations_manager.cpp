@@ -223,6 +223,11 @@ void TovAnimationManager::Remove(TovAnimation* animation) {
   // another owner: that newer request keeps it, and the pool must not free
   // what an owner holds.
   if (!alive.Alive() || animation->Owner()) return;
+  // Freed now, a run the callback began anew would end before it started.
+  if (animation->IsRunning()) {
+    animation->FReleaseWhenRunEnds = true;
+    return;
+  }
   TovAutoreleasePool::Release(animation);
 }
 

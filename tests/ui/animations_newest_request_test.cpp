@@ -117,27 +117,36 @@ TEST_F(AnimationNewestRequestTest, AStopEndsOnlyTheRunItsCallOutsLeftGoing) {
 }
 
 // The finish callback of an animation its manager removes gives it an owner
-// again: that owner keeps it, and the pool the removal would have handed it
-// to frees nothing. A callback that removes it once more has it freed once.
-TEST_F(AnimationNewestRequestTest, AnAnimationFiledAgainByItsRemovalsCallbackStays) {
-  enum class TWhere { Manager, Group, Nowhere };
+// again, or starts it again: that owner keeps it, or the new run goes on, and
+// the pool the removal hands it to frees nothing before that run finishes
+// (nor after, once an owner took it meanwhile). A callback that removes it
+// once more has it freed once.
+TEST_F(AnimationNewestRequestTest, AnAnimationFiledOrStartedAgainByItsRemovalsCallbackStays) {
+  enum class TWhere { Manager, Group, Running, Nowhere };
+  using TCallback = std::function<void(TovAnimationManager&, TovAnimationGroup&, TFakeAnimation&)>;
   struct TCase {
     const char* Name;
-    std::function<void(TovAnimationManager&, TovAnimationGroup&, TFakeAnimation&)> Callback;
+    TCallback Callback;
     TWhere Where;
+    bool JoinsTheGroupWhileItRuns;
+  };
+  const TCallback start = [](TovAnimationManager&, TovAnimationGroup&, TFakeAnimation& a) {
+    a.Start();
   };
   const TCase cases[] = {
       {"filed with the manager again",
        [](TovAnimationManager& manager, TovAnimationGroup&, TFakeAnimation& a) { manager.Add(&a); },
-       TWhere::Manager},
+       TWhere::Manager, false},
       {"put in a group",
        [](TovAnimationManager&, TovAnimationGroup& group, TFakeAnimation& a) { group.Add(&a); },
-       TWhere::Group},
+       TWhere::Group, false},
+      {"started again", start, TWhere::Running, false},
+      {"started again, then put in a group", start, TWhere::Running, true},
       {"removed again",
        [](TovAnimationManager& manager, TovAnimationGroup&, TFakeAnimation& a) {
          manager.Remove(&a);
        },
-       TWhere::Nowhere},
+       TWhere::Nowhere, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -158,14 +167,23 @@ TEST_F(AnimationNewestRequestTest, AnAnimationFiledAgainByItsRemovalsCallbackSta
     });
     manager.Remove(a);
     Drain();
-    EXPECT_EQ(freed, c.Where == TWhere::Nowhere);
+    // Freed by the pool, the animation is not read again.
+    ASSERT_EQ(freed, c.Where == TWhere::Nowhere);
     EXPECT_EQ(manager.Count(), c.Where == TWhere::Manager ? 1 : 0);
     EXPECT_EQ(group->NestedAnimations().size(), c.Where == TWhere::Group ? 1U : 0U);
-    if (c.Where != TWhere::Nowhere) {
-      const TObject* const owner = c.Where == TWhere::Manager ? static_cast<TObject*>(&manager)
-                                                              : static_cast<TObject*>(group.get());
-      EXPECT_EQ(a->Owner(), owner);
-    }
+    if (c.Where == TWhere::Nowhere) continue;
+    const TObject* const owner = c.Where == TWhere::Manager ? static_cast<TObject*>(&manager)
+                                 : c.Where == TWhere::Group ? group.get()
+                                                            : nullptr;
+    EXPECT_EQ(a->Owner(), owner);
+    if (c.Where != TWhere::Running) continue;
+    EXPECT_TRUE(a->IsActive());
+    if (c.JoinsTheGroupWhileItRuns) group->Add(a);
+    Advance();
+    ASSERT_TRUE(a->Running);
+    a->EndPass();
+    Drain();
+    EXPECT_EQ(freed, !c.JoinsTheGroupWhileItRuns);
   }
 }
 

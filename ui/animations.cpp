@@ -102,10 +102,15 @@ void TovAnimation::DelayedStart() {
 void TovAnimation::Stop() {
   if (!IsActive()) return;
   const TLivenessGuard alive(FLiveness);
+  // `DoStop` is user code: a platform that ends the pass synchronously
+  // finishes the run inside it, and a group's nested callbacks may start the
+  // group anew. Either is newer than this stop, which then ends nothing more.
+  const uint32_t run = FStarts;
+  const uint32_t finishes = FFinishes;
   FIsStopped = true;
   if (!CancelPendingStart()) {
     DoStop();
-    if (!alive.Alive()) return;
+    if (!alive.Alive() || FStarts != run || FFinishes != finishes) return;
   }
   EndPass(false);
 }
@@ -128,6 +133,10 @@ bool TovAnimation::CancelPendingStart() {
 // --- Passes --------------------------------------------------------------------
 
 void TovAnimation::DoFinishPass() {
+  // A platform may report the end of a pass late: after a stop finished the
+  // run (a second finish would tell the callback and the owner twice), or
+  // once a new run or the next pass waits to begin, which it would cut short.
+  if (!FIsRunning || TovAnimation::IsActive()) return;
   EndPass(false);
 }
 
@@ -211,6 +220,7 @@ bool TovAnimation::ControlIsDestroying() const noexcept {
 
 void TovAnimation::Finish() {
   const TLivenessGuard alive(FLiveness);
+  ++FFinishes;
   FIsRunning = false;
   FNextPassDue = false;
   if (std::exchange(FPassQueued, false)) TMainQueue::RemoveQueued(&FPassQueued);
@@ -244,11 +254,14 @@ void TovAnimation::Finish() {
   // Stopped by its own destruction, the animation releases nothing: it is
   // going already, and so may be the control that is freeing it.
   if (FDestroying) return;
+  const bool removed = std::exchange(FReleaseWhenRunEnds, false);
   if (FOptions.Contains(TovAnimationOption::ReleaseControlOnFinish)) {
     if (!ControlIsDestroying()) TovAutoreleasePool::Release(FControl);
   } else if (FOptions.Contains(TovAnimationOption::ReleaseAnimationOnFinish)) {
     TovAutoreleasePool::Release(this);
+    return;
   }
+  if (removed) TovAutoreleasePool::Release(this);
 }
 
 // --- Owner and name ------------------------------------------------------------
@@ -278,15 +291,18 @@ void TovAnimation::SetOwner(TObject* owner) {
   else if (auto* manager = dynamic_cast<TovAnimationManager*>(owner))
     ownerAlive.emplace(manager->FLiveness);
   TObject* const previous = FOwner;
+  const uint32_t request = ++FOwnerRequests;
   // Unlinked before the message, so that nothing the old owner does reaches
   // it through this animation any more.
   FOwner = nullptr;
   SendToOwner(previous, AnimationRemovedMessage);
   // Moved meanwhile by those callbacks, the animation stays where the later
-  // move put it: taking it from there without a message would leave it in
-  // two lists.
-  if (!alive.Alive() || FOwner) return;
+  // move put it, without owner included: taking it from there without a
+  // message would leave it in two lists.
+  if (!alive.Alive() || FOwner || FOwnerRequests != request) return;
   if (ownerAlive && !ownerAlive->Alive()) throw EovException(SAnimationOwnerDestroying);
+  // The new owner frees it: a release its removal left for later is void.
+  if (owner) FReleaseWhenRunEnds = false;
   FOwner = owner;
   SendToOwner(owner, AnimationAddedMessage);
 }
@@ -294,9 +310,12 @@ void TovAnimation::SetOwner(TObject* owner) {
 void TovAnimation::SetName(const std::string& name) {
   if (name == FName) return;
   const TLivenessGuard alive(FLiveness);
+  const uint32_t request = ++FNameRequests;
   FRenaming = true;
   SendToOwner(FOwner, AnimationRemovedMessage);
-  if (!alive.Alive()) return;
+  // A rename the owner made as it was told is newer: it filed the animation
+  // under its own name already.
+  if (!alive.Alive() || FNameRequests != request) return;
   FName = name;
   SendToOwner(FOwner, AnimationAddedMessage);
   if (alive.Alive()) FRenaming = false;

@@ -14,8 +14,9 @@
 // its group, its manager, other animations. After every such call the caller
 // goes on only while its object is alive, and every walk (a group's pass and
 // stop, the manager's cancel, clear and enumerator) runs over a snapshot and
-// skips what has left the structure meanwhile. An animation in its
-// destruction never starts again.
+// skips what has left the structure meanwhile. A stop, cancel or clear
+// leaves alone what its call-outs started anew or filed again, which is the
+// newer request. An animation in its destruction never starts again.
 //
 // A pass that ends inside its own start never runs the next one from within
 // the last. A pass of no length, or a group pass whose nested runs all took
@@ -112,6 +113,8 @@ class TovAnimation : public TObject {
   void Start();
   /// Ends the run at once: a pending start or a queued pass is cancelled, a
   /// running pass stopped; the run then finishes. Nothing happens unless active.
+  /// A run that `DoStop` or the call-outs of the stop ended already, or a new
+  /// run they started, is not ended again: the newer request stands.
   void Stop();
 
   TComponent* Control() const noexcept { return FControl; }
@@ -122,10 +125,12 @@ class TovAnimation : public TObject {
   /// animation in itself, or when the new owner is being destroyed (or is
   /// freed by the callbacks of the move); the animation is then left without
   /// owner. An owner outside the framework must outlive the call. In
-  /// its destruction the animation joins no owner: nothing happens.
+  /// its destruction the animation joins no owner: nothing happens. A move
+  /// made by the callbacks of this one is newer and stands.
   void SetOwner(TObject* owner);
   const std::string& Name() const noexcept { return FName; }
-  /// Renames; an owner that files by name re-files the animation.
+  /// Renames; an owner that files by name re-files the animation. A rename
+  /// made by the owner as it is told of this one is newer and stands.
   void SetName(const std::string& name);
 
   bool IsStopped() const noexcept { return FIsStopped; }
@@ -156,13 +161,15 @@ class TovAnimation : public TObject {
   virtual void SetFinalValue() {}
   /// Begins one pass.
   virtual void DoStart() = 0;
-  /// Stops the running pass; `Stop` then ends it.
+  /// Stops the running pass; `Stop` then ends it, unless it ended inside.
   virtual void DoStop() = 0;
   /// Called as the run finishes; nothing in the base.
   virtual void DoFinish() {}
   /// Ends a pass: the run finishes when stopped or after its last pass, else
   /// the next pass starts (reversed with `AutoReverse`). Concrete animations
-  /// call it when a pass is over.
+  /// call it when a pass is over. No pass runs, and it does nothing, outside
+  /// a run or while the first or next pass waits to begin (a report that
+  /// comes after the pass ended).
   void DoFinishPass();
   /// Ends a pass that started nothing: the run finishes, whatever its count.
   void FinishEmptyPass();
@@ -227,6 +234,13 @@ class TovAnimation : public TObject {
   /// Counts the starts, so that a finish learns of a new run begun by its
   /// own call-outs.
   uint32_t FStarts = 0;
+  /// Counts the finishes, so that a stop learns of a run its own call-outs
+  /// ended (a platform that reports the end of the pass inside `DoStop`).
+  uint32_t FFinishes = 0;
+  /// Count the moves and renames, so that one learns of a newer one made by
+  /// the owner messages it sends.
+  uint32_t FOwnerRequests = 0;
+  uint32_t FNameRequests = 0;
   bool FDestroying = false;
   /// Inside `SetName`: an owner that keeps a list, not names, keeps the place.
   bool FRenaming = false;
@@ -238,6 +252,10 @@ class TovAnimation : public TObject {
   bool FRunTookTime = false;
   /// The control went and was forgotten: `FControl` is null.
   bool FControlGone = false;
+  /// Removed from its manager while the stop's callback began a new run: the
+  /// removal's release waits for that run to finish, unless an owner takes
+  /// the animation meanwhile.
+  bool FReleaseWhenRunEnds = false;
   /// The animation's place among its control's, while it has a control.
   std::list<TovAnimation*>::iterator FAmongControls;
 };
@@ -374,13 +392,18 @@ class TovAnimationManager : public TObject, public TovMessageReceiver {
   /// Answers the animation, or null when filing it freed it; raises as
   /// `TovAnimation::SetOwner` does.
   TovAnimation* Add(TovAnimation* animation);
-  /// Takes the animation out, stops it and hands it to the autorelease pool.
+  /// Takes the animation out, stops it and hands it to the autorelease pool,
+  /// unless its finish callback gave it an owner again (this manager or
+  /// another): that owner keeps it. A run the callback began anew goes on,
+  /// and the animation is handed to the pool when that run finishes.
   void Remove(TovAnimation* animation);
   /// `Remove` of the animation of that name, if any.
   void Remove(const std::string& animationName);
-  /// `Remove` of every animation.
+  /// `Remove` of every animation filed when the call began; one a callback
+  /// files meanwhile stays.
   void Clear();
-  /// Stops every animation; they stay filed.
+  /// Stops every animation; they stay filed. One that a callback starts anew
+  /// before the walk reaches it keeps running.
   void CancelAll();
 
   bool Find(const std::string& name, TovAnimation*& animation) const;

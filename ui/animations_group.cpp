@@ -105,8 +105,14 @@ void TovAnimationGroup::DoStart() {
 void TovAnimationGroup::DoStop() {
   const TLivenessGuard alive(FLiveness);
   const std::vector<TovAnimation*> snapshot = FNestedAnimations;
-  for (TovAnimation* animation : snapshot) {
-    if (!Holds(animation)) continue;
+  // A nested callback may start an animation the walk has yet to reach: that
+  // start is newer than this stop and stands.
+  std::vector<uint32_t> starts;
+  starts.reserve(snapshot.size());
+  for (const TovAnimation* animation : snapshot) starts.push_back(animation->FStarts);
+  for (size_t i = 0; i < snapshot.size(); ++i) {
+    TovAnimation* const animation = snapshot[i];
+    if (!Holds(animation) || animation->FStarts != starts[i]) continue;
     animation->Stop();
     if (!alive.Alive()) return;
   }

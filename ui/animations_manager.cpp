@@ -219,7 +219,15 @@ void TovAnimationManager::Remove(TovAnimation* animation) {
   animation->SetOwner(nullptr);
   if (!alive.Alive()) return;
   animation->Stop();
-  if (!alive.Alive()) return;
+  // The finish callback may have filed the animation anew, here or with
+  // another owner: that newer request keeps it, and the pool must not free
+  // what an owner holds.
+  if (!alive.Alive() || animation->Owner()) return;
+  // Freed now, a run the callback began anew would end before it started.
+  if (animation->IsRunning()) {
+    animation->FReleaseWhenRunEnds = true;
+    return;
+  }
   TovAutoreleasePool::Release(animation);
 }
 
@@ -229,15 +237,25 @@ void TovAnimationManager::Remove(const std::string& animationName) {
 
 void TovAnimationManager::Clear() {
   const TLivenessGuard alive(FLiveness);
-  for (const std::string& name : GetAnimationsNames()) {
-    Remove(name);
+  // Walked by animation, not by name: one that a stop's callback files under
+  // a name the walk has yet to reach is newer than the clear and stays.
+  for (TovAnimation* animation : *this) {
+    Remove(animation);
     if (!alive.Alive()) return;
   }
 }
 
 void TovAnimationManager::CancelAll() {
   const TLivenessGuard alive(FLiveness);
-  for (TovAnimation* animation : *this) {
+  TEnumerator walk = GetEnumerator();
+  // A stop's callback may start an animation the walk has yet to reach: that
+  // start is newer than the cancel and stands.
+  std::vector<uint32_t> starts;
+  starts.reserve(walk.FWalk->Animations.size());
+  for (const TovAnimation* animation : walk.FWalk->Animations) starts.push_back(animation->FStarts);
+  for (; !(walk == std::default_sentinel); ++walk) {
+    TovAnimation* const animation = *walk;
+    if (animation->FStarts != starts[walk.FIndex]) continue;
     animation->Stop();
     if (!alive.Alive()) return;
   }

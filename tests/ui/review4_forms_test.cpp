@@ -1,0 +1,216 @@
+// Forms, the form manager and copies under user code that asks for something
+// newer than the call it runs in: the newest request is what stands, and the
+// manager knows every form that lives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/component_streaming.h"
+#include "foundation/main_queue.h"
+#include "foundation/message_manager.h"
+#include "tests/ui/forms_fixture.h"
+#include "ui/form_manager.h"
+
+namespace ovr::test {
+namespace {
+
+/// A control whose `DefineProperties`, while a writer writes it, runs the
+/// test's code once: user code inside a copy's writing.
+class TCopied : public TTestControl {
+  OVR_PERSISTENT(TCopied)
+
+ public:
+  using TTestControl::TTestControl;
+  static inline std::function<void(TCopied&)> WhileWritten;
+  std::string GetPresentationClassName() const override { return "TTestControl"; }
+  void DefineProperties(TFiler& filer) override {
+    TTestControl::DefineProperties(filer);
+    if (dynamic_cast<TWriter*>(&filer))
+      if (const auto act = std::exchange(WhileWritten, nullptr)) act(*this);
+  }
+};
+
+constinit const TClassInfo TCopied::StaticClassInfo =
+    DescribeClass<TCopied, TTestControl>("Tests.Review4");
+
+class Review4Forms : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    RegisterClass(TCopied::StaticClassInfo);
+  }
+  void TearDown() override {
+    TCopied::WhileWritten = nullptr;
+    UnregisterClass(TCopied::StaticClassInfo);
+    FormsTest::TearDown();
+  }
+  /// Runs `act` once, at the first event of the form named `name` that
+  /// starts with `event`.
+  void At(const std::string& name, const std::string& event, std::function<void()> act) {
+    Events.After = [this, name, event, act = std::move(act)](TObject* sender,
+                                                             const std::string& happened) {
+      const auto* form = dynamic_cast<const TovCustomForm*>(sender);
+      if (!form || form->Name() != name || happened.rfind(event, 0) != 0) return;
+      Events.After = nullptr;
+      act();
+    };
+  }
+};
+
+// A copy's writing runs user code that renames the original, or gives its
+// name (blank while it is written) to a sibling: the copy then restores the
+// old name over the newer one, or gives the owner two components of one name.
+TEST_F(Review4Forms, DISABLED_ACopyLeavesTheNameThatUserCodeGaveWhileItWasWritten) {
+  for (const bool sibling : {false, true}) {
+    SCOPED_TRACE(sibling ? "a sibling takes the name" : "the original is renamed");
+    Owned<TTestControl> owner = MakeControl("Owner");
+    TCopied* button = MakeControl<TCopied>("Button", owner.get()).release();
+    TTestControl* other = MakeControl("Other", owner.get()).release();
+    TCopied::WhileWritten = [&](TCopied& self) {
+      if (sibling)
+        other->SetName("Button");
+      else
+        self.SetName("Renamed");
+    };
+    Owned<TovControl> copy = button->Clone(false);
+    EXPECT_EQ(TCopied::WhileWritten, nullptr) << "the writing did not call out";
+    if (sibling)
+      EXPECT_NE(button->Name(), other->Name());
+    else
+      EXPECT_EQ(button->Name(), "Renamed");
+  }
+}
+
+// A theme listener maps "Dark" to "Light" on the same form: the listeners
+// after it hear "Light" and then the older "Dark", which is not the form's.
+TEST_F(Review4Forms, DISABLED_ListenersAfterOneThatSetsANewThemeHearTheNewestLast) {
+  Owned<TovCustomForm> form = MakeForm("F");
+  std::vector<TovThemeName> heard;
+  TMessageManager& messages = TMessageManager::DefaultManager();
+  TMessageSubscription mapping = messages.Subscribe<TovThemeChangedMessage>(
+      [&](TObject*, const TovThemeChangedMessage& message) {
+        if (message.Value == form.get() && message.ThemeName == "Dark") form->SetThemeName("Light");
+      });
+  TMessageSubscription reading = messages.Subscribe<TovThemeChangedMessage>(
+      [&](TObject*, const TovThemeChangedMessage& message) {
+        if (message.Value == form.get()) heard.push_back(message.ThemeName);
+      });
+  form->SetThemeName("Dark");
+  EXPECT_EQ(form->ThemeName(), "Light");
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), form->ThemeName());
+}
+
+// The first form of the process shows itself after its creation's user code:
+// a listener of its creation that hides or closes it is overruled, and the
+// form ends visible, stacked and active.
+TEST_F(Review4Forms, DISABLED_AMainFormHiddenByItsCreationsUserCodeStaysHidden) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "hidden");
+    TMessageSubscription created =
+        TMessageManager::DefaultManager().Subscribe<TovAfterFormCreatedMessage>(
+            [close](TObject*, const TovAfterFormCreatedMessage& message) {
+              if (close)
+                message.Value->Close();
+              else
+                message.Value->Hide();
+            });
+    ASSERT_TRUE(FormManager().AllForms().empty());
+    Owned<TovCustomForm> main = MakeForm("M");
+    created.Unsubscribe();
+    EXPECT_FALSE(main->Visible());
+    EXPECT_FALSE(FormManager().IsStacked(main.get()));
+    EXPECT_FALSE(main->IsActivated());
+  }
+}
+
+// F is shown over the main form M, and user code on the way of F's show (its
+// OnShow, safe area or appearance) shows G: F's push comes after G's and
+// lays F over the form shown last, deactivating G right after its activation.
+TEST_F(Review4Forms, DISABLED_AFormShownByTheUserCodeOfAnothersShowEndsOnTop) {
+  for (const char* event : {"show", "safe area", "appearance"}) {
+    SCOPED_TRACE(event);
+    Owned<TovCustomForm> main = MakeForm("M");
+    Owned<TovCustomForm> form = MakeForm("F");
+    Owned<TovCustomForm> other = MakeForm("G");
+    At("F", event, [&] { other->Show(); });
+    form->Show();
+    EXPECT_EQ(Events.After, nullptr) << "the handler did not run";
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(FormManager().TopMost(), other.get());
+    EXPECT_TRUE(other->IsActivated());
+    EXPECT_FALSE(form->IsActivated());
+    other.reset();
+    form.reset();
+    main.reset();
+  }
+}
+
+// Freeing every form runs their handlers; one that makes a form (here the
+// deactivation of the form being freed) leaves it alive, and the manager's
+// list of all forms is emptied while it lives.
+TEST_F(Review4Forms, DISABLED_AFormMadeWhileEveryFormIsFreedIsFreedOrKnown) {
+  Owned<TovCustomForm> main = MakeForm("M");
+  TovCustomForm* made = nullptr;
+  std::optional<TLivenessGuard> madeAlive;
+  At("M", "deactivate", [&] {
+    made = MakeForm("N").release();
+    madeAlive.emplace(made->FormLiveness());
+  });
+  (void)main.release();
+  FormManager().DestroyAllForms();
+  ASSERT_NE(made, nullptr) << "the handler did not run";
+  const auto& all = FormManager().AllForms();
+  const bool listed = std::find(all.begin(), all.end(), made) != all.end();
+  EXPECT_TRUE(!madeAlive->Alive() || listed);
+  if (madeAlive->Alive()) Free(made);
+}
+
+// F, over the main form, is closed with the action Free and shown again
+// before the main queue runs: the pending free, which the close's own
+// handlers could have undone, takes the visible top form away regardless.
+TEST_F(Review4Forms, DISABLED_AFormShownAgainAfterAClosingFreeStays) {
+  Owned<TovCustomForm> main = MakeForm("M");
+  TovCustomForm* form = MakeForm("F").release();
+  form->Show();
+  form->SetDefaultCloseAction(TovFormCloseAction::Free);
+  const TLivenessGuard alive(form->FormLiveness());
+  form->Close();
+  form->Show();
+  while (TMainQueue::Process()) {
+  }
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(FormManager().TopMost(), form);
+  Free(form);
+}
+
+// The form's designer, asked to validate a rename, names the component
+// itself (a prefix of its own): the rename it validated goes on and
+// overwrites that newer name.
+TEST_F(Review4Forms, DISABLED_ANameTheDesignerGivesWhileItValidatesARenameStands) {
+  class THook : public TInterfacedObject<IOVRDesignerHook> {
+   public:
+    void Notification(TComponent*, TOperation) override {}
+    void ValidateRename(TComponent* component, const std::string&,
+                        const std::string& newName) override {
+      if (component && !newName.empty() && newName.rfind("btn", 0) != 0)
+        component->SetName("btn" + newName);
+    }
+  };
+  Owned<TovCustomForm> form = MakeForm("F");
+  Owned<TTestControl> control = MakeControl("Button", form.get());
+  form->SetDesigner(std::make_shared<THook>());
+  control->SetName("OK");
+  EXPECT_EQ(control->Name(), "btnOK");
+  form->SetDesigner(nullptr);
+}
+
+}  // namespace
+}  // namespace ovr::test

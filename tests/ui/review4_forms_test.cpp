@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/component_streaming.h"
+#include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/main_queue.h"
 #include "foundation/message_manager.h"
@@ -214,6 +215,38 @@ TEST_F(Review4Forms, DISABLED_ANameTheDesignerGivesWhileItValidatesARenameStands
   control->SetName("OK");
   EXPECT_EQ(control->Name(), "btnOK");
   form->SetDesigner(nullptr);
+}
+
+/// A form whose construction shows it and then fails, or frees it.
+class TShownThenUndone : public TInnerForm {
+ public:
+  using TInnerForm::TInnerForm;
+  static inline bool Frees = false;
+  void Construct() override {
+    TInnerForm::Construct();
+    Show();
+    if (Frees) return Free(this);
+    throw EovException("no");
+  }
+};
+
+// A form shown while it is made deactivates the main form M below it; its
+// making then fails (or user code frees it) and the undoing takes it off the
+// stack, but M, top again, is never activated again.
+TEST_F(Review4Forms, DISABLED_TheFormBelowOneWhoseMakingFailsIsActiveAgain) {
+  for (const bool frees : {false, true}) {
+    SCOPED_TRACE(frees ? "freed" : "raises");
+    Owned<TovCustomForm> main = MakeForm("M");
+    ASSERT_TRUE(main->IsActivated());
+    TShownThenUndone::Frees = frees;
+    try {
+      EXPECT_EQ(Make<TShownThenUndone>(nullptr).get(), nullptr);
+    } catch (const EovException&) {
+    }
+    TShownThenUndone::Frees = false;
+    ASSERT_EQ(FormManager().TopMost(), main.get());
+    EXPECT_TRUE(main->IsActivated());
+  }
 }
 
 /// A platform's dialog that frees itself at the first change the framework

@@ -1,6 +1,6 @@
-// Forms, the form manager and copies under user code that asks for something
-// newer than the call it runs in: the newest request is what stands, and the
-// manager knows every form that lives.
+// Forms, the form manager, dialogs and copies under user code that asks for
+// something newer than the call it runs in, or frees what is being filled:
+// the newest request stands, and the manager knows every form that lives.
 #include <gtest/gtest.h>
 
 #include <algorithm>

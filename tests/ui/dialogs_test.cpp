@@ -1,5 +1,6 @@
 // Dialogs: the button table, button change reports, picker notifications that
-// free their picker, and the shortcuts through a fake dialog service.
+// free their picker, and the shortcuts through a fake dialog service, also
+// with a platform dialog that frees itself while a shortcut fills or shows it.
 #include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,96 @@ TEST_F(TDialogsWithServiceTest, AnAutoReleasedDialogFreedByItsOwnCloseIsNotHande
     FService->Finish(i);
     TMainQueue::Process();
     EXPECT_EQ(FService->Frees(), static_cast<int>(i + 1));
+  }
+}
+
+/// A platform's dialog that frees itself when the framework first tells it
+/// of a change (its message or a button) or shows it, as the dialog's
+/// setters and `Show` allow; freed at its show it may raise as well.
+class TSelfFreeingDialog : public TovDialog {
+  OVR_CLASS(TSelfFreeingDialog)
+
+ public:
+  enum class TWhen { Message, Button, Show, ShowRaising };
+  TSelfFreeingDialog(TWhen when, int& frees) : TovDialog(nullptr), FWhen(when), FFrees(frees) {}
+  ~TSelfFreeingDialog() override { ++FFrees; }
+  void Show() override {
+    if (FWhen != TWhen::Show && FWhen != TWhen::ShowRaising) return;
+    Free(this);
+    if (FWhen == TWhen::ShowRaising) throw EovException("gone");
+  }
+  void Hide() override {}
+
+ protected:
+  void DoMessageChanged() override {
+    if (FWhen == TWhen::Message) Free(this);
+  }
+  void DoButtonChanged(TovDialogButton*) override {
+    if (FWhen == TWhen::Button) Free(this);
+  }
+
+ private:
+  TWhen FWhen;
+  int& FFrees;
+};
+
+class TSelfFreeingDialogService : public TInterfacedObject<IOVRDialogService> {
+ public:
+  using TInterface = IOVRDialogService;
+  void InputQuery(const std::string&, const std::vector<std::string>&,
+                  const std::vector<std::string>&, TovInputQueryResultCallback) override {}
+  Owned<TovDialog> CreateDialog(TObject*, TovDialogReleaseCallback release) override {
+    Releases.push_back(std::move(release));
+    return Make<TSelfFreeingDialog>(When, Frees);
+  }
+  TSelfFreeingDialog::TWhen When = TSelfFreeingDialog::TWhen::Message;
+  int Frees = 0;
+  std::vector<TovDialogReleaseCallback> Releases;
+};
+
+class TSelfFreeingDialogsTest : public TDialogsTest {
+ protected:
+  TRegisteredService<TSelfFreeingDialogService> FService;
+};
+
+TEST_F(TSelfFreeingDialogsTest, ADialogThatFreesItselfWhileItIsFilledOrShownEndsTheShortcut) {
+  // The shortcuts fill a new dialog step by step and then show it: one that
+  // freed itself is neither filled further, nor shown, nor freed again, and
+  // a late call back of the platform does not reach it.
+  using W = TSelfFreeingDialog::TWhen;
+  const struct {
+    const char* Name;
+    W When;
+    bool Raises;
+  } cases[] = {
+      {"at its message", W::Message, false},
+      {"at a button", W::Button, false},
+      {"at its show", W::Show, false},
+      {"at its show, raising", W::ShowRaising, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FService->When = c.When;
+    FService->Frees = 0;
+    FService->Releases.clear();
+    const std::vector<std::function<void()>> shortcuts = {
+        [] { TovDialogs::ShowMessage("Hi", TovCallback([] {})); },
+        [] {
+          TovDialogs::MessageDialog("Sure?", {B::Yes, B::No}, nullptr);
+        },
+    };
+    for (const auto& shortcut : shortcuts) {
+      if (c.Raises)
+        EXPECT_THROW(shortcut(), EovException);
+      else
+        shortcut();
+    }
+    EXPECT_EQ(FService->Frees, 2);
+    for (const auto& release : FService->Releases)
+      if (release) release(nullptr);
+    while (TMainQueue::Process()) {
+    }
+    EXPECT_EQ(FService->Frees, 2);
   }
 }
 

@@ -13,13 +13,9 @@
 
 #include "foundation/component_streaming.h"
 #include "foundation/exceptions.h"
-#include "foundation/log.h"
 #include "foundation/main_queue.h"
 #include "foundation/message_manager.h"
-#include "foundation/platform.h"
-#include "tests/support/fake_services.h"
 #include "tests/ui/forms_fixture.h"
-#include "ui/dialogs.h"
 #include "ui/form_manager.h"
 
 namespace ovr::test {
@@ -246,62 +242,6 @@ TEST_F(Review4Forms, DISABLED_TheFormBelowOneWhoseMakingFailsIsActiveAgain) {
     TShownThenUndone::Frees = false;
     ASSERT_EQ(FormManager().TopMost(), main.get());
     EXPECT_TRUE(main->IsActivated());
-  }
-}
-
-/// A platform's dialog that frees itself at the first change the framework
-/// tells it of (its message or a button), as the dialog's setters allow.
-class TSelfFreeingDialog : public TovDialog {
-  OVR_CLASS(TSelfFreeingDialog)
-
- public:
-  TSelfFreeingDialog(TObject* owner, bool atMessage) : TovDialog(owner), FAtMessage(atMessage) {}
-  void Show() override {}
-  void Hide() override {}
-
- protected:
-  void DoMessageChanged() override {
-    if (FAtMessage) Free(this);
-  }
-  void DoButtonChanged(TovDialogButton*) override {
-    if (!FAtMessage) Free(this);
-  }
-
- private:
-  bool FAtMessage;
-};
-
-class TSelfFreeingDialogService : public TInterfacedObject<IOVRDialogService> {
- public:
-  using TInterface = IOVRDialogService;
-  void InputQuery(const std::string&, const std::vector<std::string>&,
-                  const std::vector<std::string>&, TovInputQueryResultCallback) override {}
-  Owned<TovDialog> CreateDialog(TObject* owner, TovDialogReleaseCallback) override {
-    return Make<TSelfFreeingDialog>(owner, AtMessage);
-  }
-  bool AtMessage = false;
-};
-
-class Review4Dialogs : public ::testing::Test {
- protected:
-  const TUnitEntry FUnits[5] = {MainQueueUnit, MessageManagerUnit, PlatformUnit, LogUnit,
-                                DialogsTypesUnit};
-  TUnitsScope FScope{FUnits};
-  fakes::TRegisteredService<fakes::TFakeLogService> FLog;
-  fakes::TRegisteredService<TSelfFreeingDialogService> FService;
-};
-
-// The shortcuts fill a new dialog step by step: a platform dialog that frees
-// itself when told of its message or of a button is filled further and then
-// freed again by the shortcut.
-TEST_F(Review4Dialogs, DISABLED_ADialogThatFreesItselfWhileItIsFilledEndsTheShortcut) {
-  for (const bool atMessage : {false, true}) {
-    SCOPED_TRACE(atMessage ? "at its message" : "at a button");
-    FService->AtMessage = atMessage;
-    TovDialogs::ShowMessage("Hi", TovCallback([] {}));
-    TovDialogs::MessageDialog("Sure?", {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, nullptr);
-    while (TMainQueue::Process()) {
-    }
   }
 }
 

@@ -67,7 +67,7 @@ class Review4Forms : public FormsTest {
 // A copy's writing runs user code that renames the original, or gives its
 // name (blank while it is written) to a sibling: the copy then restores the
 // old name over the newer one, or gives the owner two components of one name.
-TEST_F(Review4Forms, DISABLED_ACopyLeavesTheNameThatUserCodeGaveWhileItWasWritten) {
+TEST_F(Review4Forms, ACopyLeavesTheNameThatUserCodeGaveWhileItWasWritten) {
   for (const bool sibling : {false, true}) {
     SCOPED_TRACE(sibling ? "a sibling takes the name" : "the original is renamed");
     Owned<TTestControl> owner = MakeControl("Owner");
@@ -195,7 +195,7 @@ TEST_F(Review4Forms, DISABLED_AFormShownAgainAfterAClosingFreeStays) {
 // The form's designer, asked to validate a rename, names the component
 // itself (a prefix of its own): the rename it validated goes on and
 // overwrites that newer name.
-TEST_F(Review4Forms, DISABLED_ANameTheDesignerGivesWhileItValidatesARenameStands) {
+TEST_F(Review4Forms, ANameTheDesignerGivesWhileItValidatesARenameStands) {
   class THook : public TInterfacedObject<IOVRDesignerHook> {
    public:
     void Notification(TComponent*, TOperation) override {}

@@ -103,8 +103,11 @@ void TovCustomForm::SetThemeName(const TovThemeName& value) {
   BackgroundLink()->SetDefaultPrefixName(effective);
   // The link's listeners may have set another theme, which broadcast itself.
   if (!alive.Alive() || FThemeName != stored) return;
-  // A subscriber may free the form: the later ones hear nothing of it.
-  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective}, alive);
+  // A subscriber may free the form, or set another theme, which broadcasts
+  // itself: the later ones then hear nothing more of this one, which would
+  // reach them after the newer theme.
+  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective}, alive,
+                                         [&] { return FThemeName == stored; });
 }
 
 void TovCustomForm::SystemStatusBarChanged(TObject* sender) {

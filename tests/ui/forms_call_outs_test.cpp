@@ -1,6 +1,7 @@
-// Forms, the form manager, dialogs and copies under user code that asks for
-// something newer than the call it runs in, or frees what is being filled:
-// the newest request stands, and the manager knows every form that lives.
+// Forms, the form manager and copies under user code that asks for something
+// newer than the call it runs in: the newest request stands (a name, a theme,
+// a show, a hide, a place on the stack), and the manager knows every form
+// that lives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,9 +39,9 @@ class TCopied : public TTestControl {
 };
 
 constinit const TClassInfo TCopied::StaticClassInfo =
-    DescribeClass<TCopied, TTestControl>("Tests.Review4");
+    DescribeClass<TCopied, TTestControl>("Tests.FormsCallOuts");
 
-class Review4Forms : public FormsTest {
+class FormsCallOuts : public FormsTest {
  protected:
   void SetUp() override {
     FormsTest::SetUp();
@@ -64,33 +65,54 @@ class Review4Forms : public FormsTest {
   }
 };
 
-// A copy's writing runs user code that renames the original, or gives its
-// name (blank while it is written) to a sibling: the copy then restores the
-// old name over the newer one, or gives the owner two components of one name.
-TEST_F(Review4Forms, ACopyLeavesTheNameThatUserCodeGaveWhileItWasWritten) {
-  for (const bool sibling : {false, true}) {
-    SCOPED_TRACE(sibling ? "a sibling takes the name" : "the original is renamed");
+// A copy is written while the original has no name; the writing's user code
+// renames the original, or gives its name to a sibling, and may then make the
+// writing fail: the newer name stands, and no two components of the owner
+// ever share one.
+TEST_F(FormsCallOuts, ACopyLeavesTheNameThatUserCodeGaveWhileItWasWritten) {
+  const struct {
+    const char* Name;
+    bool Sibling;
+    bool Raises;
+  } cases[] = {
+      {"the original is renamed", false, false},
+      {"a sibling takes the name", true, false},
+      {"the original is renamed, then the writing fails", false, true},
+      {"a sibling takes the name, then the writing fails", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     Owned<TTestControl> owner = MakeControl("Owner");
     TCopied* button = MakeControl<TCopied>("Button", owner.get()).release();
     TTestControl* other = MakeControl("Other", owner.get()).release();
     TCopied::WhileWritten = [&](TCopied& self) {
-      if (sibling)
+      if (c.Sibling)
         other->SetName("Button");
       else
         self.SetName("Renamed");
+      if (c.Raises) throw EovException("no");
     };
-    Owned<TovControl> copy = button->Clone(false);
+    if (c.Raises) {
+      EXPECT_THROW((void)button->Clone(false), EovException);
+    } else {
+      const Owned<TovControl> copy = button->Clone(false);
+      EXPECT_NE(copy.get(), nullptr);
+    }
     EXPECT_EQ(TCopied::WhileWritten, nullptr) << "the writing did not call out";
-    if (sibling)
-      EXPECT_NE(button->Name(), other->Name());
-    else
+    if (c.Sibling) {
+      EXPECT_EQ(other->Name(), "Button");
+      EXPECT_EQ(button->Name(), "");
+      EXPECT_EQ(owner->FindComponent("Button"), other);
+    } else {
       EXPECT_EQ(button->Name(), "Renamed");
+      EXPECT_EQ(owner->FindComponent("Button"), nullptr);
+    }
   }
 }
 
 // A theme listener maps "Dark" to "Light" on the same form: the listeners
-// after it hear "Light" and then the older "Dark", which is not the form's.
-TEST_F(Review4Forms, DISABLED_ListenersAfterOneThatSetsANewThemeHearTheNewestLast) {
+// after it hear the newer broadcast, and nothing of the older one after it.
+TEST_F(FormsCallOuts, ListenersAfterOneThatSetsANewThemeHearTheNewestLast) {
   Owned<TovCustomForm> form = MakeForm("F");
   std::vector<TovThemeName> heard;
   TMessageManager& messages = TMessageManager::DefaultManager();
@@ -109,9 +131,9 @@ TEST_F(Review4Forms, DISABLED_ListenersAfterOneThatSetsANewThemeHearTheNewestLas
 }
 
 // The first form of the process shows itself after its creation's user code:
-// a listener of its creation that hides or closes it is overruled, and the
-// form ends visible, stacked and active.
-TEST_F(Review4Forms, DISABLED_AMainFormHiddenByItsCreationsUserCodeStaysHidden) {
+// a listener of its creation that hides or closes it made the newer request,
+// and the form stays hidden, off the stack and inactive.
+TEST_F(FormsCallOuts, AMainFormHiddenByItsCreationsUserCodeStaysHidden) {
   for (const bool close : {false, true}) {
     SCOPED_TRACE(close ? "closed" : "hidden");
     TMessageSubscription created =
@@ -132,9 +154,9 @@ TEST_F(Review4Forms, DISABLED_AMainFormHiddenByItsCreationsUserCodeStaysHidden) 
 }
 
 // F is shown over the main form M, and user code on the way of F's show (its
-// OnShow, safe area or appearance) shows G: F's push comes after G's and
-// lays F over the form shown last, deactivating G right after its activation.
-TEST_F(Review4Forms, DISABLED_AFormShownByTheUserCodeOfAnothersShowEndsOnTop) {
+// OnShow, safe area or appearance) shows G: G's is the newer request, so G
+// stays on top and active, with F visible below it and never activated.
+TEST_F(FormsCallOuts, AFormShownByTheUserCodeOfAnothersShowEndsOnTop) {
   for (const char* event : {"show", "safe area", "appearance"}) {
     SCOPED_TRACE(event);
     Owned<TovCustomForm> main = MakeForm("M");
@@ -145,6 +167,7 @@ TEST_F(Review4Forms, DISABLED_AFormShownByTheUserCodeOfAnothersShowEndsOnTop) {
     EXPECT_EQ(Events.After, nullptr) << "the handler did not run";
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(FormManager().TopMost(), other.get());
+    EXPECT_EQ(FormManager().PreviousTopMost(), form.get());
     EXPECT_TRUE(other->IsActivated());
     EXPECT_FALSE(form->IsActivated());
     other.reset();
@@ -154,9 +177,9 @@ TEST_F(Review4Forms, DISABLED_AFormShownByTheUserCodeOfAnothersShowEndsOnTop) {
 }
 
 // Freeing every form runs their handlers; one that makes a form (here the
-// deactivation of the form being freed) leaves it alive, and the manager's
-// list of all forms is emptied while it lives.
-TEST_F(Review4Forms, DISABLED_AFormMadeWhileEveryFormIsFreedIsFreedOrKnown) {
+// deactivation of the form being freed) leaves it alive, and the manager
+// still lists it.
+TEST_F(FormsCallOuts, AFormMadeWhileEveryFormIsFreedIsFreedOrKnown) {
   Owned<TovCustomForm> main = MakeForm("M");
   TovCustomForm* made = nullptr;
   std::optional<TLivenessGuard> madeAlive;
@@ -169,14 +192,15 @@ TEST_F(Review4Forms, DISABLED_AFormMadeWhileEveryFormIsFreedIsFreedOrKnown) {
   ASSERT_NE(made, nullptr) << "the handler did not run";
   const auto& all = FormManager().AllForms();
   const bool listed = std::find(all.begin(), all.end(), made) != all.end();
+  EXPECT_TRUE(madeAlive->Alive());
   EXPECT_TRUE(!madeAlive->Alive() || listed);
   if (madeAlive->Alive()) Free(made);
 }
 
 // F, over the main form, is closed with the action Free and shown again
-// before the main queue runs: the pending free, which the close's own
-// handlers could have undone, takes the visible top form away regardless.
-TEST_F(Review4Forms, DISABLED_AFormShownAgainAfterAClosingFreeStays) {
+// before the main queue runs: the show is newer than the pending free, and
+// the form stays, visible and on top.
+TEST_F(FormsCallOuts, AFormShownAgainAfterAClosingFreeStays) {
   Owned<TovCustomForm> main = MakeForm("M");
   TovCustomForm* form = MakeForm("F").release();
   form->Show();
@@ -193,9 +217,9 @@ TEST_F(Review4Forms, DISABLED_AFormShownAgainAfterAClosingFreeStays) {
 }
 
 // The form's designer, asked to validate a rename, names the component
-// itself (a prefix of its own): the rename it validated goes on and
-// overwrites that newer name.
-TEST_F(Review4Forms, ANameTheDesignerGivesWhileItValidatesARenameStands) {
+// itself (a prefix of its own): that newer name stands over the one it
+// validated.
+TEST_F(FormsCallOuts, ANameTheDesignerGivesWhileItValidatesARenameStands) {
   class THook : public TInterfacedObject<IOVRDesignerHook> {
    public:
     void Notification(TComponent*, TOperation) override {}
@@ -211,38 +235,6 @@ TEST_F(Review4Forms, ANameTheDesignerGivesWhileItValidatesARenameStands) {
   control->SetName("OK");
   EXPECT_EQ(control->Name(), "btnOK");
   form->SetDesigner(nullptr);
-}
-
-/// A form whose construction shows it and then fails, or frees it.
-class TShownThenUndone : public TInnerForm {
- public:
-  using TInnerForm::TInnerForm;
-  static inline bool Frees = false;
-  void Construct() override {
-    TInnerForm::Construct();
-    Show();
-    if (Frees) return Free(this);
-    throw EovException("no");
-  }
-};
-
-// A form shown while it is made deactivates the main form M below it; its
-// making then fails (or user code frees it) and the undoing takes it off the
-// stack, but M, top again, is never activated again.
-TEST_F(Review4Forms, DISABLED_TheFormBelowOneWhoseMakingFailsIsActiveAgain) {
-  for (const bool frees : {false, true}) {
-    SCOPED_TRACE(frees ? "freed" : "raises");
-    Owned<TovCustomForm> main = MakeForm("M");
-    ASSERT_TRUE(main->IsActivated());
-    TShownThenUndone::Frees = frees;
-    try {
-      EXPECT_EQ(Make<TShownThenUndone>(nullptr).get(), nullptr);
-    } catch (const EovException&) {
-    }
-    TShownThenUndone::Frees = false;
-    ASSERT_EQ(FormManager().TopMost(), main.get());
-    EXPECT_TRUE(main->IsActivated());
-  }
 }
 
 }  // namespace

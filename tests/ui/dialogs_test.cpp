@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,48 @@ class TPickerWatch {
   std::vector<TObject*> Events;
   std::vector<TModalResult> Results;
 };
+
+/// A platform's dialog that, told of its first button change, asks for other
+/// buttons.
+class TRefillingDialog : public TovDialog {
+  OVR_CLASS(TRefillingDialog)
+
+ public:
+  explicit TRefillingDialog(TMsgDlgButtons refill) : TovDialog(nullptr), FRefill(refill) {}
+  void Show() override {}
+  void Hide() override {}
+
+ protected:
+  void DoButtonChanged(TovDialogButton*) override {
+    if (const auto refill = std::exchange(FRefill, std::nullopt)) SetMsgDlgButtons(*refill);
+  }
+
+ private:
+  std::optional<TMsgDlgButtons> FRefill;
+};
+
+TEST_F(TDialogsTest, ButtonsAskedForWhileButtonsAreFilledStand) {
+  // The newer fill stands: the older one neither resets it, nor adds to it,
+  // nor raises for a fourth button.
+  const struct {
+    const char* Name;
+    TMsgDlgButtons First;
+    TMsgDlgButtons Refill;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {"fewer", {B::Yes, B::No, B::Cancel}, {B::OK}, {"OK 1", "-", "-"}},
+      {"more", {B::OK}, {B::Yes, B::No, B::Cancel}, {"Yes 6", "No 7", "Cancel 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Owned<TRefillingDialog> dialog = Make<TRefillingDialog>(c.Refill);
+    dialog->SetMsgDlgButtons(c.First);
+    EXPECT_EQ((std::vector<std::string>{Describe(dialog->PositiveButton()),
+                                        Describe(dialog->NegativeButton()),
+                                        Describe(dialog->NeutralButton())}),
+              c.Expected);
+  }
+}
 
 TEST_F(TDialogsTest, NotificationsCallTheCallbackThenTheEventWithTheOwnerAsSender) {
   TObject owner;

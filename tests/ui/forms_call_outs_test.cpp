@@ -237,5 +237,60 @@ TEST_F(FormsCallOuts, ANameTheDesignerGivesWhileItValidatesARenameStands) {
   form->SetDesigner(nullptr);
 }
 
+/// A toolbar that is no control but tells its observers of its destruction,
+/// as a form asks of every toolbar.
+class TObservedToolBar : public TComponent,
+                         public TInterfacedObject<IOVRToolBar>,
+                         public IOVRNotificationObservable<TovNotificationType> {
+ public:
+  using TComponent::TComponent;
+  TObject* GetObject() override { return this; }
+  TAlphaColor GetBackgroundColor() override { return 0; }
+  void SubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
+                               TovNotificationType type) override {
+    FObservers->SubscribeOnNotification(observer, type);
+  }
+  void UnsubscribeOnNotification(IOVRNotificationObserver<TovNotificationType>* observer,
+                                 TovNotificationType type) override {
+    FObservers->UnsubscribeOnNotification(observer, type);
+  }
+  void Notify(TObject* sender, TovNotificationType type) override {
+    FObservers->Notify(sender, type);
+  }
+  void BeforeDestruction() noexcept override {
+    FObservers->Notify(this, TovNotificationType::Destroying);
+    TComponent::BeforeDestruction();
+  }
+
+ private:
+  Owned<TovObservable<TovNotificationType>> FObservers =
+      Make<TovObservable<TovNotificationType>>(this);
+};
+
+// Form A's presentation, told that A's toolbar went, hands that toolbar to
+// form B: a control toolbar whose destruction has begun is refused, this one
+// is taken, and B names it after it is freed (B's freeing then reads it).
+TEST_F(FormsCallOuts, DISABLED_AToolbarWhoseDestructionHasBegunIsNotLinkedWhateverItIs) {
+  Owned<TovCustomForm> main = MakeForm("M");
+  Owned<TovCustomForm> a = MakeForm("A");
+  Owned<TovCustomForm> b = MakeForm("B");
+  TObservedToolBar* bar = Make<TObservedToolBar>(nullptr).release();
+  a->SetToolbar(bar);
+  bool handed = false;
+  for (const auto& presentation : FFormPresentations->Presentations())
+    if (presentation->Control == a.get())
+      presentation->OnMessage = [&](TTestPresentation&, const TTestPresentation::TRecord& record) {
+        if (record.MsgID != Msg(TovControlMessage::Toolbar) || a->Toolbar() || handed) return;
+        handed = true;
+        try {
+          b->SetToolbar(bar);
+        } catch (const EovException&) {
+        }
+      };
+  Free(bar);
+  ASSERT_TRUE(handed) << "the presentation was not told";
+  EXPECT_EQ(b->Toolbar(), nullptr);
+}
+
 }  // namespace
 }  // namespace ovr::test

@@ -268,9 +268,9 @@ class TObservedToolBar : public TComponent,
 };
 
 // Form A's presentation, told that A's toolbar went, hands that toolbar to
-// form B: a control toolbar whose destruction has begun is refused, this one
-// is taken, and B names it after it is freed (B's freeing then reads it).
-TEST_F(FormsCallOuts, DISABLED_AToolbarWhoseDestructionHasBegunIsNotLinkedWhateverItIs) {
+// form B: a toolbar whose destruction has begun, control or not, has told its
+// observers already and is refused, so B never names it once it is freed.
+TEST_F(FormsCallOuts, AToolbarWhoseDestructionHasBegunIsNotLinkedWhateverItIs) {
   Owned<TovCustomForm> main = MakeForm("M");
   Owned<TovCustomForm> a = MakeForm("A");
   Owned<TovCustomForm> b = MakeForm("B");

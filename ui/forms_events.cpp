@@ -55,14 +55,8 @@ void TovCustomForm::SetToolbar(IOVRToolBar* value) {
   // A link to or from what is torn down would outlive it.
   auto* const observable = dynamic_cast<IOVRNotificationObservable<TovNotificationType>*>(value);
   if (value) {
-    // Whatever the toolbar is: one whose destruction has begun has told its
-    // observers already, and would never tell this form.
     const auto* object = dynamic_cast<const TObject*>(value);
-    const auto* component = dynamic_cast<const TComponent*>(value);
-    const bool going =
-        (object && object->IsFreeing()) ||
-        (component && component->ComponentState().Contains(TComponentStateFlag::Destroying));
-    if (IsTearingDown() || going)
+    if (IsTearingDown() || IsDestructionBegun(object))
       throw EovException(
           Format(SControlDestroying, IsTearingDown() ? ToString() : object->ToString()));
     // Nothing would tell the form, or the form manager that reads it on the

@@ -611,5 +611,39 @@ TEST_F(TPickerOwnerTest, APickerRefusesAnOwnerThatIsBeingDestroyed) {
   EXPECT_EQ(maker.Refused, expected);
 }
 
+/// An owner that is no control but tells its observers of its destruction,
+/// and is then, still going, handed to a new dialog.
+class TGoingOwner : public TovObservable<TovNotificationType> {
+ public:
+  TGoingOwner(TFakeDialog*& made, std::string& refused) noexcept
+      : TovObservable(nullptr), FMade(made), FRefused(refused) {}
+  void BeforeDestruction() noexcept override {
+    Notify(this, TovNotificationType::Destroying);
+    try {
+      FMade = Make<TFakeDialog>(this, nullptr, false).release();
+    } catch (const EovException& e) {
+      FRefused = e.Message();
+    }
+    TovObservable::BeforeDestruction();
+  }
+
+ private:
+  TFakeDialog*& FMade;
+  std::string& FRefused;
+};
+
+TEST_F(TPickerOwnerTest, APickerRefusesAnOwnerOfAnyKindThatIsBeingDestroyed) {
+  // Whatever the owner is, once it has told of its end it tells nothing
+  // more: the picker would keep it past its end.
+  TFakeDialog* made = nullptr;
+  std::string refused;
+  TGoingOwner* owner = Make<TGoingOwner>(made, refused).release();
+  const std::string expected = Format(SControlDestroying, owner->ToString());
+  Free(owner);
+  EXPECT_EQ(refused, expected);
+  EXPECT_EQ(made, nullptr);
+  Free(made);
+}
+
 }  // namespace
 }  // namespace ovr

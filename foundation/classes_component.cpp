@@ -151,12 +151,14 @@ void TComponent::SetName(const std::string& name) {
   {
     // The check may be user code, which may free or move this component or
     // give the name to another: what it left is checked again, without it.
+    // A name it gave this component is newer than the one it checked.
     const TLivenessGuard alive(FLiveness);
+    const std::string checked = FName;
     if (FOwner)
       FOwner->ValidateRename(this, FName, name);
     else
       ValidateRename(nullptr, FName, name);
-    if (!alive.Alive() || name == FName) return;
+    if (!alive.Alive() || name == FName || FName != checked) return;
   }
   if (FOwner && !name.empty())
     if (TComponent* other = FOwner->FindComponent(name); other && other != this)

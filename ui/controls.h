@@ -75,6 +75,16 @@ inline constexpr const char* SControlParentCycle =
 inline constexpr const char* SControlDestroying =
     "The control %s cannot be linked: its destruction has begun";
 
+/// `object` is being freed, or is a component whose destruction has begun
+/// (with its owner's): linked now, whatever it is, it would never tell of
+/// its end, as it has told its observers already.
+inline bool IsDestructionBegun(const TObject* object) noexcept {
+  const auto* component = dynamic_cast<const TComponent*>(object);
+  return object &&
+         (object->IsFreeing() ||
+          (component && component->ComponentState().Contains(TComponentStateFlag::Destroying)));
+}
+
 /// A snapshot whose sides are no bitmap sides: the products of width and
 /// height with the screen's scale, as computed.
 inline constexpr const char* SSnapshotSizeInvalid =

@@ -127,9 +127,17 @@ Owned<TovControl> TovControl::Clone(bool storeEvents) {
   // The copy is written without a name, and so gets none.
   const std::string name = Name();
   ChangeName({});
+  // Writing runs user code, which may free this control, rename it, or give
+  // the name to another component of the owner while this one has none:
+  // that newer name stands, and two components never share one.
+  const auto restoreName = [this, &name] {
+    if (!Name().empty()) return;
+    if (TComponent* const owner = Owner())
+      if (TComponent* const other = owner->FindComponent(name); other && other != this) return;
+    ChangeName(name);
+  };
   TovCloneEvents events;
   std::string text;
-  // Writing runs user code, which may free this control.
   const TLivenessGuard alive(FLiveness);
   try {
     TWriter writer;
@@ -139,10 +147,10 @@ Owned<TovControl> TovControl::Clone(bool storeEvents) {
       };
     text = writer.WriteRootComponent(*this);
   } catch (...) {
-    if (alive.Alive()) ChangeName(name);
+    if (alive.Alive()) restoreName();
     throw;
   }
-  ChangeName(name);
+  restoreName();
 
   TReader reader(std::move(text));
   if (storeEvents)

@@ -69,19 +69,30 @@ void TovDialogs::InputBox(const std::string& message, const std::string& caption
       });
 }
 
-void TovDialogs::ShowAutoReleased(const std::function<void(TovDialog&)>& setup) {
+void TovDialogs::ShowAutoReleased(std::initializer_list<std::function<void(TovDialog&)>> steps) {
   const auto service = RequireService<IOVRDialogService>();
   auto state = std::make_shared<TReleaseState>();
   Owned<TovDialog> dialog = service->CreateDialog(nullptr, AutoRelease(state));
   if (!dialog) return;
   state->Watch(*dialog);
+  const auto gone = [&state] { return state->Dialog.expired(); };
   try {
-    setup(*dialog);
+    for (const auto& step : steps) {
+      step(*dialog);
+      if (gone()) break;
+    }
   } catch (...) {
     // Never shown, so the service will not finish with it: it is ours to free,
     // and a late call back must not reach it.
     state->Done = true;
+    if (gone()) (void)dialog.release();
     throw;
+  }
+  // A dialog that freed itself while it was filled is not shown.
+  if (gone()) {
+    state->Done = true;
+    (void)dialog.release();
+    return;
   }
   // From here the service owns the dialog until it calls back.
   TovDialog* const shown = dialog.release();
@@ -90,10 +101,10 @@ void TovDialogs::ShowAutoReleased(const std::function<void(TovDialog&)>& setup) 
   } catch (...) {
     // A dialog that never came on screen will not be finished with: it is
     // ours again, unless the service called back before it raised, and then
-    // the pool frees it.
+    // the pool frees it, or it freed itself.
     if (!state->Done) {
       state->Done = true;
-      Free(shown);
+      if (!gone()) Free(shown);
     }
     throw;
   }
@@ -101,11 +112,10 @@ void TovDialogs::ShowAutoReleased(const std::function<void(TovDialog&)>& setup) 
 
 void TovDialogs::MessageDialog(const std::string& message, TMsgDlgButtons buttons,
                                TovDialogCloseCallback resultCallback) {
-  ShowAutoReleased([&](TovDialog& dialog) {
-    dialog.SetMessage(message);
-    dialog.SetMsgDlgButtons(buttons);
-    dialog.SetOnCloseCallback(std::move(resultCallback));
-  });
+  ShowAutoReleased(
+      {[&](TovDialog& dialog) { dialog.SetMessage(message); },
+       [&](TovDialog& dialog) { dialog.SetMsgDlgButtons(buttons); },
+       [&](TovDialog& dialog) { dialog.SetOnCloseCallback(std::move(resultCallback)); }});
 }
 
 void TovDialogs::ShowMessage(const std::string& message) {
@@ -113,19 +123,16 @@ void TovDialogs::ShowMessage(const std::string& message) {
 }
 
 void TovDialogs::ShowMessage(const std::string& message, TNotifyEvent closeEvent) {
-  ShowAutoReleased([&](TovDialog& dialog) {
-    dialog.SetMessage(message);
-    dialog.SetMsgDlgButtons({TMsgDlgBtn::OK});
-    dialog.SetOnHide(closeEvent);
-  });
+  ShowAutoReleased({[&](TovDialog& dialog) { dialog.SetMessage(message); },
+                    [](TovDialog& dialog) { dialog.SetMsgDlgButtons({TMsgDlgBtn::OK}); },
+                    [&](TovDialog& dialog) { dialog.SetOnHide(closeEvent); }});
 }
 
 void TovDialogs::ShowMessage(const std::string& message, TovCallback closeCallback) {
-  ShowAutoReleased([&](TovDialog& dialog) {
-    dialog.SetMessage(message);
-    dialog.SetMsgDlgButtons({TMsgDlgBtn::OK});
-    dialog.SetOnHideCallback(std::move(closeCallback));
-  });
+  ShowAutoReleased(
+      {[&](TovDialog& dialog) { dialog.SetMessage(message); },
+       [](TovDialog& dialog) { dialog.SetMsgDlgButtons({TMsgDlgBtn::OK}); },
+       [&](TovDialog& dialog) { dialog.SetOnHideCallback(std::move(closeCallback)); }});
 }
 
 }  // namespace ovr

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,11 @@ class TovDialogs {
   }
 
  private:
-  /// Makes an auto-released dialog without owner, lets `setup` fill it, and
-  /// shows it; a dialog that fails before it is shown, or whose `Show`
-  /// raises, is freed.
-  static void ShowAutoReleased(const std::function<void(TovDialog&)>& setup);
+  /// Makes an auto-released dialog without owner, lets `steps` fill it one
+  /// by one, and shows it; a dialog that fails before it is shown, or whose
+  /// `Show` raises, is freed. The platform's dialog hears each change and
+  /// may free itself: the shortcut then ends quietly.
+  static void ShowAutoReleased(std::initializer_list<std::function<void(TovDialog&)>> steps);
 };
 
 }  // namespace ovr

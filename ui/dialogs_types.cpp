@@ -87,11 +87,14 @@ TovDialog::TovDialog(TObject* owner) : TovBasePicker(owner) {
 }
 
 void TovDialog::SetMsgDlgButtons(TMsgDlgButtons buttons) {
-  // Each button reports to the platform's subclass, which may free the dialog.
+  // Each button reports to the platform's subclass, which may free the dialog
+  // or fill the buttons anew.
   TLivenessGuard alive(FLiveness);
+  const uint32_t request = ++FButtonsRequests;
+  const auto current = [&] { return alive.Alive() && FButtonsRequests == request; };
   for (const auto& button : FButtons) {
     button->Reset();
-    if (!alive.Alive()) return;
+    if (!current()) return;
   }
   for (const TMsgDlgBtn standard : kFillOrder) {
     if (!buttons.Contains(standard)) continue;
@@ -103,7 +106,7 @@ void TovDialog::SetMsgDlgButtons(TMsgDlgButtons buttons) {
       }
     if (!free) throw EovException(SMaxButtonsExceeded);
     free->Init(ModalResultOf(standard), DefaultButtonCaptions()[static_cast<size_t>(standard)]);
-    if (!alive.Alive()) return;
+    if (!current()) return;
   }
 }
 

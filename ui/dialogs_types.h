@@ -119,7 +119,8 @@ class TovDialog : public TovBasePicker {
   /// Help) with each chosen button's modal result and caption: the first
   /// goes to the positive button, the next to the negative one, the third to
   /// the neutral one. A fourth raises EovException with `SMaxButtonsExceeded`,
-  /// leaving the three filled.
+  /// leaving the three filled. Buttons asked for by the platform's code as it
+  /// hears a change are newer: they stand, and this fill ends.
   void SetMsgDlgButtons(TMsgDlgButtons buttons);
 
   /// Called by the platform's subclass when the dialog closes: `OnClose`,
@@ -133,6 +134,8 @@ class TovDialog : public TovBasePicker {
 
  private:
   std::array<Owned<TovDialogButton>, 3> FButtons;
+  /// Counts the fills, so that one finds out that a newer fill ran inside it.
+  uint32_t FButtonsRequests = 0;
   TovDialogCloseCallback FOnCloseCallback;
   TovDialogCloseEvent FOnClose;
 };

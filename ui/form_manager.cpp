@@ -1,6 +1,7 @@
 #include "ui/form_manager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
@@ -11,6 +12,7 @@ namespace ovr {
 namespace {
 
 constinit TovFormManager* gFormManager = nullptr;  ///< owned
+constinit uint64_t gPushes = 0;
 
 // Runs an activation step; its exception goes to the application's handling
 // and the operation goes on.
@@ -45,6 +47,10 @@ void FreeFormManager() noexcept {
 }
 
 // --- Queries -------------------------------------------------------------------
+
+uint64_t TovFormManager::Pushes() noexcept {
+  return gPushes;
+}
 
 IOVRManagedForm* TovFormManager::TopMost() const noexcept {
   return FStack.empty() ? nullptr : FStack.back();
@@ -81,6 +87,13 @@ void TovFormManager::Erase(std::vector<IOVRManagedForm*>& list,
   if (found != list.end()) list.erase(found);
 }
 
+void TovFormManager::Unstack(const IOVRManagedForm* form) noexcept {
+  const auto found = std::find(FStack.begin(), FStack.end(), form);
+  if (found == FStack.end()) return;
+  FStackPushes.erase(FStackPushes.begin() + (found - FStack.begin()));
+  FStack.erase(found);
+}
+
 void TovFormManager::Subscribe(IOVRManagedForm* form) {
   form->FormObservable().SubscribeOnNotification(this, TovNotificationType::Destroying);
   if (std::find(FWatched.begin(), FWatched.end(), form) == FWatched.end()) FWatched.push_back(form);
@@ -101,7 +114,7 @@ void TovFormManager::RemoveForm(IOVRManagedForm* form) {
 
 // --- The stack -----------------------------------------------------------------
 
-void TovFormManager::PushForm(IOVRManagedForm* form) {
+void TovFormManager::PushForm(IOVRManagedForm* form, uint64_t shownSince) {
   if (!form) return;
   // A form being freed would stay on the stack after its teardown has
   // taken it off: the stack would name freed memory.
@@ -110,19 +123,30 @@ void TovFormManager::PushForm(IOVRManagedForm* form) {
   // The handlers may free the manager itself.
   const TLivenessGuard self(FLiveness);
   if (!form->FormIsNested()) {
-    Erase(FStack, form);
+    Unstack(form);
     Subscribe(form);
-    FStack.push_back(form);
+    size_t at = FStack.size();
+    while (at > 0 && FStackPushes[at - 1] > shownSince) --at;
+    const auto offset = static_cast<ptrdiff_t>(at);
+    FStack.insert(FStack.begin() + offset, form);
+    FStackPushes.insert(FStackPushes.begin() + offset, ++gPushes);
     // The previous top form's handler may free the new one, hide it or show
     // another: it is activated only while it lives and is still on top (a
     // liveness guard, where the exception guard alone would call into freed
     // memory).
     const TLivenessGuard alive(form->FormLiveness());
-    if (IOVRManagedForm* previous = PreviousTopMost())
-      Guarded([previous] { previous->DoDeactivate(); });
-    if (!self.Alive()) return;
-    if (alive.Alive() && form == TopMost()) Guarded([form] { form->DoActivate(); });
-    if (!self.Alive()) return;
+    if (form == TopMost()) {
+      if (IOVRManagedForm* previous = PreviousTopMost())
+        Guarded([previous] { previous->DoDeactivate(); });
+      if (!self.Alive()) return;
+      if (alive.Alive() && form == TopMost()) Guarded([form] { form->DoActivate(); });
+      if (!self.Alive()) return;
+    } else {
+      // Only the top form is active; one left active by a manager that user
+      // code freed meanwhile is told that it is not.
+      Guarded([form] { form->DoDeactivate(); });
+      if (!self.Alive()) return;
+    }
   }
   UpdateCurrentToolbar();
 }
@@ -134,7 +158,7 @@ void TovFormManager::PopForm(IOVRManagedForm* form) {
   const bool wasTop = form == TopMost() || form == FDestroyedTopForm;
   if (form == FDestroyedTopForm) FDestroyedTopForm = nullptr;
   Unsubscribe(form);
-  Erase(FStack, form);
+  Unstack(form);
   if (!form->FormIsNested()) {
     Guarded([form] { form->DoDeactivate(); });
     if (!self.Alive()) return;
@@ -147,7 +171,7 @@ void TovFormManager::PopForm(IOVRManagedForm* form) {
 }
 
 void TovFormManager::RemoveNestedForm(IOVRManagedForm* form) {
-  if (form && form->FormIsNested()) Erase(FStack, form);
+  if (form && form->FormIsNested()) Unstack(form);
 }
 
 void TovFormManager::OnNotification(TObject* sender, TovNotificationType notificationType) {
@@ -155,7 +179,7 @@ void TovFormManager::OnNotification(TObject* sender, TovNotificationType notific
   IOVRManagedForm* const form = Supports<IOVRManagedForm>(sender);
   if (!form) return;
   if (form == TopMost()) FDestroyedTopForm = form;
-  Erase(FStack, form);
+  Unstack(form);
   Erase(FAllForms, form);
   // A form that is freed without leaving the stack through `PopForm` must
   // not be unsubscribed from later, when its observers are gone.
@@ -192,16 +216,21 @@ void TovFormManager::UpdateCurrentStatusBar() {
 // --- Freeing -------------------------------------------------------------------
 
 void TovFormManager::DestroyAllForms() {
-  // Each form leaves the list as it is freed, and may free others (its
-  // children) with it, or the manager: the index is clamped to the list
-  // after every free.
+  // Each form leaves the list as it is freed, and its handlers may free
+  // others (its children), the manager, or make new forms: the walk frees
+  // the forms there were when it began, each while it lives and is not
+  // being freed already, and a form made meanwhile stays listed while it lives.
   const TLivenessGuard self(FLiveness);
-  for (auto i = static_cast<ptrdiff_t>(FAllForms.size()) - 1; i >= 0;) {
-    Free(&FAllForms[static_cast<size_t>(i)]->FormObject());
+  std::vector<IOVRManagedForm*> forms(FAllForms.rbegin(), FAllForms.rend());
+  std::vector<std::unique_ptr<TLivenessGuard>> alive;
+  alive.reserve(forms.size());
+  for (IOVRManagedForm* form : forms)
+    alive.push_back(std::make_unique<TLivenessGuard>(form->FormLiveness()));
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (!alive[i]->Alive() || forms[i]->FormObject().IsFreeing()) continue;
+    Free(&forms[i]->FormObject());
     if (!self.Alive()) return;
-    i = std::min(i - 1, static_cast<ptrdiff_t>(FAllForms.size()) - 1);
   }
-  FAllForms.clear();
 }
 
 void TovFormManager::BeforeDestruction() noexcept {

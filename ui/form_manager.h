@@ -105,8 +105,14 @@ class TovFormManager : public TObject, public IOVRNotificationObserver<TovNotifi
   /// From `Show`: a form without parent goes on top, the previous top form
   /// is deactivated and the new one activated (while it is still on top);
   /// the toolbar is updated. EovException `SFormManagerFormDestroying` for a
-  /// form being freed, before anything changes.
-  void PushForm(IOVRManagedForm* form);
+  /// form being freed, before anything changes. The forms pushed after
+  /// `Pushes()` was `shownSince` stay above it: the user code of its show
+  /// showed them, later requests than its own, and no form is deactivated
+  /// or activated then.
+  void PushForm(IOVRManagedForm* form, uint64_t shownSince = UINT64_MAX);
+  /// Counts the pushes of every manager of the process (user code may free
+  /// the manager during a show); a show reads it before its user code runs.
+  static uint64_t Pushes() noexcept;
   /// From `Hide` and the destruction: the form leaves the stack, is
   /// deactivated, and the new top form is activated.
   void PopForm(IOVRManagedForm* form);
@@ -124,8 +130,12 @@ class TovFormManager : public TObject, public IOVRNotificationObserver<TovNotifi
   void Subscribe(IOVRManagedForm* form);
   void Unsubscribe(IOVRManagedForm* form);
   static void Erase(std::vector<IOVRManagedForm*>& list, const IOVRManagedForm* form) noexcept;
+  /// Takes the form off the stack, with its push.
+  void Unstack(const IOVRManagedForm* form) noexcept;
 
-  std::vector<IOVRManagedForm*> FStack;     ///< not owned; bottom first
+  std::vector<IOVRManagedForm*> FStack;  ///< not owned; bottom first
+  /// The push of each stack entry, by `Pushes()`, at the same index.
+  std::vector<uint64_t> FStackPushes;
   std::vector<IOVRManagedForm*> FAllForms;  ///< not owned
   /// Forms whose destruction the manager listens to.
   std::vector<IOVRManagedForm*> FWatched;

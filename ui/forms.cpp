@@ -105,6 +105,9 @@ void TovCustomForm::ConstructForm() {
 
 void TovCustomForm::AfterConstruction() {
   // Joining its owner is heard by user code, which may free the form.
+  // The creation's user code may show, hide or close the form: that newer
+  // request stands over the first form's own show.
+  const uint64_t request = FVisibilityRequests;
   if (!WhileAlive([this] { TovCustomLayout::AfterConstruction(); })) return;
   FormManager().AddForm(this);
   if (!WhileAlive([this] { DoCreate(); })) return;
@@ -114,7 +117,7 @@ void TovCustomForm::AfterConstruction() {
         TMessageManager::DefaultManager().Send(this, TovAfterFormCreatedMessage{this}, alive);
       }))
     return;
-  if (FIsMainFormOnStratup && !HasParent()) Show();
+  if (FIsMainFormOnStratup && !HasParent() && FVisibilityRequests == request) Show();
 }
 
 // --- Destruction -----------------------------------------------------------------
@@ -138,6 +141,11 @@ void TovCustomForm::Teardown() noexcept {
 }
 
 void TovCustomForm::AbortConstruction() noexcept {
+  // A form shown while it was made was stacked and activated: it leaves the
+  // stack as a freed form does, which activates the form below it again.
+  // Marked as destroying first, so that no handler stacks it anew.
+  Destroying();
+  FormManager().PopForm(this);
   ForgetToolbar();
   TovCustomLayout::AbortConstruction();
 }
@@ -207,6 +215,10 @@ void TovCustomForm::Show() {
   // request has done its own steps, and going on would stack and activate a
   // hidden form.
   const uint64_t request = ++FVisibilityRequests;
+  const uint64_t pushes = TovFormManager::Pushes();
+  // A free that an earlier close left to the main queue would take away a
+  // form shown since: the show is the newer request.
+  TovAutoreleasePool::Exclude(this);
   if (const auto service = TovPlatformServicesManager::RequestService<IOVRFormShowService>())
     if (!WhileAlive([&] { service->BeforeShow(); }) || FVisibilityRequests != request) return;
   if (!WhileRequested(request, true, [this] {
@@ -217,7 +229,7 @@ void TovCustomForm::Show() {
       }))
     return;
   if (!WhileRequested(request, true, [this] { DoShow(); })) return;
-  if (!WhileRequested(request, true, [this] { FormManager().PushForm(this); })) return;
+  if (!WhileRequested(request, true, [&] { FormManager().PushForm(this, pushes); })) return;
   // A listener may free the form, or hide it, which tells the later ones
   // itself: they hear nothing more of this show.
   const TLivenessGuard alive(FLiveness);

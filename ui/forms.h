@@ -210,8 +210,8 @@ class TovCustomForm : public TovCustomLayout,
   /// before anything changes: `SFormToolbarNotObservable` for a toolbar that
   /// is not an observable of `TovNotificationType` (it could go unseen and
   /// leave the form and the form manager naming freed memory);
-  /// `SControlDestroying` for a toolbar given to a form, or a toolbar
-  /// control, whose destruction has begun.
+  /// `SControlDestroying` for a toolbar given to a form, or a toolbar (of
+  /// any kind), whose destruction has begun.
   void SetToolbar(IOVRToolBar* value);
   bool Transparent() const noexcept { return FTransparent; }
   void SetTransparent(bool value);

@@ -55,10 +55,10 @@ void TovCustomForm::SetToolbar(IOVRToolBar* value) {
   // A link to or from what is torn down would outlive it.
   auto* const observable = dynamic_cast<IOVRNotificationObservable<TovNotificationType>*>(value);
   if (value) {
-    const auto* control = dynamic_cast<const TovControl*>(value);
-    if (IsTearingDown() || (control && control->IsTearingDown()))
+    const auto* object = dynamic_cast<const TObject*>(value);
+    if (IsTearingDown() || IsDestructionBegun(object))
       throw EovException(
-          Format(SControlDestroying, IsTearingDown() ? ToString() : control->ToString()));
+          Format(SControlDestroying, IsTearingDown() ? ToString() : object->ToString()));
     // Nothing would tell the form, or the form manager that reads it on the
     // next stack change, that such a toolbar went.
     if (!observable) throw EovException(Format(SFormToolbarNotObservable, ToString()));
@@ -103,8 +103,11 @@ void TovCustomForm::SetThemeName(const TovThemeName& value) {
   BackgroundLink()->SetDefaultPrefixName(effective);
   // The link's listeners may have set another theme, which broadcast itself.
   if (!alive.Alive() || FThemeName != stored) return;
-  // A subscriber may free the form: the later ones hear nothing of it.
-  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective}, alive);
+  // A subscriber may free the form, or set another theme, which broadcasts
+  // itself: the later ones then hear nothing more of this one, which would
+  // reach them after the newer theme.
+  TMessageManager::DefaultManager().Send(this, TovThemeChangedMessage{this, effective}, alive,
+                                         [&] { return FThemeName == stored; });
 }
 
 void TovCustomForm::SystemStatusBarChanged(TObject* sender) {

@@ -7,9 +7,7 @@
 namespace ovr {
 
 TovBasePicker::TovBasePicker(TObject* owner) : FOwner(owner) {
-  const auto* control = dynamic_cast<const TovControl*>(owner);
-  if (control && control->IsTearingDown())
-    throw EovException(Format(SControlDestroying, control->ToString()));
+  if (IsDestructionBegun(owner)) throw EovException(Format(SControlDestroying, owner->ToString()));
   FOwnerObservable = dynamic_cast<IOVRNotificationObservable<TovNotificationType>*>(owner);
   if (FOwnerObservable)
     FOwnerObservable->SubscribeOnNotification(this, TovNotificationType::Destroying);

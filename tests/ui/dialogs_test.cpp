@@ -1,10 +1,12 @@
 // Dialogs: the button table, button change reports, picker notifications that
-// free their picker, and the shortcuts through a fake dialog service.
+// free their picker, and the shortcuts through a fake dialog service, also
+// with a platform dialog that frees itself while a shortcut fills or shows it.
 #include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +137,48 @@ class TPickerWatch {
   std::vector<TObject*> Events;
   std::vector<TModalResult> Results;
 };
+
+/// A platform's dialog that, told of its first button change, asks for other
+/// buttons.
+class TRefillingDialog : public TovDialog {
+  OVR_CLASS(TRefillingDialog)
+
+ public:
+  explicit TRefillingDialog(TMsgDlgButtons refill) : TovDialog(nullptr), FRefill(refill) {}
+  void Show() override {}
+  void Hide() override {}
+
+ protected:
+  void DoButtonChanged(TovDialogButton*) override {
+    if (const auto refill = std::exchange(FRefill, std::nullopt)) SetMsgDlgButtons(*refill);
+  }
+
+ private:
+  std::optional<TMsgDlgButtons> FRefill;
+};
+
+TEST_F(TDialogsTest, ButtonsAskedForWhileButtonsAreFilledStand) {
+  // The newer fill stands: the older one neither resets it, nor adds to it,
+  // nor raises for a fourth button.
+  const struct {
+    const char* Name;
+    TMsgDlgButtons First;
+    TMsgDlgButtons Refill;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {"fewer", {B::Yes, B::No, B::Cancel}, {B::OK}, {"OK 1", "-", "-"}},
+      {"more", {B::OK}, {B::Yes, B::No, B::Cancel}, {"Yes 6", "No 7", "Cancel 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Owned<TRefillingDialog> dialog = Make<TRefillingDialog>(c.Refill);
+    dialog->SetMsgDlgButtons(c.First);
+    EXPECT_EQ((std::vector<std::string>{Describe(dialog->PositiveButton()),
+                                        Describe(dialog->NegativeButton()),
+                                        Describe(dialog->NeutralButton())}),
+              c.Expected);
+  }
+}
 
 TEST_F(TDialogsTest, NotificationsCallTheCallbackThenTheEventWithTheOwnerAsSender) {
   TObject owner;
@@ -362,6 +406,96 @@ TEST_F(TDialogsWithServiceTest, AnAutoReleasedDialogFreedByItsOwnCloseIsNotHande
   }
 }
 
+/// A platform's dialog that frees itself when the framework first tells it
+/// of a change (its message or a button) or shows it, as the dialog's
+/// setters and `Show` allow; freed at its show it may raise as well.
+class TSelfFreeingDialog : public TovDialog {
+  OVR_CLASS(TSelfFreeingDialog)
+
+ public:
+  enum class TWhen { Message, Button, Show, ShowRaising };
+  TSelfFreeingDialog(TWhen when, int& frees) : TovDialog(nullptr), FWhen(when), FFrees(frees) {}
+  ~TSelfFreeingDialog() override { ++FFrees; }
+  void Show() override {
+    if (FWhen != TWhen::Show && FWhen != TWhen::ShowRaising) return;
+    Free(this);
+    if (FWhen == TWhen::ShowRaising) throw EovException("gone");
+  }
+  void Hide() override {}
+
+ protected:
+  void DoMessageChanged() override {
+    if (FWhen == TWhen::Message) Free(this);
+  }
+  void DoButtonChanged(TovDialogButton*) override {
+    if (FWhen == TWhen::Button) Free(this);
+  }
+
+ private:
+  TWhen FWhen;
+  int& FFrees;
+};
+
+class TSelfFreeingDialogService : public TInterfacedObject<IOVRDialogService> {
+ public:
+  using TInterface = IOVRDialogService;
+  void InputQuery(const std::string&, const std::vector<std::string>&,
+                  const std::vector<std::string>&, TovInputQueryResultCallback) override {}
+  Owned<TovDialog> CreateDialog(TObject*, TovDialogReleaseCallback release) override {
+    Releases.push_back(std::move(release));
+    return Make<TSelfFreeingDialog>(When, Frees);
+  }
+  TSelfFreeingDialog::TWhen When = TSelfFreeingDialog::TWhen::Message;
+  int Frees = 0;
+  std::vector<TovDialogReleaseCallback> Releases;
+};
+
+class TSelfFreeingDialogsTest : public TDialogsTest {
+ protected:
+  TRegisteredService<TSelfFreeingDialogService> FService;
+};
+
+TEST_F(TSelfFreeingDialogsTest, ADialogThatFreesItselfWhileItIsFilledOrShownEndsTheShortcut) {
+  // The shortcuts fill a new dialog step by step and then show it: one that
+  // freed itself is neither filled further, nor shown, nor freed again, and
+  // a late call back of the platform does not reach it.
+  using W = TSelfFreeingDialog::TWhen;
+  const struct {
+    const char* Name;
+    W When;
+    bool Raises;
+  } cases[] = {
+      {"at its message", W::Message, false},
+      {"at a button", W::Button, false},
+      {"at its show", W::Show, false},
+      {"at its show, raising", W::ShowRaising, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FService->When = c.When;
+    FService->Frees = 0;
+    FService->Releases.clear();
+    const std::vector<std::function<void()>> shortcuts = {
+        [] { TovDialogs::ShowMessage("Hi", TovCallback([] {})); },
+        [] {
+          TovDialogs::MessageDialog("Sure?", {B::Yes, B::No}, nullptr);
+        },
+    };
+    for (const auto& shortcut : shortcuts) {
+      if (c.Raises)
+        EXPECT_THROW(shortcut(), EovException);
+      else
+        shortcut();
+    }
+    EXPECT_EQ(FService->Frees, 2);
+    for (const auto& release : FService->Releases)
+      if (release) release(nullptr);
+    while (TMainQueue::Process()) {
+    }
+    EXPECT_EQ(FService->Frees, 2);
+  }
+}
+
 TEST_F(TDialogsWithServiceTest, InputBoxAnswersTheFirstValueOnlyForOK) {
   std::vector<std::string> answers;
   std::vector<TModalResult> results;
@@ -475,6 +609,40 @@ TEST_F(TPickerOwnerTest, APickerRefusesAnOwnerThatIsBeingDestroyed) {
   const std::string expected = Format(SControlDestroying, owner->ToString());
   owner.reset();
   EXPECT_EQ(maker.Refused, expected);
+}
+
+/// An owner that is no control but tells its observers of its destruction,
+/// and is then, still going, handed to a new dialog.
+class TGoingOwner : public TovObservable<TovNotificationType> {
+ public:
+  TGoingOwner(TFakeDialog*& made, std::string& refused) noexcept
+      : TovObservable(nullptr), FMade(made), FRefused(refused) {}
+  void BeforeDestruction() noexcept override {
+    Notify(this, TovNotificationType::Destroying);
+    try {
+      FMade = Make<TFakeDialog>(this, nullptr, false).release();
+    } catch (const EovException& e) {
+      FRefused = e.Message();
+    }
+    TovObservable::BeforeDestruction();
+  }
+
+ private:
+  TFakeDialog*& FMade;
+  std::string& FRefused;
+};
+
+TEST_F(TPickerOwnerTest, APickerRefusesAnOwnerOfAnyKindThatIsBeingDestroyed) {
+  // Whatever the owner is, once it has told of its end it tells nothing
+  // more: the picker would keep it past its end.
+  TFakeDialog* made = nullptr;
+  std::string refused;
+  TGoingOwner* owner = Make<TGoingOwner>(made, refused).release();
+  const std::string expected = Format(SControlDestroying, owner->ToString());
+  Free(owner);
+  EXPECT_EQ(refused, expected);
+  EXPECT_EQ(made, nullptr);
+  Free(made);
 }
 
 }  // namespace

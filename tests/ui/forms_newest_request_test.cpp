@@ -349,6 +349,8 @@ TEST_F(FormsNewestRequest, AFormShownWhileItWasMadeLeavesTheStackWhenTheMakingFa
     TShownWhileMade::Then = nullptr;
     EXPECT_EQ(FormManager().VisibleFormsCount(), 1);
     EXPECT_EQ(FormManager().TopMost(), main.get());
+    // The show deactivated the form below; top again, it is active again.
+    EXPECT_TRUE(main->IsActivated());
     main->Hide();
   }
 }

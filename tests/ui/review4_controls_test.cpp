@@ -1,0 +1,174 @@
+// Controls and layouts under user code that makes a newer request, or frees
+// what the caller still holds, while a move, an insertion at an index, a
+// focus climb or a layout pass is on its way.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/ui/controls_fixture.h"
+#include "ui/diagnostics.h"
+
+namespace ovr::test {
+namespace {
+
+using TId = TovControlMessage;
+
+class Review4Controls : public LayoutsTest {
+ protected:
+  /// Runs `code` once, from the first message numbered `id` that `control`'s
+  /// presentation gets after the call.
+  void OnceOn(const TovControl* control, TId id, std::function<void()> code) {
+    auto done = std::make_shared<bool>(false);
+    PresentationOf(control).OnMessage = [id, code = std::move(code), done](
+                                            TTestPresentation&,
+                                            const TTestPresentation::TRecord& record) {
+      if (record.MsgID == Msg(id) && !std::exchange(*done, true)) code();
+    };
+  }
+};
+
+std::vector<std::string> NamesOf(const TovControl& parent) {
+  std::vector<std::string> names;
+  for (const TovControl* child : parent.Controls()) names.push_back(child->Name());
+  return names;
+}
+
+// Shape: the moved control's presentation, told its new parent, puts it back
+// into the list it left. What happens: the list's observers hear "removed"
+// last although the control is in it: the move's own ChildRemoved follows
+// the newer move's ChildInserted (TovControl::TellPlaced).
+TEST_F(Review4Controls, DISABLED_AMoveUndoneByThePresentationLeavesTheOldListsLastWordInserted) {
+  struct TCase {
+    const char* Name;
+    bool ToOther;  ///< moved to another list; else taken out of the tree
+  };
+  const TCase cases[] = {{"moved to another list", true}, {"taken out of the tree", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TTestContainer> list = MakeControl<TTestContainer>("List");
+    Owned<TTestContainer> other = MakeControl<TTestContainer>("Other");
+    TovControl* item = AddChild(*list, "I");
+    TRecordingObserver heard;
+    list->SubscribeOnNotification(&heard, TovNotificationTypes{TovNotificationType::ChildInserted,
+                                                               TovNotificationType::ChildRemoved});
+    OnceOn(item, TId::Parent, [&] { item->SetParent(list.get()); });
+    item->SetParent(c.ToOther ? other.get() : nullptr);
+    PresentationOf(item).OnMessage = nullptr;
+    ASSERT_EQ(item->Parent(), list.get());
+    ASSERT_FALSE(heard.Heard.empty());
+    EXPECT_EQ(heard.Heard.back(), "I ChildInserted");
+    list->UnsubscribeOnNotification(&heard,
+                                    TovNotificationTypes{TovNotificationType::ChildInserted,
+                                                         TovNotificationType::ChildRemoved});
+  }
+}
+
+/// A container that hands every newcomer on to the overflow container.
+class THandingOnContainer : public TTestContainer {
+ public:
+  using TTestContainer::TTestContainer;
+  TovControl* Overflow = nullptr;
+
+ protected:
+  void DoInsertControl(TovControl* child, int32_t index) override {
+    TTestContainer::DoInsertControl(child, index);
+    if (Overflow) child->SetParent(Overflow);
+  }
+};
+
+// Shape: `box->InsertControl(c, 0)` where the box's insertion hook (or an
+// observer of its ChildInserted) hands the newcomer on to another container,
+// which appends it. What happens: the index meant for the box is applied in
+// the other container, moving C before X there (TovControl::InsertControl
+// re-indexes the child without asking whether it is still in this parent).
+TEST_F(Review4Controls, DISABLED_AnInsertionAtAnIndexHandedOnElsewhereKeepsTheNewPlace) {
+  struct TCase {
+    const char* Name;
+    bool ByObserver;  ///< an observer of the box hands it on; else the box's hook
+  };
+  const TCase cases[] = {{"by the insertion hook", false}, {"by an observer", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TTestContainer> overflow = MakeControl<TTestContainer>("O");
+    AddChild(*overflow, "X");
+    Owned<THandingOnContainer> box = MakeControl<THandingOnContainer>("Box");
+    AddChild(*box, "A");
+    struct THandOn : IOVRNotificationObserver<TovNotificationType> {
+      void OnNotification(TObject* sender, TovNotificationType) override {
+        static_cast<TovControl*>(sender)->SetParent(To);
+      }
+      TovControl* To = nullptr;
+    } handOn;
+    if (c.ByObserver) {
+      handOn.To = overflow.get();
+      box->SubscribeOnNotification(&handOn, TovNotificationType::ChildInserted);
+    } else {
+      box->Overflow = overflow.get();
+    }
+    TovControl* newcomer = MakeControl("C").release();
+    box->InsertControl(newcomer, 0);
+    EXPECT_EQ(newcomer->Parent(), overflow.get());
+    EXPECT_EQ(NamesOf(*overflow), (std::vector<std::string>{"X", "C"}));
+    EXPECT_EQ(NamesOf(*box), (std::vector<std::string>{"A"}));
+    if (c.ByObserver) box->UnsubscribeOnNotification(&handOn, TovNotificationType::ChildInserted);
+    box->Overflow = nullptr;
+  }
+}
+
+/// Moves the focused child into `Popup` the first time it hears of it.
+class TPopOutContainer : public TTestContainer {
+ public:
+  using TTestContainer::TTestContainer;
+  TovControl* Popup = nullptr;
+
+ protected:
+  void DoChildFocused(TovControl* child) override {
+    if (TovControl* popup = std::exchange(Popup, nullptr)) child->SetParent(popup);
+    TTestContainer::DoChildFocused(child);
+  }
+};
+
+// Shape: G > P > C; P's DoChildFocused moves the focused C into a popup of
+// its own (another root), then calls the base. What happens: the climb goes
+// on up P's old chain and tells G that C, no longer below it, got the focus
+// (TovControl::ClimbFocus re-reads the ancestor but not the child's place).
+TEST_F(Review4Controls, DISABLED_AFocusClimbEndsWhereAHookTookTheChildOutOfTheChain) {
+  Owned<TTestContainer> grand = MakeControl<TTestContainer>("G");
+  auto* panel = AddChild<TPopOutContainer>(*grand, "P");
+  Owned<TTestContainer> popup = MakeControl<TTestContainer>("Popup");
+  TovControl* child = AddChild(*panel, "C");
+  panel->Popup = popup.get();
+  TovMessage<bool> focused{Msg(TId::FocusChanged), true};
+  child->Dispatch(TovMessageRef::Of(focused));
+  ASSERT_EQ(child->Parent(), popup.get());
+  EXPECT_FALSE(grand->IsChild(child));
+  EXPECT_TRUE(grand->FocusedChildren.empty());
+}
+
+// Shape: tracing of layout passes on; a row's bounds query, asked as a
+// child's change lays the row out, frees that child. What happens: the
+// trace reads the freed child's text (TovFlexManager::RecalculateLayout
+// takes the initiator's text after the root's bounds query ran user code).
+TEST_F(Review4Controls, DISABLED_ATracedPassWhoseRootQueryFreesTheInitiatorEndsQuietly) {
+  struct TTraceScope {
+    TTraceScope() { DiagnosticFlags = kDiagnosticTraceLayout; }
+    ~TTraceScope() { DiagnosticFlags = Flags; }
+    uint8_t Flags = DiagnosticFlags;
+  } trace;
+  Owned<TTestContainer> row = MakeControl<TTestContainer>("Row");
+  row->Size()->SetSizeF(300, 100);
+  TovControl* a = AddChild(*row, "A");
+  AddChild(*row, "B");
+  for (TovControl* child : row->Controls()) child->SetPositionMode(TovPositionMode::Relative);
+  OnceOn(row.get(), TId::AdjustBounds, [&] { Free(a); });
+  a->Size()->SetWidth(70);
+  PresentationOf(row.get()).OnMessage = nullptr;
+  EXPECT_EQ(NamesOf(*row), (std::vector<std::string>{"B"}));
+}
+
+}  // namespace
+}  // namespace ovr::test

@@ -170,5 +170,21 @@ TEST_F(Review4Controls, DISABLED_ATracedPassWhoseRootQueryFreesTheInitiatorEndsQ
   EXPECT_EQ(NamesOf(*row), (std::vector<std::string>{"B"}));
 }
 
+// Shape: R > P > B; B's presentation, asked for B's bounds by the hit test,
+// takes P out of R. What happens: R's hit test answers B, which is no
+// longer below R (TovControl::ControlAtPoint descends into a child of a
+// level that left the searched tree and returns it).
+TEST_F(Review4Controls, DISABLED_AHitTestAnswersNoControlThatLeftTheSearchedTree) {
+  Owned<TTestContainer> root = MakeControl<TTestContainer>("R");
+  auto* panel = AddChild<TTestContainer>(*root, "P");
+  TovControl* button = AddChild(*panel, "B");
+  OnceOn(button, TId::AdjustBounds, [&] { panel->SetParent(nullptr); });
+  TovControl* found = root->ControlAtPoint({10, 10});
+  PresentationOf(button).OnMessage = nullptr;
+  ASSERT_EQ(panel->Parent(), nullptr);
+  EXPECT_TRUE(found == root.get() || root->IsChild(found)) << (found ? found->Name() : "none");
+  Free(panel);
+}
+
 }  // namespace
 }  // namespace ovr::test

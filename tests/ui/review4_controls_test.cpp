@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/component_streaming.h"
 #include "tests/ui/controls_fixture.h"
 #include "ui/diagnostics.h"
 
@@ -184,6 +185,38 @@ TEST_F(Review4Controls, DISABLED_AHitTestAnswersNoControlThatLeftTheSearchedTree
   ASSERT_EQ(panel->Parent(), nullptr);
   EXPECT_TRUE(found == root.get() || root->IsChild(found)) << (found ? found->Name() : "none");
   Free(panel);
+}
+
+/// Writes a value of its own, whose writing frees `Victim` once.
+class TSiblingFreeingControl : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+  TovControl* Victim = nullptr;
+
+ protected:
+  void DefineProperties(TFiler& filer) override {
+    TTestControl::DefineProperties(filer);
+    filer.DefineProperty(
+        "Extra", [](TReader& reader) { (void)reader.ReadInteger(); },
+        [this](TWriter& writer) {
+          if (TovControl* victim = std::exchange(Victim, nullptr)) Free(victim);
+          writer.WriteInteger(1);
+        },
+        true);
+  }
+};
+
+TEST_F(Review4Controls, WritingAChildThatFreesASiblingSkipsTheSibling) {
+  // A control's children are written through its own walk over them: a
+  // filer callback of one child that frees a later sibling leaves that
+  // sibling out of the text.
+  Owned<TTestContainer> parent = MakeControl<TTestContainer>("P");
+  auto* first = AddChild<TSiblingFreeingControl>(*parent, "A");
+  first->Victim = AddChild(*parent, "B");
+  TWriter writer;
+  const std::string text = writer.WriteRootComponent(*parent);
+  EXPECT_EQ(NamesOf(*parent), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(text.find("\"B\""), std::string::npos);
 }
 
 }  // namespace

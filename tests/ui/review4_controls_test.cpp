@@ -187,6 +187,21 @@ TEST_F(Review4Controls, DISABLED_AHitTestAnswersNoControlThatLeftTheSearchedTree
   Free(panel);
 }
 
+// Shape: the control's presentation, asked for its bounds, moves it (the
+// shape the layout passes already allow for). What happens: GetFormBounds
+// pairs the place it read before the query with the size after it, a place
+// the control has left (TovControl::GetFormBounds takes the form position
+// before calling out).
+TEST_F(Review4Controls, DISABLED_FormBoundsMovedByTheBoundsQueryAreWhereTheControlIs) {
+  Owned<TTestContainer> parent = MakeControl<TTestContainer>("P");
+  TovControl* child = AddChild(*parent, "C");
+  OnceOn(child, TId::AdjustBounds, [&] { child->Position()->SetPointF(30, 40); });
+  const TRectF bounds = child->GetFormBounds();
+  PresentationOf(child).OnMessage = nullptr;
+  EXPECT_EQ(bounds.Left, child->GetFormPosition().X);
+  EXPECT_EQ(bounds.Top, child->GetFormPosition().Y);
+}
+
 /// Writes a value of its own, whose writing frees `Victim` once.
 class TSiblingFreeingControl : public TTestControl {
  public:

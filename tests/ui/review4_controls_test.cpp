@@ -202,6 +202,29 @@ TEST_F(Review4Controls, DISABLED_FormBoundsMovedByTheBoundsQueryAreWhereTheContr
   EXPECT_EQ(bounds.Top, child->GetFormPosition().Y);
 }
 
+// Shape: a pass over R's tree asks R, its root, for its bounds; R's
+// presentation code hangs R into the row N, whose own pass places R after X.
+// What happens: the older pass goes on laying R out as a root, moves it
+// back to (0, 0) over X and tells the presentation so
+// (TovFlexManager::RecalculateLayout does not ask whether the root is
+// still a root, or its bounds request still the newest, after the query).
+TEST_F(Review4Controls, DISABLED_ARootHungIntoARowByItsBoundsQueryKeepsTheRowsPlace) {
+  Owned<TovLayout> row = MakeRow("X");
+  Owned<TTestContainer> root = MakeControl<TTestContainer>("R");
+  root->SetPositionMode(TovPositionMode::Relative);
+  TovControl* item = AddChild(*root, "A");
+  item->SetPositionMode(TovPositionMode::Relative);
+  OnceOn(root.get(), TId::AdjustBounds, [&] { root->SetParent(row.get()); });
+  item->Size()->SetWidth(20);
+  PresentationOf(root.get()).OnMessage = nullptr;
+  ASSERT_EQ(root->Parent(), row.get());
+  EXPECT_EQ(root->Position()->X(), 50);
+  const auto sent = PresentationOf(root.get()).ValuesOf<TRectF>(Msg(TId::Bounds));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().Left, 50);
+  root->SetParent(nullptr);
+}
+
 /// Writes a value of its own, whose writing frees `Victim` once.
 class TSiblingFreeingControl : public TTestControl {
  public:

@@ -3,6 +3,7 @@
 // focus climb or a layout pass is on its way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -223,6 +224,50 @@ TEST_F(Review4Controls, DISABLED_ARootHungIntoARowByItsBoundsQueryKeepsTheRowsPl
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back().Left, 50);
   root->SetParent(nullptr);
+}
+
+/// Runs `Trap` once, after the base has taken a child in.
+class TInsertTrap : public TTestContainer {
+ public:
+  using TTestContainer::TTestContainer;
+  std::function<void()> Trap;
+
+ protected:
+  void DoInsertControl(TovControl* child, int32_t index) override {
+    TTestContainer::DoInsertControl(child, index);
+    if (const auto trap = std::exchange(Trap, nullptr)) trap();
+  }
+};
+
+// Shape: A..E in a box; B->SetIndex(0), and the box's insertion hook moves C
+// to 1, so that the move ends by telling a sibling its place anew; that
+// sibling's presentation frees the siblings after it. What happens: the
+// walk that tells the places reads the freed siblings (TovControl::TellOrder
+// walks a copy of the list and asks only whether the box lives).
+TEST_F(Review4Controls, DISABLED_APlaceToldAnewWhoseCodeFreesLaterSiblingsEndsQuietly) {
+  Owned<TInsertTrap> box = MakeControl<TInsertTrap>("Box");
+  std::vector<TovControl*> kids;
+  for (const char* name : {"A", "B", "C", "D", "E"}) kids.push_back(AddChild(*box, name));
+  box->Trap = [&] { kids[2]->SetIndex(1); };
+  // The mover hears its own index first; the next index message is the
+  // walk's.
+  auto moverTold = std::make_shared<bool>(false);
+  auto freed = std::make_shared<bool>(false);
+  for (TovControl* kid : kids)
+    PresentationOf(kid).OnMessage = [&box, kid, mover = kids[1], moverTold, freed](
+                                        TTestPresentation&,
+                                        const TTestPresentation::TRecord& record) {
+      if (record.MsgID != Msg(TId::Index)) return;
+      if (kid == mover) *moverTold = true;
+      if (kid == mover || !*moverTold || std::exchange(*freed, true)) return;
+      const std::vector<TovControl*> children = box->Controls();
+      const auto at = std::find(children.begin(), children.end(), kid);
+      for (auto later = at + 1; later < children.end(); ++later) Free(*later);
+    };
+  kids[1]->SetIndex(0);
+  ASSERT_TRUE(*freed);
+  for (TovControl* kid : box->Controls()) PresentationOf(kid).OnMessage = nullptr;
+  EXPECT_LT(box->ControlsCount(), 5);
 }
 
 /// Writes a value of its own, whose writing frees `Victim` once.

@@ -269,7 +269,9 @@ void TovControl::SetParent(TovControl* parent) {
       // By the count of moves too: a new control made where the freed
       // parent lived, which a handler moved this one into, has its address.
       if (FParent == parent && placement == FPlacements) LostParent();
-      if (alive.Alive() && oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
+      // A control moved back into the old parent did not leave it.
+      if (alive.Alive() && oldParent && FParent != oldParent && oldAlive->Alive() &&
+          !oldParent->IsDestroying())
         oldParent->Notify(this, TovNotificationType::ChildRemoved);
       return;
     }
@@ -280,22 +282,35 @@ void TovControl::SetParent(TovControl* parent) {
 void TovControl::TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAlive,
                             TovControl* parent, const TLivenessGuard* newAlive) {
   TLivenessGuard alive(FLiveness);
+  const auto tellLeft = [&] {
+    if (oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
+      oldParent->Notify(this, TovNotificationType::ChildRemoved);
+  };
+  // Every step runs user code, which may move the control on: that newer
+  // move told the presentation, the form links and its parents itself, and
+  // this one's later steps would be older news after it. The old parent
+  // still hears that the control left, unless the control is back in it.
+  const auto movedOn = [&] {
+    if (!alive.Alive()) return true;
+    if (FParent == parent) return false;
+    if (FParent != oldParent) tellLeft();
+    return true;
+  };
   TellParent(parent);
-  if (!alive.Alive()) return;
+  if (movedOn()) return;
   TovControl* form = nullptr;
   if (FParent) form = Supports<IOVRForm>(FParent) ? FParent : FParent->FForm;
   SetForm(form);
-  if (!alive.Alive()) return;
+  if (movedOn()) return;
   DoParentChanged();
-  if (!alive.Alive()) return;
-  if (oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
-    oldParent->Notify(this, TovNotificationType::ChildRemoved);
-  if (!alive.Alive()) return;
-  if (FParent == parent && parent && newAlive->Alive() && !parent->IsDestroying())
+  if (movedOn()) return;
+  tellLeft();
+  if (!alive.Alive() || FParent != parent) return;
+  if (parent && newAlive->Alive() && !parent->IsDestroying())
     parent->Notify(this, TovNotificationType::ChildInserted);
-  if (!alive.Alive()) return;
+  if (!alive.Alive() || FParent != parent) return;
   if (CanRealign()) FlexManager().ApplyControlSettings(this, false);
-  if (!alive.Alive()) return;
+  if (!alive.Alive() || FParent != parent) return;
   FlexManager().SynchronizeTreeFor(this, CanRealign());
 }
 
@@ -412,9 +427,17 @@ void TovControl::InsertControl(TovControl* child) {
 
 void TovControl::InsertControl(TovControl* child, int32_t index) {
   if (!child) return;
+  TLivenessGuard alive(FLiveness);
   TLivenessGuard childAlive(child->FLiveness);
+  // The insertion runs user code (hooks, observers), which may hand the
+  // child on or place it itself: that newer request keeps. The index is
+  // this list's, and applies only while the child is in it and no move came
+  // after the insertion's own.
+  const uint32_t placements = child->FPlacements;
   AddControl(child);
-  if (childAlive.Alive()) child->SetIndex(index);
+  if (!alive.Alive() || !childAlive.Alive() || child->FParent != this) return;
+  if (child->FPlacements - placements > 1) return;
+  child->SetIndex(index);
 }
 
 void TovControl::RemoveControl(TovControl* child) {

@@ -1,6 +1,7 @@
-// Controls and layouts under user code that makes a newer request, or frees
-// what the caller still holds, while a move, an insertion at an index, a
-// focus climb or a layout pass is on its way.
+// Controls and layouts whose call-outs make a newer request, or change or
+// free the tree the caller walks, while a move, an insertion at an index, a
+// focus climb, a hit test or a layout pass is on its way: the newer request
+// keeps, and the caller ends quietly where its path is gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,16 +20,16 @@ namespace {
 
 using TId = TovControlMessage;
 
-class Review4Controls : public LayoutsTest {
+class ControlsTreeCallOuts : public LayoutsTest {
  protected:
-  /// Runs `code` once, from the first message numbered `id` that `control`'s
-  /// presentation gets after the call.
-  void OnceOn(const TovControl* control, TId id, std::function<void()> code) {
-    auto done = std::make_shared<bool>(false);
-    PresentationOf(control).OnMessage = [id, code = std::move(code), done](
+  /// Runs `code` once, from the message numbered `id` that `control`'s
+  /// presentation gets after the call, the first one past `skip` of them.
+  void OnceOn(const TovControl* control, TId id, std::function<void()> code, int skip = 0) {
+    auto left = std::make_shared<int>(skip);
+    PresentationOf(control).OnMessage = [id, code = std::move(code), left](
                                             TTestPresentation&,
                                             const TTestPresentation::TRecord& record) {
-      if (record.MsgID == Msg(id) && !std::exchange(*done, true)) code();
+      if (record.MsgID == Msg(id) && (*left)-- == 0) code();
     };
   }
 };
@@ -39,33 +40,46 @@ std::vector<std::string> NamesOf(const TovControl& parent) {
   return names;
 }
 
-// Shape: the moved control's presentation, told its new parent, puts it back
-// into the list it left. What happens: the list's observers hear "removed"
-// last although the control is in it: the move's own ChildRemoved follows
-// the newer move's ChildInserted (TovControl::TellPlaced).
-TEST_F(Review4Controls, DISABLED_AMoveUndoneByThePresentationLeavesTheOldListsLastWordInserted) {
+// The moved control's presentation, told its new parent, moves it again:
+// back into the list it left, or on to a third. The newer move told the
+// lists itself; the older one's "removed" must not follow the newer
+// "inserted" of a control that is back.
+TEST_F(ControlsTreeCallOuts, AMoveUndoneByThePresentationLeavesTheListsTheNewerMovesWord) {
   struct TCase {
     const char* Name;
     bool ToOther;  ///< moved to another list; else taken out of the tree
+    bool Back;     ///< the presentation puts it back; else on to a third list
+    const char* ListLast;
   };
-  const TCase cases[] = {{"moved to another list", true}, {"taken out of the tree", false}};
+  const TCase cases[] = {
+      {"moved to another list, put back", true, true, "I ChildInserted"},
+      {"taken out of the tree, put back", false, true, "I ChildInserted"},
+      {"moved to another list, moved on", true, false, "I ChildRemoved"},
+  };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Owned<TTestContainer> list = MakeControl<TTestContainer>("List");
     Owned<TTestContainer> other = MakeControl<TTestContainer>("Other");
+    Owned<TTestContainer> third = MakeControl<TTestContainer>("Third");
     TovControl* item = AddChild(*list, "I");
-    TRecordingObserver heard;
-    list->SubscribeOnNotification(&heard, TovNotificationTypes{TovNotificationType::ChildInserted,
-                                                               TovNotificationType::ChildRemoved});
-    OnceOn(item, TId::Parent, [&] { item->SetParent(list.get()); });
+    const TovNotificationTypes types{TovNotificationType::ChildInserted,
+                                     TovNotificationType::ChildRemoved};
+    TRecordingObserver heard, thirdHeard;
+    list->SubscribeOnNotification(&heard, types);
+    third->SubscribeOnNotification(&thirdHeard, types);
+    TovControl* const endsIn = c.Back ? list.get() : third.get();
+    OnceOn(item, TId::Parent, [&] { item->SetParent(endsIn); });
     item->SetParent(c.ToOther ? other.get() : nullptr);
     PresentationOf(item).OnMessage = nullptr;
-    ASSERT_EQ(item->Parent(), list.get());
+    ASSERT_EQ(item->Parent(), endsIn);
     ASSERT_FALSE(heard.Heard.empty());
-    EXPECT_EQ(heard.Heard.back(), "I ChildInserted");
-    list->UnsubscribeOnNotification(&heard,
-                                    TovNotificationTypes{TovNotificationType::ChildInserted,
-                                                         TovNotificationType::ChildRemoved});
+    EXPECT_EQ(heard.Heard.back(), c.ListLast);
+    if (!c.Back) {
+      EXPECT_EQ(thirdHeard.Heard, (std::vector<std::string>{"I ChildInserted"}));
+    }
+    EXPECT_TRUE(other->Controls().empty());
+    list->UnsubscribeOnNotification(&heard, types);
+    third->UnsubscribeOnNotification(&thirdHeard, types);
   }
 }
 
@@ -82,42 +96,52 @@ class THandingOnContainer : public TTestContainer {
   }
 };
 
-// Shape: `box->InsertControl(c, 0)` where the box's insertion hook (or an
-// observer of its ChildInserted) hands the newcomer on to another container,
-// which appends it. What happens: the index meant for the box is applied in
-// the other container, moving C before X there (TovControl::InsertControl
-// re-indexes the child without asking whether it is still in this parent).
-TEST_F(Review4Controls, DISABLED_AnInsertionAtAnIndexHandedOnElsewhereKeepsTheNewPlace) {
+// `box->InsertControl(c, 0)` where the box's insertion hook, or an observer
+// of its ChildInserted, hands the newcomer on to another container, or
+// places it itself: the index was meant for the box, and a newer request
+// made on the way keeps.
+TEST_F(ControlsTreeCallOuts, AnInsertionAtAnIndexHandedOnOrPlacedOnTheWayKeepsTheNewerPlace) {
+  enum class TBy { Hook, Observer, ObserverPlacing };
   struct TCase {
     const char* Name;
-    bool ByObserver;  ///< an observer of the box hands it on; else the box's hook
+    TBy By;
+    std::vector<std::string> Box, Overflow;
   };
-  const TCase cases[] = {{"by the insertion hook", false}, {"by an observer", true}};
+  const TCase cases[] = {
+      {"handed on by the insertion hook", TBy::Hook, {"A"}, {"X", "C"}},
+      {"handed on by an observer", TBy::Observer, {"A"}, {"X", "C"}},
+      {"brought to the front by an observer", TBy::ObserverPlacing, {"A", "C"}, {"X"}},
+  };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Owned<TTestContainer> overflow = MakeControl<TTestContainer>("O");
     AddChild(*overflow, "X");
     Owned<THandingOnContainer> box = MakeControl<THandingOnContainer>("Box");
     AddChild(*box, "A");
-    struct THandOn : IOVRNotificationObserver<TovNotificationType> {
+    struct TObserver : IOVRNotificationObserver<TovNotificationType> {
       void OnNotification(TObject* sender, TovNotificationType) override {
-        static_cast<TovControl*>(sender)->SetParent(To);
+        auto* const control = static_cast<TovControl*>(sender);
+        if (To)
+          control->SetParent(To);
+        else
+          control->BringToFront();
       }
       TovControl* To = nullptr;
-    } handOn;
-    if (c.ByObserver) {
-      handOn.To = overflow.get();
-      box->SubscribeOnNotification(&handOn, TovNotificationType::ChildInserted);
-    } else {
+    } observer;
+    if (c.By == TBy::Hook) {
       box->Overflow = overflow.get();
+    } else {
+      if (c.By == TBy::Observer) observer.To = overflow.get();
+      box->SubscribeOnNotification(&observer, TovNotificationType::ChildInserted);
     }
     TovControl* newcomer = MakeControl("C").release();
     box->InsertControl(newcomer, 0);
-    EXPECT_EQ(newcomer->Parent(), overflow.get());
-    EXPECT_EQ(NamesOf(*overflow), (std::vector<std::string>{"X", "C"}));
-    EXPECT_EQ(NamesOf(*box), (std::vector<std::string>{"A"}));
-    if (c.ByObserver) box->UnsubscribeOnNotification(&handOn, TovNotificationType::ChildInserted);
+    EXPECT_EQ(NamesOf(*overflow), c.Overflow);
+    EXPECT_EQ(NamesOf(*box), c.Box);
+    if (c.By != TBy::Hook)
+      box->UnsubscribeOnNotification(&observer, TovNotificationType::ChildInserted);
     box->Overflow = nullptr;
+    if (!newcomer->Parent()) Free(newcomer);
   }
 }
 
@@ -138,7 +162,7 @@ class TPopOutContainer : public TTestContainer {
 // its own (another root), then calls the base. What happens: the climb goes
 // on up P's old chain and tells G that C, no longer below it, got the focus
 // (TovControl::ClimbFocus re-reads the ancestor but not the child's place).
-TEST_F(Review4Controls, DISABLED_AFocusClimbEndsWhereAHookTookTheChildOutOfTheChain) {
+TEST_F(ControlsTreeCallOuts, DISABLED_AFocusClimbEndsWhereAHookTookTheChildOutOfTheChain) {
   Owned<TTestContainer> grand = MakeControl<TTestContainer>("G");
   auto* panel = AddChild<TPopOutContainer>(*grand, "P");
   Owned<TTestContainer> popup = MakeControl<TTestContainer>("Popup");
@@ -155,7 +179,7 @@ TEST_F(Review4Controls, DISABLED_AFocusClimbEndsWhereAHookTookTheChildOutOfTheCh
 // child's change lays the row out, frees that child. What happens: the
 // trace reads the freed child's text (TovFlexManager::RecalculateLayout
 // takes the initiator's text after the root's bounds query ran user code).
-TEST_F(Review4Controls, DISABLED_ATracedPassWhoseRootQueryFreesTheInitiatorEndsQuietly) {
+TEST_F(ControlsTreeCallOuts, DISABLED_ATracedPassWhoseRootQueryFreesTheInitiatorEndsQuietly) {
   struct TTraceScope {
     TTraceScope() { DiagnosticFlags = kDiagnosticTraceLayout; }
     ~TTraceScope() { DiagnosticFlags = Flags; }
@@ -176,7 +200,7 @@ TEST_F(Review4Controls, DISABLED_ATracedPassWhoseRootQueryFreesTheInitiatorEndsQ
 // takes P out of R. What happens: R's hit test answers B, which is no
 // longer below R (TovControl::ControlAtPoint descends into a child of a
 // level that left the searched tree and returns it).
-TEST_F(Review4Controls, DISABLED_AHitTestAnswersNoControlThatLeftTheSearchedTree) {
+TEST_F(ControlsTreeCallOuts, DISABLED_AHitTestAnswersNoControlThatLeftTheSearchedTree) {
   Owned<TTestContainer> root = MakeControl<TTestContainer>("R");
   auto* panel = AddChild<TTestContainer>(*root, "P");
   TovControl* button = AddChild(*panel, "B");
@@ -193,7 +217,7 @@ TEST_F(Review4Controls, DISABLED_AHitTestAnswersNoControlThatLeftTheSearchedTree
 // pairs the place it read before the query with the size after it, a place
 // the control has left (TovControl::GetFormBounds takes the form position
 // before calling out).
-TEST_F(Review4Controls, DISABLED_FormBoundsMovedByTheBoundsQueryAreWhereTheControlIs) {
+TEST_F(ControlsTreeCallOuts, DISABLED_FormBoundsMovedByTheBoundsQueryAreWhereTheControlIs) {
   Owned<TTestContainer> parent = MakeControl<TTestContainer>("P");
   TovControl* child = AddChild(*parent, "C");
   OnceOn(child, TId::AdjustBounds, [&] { child->Position()->SetPointF(30, 40); });
@@ -209,7 +233,7 @@ TEST_F(Review4Controls, DISABLED_FormBoundsMovedByTheBoundsQueryAreWhereTheContr
 // back to (0, 0) over X and tells the presentation so
 // (TovFlexManager::RecalculateLayout does not ask whether the root is
 // still a root, or its bounds request still the newest, after the query).
-TEST_F(Review4Controls, DISABLED_ARootHungIntoARowByItsBoundsQueryKeepsTheRowsPlace) {
+TEST_F(ControlsTreeCallOuts, DISABLED_ARootHungIntoARowByItsBoundsQueryKeepsTheRowsPlace) {
   Owned<TovLayout> row = MakeRow("X");
   Owned<TTestContainer> root = MakeControl<TTestContainer>("R");
   root->SetPositionMode(TovPositionMode::Relative);
@@ -239,12 +263,11 @@ class TInsertTrap : public TTestContainer {
   }
 };
 
-// Shape: A..E in a box; B->SetIndex(0), and the box's insertion hook moves C
-// to 1, so that the move ends by telling a sibling its place anew; that
-// sibling's presentation frees the siblings after it. What happens: the
-// walk that tells the places reads the freed siblings (TovControl::TellOrder
-// walks a copy of the list and asks only whether the box lives).
-TEST_F(Review4Controls, DISABLED_APlaceToldAnewWhoseCodeFreesLaterSiblingsEndsQuietly) {
+// A..E in a box; B->SetIndex(0), and the box's insertion hook moves C to 1,
+// so that the move ends by telling a sibling its place anew; that sibling's
+// presentation frees the siblings after it. The walk that tells the places
+// goes on over the siblings still there.
+TEST_F(ControlsTreeCallOuts, APlaceToldAnewWhoseCodeFreesLaterSiblingsEndsQuietly) {
   Owned<TInsertTrap> box = MakeControl<TInsertTrap>("Box");
   std::vector<TovControl*> kids;
   for (const char* name : {"A", "B", "C", "D", "E"}) kids.push_back(AddChild(*box, name));
@@ -289,7 +312,7 @@ class TSiblingFreeingControl : public TTestControl {
   }
 };
 
-TEST_F(Review4Controls, WritingAChildThatFreesASiblingSkipsTheSibling) {
+TEST_F(ControlsTreeCallOuts, WritingAChildThatFreesASiblingSkipsTheSibling) {
   // A control's children are written through its own walk over them: a
   // filer callback of one child that frees a later sibling leaves that
   // sibling out of the text.

@@ -27,6 +27,9 @@ namespace {
 // their subtrees still link to their form, which that code may free.
 std::vector<TovControl*> gLeaving;
 
+// Counts every control's moves: see `TreeMoves`.
+uint64_t gTreeMoves = 0;
+
 // Keeps a control on that list for the length of a scope.
 class TLeaving {
  public:
@@ -199,6 +202,10 @@ bool TovControl::CanRealign() const {
   return !IsDestroying() && !FIsCreating && !IsLoading() && !IsUpdating() && FVisible;
 }
 
+uint64_t TovControl::TreeMoves() noexcept {
+  return gTreeMoves;
+}
+
 bool TovControl::IsChild(const TovControl* child) const noexcept {
   if (!child) return false;
   for (const TovControl* parent = child->FParent; parent; parent = parent->FParent)
@@ -223,6 +230,7 @@ void TovControl::SetParent(TovControl* parent) {
   if (parent && (IsTearingDown() || parent->IsTearingDown()))
     throw EovException(Format(SControlDestroying, (IsTearingDown() ? this : parent)->ToString()));
   const uint32_t placement = ++FPlacements;
+  ++gTreeMoves;
   TLivenessGuard alive(FLiveness);
   TovControl* const oldParent = FParent;
   std::optional<TLivenessGuard> oldAlive, newAlive;
@@ -350,6 +358,7 @@ void TovControl::SetIndex(int32_t index) {
   // The own entry goes first, so a later insertion point moves down by one.
   const int32_t target = index > current ? index - 1 : index;
   const uint32_t placement = ++FPlacements;
+  ++gTreeMoves;
   TLivenessGuard alive(FLiveness);
   TLivenessGuard parentAlive(parent->FLiveness);
   BeginUpdate();

@@ -158,11 +158,10 @@ class TPopOutContainer : public TTestContainer {
   }
 };
 
-// Shape: G > P > C; P's DoChildFocused moves the focused C into a popup of
-// its own (another root), then calls the base. What happens: the climb goes
-// on up P's old chain and tells G that C, no longer below it, got the focus
-// (TovControl::ClimbFocus re-reads the ancestor but not the child's place).
-TEST_F(ControlsTreeCallOuts, DISABLED_AFocusClimbEndsWhereAHookTookTheChildOutOfTheChain) {
+// G > P > C; P's DoChildFocused moves the focused C into a popup of its own
+// (another root), then calls the base: G no longer holds the focus, and the
+// climb ends where C left the chain.
+TEST_F(ControlsTreeCallOuts, AFocusClimbEndsWhereAHookTookTheChildOutOfTheChain) {
   Owned<TTestContainer> grand = MakeControl<TTestContainer>("G");
   auto* panel = AddChild<TPopOutContainer>(*grand, "P");
   Owned<TTestContainer> popup = MakeControl<TTestContainer>("Popup");
@@ -196,35 +195,60 @@ TEST_F(ControlsTreeCallOuts, DISABLED_ATracedPassWhoseRootQueryFreesTheInitiator
   EXPECT_EQ(NamesOf(*row), (std::vector<std::string>{"B"}));
 }
 
-// Shape: R > P > B; B's presentation, asked for B's bounds by the hit test,
-// takes P out of R. What happens: R's hit test answers B, which is no
-// longer below R (TovControl::ControlAtPoint descends into a child of a
-// level that left the searched tree and returns it).
-TEST_F(ControlsTreeCallOuts, DISABLED_AHitTestAnswersNoControlThatLeftTheSearchedTree) {
-  Owned<TTestContainer> root = MakeControl<TTestContainer>("R");
-  auto* panel = AddChild<TTestContainer>(*root, "P");
-  TovControl* button = AddChild(*panel, "B");
-  OnceOn(button, TId::AdjustBounds, [&] { panel->SetParent(nullptr); });
-  TovControl* found = root->ControlAtPoint({10, 10});
-  PresentationOf(button).OnMessage = nullptr;
-  ASSERT_EQ(panel->Parent(), nullptr);
-  EXPECT_TRUE(found == root.get() || root->IsChild(found)) << (found ? found->Name() : "none");
-  Free(panel);
+// R > P > B; a presentation asked for its bounds by the hit test takes P
+// out of R: B's as R's search stands in P, or P's own as the search asks P
+// itself once no child was hit. What left the searched tree is no answer;
+// the search goes on where the tree still holds.
+TEST_F(ControlsTreeCallOuts, AHitTestAnswersNoControlThatLeftTheSearchedTree) {
+  struct TCase {
+    const char* Name;
+    bool ByPanel;  ///< P's own query (its second: the first is R's of its child)
+  };
+  const TCase cases[] = {{"by the button's query", false}, {"by the panel's own query", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TTestContainer> root = MakeControl<TTestContainer>("R");
+    auto* panel = AddChild<TTestContainer>(*root, "P");
+    TovControl* button = AddChild(*panel, "B");
+    // Out of the point's way, the button asks nothing when the panel asks.
+    if (c.ByPanel) button->Position()->SetPointF(40, 40);
+    TovControl* const asked = c.ByPanel ? static_cast<TovControl*>(panel) : button;
+    OnceOn(
+        asked, TId::AdjustBounds, [&] { panel->SetParent(nullptr); }, c.ByPanel ? 1 : 0);
+    TovControl* found = root->ControlAtPoint({10, 10});
+    PresentationOf(asked).OnMessage = nullptr;
+    ASSERT_EQ(panel->Parent(), nullptr);
+    EXPECT_EQ(found, root.get()) << (found ? found->Name() : "none");
+    Free(panel);
+  }
 }
 
-// Shape: the control's presentation, asked for its bounds, moves it (the
-// shape the layout passes already allow for). What happens: GetFormBounds
-// pairs the place it read before the query with the size after it, a place
-// the control has left (TovControl::GetFormBounds takes the form position
-// before calling out).
-TEST_F(ControlsTreeCallOuts, DISABLED_FormBoundsMovedByTheBoundsQueryAreWhereTheControlIs) {
-  Owned<TTestContainer> parent = MakeControl<TTestContainer>("P");
-  TovControl* child = AddChild(*parent, "C");
-  OnceOn(child, TId::AdjustBounds, [&] { child->Position()->SetPointF(30, 40); });
-  const TRectF bounds = child->GetFormBounds();
-  PresentationOf(child).OnMessage = nullptr;
-  EXPECT_EQ(bounds.Left, child->GetFormPosition().X);
-  EXPECT_EQ(bounds.Top, child->GetFormPosition().Y);
+// The control's presentation, asked for its bounds, moves the control (the
+// shape the layout passes already allow for), or frees it: the form bounds
+// are where the control is after the answer, or where it was when it went.
+TEST_F(ControlsTreeCallOuts, FormBoundsAskedOfAControlItsBoundsQueryMovesOrFreesAreItsLastPlace) {
+  struct TCase {
+    const char* Name;
+    bool Frees;
+    float Left, Top;
+  };
+  const TCase cases[] = {{"moved", false, 40, 50}, {"freed", true, 10, 10}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owned<TTestContainer> parent = MakeControl<TTestContainer>("P");
+    parent->Position()->SetPointF(10, 10);
+    TovControl* child = AddChild(*parent, "C");
+    OnceOn(child, TId::AdjustBounds, [&] {
+      if (c.Frees)
+        Free(child);
+      else
+        child->Position()->SetPointF(30, 40);
+    });
+    const TRectF bounds = child->GetFormBounds();
+    if (!c.Frees) PresentationOf(child).OnMessage = nullptr;
+    EXPECT_EQ(bounds.Left, c.Left);
+    EXPECT_EQ(bounds.Top, c.Top);
+  }
 }
 
 // Shape: a pass over R's tree asks R, its root, for its bounds; R's

@@ -174,11 +174,10 @@ TEST_F(ControlsTreeCallOuts, AFocusClimbEndsWhereAHookTookTheChildOutOfTheChain)
   EXPECT_TRUE(grand->FocusedChildren.empty());
 }
 
-// Shape: tracing of layout passes on; a row's bounds query, asked as a
-// child's change lays the row out, frees that child. What happens: the
-// trace reads the freed child's text (TovFlexManager::RecalculateLayout
-// takes the initiator's text after the root's bounds query ran user code).
-TEST_F(ControlsTreeCallOuts, DISABLED_ATracedPassWhoseRootQueryFreesTheInitiatorEndsQuietly) {
+// Tracing of layout passes on; a row's bounds query, asked as a child's
+// change lays the row out, frees that child, the pass's initiator: the
+// trace names it by the text taken before.
+TEST_F(ControlsTreeCallOuts, ATracedPassWhoseRootQueryFreesTheInitiatorEndsQuietly) {
   struct TTraceScope {
     TTraceScope() { DiagnosticFlags = kDiagnosticTraceLayout; }
     ~TTraceScope() { DiagnosticFlags = Flags; }
@@ -251,13 +250,10 @@ TEST_F(ControlsTreeCallOuts, FormBoundsAskedOfAControlItsBoundsQueryMovesOrFrees
   }
 }
 
-// Shape: a pass over R's tree asks R, its root, for its bounds; R's
-// presentation code hangs R into the row N, whose own pass places R after X.
-// What happens: the older pass goes on laying R out as a root, moves it
-// back to (0, 0) over X and tells the presentation so
-// (TovFlexManager::RecalculateLayout does not ask whether the root is
-// still a root, or its bounds request still the newest, after the query).
-TEST_F(ControlsTreeCallOuts, DISABLED_ARootHungIntoARowByItsBoundsQueryKeepsTheRowsPlace) {
+// A pass over R's tree asks R, its root, for its bounds; R's presentation
+// code hangs R into the row, whose own pass places R after X. The older
+// pass, whose root is a root no more, must not lay R out as one after it.
+TEST_F(ControlsTreeCallOuts, ARootHungIntoARowByItsBoundsQueryKeepsTheRowsPlace) {
   Owned<TovLayout> row = MakeRow("X");
   Owned<TTestContainer> root = MakeControl<TTestContainer>("R");
   root->SetPositionMode(TovPositionMode::Relative);

@@ -496,6 +496,9 @@ class TovControl : public TComponent,
   /// Hands `child`'s focus to `ancestor`'s `DoChildFocused`, then up to each
   /// parent for as long as the hooks call the base.
   static void ClimbFocus(TovControl* ancestor, TovControl* child);
+  /// Counts the moves of every control (parent or index), so that a walk up
+  /// or down the tree that called out learns whether its path may have changed.
+  static uint64_t TreeMoves() noexcept;
   /// Sets the form link and passes it on to the children (a form keeps its own).
   void SetForm(TovControl* form);
   /// The parent went while the control stood outside its list.

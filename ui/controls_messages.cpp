@@ -205,6 +205,10 @@ void TovControl::ClimbFocus(TovControl* ancestor, TovControl* child) {
   // A hook that moves the focus on ends the climb: the new holder's climb
   // told the ancestors, and the old holder must not follow it.
   const uint64_t change = gFocusChanges;
+  // A hook that takes the child out from below its control ends the climb
+  // there: the ancestors above no longer hold the focus. The walk that asks
+  // it is taken only after a hook moved some control.
+  uint64_t moves = TreeMoves();
   while (ancestor) {
     TFocusStep step{ancestor, false, gFocusStep};
     {
@@ -218,6 +222,10 @@ void TovControl::ClimbFocus(TovControl* ancestor, TovControl* child) {
       if (!step.HandedOn || !ancestorAlive.Alive() || (childAlive && !childAlive->Alive()) ||
           change != gFocusChanges)
         return;
+    }
+    if (child && TreeMoves() != moves) {
+      moves = TreeMoves();
+      if (!ancestor->IsChild(child)) return;
     }
     ancestor = ancestor->FParent;
   }

@@ -126,12 +126,29 @@ TovControl* TovControl::ControlAtPoint(const TPointF& localPoint, bool ignoreSto
     do stack.pop_back();
     while (!stack.empty() && !stack.back().Alive.Alive());
   };
+  // A hit test may also take a level out of the one below it: that level
+  // and those above it left the searched tree, and their search ends. The
+  // walk that asks is taken only after a hit test moved some control.
+  uint64_t moves = TreeMoves();
+  const auto leftTheTree = [&] {
+    if (TreeMoves() == moves) return false;
+    moves = TreeMoves();
+    size_t kept = 0;
+    while (kept < stack.size() && stack[kept].Alive.Alive() &&
+           (kept == 0 || stack[kept].Control->FParent == stack[kept - 1].Control))
+      ++kept;
+    if (kept == stack.size()) return false;
+    while (stack.size() > kept) stack.pop_back();
+    return true;
+  };
   enter(*this, localPoint);
   while (!stack.empty()) {
     TLevel& level = stack.back();
     TovControl* const control = level.Control;
     if (level.Next == 0) {
-      if (control->HitTestPoint(level.Point) && level.Alive.Alive()) return control;
+      const bool hit = control->HitTestPoint(level.Point);
+      if (leftTheTree()) continue;
+      if (hit && level.Alive.Alive()) return control;
       giveUp();
       continue;
     }
@@ -157,10 +174,12 @@ TovControl* TovControl::ControlAtPoint(const TPointF& localPoint, bool ignoreSto
     }
     // Levels change only once the child's guard has ended: guards end
     // innermost first.
-    if (gone)
+    if (gone) {
       giveUp();
-    else if (descend)
+      leftTheTree();
+    } else if (!leftTheTree() && descend) {
       enter(*child, inner);
+    }
   }
   return nullptr;
 }
@@ -176,8 +195,13 @@ TPointF TovControl::LocalToForm(const TPointF& localPoint) const {
 }
 
 TRectF TovControl::GetFormBounds() {
-  const TPointF position = GetFormPosition();
+  // The bounds query runs user code, which may move the control: its place
+  // is read after the answer. A control freed meanwhile keeps the place it
+  // had.
+  TPointF position = GetFormPosition();
+  TLivenessGuard alive(FLiveness);
   const TRectF bounds = Bounds();
+  if (alive.Alive()) position = GetFormPosition();
   return {position.X, position.Y, position.X + bounds.Width(), position.Y + bounds.Height()};
 }
 

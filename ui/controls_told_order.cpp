@@ -91,7 +91,16 @@ void TovControl::TellOrder() {
   if (inStep()) return;
   const TLivenessGuard alive(FLiveness);
   // Front to back, each after the sibling before it, which is in its place.
-  for (TovControl* child : std::vector<TovControl*>(FControls)) {
+  // The presentations run user code, which may change the list or free
+  // children: after a message, a child of the copy is read only while the
+  // list still holds it (one still in its place needs no search).
+  const std::vector<TovControl*> children = FControls;
+  bool calledOut = false;
+  for (size_t i = 0; i < children.size(); ++i) {
+    TovControl* const child = children[i];
+    if (calledOut && (i >= FControls.size() || FControls[i] != child) &&
+        std::find(FControls.begin(), FControls.end(), child) == FControls.end())
+      continue;
     if (child->FParent != this || child->FToldParent != this || !child->Handle()) continue;
     const auto found = FindFromBack(FToldControls, child);
     if (found == FToldControls.end()) continue;
@@ -105,6 +114,7 @@ void TovControl::TellOrder() {
     child->SendMessage(TovControlMessage::Index,
                        static_cast<int32_t>(place > was ? place + 1 : place));
     if (!alive.Alive()) return;
+    calledOut = true;
   }
 }
 

@@ -27,6 +27,9 @@ namespace {
 // their subtrees still link to their form, which that code may free.
 std::vector<TovControl*> gLeaving;
 
+// Counts every control's moves: see `TreeMoves`.
+uint64_t gTreeMoves = 0;
+
 // Keeps a control on that list for the length of a scope.
 class TLeaving {
  public:
@@ -199,6 +202,10 @@ bool TovControl::CanRealign() const {
   return !IsDestroying() && !FIsCreating && !IsLoading() && !IsUpdating() && FVisible;
 }
 
+uint64_t TovControl::TreeMoves() noexcept {
+  return gTreeMoves;
+}
+
 bool TovControl::IsChild(const TovControl* child) const noexcept {
   if (!child) return false;
   for (const TovControl* parent = child->FParent; parent; parent = parent->FParent)
@@ -223,6 +230,7 @@ void TovControl::SetParent(TovControl* parent) {
   if (parent && (IsTearingDown() || parent->IsTearingDown()))
     throw EovException(Format(SControlDestroying, (IsTearingDown() ? this : parent)->ToString()));
   const uint32_t placement = ++FPlacements;
+  ++gTreeMoves;
   TLivenessGuard alive(FLiveness);
   TovControl* const oldParent = FParent;
   std::optional<TLivenessGuard> oldAlive, newAlive;
@@ -269,7 +277,9 @@ void TovControl::SetParent(TovControl* parent) {
       // By the count of moves too: a new control made where the freed
       // parent lived, which a handler moved this one into, has its address.
       if (FParent == parent && placement == FPlacements) LostParent();
-      if (alive.Alive() && oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
+      // A control moved back into the old parent did not leave it.
+      if (alive.Alive() && oldParent && FParent != oldParent && oldAlive->Alive() &&
+          !oldParent->IsDestroying())
         oldParent->Notify(this, TovNotificationType::ChildRemoved);
       return;
     }
@@ -280,22 +290,35 @@ void TovControl::SetParent(TovControl* parent) {
 void TovControl::TellPlaced(TovControl* oldParent, const TLivenessGuard* oldAlive,
                             TovControl* parent, const TLivenessGuard* newAlive) {
   TLivenessGuard alive(FLiveness);
+  const auto tellLeft = [&] {
+    if (oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
+      oldParent->Notify(this, TovNotificationType::ChildRemoved);
+  };
+  // Every step runs user code, which may move the control on: that newer
+  // move told the presentation, the form links and its parents itself, and
+  // this one's later steps would be older news after it. The old parent
+  // still hears that the control left, unless the control is back in it.
+  const auto movedOn = [&] {
+    if (!alive.Alive()) return true;
+    if (FParent == parent) return false;
+    if (FParent != oldParent) tellLeft();
+    return true;
+  };
   TellParent(parent);
-  if (!alive.Alive()) return;
+  if (movedOn()) return;
   TovControl* form = nullptr;
   if (FParent) form = Supports<IOVRForm>(FParent) ? FParent : FParent->FForm;
   SetForm(form);
-  if (!alive.Alive()) return;
+  if (movedOn()) return;
   DoParentChanged();
-  if (!alive.Alive()) return;
-  if (oldParent && oldAlive->Alive() && !oldParent->IsDestroying())
-    oldParent->Notify(this, TovNotificationType::ChildRemoved);
-  if (!alive.Alive()) return;
-  if (FParent == parent && parent && newAlive->Alive() && !parent->IsDestroying())
+  if (movedOn()) return;
+  tellLeft();
+  if (!alive.Alive() || FParent != parent) return;
+  if (parent && newAlive->Alive() && !parent->IsDestroying())
     parent->Notify(this, TovNotificationType::ChildInserted);
-  if (!alive.Alive()) return;
+  if (!alive.Alive() || FParent != parent) return;
   if (CanRealign()) FlexManager().ApplyControlSettings(this, false);
-  if (!alive.Alive()) return;
+  if (!alive.Alive() || FParent != parent) return;
   FlexManager().SynchronizeTreeFor(this, CanRealign());
 }
 
@@ -335,6 +358,7 @@ void TovControl::SetIndex(int32_t index) {
   // The own entry goes first, so a later insertion point moves down by one.
   const int32_t target = index > current ? index - 1 : index;
   const uint32_t placement = ++FPlacements;
+  ++gTreeMoves;
   TLivenessGuard alive(FLiveness);
   TLivenessGuard parentAlive(parent->FLiveness);
   BeginUpdate();
@@ -412,9 +436,17 @@ void TovControl::InsertControl(TovControl* child) {
 
 void TovControl::InsertControl(TovControl* child, int32_t index) {
   if (!child) return;
+  TLivenessGuard alive(FLiveness);
   TLivenessGuard childAlive(child->FLiveness);
+  // The insertion runs user code (hooks, observers), which may hand the
+  // child on or place it itself: that newer request keeps. The index is
+  // this list's, and applies only while the child is in it and no move came
+  // after the insertion's own.
+  const uint32_t placements = child->FPlacements;
   AddControl(child);
-  if (childAlive.Alive()) child->SetIndex(index);
+  if (!alive.Alive() || !childAlive.Alive() || child->FParent != this) return;
+  if (child->FPlacements - placements > 1) return;
+  child->SetIndex(index);
 }
 
 void TovControl::RemoveControl(TovControl* child) {

@@ -275,11 +275,20 @@ void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
   TovControlNode* const rootEntry = Find(root);
   if (!rootEntry) return;
   const TEntryHold hold(*this);
-  if (traced)
+  // The initiator's text is taken before the root's bounds query, the first
+  // user code of the pass, which may free the initiator.
+  std::string initiatorText;
+  if (traced) {
+    initiatorText = control->FlexObject().ToString();
     TovLog::Trace("[FlexBox]: Выравнивание началось: root=%s", root->FlexObject().ToString());
+  }
   CopyPendingStyles(*rootEntry, true);
+  const uint32_t passes = rootEntry->BoundsPasses;
   const TRectF rootBounds = root->FlexBounds();
   if (!hold.Alive(*rootEntry)) return;
+  // The query may have hung the root into another tree, or run a pass over
+  // it: the tree it heads now, or that newer pass, has the last word.
+  if (rootEntry->BoundsPasses != passes || FindLayoutRoot(root) != root) return;
   // Yoga reuses measurements of nodes whose style did not change, and some of
   // them are stale once the space around them changed: a tree narrowed and
   // widened back would not get its first layout again. In new space the
@@ -298,9 +307,8 @@ void TovFlexManager::RecalculateLayout(IOVRFlexControl* control) {
   visits.clear();
   ApplyLayoutResults(*rootEntry, visits);
   // The texts are taken before the handlers run, which may free both controls.
-  std::string initiatorText, rootText, rootSizeText;
+  std::string rootText, rootSizeText;
   if (traced) {
-    initiatorText = control->FlexObject().ToString();
     rootText = root->FlexObject().ToString();
     rootSizeText = root->FlexSize().ToString();
   }

@@ -119,7 +119,8 @@ TEST_F(ControlsCallOuts, AnInsertionHookThatFreesOrMovesTheNewcomerEndsTheCallQu
     std::vector<std::string> Gone;
     std::vector<std::string> Box;  ///< ignored when the box went
     const char* NewcomerParent;    ///< the name of C's parent at the end, "" for none
-    /// What the overflow container heard of C leaving it: nothing of a C that went.
+    /// What the overflow container heard of C leaving it: nothing of a C that
+    /// went, or that is back in it.
     std::vector<std::string> OverflowHeard;
   };
   const TCase cases[] = {
@@ -158,7 +159,7 @@ TEST_F(ControlsCallOuts, AnInsertionHookThatFreesOrMovesTheNewcomerEndsTheCallQu
        {},
        {"A", "B"},
        "O",
-       {"C ChildRemoved"}},
+       {}},
       {"the box frees itself with it",
        [](TTrapContainer& box, TovControl&, TovControl& c, TovControl&) {
          box.Room = 3;

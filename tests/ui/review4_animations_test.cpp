@@ -87,28 +87,44 @@ TEST_F(Review4AnimationsTest, DISABLED_ARunWhosePassEndsInsideItsStopFinishesOnc
 }
 
 // Shape: the finish callback of an animation that its manager removes files
-// it with the manager again (`manager->Add(a)`). `Remove` hands it to the
-// autorelease pool all the same, which frees the animation the manager holds.
-TEST_F(Review4AnimationsTest, DISABLED_AnAnimationFiledAgainByItsRemovalsCallbackStays) {
-  const Owned<test::TAnimatedControl> control = Make<test::TAnimatedControl>();
-  TovAnimationManager& manager = *control->Animations;
-  bool freed = false;
-  Owned<TFakeAnimation> made = NewAnimation("a", control.get());
-  made->FreedFlag = &freed;
-  TFakeAnimation* const a = made.get();
-  manager.Add(made.release());
-  a->Start();
-  Advance();
-  ASSERT_TRUE(a->Running);
-  a->SetOnFinishCallback([&] {
-    a->SetOnFinishCallback(nullptr);
-    manager.Add(a);
-  });
-  manager.Remove(a);
-  Drain();
-  ASSERT_FALSE(freed);
-  EXPECT_EQ(manager.Count(), 1);
-  EXPECT_EQ(a->Owner(), &manager);
+// it with the manager again (`manager->Add(a)`) or starts it again
+// (`a->Start()`). `Remove` hands it to the autorelease pool all the same,
+// which frees the animation the manager holds, or the run under way.
+TEST_F(Review4AnimationsTest, DISABLED_AnAnimationFiledOrStartedAgainByItsRemovalsCallbackStays) {
+  for (const bool file : {true, false}) {
+    SCOPED_TRACE(file ? "filed again" : "started again");
+    const Owned<test::TAnimatedControl> control = Make<test::TAnimatedControl>();
+    TovAnimationManager& manager = *control->Animations;
+    bool freed = false;
+    Owned<TFakeAnimation> made = NewAnimation("a", control.get());
+    made->FreedFlag = &freed;
+    TFakeAnimation* const a = made.get();
+    manager.Add(made.release());
+    a->Start();
+    Advance();
+    ASSERT_TRUE(a->Running);
+    a->SetOnFinishCallback([&] {
+      a->SetOnFinishCallback(nullptr);
+      if (file)
+        manager.Add(a);
+      else
+        a->Start();
+    });
+    manager.Remove(a);
+    Drain();
+    if (freed) {
+      ADD_FAILURE() << "freed by the pool";
+      continue;
+    }
+    if (file) {
+      EXPECT_EQ(manager.Count(), 1);
+      EXPECT_EQ(a->Owner(), &manager);
+    } else {
+      EXPECT_TRUE(a->IsActive());
+      // Unowned after its removal: the test lets go of it.
+      Free(a);
+    }
+  }
 }
 
 }  // namespace

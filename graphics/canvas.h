@@ -261,12 +261,17 @@ class TovCanvas : public TObject {
   bool CanStroke() const noexcept;
   bool CanFill() const noexcept;
 
+  // A saved state's steps each report to the implementation, which may free
+  // the canvas.
+  friend class TovInternalCanvasState;
+
   // Declared in the order of freeing, last first.
   Owned<TovBrush> FFill;
   Owned<TovStrokeBrush> FStroke;
   Owned<TovFont> FFont;
   Owned<TovStateValue> FPaintState;
   TMatrix FMatrix;
+  TLiveness FLiveness;
 };
 
 /// The corner is in `corners` and neither radius counts as zero (|r| <= 0.0001).

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -15,6 +16,8 @@ int32_t RoundToInt32(long double value) noexcept {
   return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
+
+}  // namespace
 
 /// Copies of a canvas's paint, owned by the state and told nothing of later changes.
 class TovInternalCanvasState : public TObject,
@@ -39,10 +42,20 @@ class TovInternalCanvasState : public TObject,
   }
 
   void ApplyTo(TovCanvas& canvas) override {
-    canvas.SetFill(*FFill);
-    canvas.SetStroke(*FStroke);
-    canvas.SetFont(*FFont);
-    canvas.SetMatrix(FMatrix);
+    // Each step reports to the implementation, whose code may free the
+    // canvas or this state: the steps go on only while both live.
+    const TLivenessGuard canvasAlive(canvas.FLiveness);
+    const TLivenessGuard alive(FLiveness);
+    const std::function<void()> steps[] = {
+        [&] { canvas.SetFill(*FFill); },
+        [&] { canvas.SetStroke(*FStroke); },
+        [&] { canvas.SetFont(*FFont); },
+        [&] { canvas.SetMatrix(FMatrix); },
+    };
+    for (const std::function<void()>& step : steps) {
+      if (!canvasAlive.Alive() || !alive.Alive()) return;
+      step();
+    }
   }
 
  private:
@@ -50,7 +63,10 @@ class TovInternalCanvasState : public TObject,
   Owned<TovStrokeBrush> FStroke;
   Owned<TovFont> FFont;
   TMatrix FMatrix;
+  TLiveness FLiveness;
 };
+
+namespace {
 
 bool IsEmptyRect(const TRectF& r) noexcept {
   return r.Right <= r.Left || r.Bottom <= r.Top;
@@ -83,8 +99,10 @@ TovCanvas::~TovCanvas() = default;
 
 void TovCanvas::AfterConstruction() {
   TObject::AfterConstruction();
+  // The report runs the implementation's code, which may free the canvas.
+  const TLivenessGuard alive(FLiveness);
   FFill->Changed();
-  FStroke->Changed();
+  if (alive.Alive()) FStroke->Changed();
 }
 
 // The reports reach the implementation only once the canvas holds the

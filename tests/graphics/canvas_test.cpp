@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/canvas.h"
@@ -263,6 +264,47 @@ TEST_F(TovCanvasTest, ASavedStateBringsBackWhatChangedSince) {
   other->Font().SetSize(30);
   FCanvas->RestoreState(other->SaveState());
   EXPECT_EQ(FCanvas->Font().Size(), 30.0f);
+}
+
+// Runs an action, once, as the fill reaches the implementation.
+class TActingCanvas : public TRecordingCanvas {
+  OVR_CLASS(TActingCanvas)
+
+ public:
+  std::function<void()> OnFill;
+
+ protected:
+  void DoFillChanged(TovBrush& fill) override {
+    TRecordingCanvas::DoFillChanged(fill);
+    if (const std::function<void()> action = std::exchange(OnFill, nullptr)) action();
+  }
+};
+
+// A saved state whose fill step runs implementation code that frees the
+// canvas, or lets go of the state: the steps after it are not taken.
+TEST(TovCanvasStateTest, ARestoreEndsQuietlyWhenItsFillStepFreesTheCanvasOrTheState) {
+  for (const bool freesCanvas : {true, false}) {
+    SCOPED_TRACE(freesCanvas ? "the canvas freed" : "the state let go of");
+    Owned<TActingCanvas> canvas = Make<TActingCanvas>();
+    std::shared_ptr<IOVRCanvasState> state = canvas->SaveState();
+    canvas->Fill().SetColor(0xFF00FF00);
+    canvas->Stroke().SetThickness(3);
+    canvas->Take();
+    canvas->OnFill = [&] {
+      if (freesCanvas)
+        canvas.reset();
+      else
+        state.reset();
+    };
+    canvas->RestoreState(state);
+    if (freesCanvas) {
+      EXPECT_EQ(canvas, nullptr);
+    } else {
+      EXPECT_EQ(state, nullptr);
+      EXPECT_EQ(canvas->Take(), (Lines{"Fill(Solid #FF808080)"}));
+      EXPECT_EQ(canvas->Stroke().Thickness(), 3.0f);
+    }
+  }
 }
 
 TEST_F(TovCanvasTest, StatesThatNoCanvasSavedAreIgnored) {

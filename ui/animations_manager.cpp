@@ -345,8 +345,14 @@ int32_t TovAnimationManager::Count() const noexcept {
 }
 
 bool TovAnimationManager::HasActiveAnimation() const {
-  for (TovAnimation* animation : GetAllAnimations())
-    if (Holds(animation) && animation->IsActive()) return true;
+  // An override of `IsActive` is user code, which may free the manager.
+  const TLivenessGuard alive(const_cast<TLiveness&>(FLiveness));
+  for (TovAnimation* animation : GetAllAnimations()) {
+    if (!Holds(animation)) continue;
+    const bool active = animation->IsActive();
+    if (!alive.Alive()) return false;
+    if (active) return true;
+  }
   return false;
 }
 

@@ -1,7 +1,8 @@
-// Animations whose stop, or removal from their manager, runs user code that
-// asks for something newer (a new run, an end of the pass, a new owner): once
+// Animations whose stop, removal, move or rename runs user code that asks for
+// something newer (a new run, an end of the pass, a new owner or name): once
 // the call returns, the newer request stands and the older one does nothing
-// more.
+// more. And user code asked whether an animation is active that frees what
+// asked: the caller ends quietly.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -76,7 +76,13 @@ void TovAnimation::Start() {
   // animation would leave a start in the executor that runs on freed memory.
   // A concrete `IsActive` may not count a waiting start or pass; a second
   // start would take the place of the first, which no cancel then reaches.
-  if (FDestroying || TovAnimation::IsActive() || IsActive()) return;
+  if (FDestroying || TovAnimation::IsActive()) return;
+  // An override of `IsActive` is user code, which may free the animation.
+  {
+    const TLivenessGuard alive(FLiveness);
+    const bool active = IsActive();
+    if (!alive.Alive() || active) return;
+  }
   if (!gExecutor) throw EovException(SAnimationExecutorMissing);
   ++FStarts;
   FIsStopped = false;
@@ -100,8 +106,10 @@ void TovAnimation::DelayedStart() {
 }
 
 void TovAnimation::Stop() {
-  if (!IsActive()) return;
   const TLivenessGuard alive(FLiveness);
+  // An override of `IsActive` is user code, which may free the animation.
+  const bool active = IsActive();
+  if (!alive.Alive() || !active) return;
   // `DoStop` is user code: a platform that ends the pass synchronously
   // finishes the run inside it, and a group's nested callbacks may start the
   // group anew. Either is newer than this stop, which then ends nothing more.

@@ -92,7 +92,9 @@ void TovAnimationGroup::DoStart() {
     if (!alive.Alive()) return;
     startedAny = true;
   }
-  if (IsActive()) return;
+  // Asking the nested animations runs their overrides, which may free the group.
+  const bool active = IsActive();
+  if (!alive.Alive() || active) return;
   // Nothing runs on: an empty group, or one whose first animation waits for a
   // previous one. Repeating such a pass would start nothing again, for ever
   // with a repeat count of 0, so the run ends here.
@@ -189,7 +191,8 @@ void TovAnimationGroup::NestedFinished(const TovAnimation& finished, TovAnimatio
     next->Start();
     if (!alive.Alive()) return;
   }
-  if (!IsActive()) DoFinishPass();
+  const bool active = IsActive();
+  if (alive.Alive() && !active) DoFinishPass();
 }
 
 // --- Destruction ---------------------------------------------------------------

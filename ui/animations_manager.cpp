@@ -218,13 +218,14 @@ void TovAnimationManager::Remove(TovAnimation* animation) {
   const TLivenessGuard alive(animation->FLiveness);
   animation->SetOwner(nullptr);
   if (!alive.Alive()) return;
+  const uint32_t run = animation->FStarts;
   animation->Stop();
   // The finish callback may have filed the animation anew, here or with
   // another owner: that newer request keeps it, and the pool must not free
   // what an owner holds.
   if (!alive.Alive() || animation->Owner()) return;
   // Freed now, a run the callback began anew would end before it started.
-  if (animation->IsRunning()) {
+  if (animation->FStarts != run && animation->IsRunning()) {
     animation->FReleaseWhenRunEnds = true;
     return;
   }
@@ -345,8 +346,14 @@ int32_t TovAnimationManager::Count() const noexcept {
 }
 
 bool TovAnimationManager::HasActiveAnimation() const {
-  for (TovAnimation* animation : GetAllAnimations())
-    if (Holds(animation) && animation->IsActive()) return true;
+  // An override of `IsActive` is user code, which may free the manager.
+  const TLivenessGuard alive(const_cast<TLiveness&>(FLiveness));
+  for (TovAnimation* animation : GetAllAnimations()) {
+    if (!Holds(animation)) continue;
+    const bool active = animation->IsActive();
+    if (!alive.Alive()) return false;
+    if (active) return true;
+  }
   return false;
 }
 

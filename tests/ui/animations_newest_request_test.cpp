@@ -1,7 +1,8 @@
-// Animations whose stop, or removal from their manager, runs user code that
-// asks for something newer (a new run, an end of the pass, a new owner): once
+// Animations whose stop, removal, move or rename runs user code that asks for
+// something newer (a new run, an end of the pass, a new owner or name): once
 // the call returns, the newer request stands and the older one does nothing
-// more.
+// more. And user code asked whether an animation is active that frees what
+// asked: the caller ends quietly.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -278,6 +279,81 @@ TEST_F(AnimationNewestRequestTest, AMoveOrRenameTheOwnerMadeAsItWasToldStands) {
   a->SetOwner(third.get());
   EXPECT_EQ(a->Owner(), nullptr);
   EXPECT_EQ(Take(), "o:2 z, p:1 z, p:2 z");
+}
+
+// An animation whose `IsActive` runs `Hook` once and gives its answer: an
+// override is user code, which may free what asked.
+class TAskHooked : public TFakeAnimation {
+ public:
+  using TFakeAnimation::TFakeAnimation;
+  mutable std::function<bool()> Hook;
+  bool IsActive() const override {
+    if (const auto hook = std::exchange(Hook, nullptr)) return hook();
+    return TFakeAnimation::IsActive();
+  }
+};
+
+// Whatever the override answers once it freed the animation, its group or its
+// manager, the question's caller reads nothing of what went and ends quietly.
+TEST_F(AnimationNewestRequestTest, AnIsActiveThatFreesWhatAskedEndsTheCallQuietly) {
+  struct TWorld {
+    test::TAnimatedControl* Control;
+    TovAnimationGroup* Group;
+    TAskHooked* A;
+  };
+  enum class TState { Idle, Started, Running };
+  struct TCase {
+    const char* Name;
+    bool InGroup;
+    TState State;
+    std::function<bool(TWorld&)> Hook;  ///< frees, then answers
+    std::function<void(TWorld&)> Act;
+  };
+  const TCase cases[] = {
+      {"a start asks, the animation goes", false, TState::Idle,
+       [](TWorld& w) { return Free(w.A), false; }, [](TWorld& w) { w.A->Start(); }},
+      {"a stop asks, the animation goes", false, TState::Running,
+       [](TWorld& w) { return Free(w.A), true; }, [](TWorld& w) { w.A->Stop(); }},
+      {"the manager asks, the control goes", false, TState::Running,
+       [](TWorld& w) { return Free(w.Control), true; },
+       [](TWorld& w) { w.Control->Animations->HasActiveAnimation(); }},
+      {"a group's pass asks, the group goes", true, TState::Started,
+       [](TWorld& w) { return Free(w.Group), false; }, [this](TWorld&) { Advance(); }},
+      {"a group told of a finish asks, the group goes", true, TState::Running,
+       [](TWorld& w) { return Free(w.Group), false; }, [](TWorld& w) { w.A->EndPass(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool freed = false;
+    bool controlFreed = false;
+    TWorld w{Make<test::TAnimatedControl>(&controlFreed).release(), nullptr, nullptr};
+    w.A = Make<TAskHooked>(w.Control, &Journal).release();
+    w.A->FreedFlag = &freed;
+    if (c.InGroup) {
+      w.Group = Make<TovAnimationGroup>(nullptr).release();
+      w.Group->Add(w.A);
+    } else {
+      w.Control->Animations->Add(w.A);
+    }
+    // Asked after the first, so that the walk goes on past it.
+    w.Control->Animations->Add(NewAnimation("b", w.Control).release());
+    if (c.State != TState::Idle) {
+      if (c.InGroup)
+        w.Group->Start();
+      else
+        w.A->Start();
+    }
+    if (c.State == TState::Running) {
+      Advance();
+      Advance();
+      ASSERT_TRUE(w.A->Running);
+    }
+    w.A->Hook = [&c, &w] { return c.Hook(w); };
+    c.Act(w);
+    Drain();
+    EXPECT_TRUE(freed);
+    if (!controlFreed) Free(w.Control);
+  }
 }
 
 }  // namespace

@@ -340,6 +340,9 @@ class TovCustomForm : public TovCustomLayout,
   void SystemAppearanceChanged(const TovSystemAppearanceChangedMessage& message);
   /// The steps of the construction inside the application's exception handling.
   void ConstructForm();
+  /// `Show`, below the forms pushed after `TovFormManager::Pushes()` was
+  /// `pushes`: requests newer than the one that began this show.
+  void ShowBelowNewer(uint64_t pushes);
   /// Runs `step` unless the form is gone; answers whether it still is.
   template <class Step>
   bool WhileAlive(Step&& step);

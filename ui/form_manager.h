@@ -89,8 +89,9 @@ class TovFormManager : public TObject, public IOVRNotificationObserver<TovNotifi
   /// form with a toolbar sends it, or the top form sends none. Nothing
   /// without a top form.
   void UpdateCurrentToolbar();
-  /// Frees every form, newest first; a form that frees others with it
-  /// (its children) shortens the walk.
+  /// Frees every form there is when it begins, newest first; a form that
+  /// frees others with it (its children) shortens the walk, and a form that
+  /// the handlers make meanwhile stays, listed.
   void DestroyAllForms();
   /// "TovFormManager{AllForms=[...], Stack=[...]}" with the forms' texts
   /// joined by ", ".

@@ -106,8 +106,10 @@ void TovCustomForm::ConstructForm() {
 void TovCustomForm::AfterConstruction() {
   // Joining its owner is heard by user code, which may free the form.
   // The creation's user code may show, hide or close the form: that newer
-  // request stands over the first form's own show.
+  // request stands over the first form's own show. The forms it shows are
+  // newer too, and stay above this one.
   const uint64_t request = FVisibilityRequests;
+  const uint64_t pushes = TovFormManager::Pushes();
   if (!WhileAlive([this] { TovCustomLayout::AfterConstruction(); })) return;
   FormManager().AddForm(this);
   if (!WhileAlive([this] { DoCreate(); })) return;
@@ -117,7 +119,8 @@ void TovCustomForm::AfterConstruction() {
         TMessageManager::DefaultManager().Send(this, TovAfterFormCreatedMessage{this}, alive);
       }))
     return;
-  if (FIsMainFormOnStratup && !HasParent() && FVisibilityRequests == request) Show();
+  if (FIsMainFormOnStratup && !HasParent() && FVisibilityRequests == request)
+    ShowBelowNewer(pushes);
 }
 
 // --- Destruction -----------------------------------------------------------------
@@ -209,13 +212,16 @@ void TovCustomForm::Loaded() {
 // --- Show, hide, close -----------------------------------------------------------
 
 void TovCustomForm::Show() {
+  ShowBelowNewer(TovFormManager::Pushes());
+}
+
+void TovCustomForm::ShowBelowNewer(uint64_t pushes) {
   // A form being torn down has left the stack for good.
   if (IsTearingDown()) throw EovException(Format(SFormManagerFormDestroying, ToString()));
   // Each step's user code may hide, close or show the form again: that newer
   // request has done its own steps, and going on would stack and activate a
   // hidden form.
   const uint64_t request = ++FVisibilityRequests;
-  const uint64_t pushes = TovFormManager::Pushes();
   // A free that an earlier close left to the main queue would take away a
   // form shown since: the show is the newer request.
   TovAutoreleasePool::Exclude(this);

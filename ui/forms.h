@@ -29,7 +29,11 @@
 // `Show` and `Hide` are requests of which the newest wins: a handler that
 // hides or closes the form while it is being shown, or shows it while it is
 // being hidden, ends the outer call at its next step, so that the form's place
-// on the stack and its activation follow its visibility.
+// on the stack and its activation follow its visibility. Forms that the user
+// code of a show shows are newer requests and stay above the form; a show
+// takes back the free that an earlier `Close` left to the main queue; and the
+// first form of the process shows itself only while its creation's user code
+// has neither shown nor hidden it.
 #pragma once
 
 #include <cstdint>
@@ -167,10 +171,11 @@ class TovCustomForm : public TovCustomLayout,
   /// showed itself before the stream hid it is hidden.
   void Loaded() override;
 
-  /// Makes the form visible and puts it on top of the stack. EovException
-  /// `SFormManagerFormDestroying` once the form's destruction has begun. Ends
-  /// at the step where it finds the form hidden, or shown or hidden again, by
-  /// the user code of an earlier step.
+  /// Makes the form visible and puts it on top of the stack, below the forms
+  /// that its own user code showed. EovException `SFormManagerFormDestroying`
+  /// once the form's destruction has begun. Ends at the step where it finds
+  /// the form hidden, or shown or hidden again, by the user code of an
+  /// earlier step. A free pending from an earlier `Close` is taken back.
   void Show();
   /// Takes the form off the stack and makes it invisible. Ends at the step
   /// where it finds the form shown or hidden again by user code.
@@ -335,6 +340,9 @@ class TovCustomForm : public TovCustomLayout,
   void SystemAppearanceChanged(const TovSystemAppearanceChangedMessage& message);
   /// The steps of the construction inside the application's exception handling.
   void ConstructForm();
+  /// `Show`, below the forms pushed after `TovFormManager::Pushes()` was
+  /// `pushes`: requests newer than the one that began this show.
+  void ShowBelowNewer(uint64_t pushes);
   /// Runs `step` unless the form is gone; answers whether it still is.
   template <class Step>
   bool WhileAlive(Step&& step);

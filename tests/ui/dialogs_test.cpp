@@ -417,9 +417,10 @@ class TSelfFreeingDialog : public TovDialog {
   TSelfFreeingDialog(TWhen when, int& frees) : TovDialog(nullptr), FWhen(when), FFrees(frees) {}
   ~TSelfFreeingDialog() override { ++FFrees; }
   void Show() override {
-    if (FWhen != TWhen::Show && FWhen != TWhen::ShowRaising) return;
+    const TWhen when = FWhen;
+    if (when != TWhen::Show && when != TWhen::ShowRaising) return;
     Free(this);
-    if (FWhen == TWhen::ShowRaising) throw EovException("gone");
+    if (when == TWhen::ShowRaising) throw EovException("gone");
   }
   void Hide() override {}
 

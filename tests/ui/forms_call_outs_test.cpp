@@ -153,6 +153,30 @@ TEST_F(FormsCallOuts, AMainFormHiddenByItsCreationsUserCodeStaysHidden) {
   }
 }
 
+// The first form's creation shows another form G: G's show is the newer
+// request, so the first form shows itself below G, and G stays active.
+TEST_F(FormsCallOuts, AFormShownByTheFirstFormsCreationStaysOnTop) {
+  Owned<TovCustomForm> other;
+  bool made = false;
+  TMessageSubscription created =
+      TMessageManager::DefaultManager().Subscribe<TovAfterFormCreatedMessage>(
+          [&](TObject*, const TovAfterFormCreatedMessage&) {
+            if (std::exchange(made, true)) return;
+            other = MakeForm("G");
+            other->Show();
+          });
+  ASSERT_TRUE(FormManager().AllForms().empty());
+  Owned<TovCustomForm> main = MakeForm("M");
+  created.Unsubscribe();
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(main->Visible());
+  EXPECT_EQ(FormManager().TopMost(), other.get());
+  EXPECT_EQ(FormManager().PreviousTopMost(), main.get());
+  EXPECT_TRUE(other->IsActivated());
+  EXPECT_FALSE(main->IsActivated());
+  other.reset();
+}
+
 // F is shown over the main form M, and user code on the way of F's show (its
 // OnShow, safe area or appearance) shows G: G's is the newer request, so G
 // stays on top and active, with F visible below it and never activated.

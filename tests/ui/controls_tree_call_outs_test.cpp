@@ -313,6 +313,26 @@ TEST_F(ControlsTreeCallOuts, APlaceToldAnewWhoseCodeFreesLaterSiblingsEndsQuietl
   EXPECT_LT(box->ControlsCount(), 5);
 }
 
+// Shape: `list->DeleteControls()` on A, B, C; an observer of the list's
+// ChildRemoved puts a placeholder N in front once. What happens: B is left
+// in the list, alive, and N is freed instead (TovControl::DeleteControls
+// walks by an index clamped to the list, which the insertion shifted).
+TEST_F(Review4Controls, DISABLED_DeletingTheChildrenFreesEveryOneAnObserverShiftedAlong) {
+  Owned<TTestContainer> list = MakeControl<TTestContainer>("L");
+  for (const char* name : {"A", "B", "C"}) AddChild(*list, name);
+  struct TPlaceholder : IOVRNotificationObserver<TovNotificationType> {
+    void OnNotification(TObject*, TovNotificationType) override {
+      if (const auto add = std::exchange(Add, nullptr)) add();
+    }
+    std::function<void()> Add;
+  } placeholder;
+  placeholder.Add = [&] { list->InsertControl(MakeControl("N").release(), 0); };
+  list->SubscribeOnNotification(&placeholder, TovNotificationType::ChildRemoved);
+  list->DeleteControls();
+  list->UnsubscribeOnNotification(&placeholder, TovNotificationType::ChildRemoved);
+  for (const std::string& name : NamesOf(*list)) EXPECT_EQ(name, "N");
+}
+
 /// Writes a value of its own, whose writing frees `Victim` once.
 class TSiblingFreeingControl : public TTestControl {
  public:

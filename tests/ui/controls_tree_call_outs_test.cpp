@@ -313,11 +313,10 @@ TEST_F(ControlsTreeCallOuts, APlaceToldAnewWhoseCodeFreesLaterSiblingsEndsQuietl
   EXPECT_LT(box->ControlsCount(), 5);
 }
 
-// Shape: `list->DeleteControls()` on A, B, C; an observer of the list's
-// ChildRemoved puts a placeholder N in front once. What happens: B is left
-// in the list, alive, and N is freed instead (TovControl::DeleteControls
-// walks by an index clamped to the list, which the insertion shifted).
-TEST_F(Review4Controls, DISABLED_DeletingTheChildrenFreesEveryOneAnObserverShiftedAlong) {
+// `list->DeleteControls()` on A, B, C; an observer of the list's
+// ChildRemoved puts a placeholder N in front once, which shifts every child
+// along: the walk frees the children it began with, and the newcomer stays.
+TEST_F(ControlsTreeCallOuts, DeletingTheChildrenFreesEveryOneAnObserverShiftedAlong) {
   Owned<TTestContainer> list = MakeControl<TTestContainer>("L");
   for (const char* name : {"A", "B", "C"}) AddChild(*list, name);
   struct TPlaceholder : IOVRNotificationObserver<TovNotificationType> {
@@ -330,7 +329,7 @@ TEST_F(Review4Controls, DISABLED_DeletingTheChildrenFreesEveryOneAnObserverShift
   list->SubscribeOnNotification(&placeholder, TovNotificationType::ChildRemoved);
   list->DeleteControls();
   list->UnsubscribeOnNotification(&placeholder, TovNotificationType::ChildRemoved);
-  for (const std::string& name : NamesOf(*list)) EXPECT_EQ(name, "N");
+  EXPECT_EQ(NamesOf(*list), (std::vector<std::string>{"N"}));
 }
 
 /// Writes a value of its own, whose writing frees `Victim` once.

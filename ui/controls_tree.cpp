@@ -470,9 +470,19 @@ TovControl* TovControl::RootForm() const noexcept {
 
 void TovControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
   TComponent::GetChildren(proc, root);
-  for (TovControl* child : std::vector<TovControl*>(FControls))
+  // The callback may free or move children, or this control: a child of
+  // the copy is handed on only while the list still holds it (one still in
+  // its place needs no search).
+  const TLivenessGuard alive(FLiveness);
+  const std::vector<TovControl*> children = FControls;
+  for (size_t i = 0; i < children.size() && alive.Alive(); ++i) {
+    TovControl* const child = children[i];
+    if ((i >= FControls.size() || FControls[i] != child) &&
+        std::find(FControls.begin(), FControls.end(), child) == FControls.end())
+      continue;
     if (child->FStored) proc(child);
-  for (int32_t i = 0; i < ComponentCount(); ++i) {
+  }
+  for (int32_t i = 0; alive.Alive() && i < ComponentCount(); ++i) {
     TComponent* component = Components(i);
     if (!dynamic_cast<TovControl*>(component) && !component->HasParent()) proc(component);
   }

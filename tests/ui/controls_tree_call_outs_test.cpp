@@ -332,6 +332,36 @@ TEST_F(ControlsTreeCallOuts, DeletingTheChildrenFreesEveryOneAnObserverShiftedAl
   EXPECT_EQ(NamesOf(*list), (std::vector<std::string>{"N"}));
 }
 
+// A caller's callback, handed a child, frees the sibling after it, or the
+// parent with every child: the walk hands on only what is still there.
+TEST_F(ControlsTreeCallOuts, AskingForTheChildrenHandsOnOnlyThoseTheCallbackLeft) {
+  struct TCase {
+    const char* Name;
+    bool FreesParent;
+    std::vector<std::string> Handed;
+  };
+  const TCase cases[] = {{"the sibling after it", false, {"A"}}, {"the parent", true, {"A"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestContainer* parent = MakeControl<TTestContainer>("P").release();
+    TovControl* first = AddChild(*parent, "A");
+    TovControl* second = AddChild(*parent, "B");
+    std::vector<std::string> handed;
+    parent->GetChildren(
+        [&](TComponent* child) {
+          handed.push_back(child->Name());
+          if (child != first) return;
+          if (c.FreesParent)
+            Free(parent);
+          else
+            Free(second);
+        },
+        nullptr);
+    EXPECT_EQ(handed, c.Handed);
+    if (!c.FreesParent) Free(parent);
+  }
+}
+
 /// Writes a value of its own, whose writing frees `Victim` once.
 class TSiblingFreeingControl : public TTestControl {
  public:

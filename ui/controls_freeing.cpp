@@ -49,6 +49,8 @@ void TovControl::FreePendingControls() noexcept {
 }
 
 void TovControl::DeleteControls() noexcept {
+  // Most controls are leaves: they make no list of guards.
+  if (FControls.empty()) return;
   // User code run by a child's leaving or freeing may free this control.
   const TLivenessGuard alive(FLiveness);
   const bool pend = gNestedFrees >= kNestedFreesLimit;

@@ -453,89 +453,6 @@ void TovControl::RemoveControl(TovControl* child) {
   if (child) child->SetParent(nullptr);
 }
 
-namespace {
-
-// Freeing a child runs its teardown, which frees its own children: nested,
-// one frame group per level. Beyond this many nested frees a child is put on
-// the pending list instead, which the innermost free below the limit works
-// off once it has returned, so that a chain of any depth is freed in bounded
-// stack. Trees within the limit are freed exactly as nested frees would.
-constexpr int kNestedFreesLimit = 64;
-int gNestedFrees = 0;
-/// Detached children waiting to be freed, the next one last; not owned. A
-/// pending control freed by anyone else empties its slot as it goes.
-std::vector<TovControl*> gPendingFrees;
-
-}  // namespace
-
-void TovControl::PendFree() noexcept {
-  gPendingFrees.push_back(this);
-  FPendingSlot = gPendingFrees.size();
-}
-
-void TovControl::ForgetPendingFree() noexcept {
-  if (FPendingSlot == 0) return;
-  if (FPendingSlot <= gPendingFrees.size() && gPendingFrees[FPendingSlot - 1] == this)
-    gPendingFrees[FPendingSlot - 1] = nullptr;
-  FPendingSlot = 0;
-}
-
-void TovControl::FreePendingControls() noexcept {
-  while (!gPendingFrees.empty() && gNestedFrees < kNestedFreesLimit) {
-    TovControl* const control = gPendingFrees.back();
-    gPendingFrees.pop_back();
-    if (!control) continue;
-    control->FPendingSlot = 0;
-    ++gNestedFrees;
-    Free(control);
-    --gNestedFrees;
-  }
-}
-
-void TovControl::DeleteControls() noexcept {
-  // User code run by a child's leaving or freeing may free this control.
-  const TLivenessGuard alive(FLiveness);
-  const bool pend = gNestedFrees >= kNestedFreesLimit;
-  const size_t firstPending = gPendingFrees.size();
-  // Freeing a child may free siblings too (those it owns): the index is
-  // clamped to the list as it is after each free.
-  for (int32_t i = ControlsCount() - 1; i >= 0; i = std::min(i - 1, ControlsCount() - 1)) {
-    TovControl* child = FControls[static_cast<size_t>(i)];
-    FControls.erase(FControls.begin() + i);
-    // The child is out of the list already: its leaving need not search for it.
-    FDeletedChild = child;
-    // Its leaving runs user code, which may free it.
-    const TLivenessGuard childAlive(child->FLiveness);
-    try {
-      child->SetParent(nullptr);
-    } catch (...) {
-      HandleApplicationException(alive.Alive() ? this : nullptr);
-    }
-    if (!alive.Alive()) {
-      if (childAlive.Alive()) Free(child);
-      break;
-    }
-    FDeletedChild = nullptr;
-    if (!childAlive.Alive()) continue;
-    if (pend) {
-      child->PendFree();
-      continue;
-    }
-    ++gNestedFrees;
-    Free(child);
-    --gNestedFrees;
-    FreePendingControls();
-    if (!alive.Alive()) break;
-  }
-  // The pending list is worked off from its end: the children just put there
-  // are turned round, so that the last child still goes first.
-  if (pend && firstPending <= gPendingFrees.size()) {
-    std::reverse(gPendingFrees.begin() + static_cast<ptrdiff_t>(firstPending), gPendingFrees.end());
-    for (size_t slot = firstPending; slot < gPendingFrees.size(); ++slot)
-      if (TovControl* control = gPendingFrees[slot]) control->FPendingSlot = slot + 1;
-  }
-}
-
 void TovControl::BringToFront() {
   SetIndex(FParent ? FParent->ControlsCount() : 0);
 }
@@ -553,9 +470,19 @@ TovControl* TovControl::RootForm() const noexcept {
 
 void TovControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
   TComponent::GetChildren(proc, root);
-  for (TovControl* child : std::vector<TovControl*>(FControls))
+  // The callback may free or move children, or this control: a child of
+  // the copy is handed on only while the list still holds it (one still in
+  // its place needs no search).
+  const TLivenessGuard alive(FLiveness);
+  const std::vector<TovControl*> children = FControls;
+  for (size_t i = 0; i < children.size() && alive.Alive(); ++i) {
+    TovControl* const child = children[i];
+    if ((i >= FControls.size() || FControls[i] != child) &&
+        std::find(FControls.begin(), FControls.end(), child) == FControls.end())
+      continue;
     if (child->FStored) proc(child);
-  for (int32_t i = 0; i < ComponentCount(); ++i) {
+  }
+  for (int32_t i = 0; alive.Alive() && i < ComponentCount(); ++i) {
     TComponent* component = Components(i);
     if (!dynamic_cast<TovControl*>(component) && !component->HasParent()) proc(component);
   }

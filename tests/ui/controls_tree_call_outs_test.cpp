@@ -313,6 +313,55 @@ TEST_F(ControlsTreeCallOuts, APlaceToldAnewWhoseCodeFreesLaterSiblingsEndsQuietl
   EXPECT_LT(box->ControlsCount(), 5);
 }
 
+// `list->DeleteControls()` on A, B, C; an observer of the list's
+// ChildRemoved puts a placeholder N in front once, which shifts every child
+// along: the walk frees the children it began with, and the newcomer stays.
+TEST_F(ControlsTreeCallOuts, DeletingTheChildrenFreesEveryOneAnObserverShiftedAlong) {
+  Owned<TTestContainer> list = MakeControl<TTestContainer>("L");
+  for (const char* name : {"A", "B", "C"}) AddChild(*list, name);
+  struct TPlaceholder : IOVRNotificationObserver<TovNotificationType> {
+    void OnNotification(TObject*, TovNotificationType) override {
+      if (const auto add = std::exchange(Add, nullptr)) add();
+    }
+    std::function<void()> Add;
+  } placeholder;
+  placeholder.Add = [&] { list->InsertControl(MakeControl("N").release(), 0); };
+  list->SubscribeOnNotification(&placeholder, TovNotificationType::ChildRemoved);
+  list->DeleteControls();
+  list->UnsubscribeOnNotification(&placeholder, TovNotificationType::ChildRemoved);
+  EXPECT_EQ(NamesOf(*list), (std::vector<std::string>{"N"}));
+}
+
+// A caller's callback, handed a child, frees the sibling after it, or the
+// parent with every child: the walk hands on only what is still there.
+TEST_F(ControlsTreeCallOuts, AskingForTheChildrenHandsOnOnlyThoseTheCallbackLeft) {
+  struct TCase {
+    const char* Name;
+    bool FreesParent;
+    std::vector<std::string> Handed;
+  };
+  const TCase cases[] = {{"the sibling after it", false, {"A"}}, {"the parent", true, {"A"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestContainer* parent = MakeControl<TTestContainer>("P").release();
+    TovControl* first = AddChild(*parent, "A");
+    TovControl* second = AddChild(*parent, "B");
+    std::vector<std::string> handed;
+    parent->GetChildren(
+        [&](TComponent* child) {
+          handed.push_back(child->Name());
+          if (child != first) return;
+          if (c.FreesParent)
+            Free(parent);
+          else
+            Free(second);
+        },
+        nullptr);
+    EXPECT_EQ(handed, c.Handed);
+    if (!c.FreesParent) Free(parent);
+  }
+}
+
 /// Writes a value of its own, whose writing frees `Victim` once.
 class TSiblingFreeingControl : public TTestControl {
  public:

@@ -9,38 +9,14 @@
 #include <vector>
 
 #include "foundation/classes.h"
+#include "tests/foundation/acting_listener.h"
 
 namespace ovr {
 namespace {
 
 using TLog = std::vector<std::string>;
 
-// Logs what it hears as "<name> <insert|remove> <component>", and acts once
-// on the first notification it hears.
-class TNotedListener : public TComponent {
-  OVR_PERSISTENT(TNotedListener)
-
- public:
-  TNotedListener(TComponent* owner, TLog* log, const std::string& name)
-      : TComponent(owner), FLog(log) {
-    SetName(name);
-  }
-  std::function<void()> Act;
-
- protected:
-  void Notification(TComponent* component, TOperation operation) noexcept override {
-    FLog->push_back(Name() + (operation == TOperation::Insert ? " insert " : " remove ") +
-                    component->Name());
-    TComponent::Notification(component, operation);
-    if (const std::function<void()> act = std::exchange(Act, nullptr)) act();
-  }
-
- private:
-  TLog* FLog;
-};
-
-constinit const TClassInfo TNotedListener::StaticClassInfo =
-    DescribeClass<TNotedListener, TComponent>("Tests");
+using test::TActingListener;
 
 // A, B and C hear notifications, told from the end: C first. On hearing of
 // N's insertion, C changes the list. Each listener still there hears of it
@@ -63,7 +39,7 @@ TEST(ComponentReports, AListenerThatChangesTheListLeavesEachOtherToldOnceOrNotAt
       {"frees an earlier sibling", [](TListeners& l) { Free(l.A); }, {"C", "B"}},
       {"frees the next to be told", [](TListeners& l) { Free(l.B); }, {"C", "A"}},
       {"adds a listener",
-       [](TListeners& l) { Make<TNotedListener>(l.Owner, l.Log, "D").release(); },
+       [](TListeners& l) { Make<TActingListener>(l.Owner, l.Log, "D").release(); },
        {"C", "B", "A"}},
       {"moves the next to be told away",
        [](TListeners& l) { l.Other->InsertComponent(l.B); },
@@ -75,9 +51,9 @@ TEST(ComponentReports, AListenerThatChangesTheListLeavesEachOtherToldOnceOrNotAt
     Owned<TComponent> owner = Make<TComponent>(nullptr);
     Owned<TComponent> other = Make<TComponent>(nullptr);
     TListeners listeners{owner.get(), other.get(), nullptr, nullptr, &log};
-    listeners.A = Make<TNotedListener>(owner.get(), &log, "A").release();
-    listeners.B = Make<TNotedListener>(owner.get(), &log, "B").release();
-    auto* const c = Make<TNotedListener>(owner.get(), &log, "C").release();
+    listeners.A = Make<TActingListener>(owner.get(), &log, "A").release();
+    listeners.B = Make<TActingListener>(owner.get(), &log, "B").release();
+    auto* const c = Make<TActingListener>(owner.get(), &log, "C").release();
     Owned<TComponent> n = Make<TComponent>(nullptr);
     n->SetName("N");
     log.clear();

@@ -11,6 +11,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/seeded_hash.h"
 #include "foundation/types.h"
+#include "tests/foundation/acting_listener.h"
 
 namespace ovr {
 namespace {
@@ -318,32 +319,7 @@ TEST(TComponent, AClassThatDeclaresNotificationHearsItWithoutAsking) {
   }
 }
 
-// Logs what it hears as "<name> <insert|remove> <component>", and acts once
-// on the first notification it hears.
-class TActingListener : public TComponent {
-  OVR_PERSISTENT(TActingListener)
-
- public:
-  TActingListener(TComponent* owner, std::vector<std::string>* log, const std::string& name)
-      : TComponent(owner), FLog(log) {
-    SetName(name);
-  }
-  std::function<void()> Act;
-
- protected:
-  void Notification(TComponent* component, TOperation operation) noexcept override {
-    FLog->push_back(Name() + (operation == TOperation::Insert ? " insert " : " remove ") +
-                    component->Name());
-    TComponent::Notification(component, operation);
-    if (const std::function<void()> act = std::exchange(Act, nullptr)) act();
-  }
-
- private:
-  std::vector<std::string>* FLog;
-};
-
-constinit const TClassInfo TActingListener::StaticClassInfo =
-    DescribeClass<TActingListener, TComponent>("Tests");
+using test::TActingListener;
 
 TEST(TComponent, ListenersAfterOneThatMovesOrFreesTheReportedComponentHearNothingStale) {
   // A, B and C hear notifications from the last of the list back: C first.

@@ -100,12 +100,6 @@ class ControlsCallOuts : public LayoutsTest {
   }
 };
 
-std::vector<std::string> NamesOf(const TovControl& parent) {
-  std::vector<std::string> names;
-  for (const TovControl* child : parent.Controls()) names.push_back(child->Name());
-  return names;
-}
-
 // --- Hooks that free what they were handed ---------------------------------------
 
 TEST_F(ControlsCallOuts, AnInsertionHookThatFreesOrMovesTheNewcomerEndsTheCallQuietly) {

@@ -159,6 +159,13 @@ class ControlsTest : public ::testing::Test {
   size_t FThemeListeners = 0;
 };
 
+/// The names of `parent`'s children in the list's order.
+inline std::vector<std::string> NamesOf(const TovControl& parent) {
+  std::vector<std::string> names;
+  for (const TovControl* child : parent.Controls()) names.push_back(child->Name());
+  return names;
+}
+
 /// Controls with real layouts: the layout's presentation and the units that
 /// lay the tree out, on top of the controls' fixture.
 class LayoutsTest : public ControlsTest {

@@ -95,12 +95,6 @@ class ControlsToldOrder : public ControlsTest {
   }
 };
 
-std::vector<std::string> NamesOf(const TovControl& parent) {
-  std::vector<std::string> names;
-  for (const TovControl* child : parent.Controls()) names.push_back(child->Name());
-  return names;
-}
-
 TovControl* Named(const TovControl& parent, const std::string& name) {
   for (TovControl* child : parent.Controls())
     if (child->Name() == name) return child;

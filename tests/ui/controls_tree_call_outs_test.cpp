@@ -34,12 +34,6 @@ class ControlsTreeCallOuts : public LayoutsTest {
   }
 };
 
-std::vector<std::string> NamesOf(const TovControl& parent) {
-  std::vector<std::string> names;
-  for (const TovControl* child : parent.Controls()) names.push_back(child->Name());
-  return names;
-}
-
 // The moved control's presentation, told its new parent, moves it again:
 // back into the list it left, or on to a third. The newer move told the
 // lists itself; the older one's "removed" must not follow the newer

@@ -49,5 +49,41 @@ TEST_F(FinalReviewAnimationTest, DISABLED_AnAnimationMadeForAGoingControlForgets
   }
 }
 
+// Shape: an owner outside the framework refuses a rename by raising as it is
+// told of it (a name it already files). What happens: the animation stays
+// marked as renaming, so the group it joins later takes no notice of its
+// freeing and keeps it, and freeing the group reads the freed animation.
+TEST_F(FinalReviewAnimationTest,
+       DISABLED_ARenameItsOwnerRefusedLeavesTheAnimationFreeToLeaveAGroup) {
+  class TRefusingOwner : public test::TRecordingOwner {
+   public:
+    using TRecordingOwner::TRecordingOwner;
+    uint16_t Refuses = 0;
+    void Dispatch(TovMessageRef message) override {
+      TRecordingOwner::Dispatch(message);
+      if (message.MsgID == Refuses) throw EovException("refused");
+    }
+  };
+  for (const uint16_t refused : {AnimationRemovedMessage, AnimationAddedMessage}) {
+    SCOPED_TRACE(refused);
+    const Owned<TRefusingOwner> owner = Make<TRefusingOwner>("o", &Journal);
+    bool freed = false;
+    Owned<TFakeAnimation> made = NewAnimation("a");
+    made->FreedFlag = &freed;
+    TFakeAnimation* const a = made.release();
+    a->SetOwner(owner.get());
+    owner->Refuses = refused;
+    EXPECT_THROW(a->SetName("b"), EovException);
+    owner->Refuses = 0;
+    Owned<TovAnimationGroup> group = Make<TovAnimationGroup>(nullptr);
+    group->Add(a);
+    ASSERT_EQ(a->Owner(), group.get());
+    Free(a);
+    ASSERT_TRUE(freed);
+    EXPECT_TRUE(group->NestedAnimations().empty());
+    group.reset();
+  }
+}
+
 }  // namespace
 }  // namespace ovr

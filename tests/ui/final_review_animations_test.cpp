@@ -85,5 +85,26 @@ TEST_F(FinalReviewAnimationTest,
   }
 }
 
+// Shape: the finish callback of an animation its manager removes raises.
+// What happens: the removal ends with the animation taken out of the manager
+// and never handed to the pool: nothing ever frees it.
+TEST_F(FinalReviewAnimationTest, DISABLED_ARemovalWhoseCallbackRaisesStillFreesTheAnimation) {
+  const Owned<test::TAnimatedControl> control = Make<test::TAnimatedControl>();
+  bool freed = false;
+  Owned<TFakeAnimation> made = NewAnimation("a", control.get());
+  made->FreedFlag = &freed;
+  TFakeAnimation* const a = made.release();
+  control->Animations->Add(a);
+  a->Start();
+  Advance();
+  ASSERT_TRUE(a->Running);
+  a->SetOnFinishCallback([] { throw EovException("callback"); });
+  EXPECT_THROW(control->Animations->Remove(a), EovException);
+  ASSERT_EQ(a->Owner(), nullptr);
+  Drain();
+  EXPECT_TRUE(freed);
+  if (!freed) Free(a);
+}
+
 }  // namespace
 }  // namespace ovr

@@ -320,25 +320,23 @@ void TComponent::Notification(TComponent* component, TOperation operation) noexc
   // an owner of many components that do not costs nothing per notification.
   if (FRelaying == 0) return;
   // A component told may free others of the list, this one or the one
-  // reported, or add some: the walk goes down from the end over the relaying
+  // reported, or add some: the walk goes down from the end over the
   // components that were there when it began, each told once, and skips
-  // those that have gone or left. It stops when this component is gone, or
-  // the reported one (its freeing has told everyone of its removal then), or
-  // when the reported one has changed owner since: the nested reports of
-  // that move told everyone newer news.
-  std::vector<TComponent*> relaying;
-  for (auto owned = FComponents.rbegin(); owned != FComponents.rend(); ++owned)
-    if ((*owned)->Relays()) relaying.push_back(*owned);
-  std::deque<TLivenessGuard> relayingAlive;
-  for (TComponent* owned : relaying) relayingAlive.emplace_back(owned->FLiveness);
+  // those that have gone or left. Whether one relays is asked when its turn
+  // comes: an earlier one may have moved a listener into it. The walk stops
+  // when this component is gone, or the reported one (its freeing has told
+  // everyone of its removal then), or when the reported one has changed owner
+  // since: the nested reports of that move told everyone newer news.
+  const std::vector<TComponent*> owned(FComponents.rbegin(), FComponents.rend());
+  std::deque<TLivenessGuard> ownedAlive;
+  for (TComponent* each : owned) ownedAlive.emplace_back(each->FLiveness);
   const TLivenessGuard alive(FLiveness);
   std::optional<TLivenessGuard> reportedAlive;
   if (component) reportedAlive.emplace(component->FLiveness);
   const uint32_t ownerChanges = component ? component->FOwnerChanges : 0;
-  for (size_t i = 0; i < relaying.size(); ++i) {
-    TComponent* const owned = relaying[i];
-    if (relayingAlive[i].Alive() && owned->FOwner == this && owned->Relays())
-      owned->Notification(component, operation);
+  for (size_t i = 0; i < owned.size(); ++i) {
+    if (ownedAlive[i].Alive() && owned[i]->FOwner == this && owned[i]->Relays())
+      owned[i]->Notification(component, operation);
     if (!alive.Alive() || (reportedAlive && !reportedAlive->Alive())) return;
     if (component && component->FOwnerChanges != ownerChanges) return;
   }

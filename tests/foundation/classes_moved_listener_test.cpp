@@ -31,12 +31,10 @@ class TPeerHolder : public TComponent {
 constinit const TClassInfo TPeerHolder::StaticClassInfo =
     DescribeClass<TPeerHolder, TComponent>("Tests");
 
-// Shape: the owner reports Z's removal; the first listener told moves Y (which
-// holds Z) out of a relaying panel into a panel that had no listener when the
-// walk began. What happens: neither panel is told any more, Y keeps a
-// pointer to the freed Z.
-TEST(FinalReviewComponentReports,
-     DISABLED_AHolderMovedIntoAQuietPanelDuringTheWalkIsToldOfTheRemoval) {
+// The owner reports Z's removal; the first listener told moves Y (which holds
+// Z) out of a relaying panel into a panel that had no listener when the walk
+// began. That panel relays by its turn, so Y hears of Z and lets go of it.
+TEST(ComponentReportsToMovedListeners, AHolderMovedIntoAQuietPanelDuringTheWalkIsToldOfTheRemoval) {
   Owned<TComponent> owner = Make<TComponent>(nullptr);
   TComponent* const quiet = Make<TComponent>(owner.get()).release();
   TComponent* const panel = Make<TComponent>(owner.get()).release();

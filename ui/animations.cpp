@@ -54,6 +54,13 @@ class TPassLoopScope {
 TovAnimation::TovAnimation(TComponent* control)
     : FControl(control), FName(TGUID::NewGuid().ToString()) {
   if (!FControl) return;
+  // Made in the control's teardown, perhaps after its animations were told it
+  // goes: nothing would tell this one, so it counts the control gone now.
+  if (FControl->ComponentState().Contains(TComponentStateFlag::Destroying)) {
+    FControl = nullptr;
+    FControlGone = true;
+    return;
+  }
   std::list<TovAnimation*>& animations = AnimationsByControl()[FControl];
   FAmongControls = animations.insert(animations.end(), this);
 }
@@ -319,14 +326,23 @@ void TovAnimation::SetName(const std::string& name) {
   if (name == FName) return;
   const TLivenessGuard alive(FLiveness);
   const uint32_t request = ++FNameRequests;
+  // The mark ends with the rename, whether an owner's answer raises or not:
+  // left on, a group would take no notice of the animation's leaving.
+  struct TRenamingScope {
+    TovAnimation& Self;
+    const TLivenessGuard& Alive;
+    ~TRenamingScope() {
+      if (Alive.Alive()) Self.FRenaming = false;
+    }
+  };
   FRenaming = true;
+  const TRenamingScope scope{*this, alive};
   SendToOwner(FOwner, AnimationRemovedMessage);
   // A rename the owner made as it was told is newer: it filed the animation
   // under its own name already.
   if (!alive.Alive() || FNameRequests != request) return;
   FName = name;
   SendToOwner(FOwner, AnimationAddedMessage);
-  if (alive.Alive()) FRenaming = false;
 }
 
 // --- Destruction ---------------------------------------------------------------

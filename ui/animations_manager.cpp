@@ -219,17 +219,26 @@ void TovAnimationManager::Remove(TovAnimation* animation) {
   animation->SetOwner(nullptr);
   if (!alive.Alive()) return;
   const uint32_t run = animation->FStarts;
-  animation->Stop();
-  // The finish callback may have filed the animation anew, here or with
-  // another owner: that newer request keeps it, and the pool must not free
-  // what an owner holds.
-  if (!alive.Alive() || animation->Owner()) return;
-  // Freed now, a run the callback began anew would end before it started.
-  if (animation->FStarts != run && animation->IsRunning()) {
-    animation->FReleaseWhenRunEnds = true;
-    return;
+  const auto release = [&] {
+    // The finish callback may have filed the animation anew, here or with
+    // another owner: that newer request keeps it, and the pool must not free
+    // what an owner holds.
+    if (!alive.Alive() || animation->Owner()) return;
+    // Freed now, a run the callback began anew would end before it started.
+    if (animation->FStarts != run && animation->IsRunning()) {
+      animation->FReleaseWhenRunEnds = true;
+      return;
+    }
+    TovAutoreleasePool::Release(animation);
+  };
+  try {
+    animation->Stop();
+  } catch (...) {
+    // Out of the manager, a raising callback must not leave it to no one.
+    release();
+    throw;
   }
-  TovAutoreleasePool::Release(animation);
+  release();
 }
 
 void TovAnimationManager::Remove(const std::string& animationName) {

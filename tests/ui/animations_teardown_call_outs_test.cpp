@@ -1,5 +1,6 @@
-// Animations whose control's teardown runs user code after the control's
-// animations were stopped and told it goes.
+// Animations under user code late in their control's teardown, or user code
+// that raises while they are renamed or removed: nothing is left holding a
+// freed control, marked half-renamed, or owned by no one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +13,7 @@ namespace {
 
 using fakes::TFakeAnimation;
 
-class FinalReviewAnimationTest : public test::TAnimationTest {};
+class AnimationTeardownCallOutsTest : public test::TAnimationTest {};
 
 // A component of the control that runs `OnFree` as it goes.
 class TFreeHooked : public TComponent {
@@ -24,11 +25,10 @@ class TFreeHooked : public TComponent {
   }
 };
 
-// Shape: a component freed in the control's teardown, after the control's
-// animations were told it goes, makes an animation for that control (which
-// is then freed). What happens: the animation keeps the freed control, and
-// its finish asks that control whether it is being destroyed.
-TEST_F(FinalReviewAnimationTest, DISABLED_AnAnimationMadeForAGoingControlForgetsItWhenItGoes) {
+// A component freed in the control's teardown, after the control's
+// animations were told it goes, makes an animation for that control: the
+// animation counts the control gone, and its run touches nothing of it.
+TEST_F(AnimationTeardownCallOutsTest, AnAnimationMadeForAGoingControlForgetsItWhenItGoes) {
   for (const TovAnimationOption option :
        {TovAnimationOption::ReleaseControlOnFinish, TovAnimationOption::AlwaysSetFinalValue}) {
     SCOPED_TRACE(static_cast<int>(option));
@@ -49,12 +49,10 @@ TEST_F(FinalReviewAnimationTest, DISABLED_AnAnimationMadeForAGoingControlForgets
   }
 }
 
-// Shape: an owner outside the framework refuses a rename by raising as it is
-// told of it (a name it already files). What happens: the animation stays
-// marked as renaming, so the group it joins later takes no notice of its
-// freeing and keeps it, and freeing the group reads the freed animation.
-TEST_F(FinalReviewAnimationTest,
-       DISABLED_ARenameItsOwnerRefusedLeavesTheAnimationFreeToLeaveAGroup) {
+// An owner outside the framework refuses a rename by raising as it is told of
+// it: the animation is not left marked as renaming, so a group it joins later
+// lets it go when it is freed.
+TEST_F(AnimationTeardownCallOutsTest, ARenameItsOwnerRefusedLeavesTheAnimationFreeToLeaveAGroup) {
   class TRefusingOwner : public test::TRecordingOwner {
    public:
     using TRecordingOwner::TRecordingOwner;
@@ -85,10 +83,9 @@ TEST_F(FinalReviewAnimationTest,
   }
 }
 
-// Shape: the finish callback of an animation its manager removes raises.
-// What happens: the removal ends with the animation taken out of the manager
-// and never handed to the pool: nothing ever frees it.
-TEST_F(FinalReviewAnimationTest, DISABLED_ARemovalWhoseCallbackRaisesStillFreesTheAnimation) {
+// The finish callback of an animation its manager removes raises: the
+// animation, out of the manager, is still handed to the pool.
+TEST_F(AnimationTeardownCallOutsTest, ARemovalWhoseCallbackRaisesStillFreesTheAnimation) {
   const Owned<test::TAnimatedControl> control = Make<test::TAnimatedControl>();
   bool freed = false;
   Owned<TFakeAnimation> made = NewAnimation("a", control.get());

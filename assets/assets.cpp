@@ -96,6 +96,8 @@ bool TovAsset::Release() {
   TLivenessGuard guard(FLiveness);
   const bool release = FOwner->NeedReleaseFromMemory(this);
   if (!guard.Alive()) return true;
+  // The event may have given the asset a client again, who needs its data.
+  if (IsUsed()) return false;
   if (release) ReleaseFromMemory();
   return true;
 }

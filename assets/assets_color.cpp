@@ -49,19 +49,21 @@ TAlphaColor TovAssetColorLink::ComputeColor() const noexcept {
 }
 
 void TovAssetColorLink::DoChange() {
-  const TAlphaColor old = FColor;
-  FColor = ComputeColor();
   TLivenessGuard alive(FLiveness);
-  TovAssetLink::DoChange();
-  if (!alive.Alive()) return;
-  // The handler may have removed the asset or changed its colour: the colour
-  // told is the one the link has now.
-  FColor = ComputeColor();
-  if (FColor == old) return;
-  DoColorChanged();
-  // A colour that the colour's own handler changed is that handler's doing:
-  // the link keeps it, without telling it back to the handler.
-  if (alive.Alive()) FColor = ComputeColor();
+  for (;;) {
+    const TAlphaColor old = FColor;
+    FColor = ComputeColor();
+    TovAssetLink::DoChange();
+    if (!alive.Alive()) return;
+    // The handler may have removed the asset or changed its colour: the
+    // colour told is the one the link has now.
+    FColor = ComputeColor();
+    if (FColor == old) return;
+    DoColorChanged();
+    if (!alive.Alive() || ComputeColor() == FColor) return;
+    // The colour's handler changed it again, which the link heard while it
+    // was reporting: every handler hears of the newest colour.
+  }
 }
 
 void TovAssetColorLink::DoColorChanged() {

@@ -25,13 +25,12 @@ struct TListeners {
   }
 };
 
-class FinalReviewAssetsTest : public test::AssetsTest {};
+class AssetCallOutsTest : public test::AssetsTest {};
 
-// Shape: the colour handler sets a new colour on the asset the link holds.
-// What happens: that change reaches the link while it is still reporting and
-// is dropped; the change handler painted the old colour last and never hears
-// of the new one, which the link holds.
-TEST_F(FinalReviewAssetsTest, DISABLED_AColourTheColourHandlerSetsReachesTheChangeHandler) {
+// The colour handler sets a new colour on the asset the link holds, which
+// reaches the link while it is still reporting: the change handler hears of
+// that newest colour too.
+TEST_F(AssetCallOutsTest, AColourTheColourHandlerSetsReachesTheChangeHandler) {
   constexpr TAlphaColor kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
   TovAssetsManager& manager = *TovAssetsManager::GetCurrent();
   Owned<TovAssetColor> made = Make<TovAssetColor>(TovAssetName("C"));
@@ -60,10 +59,9 @@ struct TReleaseHook {
   }
 };
 
-// Shape: a link lets go of the asset's last client; the release event makes
-// another link take the asset. What happens: the release decided before the
-// event goes on, and the asset is released from memory while a link holds it.
-TEST_F(FinalReviewAssetsTest, DISABLED_AnAssetTakenAgainByItsReleaseEventStaysInMemory) {
+// A link lets go of the asset's last client; the release event makes another
+// link take the asset: the asset keeps its data for that client.
+TEST_F(AssetCallOutsTest, AnAssetTakenAgainByItsReleaseEventStaysInMemory) {
   const Owned<TovAssetsManager> manager = Make<TovAssetsManager>();
   manager->AutoreleaseOptions().SetEnabled(true);
   test::TTestAsset* const asset = test::AddTestAsset(*manager, "A");

@@ -192,38 +192,53 @@ void TovVectorDocument::Clear() {
   Size = {};
 }
 
-void Replay(const TovVectorCommandList& commands, TovVectorCommandVisitor& visitor) {
-  for (const Owned<TovVectorCommand>& command : commands) {
-    switch (command->Kind()) {
-      case TovVectorCommandKind::DrawPath:
-        visitor.DrawPath(static_cast<const TovVectorDrawPathCommand&>(*command).Data());
-        break;
-      case TovVectorCommandKind::StoreCanvas:
-        visitor.StoreCanvas();
-        break;
-      case TovVectorCommandKind::RestoreCanvas:
-        visitor.RestoreCanvas();
-        break;
-      case TovVectorCommandKind::SetTransform:
-        visitor.SetTransform(
-            static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
-        break;
-      case TovVectorCommandKind::SetGradient: {
-        const auto& gradient = static_cast<const TovVectorSetGradientCommand&>(*command);
-        visitor.SetGradient(gradient.Gradient(), gradient.IsFill());
-        break;
-      }
-      case TovVectorCommandKind::SetBrush:
-        visitor.SetBrush(static_cast<const TovVectorSetBrushCommand&>(*command).Brush());
-        break;
-      default:
-        throw Exception(SUnknownCommandKind);
+namespace {
+
+void ReplayOne(const TovVectorCommand* command, TovVectorCommandVisitor& visitor) {
+  switch (command->Kind()) {
+    case TovVectorCommandKind::DrawPath:
+      visitor.DrawPath(static_cast<const TovVectorDrawPathCommand&>(*command).Data());
+      break;
+    case TovVectorCommandKind::StoreCanvas:
+      visitor.StoreCanvas();
+      break;
+    case TovVectorCommandKind::RestoreCanvas:
+      visitor.RestoreCanvas();
+      break;
+    case TovVectorCommandKind::SetTransform:
+      visitor.SetTransform(
+          static_cast<const TovVectorSetTransformationCommand&>(*command).Transform());
+      break;
+    case TovVectorCommandKind::SetGradient: {
+      const auto& gradient = static_cast<const TovVectorSetGradientCommand&>(*command);
+      visitor.SetGradient(gradient.Gradient(), gradient.IsFill());
+      break;
     }
+    case TovVectorCommandKind::SetBrush:
+      visitor.SetBrush(static_cast<const TovVectorSetBrushCommand&>(*command).Brush());
+      break;
+    default:
+      throw Exception(SUnknownCommandKind);
   }
 }
 
+}  // namespace
+
+void Replay(const TovVectorCommandList& commands, TovVectorCommandVisitor& visitor) {
+  // The visitor may add commands to the list or clear it: the replay goes
+  // over those there when it began that are still there, read afresh at
+  // each step.
+  const size_t count = commands.size();
+  for (size_t i = 0; i < count && i < commands.size(); ++i) ReplayOne(commands[i].get(), visitor);
+}
+
 void Replay(const TovVectorDocument& document, TovVectorCommandVisitor& visitor) {
-  Replay(document.Commands(), visitor);
+  // The visitor may also free the document: the replay ends with it.
+  const TLivenessGuard alive(const_cast<TLiveness&>(document.FLiveness));
+  const TovVectorCommandList& commands = document.Commands();
+  const size_t count = commands.size();
+  for (size_t i = 0; alive.Alive() && i < count && i < commands.size(); ++i)
+    ReplayOne(commands[i].get(), visitor);
 }
 
 }  // namespace ovr

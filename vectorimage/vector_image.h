@@ -260,8 +260,10 @@ class TovVectorDocument : public TObject {
   // Declared first, freed last.
   std::pmr::monotonic_buffer_resource FCommandMemory{240, LargeBufferResource()};
   TovVectorCommandList FCommands;
-  /// A reader's log handler may free the document it reads into.
+  /// A reader's log handler, or a replay's visitor, may free the document
+  /// it reads into or replays.
   friend class TovVectorReaderSVG;
+  friend void Replay(const TovVectorDocument& document, TovVectorCommandVisitor& visitor);
   TLiveness FLiveness;
 };
 

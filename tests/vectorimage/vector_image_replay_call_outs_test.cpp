@@ -27,10 +27,10 @@ class TPathVisitor : public TovVectorCommandVisitor {
   void SetBrush(const TovVectorBrush&) override {}
 };
 
-// Shape: a visitor draws into, empties or frees the document it is replaying.
-// What happens: the replay goes on over the command list's old storage
-// (heap-use-after-free in Replay).
-TEST(FinalReviewReplay, DISABLED_AVisitorThatChangesTheDocumentEndsOrFinishesTheReplaySafely) {
+// A visitor draws into, empties or frees the document it is replaying: the
+// replay goes over the commands still there from when it began, and ends
+// with the document.
+TEST(ReplayCallOuts, AVisitorThatChangesTheDocumentEndsOrFinishesTheReplaySafely) {
   struct TCase {
     const char* What;
     std::function<void(TovVectorDocument*&)> Act;

@@ -29,6 +29,21 @@ class THookedForm : public TovCustomForm {
   }
 };
 
+/// A control whose removal hook runs the test's code once, while the child
+/// stands outside its list.
+class TRemovalHooked : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+  std::function<void(TovControl&)> OnRemove;
+  std::string GetPresentationClassName() const override { return "TTestControl"; }
+
+ protected:
+  void DoRemoveControl(TovControl* child) override {
+    TTestControl::DoRemoveControl(child);
+    if (const auto act = std::exchange(OnRemove, nullptr)) act(*child);
+  }
+};
+
 class FinalReviewUi : public FormsTest {};
 
 // A form leaves full screen and goes back to it; the bounds hook asked for
@@ -40,6 +55,34 @@ TEST_F(FinalReviewUi, DISABLED_AFullScreenFormFreedByItsBoundsHookIsLeftAlone) {
   form->OnAdjust = [](THookedForm& self) { Free(&self); };
   form->SetFullScreen(true);
   EXPECT_EQ(FormManager().AllForms().size(), 1u);
+}
+
+// A shown form F, top and active over the main form M, is put inside a
+// control (directly, or shown by the old parent's removal hook on its way):
+// F leaves the stack but stays active, and M on top is never activated again.
+TEST_F(FinalReviewUi, DISABLED_AFormThatBecomesNestedGivesUpTheActivation) {
+  for (const bool byHook : {false, true}) {
+    SCOPED_TRACE(byHook ? "shown by the old parent's removal hook" : "shown, then placed");
+    Owned<TovCustomForm> main = MakeForm("M");
+    Owned<TRemovalHooked> old = MakeControl<TRemovalHooked>("Old");
+    Owned<TTestControl> box = MakeControl("Box");
+    TovCustomForm* form = MakeForm("F").release();
+    if (byHook) {
+      form->SetParent(old.get());
+      old->OnRemove = [](TovControl& child) { static_cast<TovCustomForm&>(child).Show(); };
+    } else {
+      form->Show();
+    }
+    form->SetParent(box.get());
+    ASSERT_EQ(form->Parent(), box.get());
+    EXPECT_FALSE(FormManager().IsStacked(form));
+    EXPECT_EQ(FormManager().TopMost(), main.get());
+    EXPECT_FALSE(form->IsActivated());
+    EXPECT_TRUE(main->IsActivated());
+    box.reset();
+    old.reset();
+    main.reset();
+  }
 }
 
 }  // namespace

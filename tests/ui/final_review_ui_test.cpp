@@ -2,11 +2,13 @@
 // disabled case is a fault found, kept until it is mended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/exceptions.h"
 #include "tests/ui/forms_fixture.h"
 #include "ui/form_manager.h"
 
@@ -42,6 +44,33 @@ class TRemovalHooked : public TTestControl {
     TTestControl::DoRemoveControl(child);
     if (const auto act = std::exchange(OnRemove, nullptr)) act(*child);
   }
+};
+
+/// A container whose list hooks raise, as one that refuses a child does.
+class TRaisingHooks : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+  bool RaiseOnInsert = false;
+  bool RaiseOnRemove = false;
+  std::string GetPresentationClassName() const override { return "TTestControl"; }
+
+ protected:
+  void DoInsertControl(TovControl* child, int32_t index) override {
+    if (RaiseOnInsert) throw EovException("no room");
+    TTestControl::DoInsertControl(child, index);
+  }
+  void DoRemoveControl(TovControl* child) override {
+    if (RaiseOnRemove) throw EovException("stays");
+    TTestControl::DoRemoveControl(child);
+  }
+};
+
+/// A control whose end a test can watch.
+class TWatched : public TTestControl {
+ public:
+  using TTestControl::FLiveness;
+  using TTestControl::TTestControl;
+  std::string GetPresentationClassName() const override { return "TTestControl"; }
 };
 
 class FinalReviewUi : public FormsTest {};
@@ -82,6 +111,48 @@ TEST_F(FinalReviewUi, DISABLED_AFormThatBecomesNestedGivesUpTheActivation) {
     box.reset();
     old.reset();
     main.reset();
+  }
+}
+
+// A container's insertion or removal hook raises before it changes its list
+// (a container that refuses a child): the child is left naming a parent whose
+// list lacks it, or in a list while it names none, and either side's free
+// then reads the other after it went.
+TEST_F(FinalReviewUi, DISABLED_AListHookThatRaisesLeavesParentAndListAgreeing) {
+  const struct {
+    const char* Name;
+    bool Insert;
+    bool InBoxFirst;
+    void (*Act)(TovControl& child, TovControl& box);
+  } cases[] = {
+      {"moved in, the insertion raises", true, false,
+       [](TovControl& child, TovControl& box) { child.SetParent(&box); }},
+      {"moved within, the insertion raises", true, true,
+       [](TovControl& child, TovControl&) { child.SetIndex(0); }},
+      {"taken out, the removal raises", false, true,
+       [](TovControl& child, TovControl&) { child.SetParent(nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRaisingHooks* box = MakeControl<TRaisingHooks>("Box").release();
+    AddChild(*box, "A");
+    TWatched* child = MakeControl<TWatched>("B").release();
+    if (c.InBoxFirst) child->SetParent(box);
+    (c.Insert ? box->RaiseOnInsert : box->RaiseOnRemove) = true;
+    EXPECT_THROW(c.Act(*child, *box), EovException);
+    box->RaiseOnInsert = box->RaiseOnRemove = false;
+    const auto& listed = box->Controls();
+    EXPECT_EQ(child->Parent() == box,
+              std::find(listed.begin(), listed.end(), child) != listed.end());
+    // The side that the fault leaves naming the other goes first.
+    if (c.Insert) {
+      const TLivenessGuard childAlive(child->FLiveness);
+      Free(box);
+      if (childAlive.Alive()) Free(child);
+    } else {
+      Free(child);
+      Free(box);
+    }
   }
 }
 

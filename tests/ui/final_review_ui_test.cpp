@@ -73,6 +73,20 @@ class TWatched : public TTestControl {
   std::string GetPresentationClassName() const override { return "TTestControl"; }
 };
 
+/// An owner whose rename check runs the test's code once.
+class TCheckingOwner : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::function<void(TComponent&)> OnValidate;
+
+ protected:
+  void ValidateRename(TComponent* component, const std::string& currentName,
+                      const std::string& newName) override {
+    TComponent::ValidateRename(component, currentName, newName);
+    if (const auto act = std::exchange(OnValidate, nullptr)) act(*component);
+  }
+};
+
 class FinalReviewUi : public FormsTest {};
 
 // A form leaves full screen and goes back to it; the bounds hook asked for
@@ -154,6 +168,23 @@ TEST_F(FinalReviewUi, DISABLED_AListHookThatRaisesLeavesParentAndListAgreeing) {
       Free(box);
     }
   }
+}
+
+// The owner's rename check renames the component twice, the second time back
+// to the name it had: that is the newest name, yet the older rename follows it.
+TEST_F(FinalReviewUi, DISABLED_ARenameBackInsideTheCheckIsTheNewestName) {
+  Owned<TCheckingOwner> owner = Make<TCheckingOwner>(nullptr);
+  Owned<TComponent> component = Make<TComponent>(owner.get());
+  component->SetName("A");
+  owner->OnValidate = [](TComponent& renamed) {
+    renamed.SetName("Tmp");
+    renamed.SetName("A");
+  };
+  component->SetName("B");
+  EXPECT_EQ(owner->OnValidate, nullptr) << "the check did not run";
+  EXPECT_EQ(component->Name(), "A");
+  EXPECT_EQ(owner->FindComponent("A"), component.get());
+  component.reset();
 }
 
 }  // namespace

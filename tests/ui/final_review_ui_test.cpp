@@ -187,5 +187,37 @@ TEST_F(FinalReviewUi, DISABLED_ARenameBackInsideTheCheckIsTheNewestName) {
   component.reset();
 }
 
+// The moved control's presentation, told of its new parent, moves it away
+// and back: the newer moves told the parent, and the older insertion follows.
+TEST_F(FinalReviewUi, DISABLED_AMoveAwayAndBackTellsTheParentOneInsertionLast) {
+  Owned<TTestControl> from = MakeControl("From");
+  Owned<TTestControl> to = MakeControl("To");
+  Owned<TTestControl> away = MakeControl("Away");
+  TTestControl* item = AddChild(*from, "I");
+  TRecordingObserver heard;
+  const TovNotificationTypes types{TovNotificationType::ChildInserted,
+                                   TovNotificationType::ChildRemoved};
+  to->SubscribeOnNotification(&heard, types);
+  bool done = false;
+  PresentationOf(item).OnMessage = [&](TTestPresentation&, const TTestPresentation::TRecord& r) {
+    if (r.MsgID != MessageId(TovControlMessage::Parent) || std::exchange(done, true)) return;
+    item->SetParent(away.get());
+    item->SetParent(to.get());
+  };
+  item->SetParent(to.get());
+  PresentationOf(item).OnMessage = nullptr;
+  to->UnsubscribeOnNotification(&heard, types);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(item->Parent(), to.get());
+  // What a list that follows the notifications holds.
+  std::vector<std::string> mirror;
+  for (const std::string& note : heard.Heard)
+    if (note == "I ChildInserted")
+      mirror.push_back("I");
+    else
+      std::erase(mirror, "I");
+  EXPECT_EQ(mirror, std::vector<std::string>{"I"}) << ::testing::PrintToString(heard.Heard);
+}
+
 }  // namespace
 }  // namespace ovr::test

@@ -52,11 +52,14 @@ class TRaisingHooks : public TTestControl {
   using TTestControl::TTestControl;
   bool RaiseOnInsert = false;
   bool RaiseOnRemove = false;
+  /// Keeps a newcomer out of the list without a word.
+  bool IgnoreInsert = false;
   std::string GetPresentationClassName() const override { return "TTestControl"; }
 
  protected:
   void DoInsertControl(TovControl* child, int32_t index) override {
     if (RaiseOnInsert) throw EovException("no room");
+    if (IgnoreInsert) return;
     TTestControl::DoInsertControl(child, index);
   }
   void DoRemoveControl(TovControl* child) override {
@@ -129,21 +132,26 @@ TEST_F(FinalReviewUi, DISABLED_AFormThatBecomesNestedGivesUpTheActivation) {
 }
 
 // A container's insertion or removal hook raises before it changes its list
-// (a container that refuses a child): the child is left naming a parent whose
-// list lacks it, or in a list while it names none, and either side's free
-// then reads the other after it went.
-TEST_F(FinalReviewUi, DISABLED_AListHookThatRaisesLeavesParentAndListAgreeing) {
+// (a container that refuses a child), or keeps a newcomer out without a word:
+// the child is left naming a parent whose list lacks it, or in a list while
+// it names none, and either side's free then reads the other after it went.
+TEST_F(FinalReviewUi, DISABLED_AListHookThatRefusesLeavesParentAndListAgreeing) {
+  enum class THook { RaiseOnInsert, IgnoreInsert, RaiseOnRemove };
   const struct {
     const char* Name;
-    bool Insert;
+    THook Hook;
     bool InBoxFirst;
     void (*Act)(TovControl& child, TovControl& box);
   } cases[] = {
-      {"moved in, the insertion raises", true, false,
+      {"moved in, the insertion raises", THook::RaiseOnInsert, false,
        [](TovControl& child, TovControl& box) { child.SetParent(&box); }},
-      {"moved within, the insertion raises", true, true,
+      {"moved within, the insertion raises", THook::RaiseOnInsert, true,
        [](TovControl& child, TovControl&) { child.SetIndex(0); }},
-      {"taken out, the removal raises", false, true,
+      {"moved in, the insertion keeps it out", THook::IgnoreInsert, false,
+       [](TovControl& child, TovControl& box) { child.SetParent(&box); }},
+      {"moved within, the insertion keeps it out", THook::IgnoreInsert, true,
+       [](TovControl& child, TovControl&) { child.SetIndex(0); }},
+      {"taken out, the removal raises", THook::RaiseOnRemove, true,
        [](TovControl& child, TovControl&) { child.SetParent(nullptr); }},
   };
   for (const auto& c : cases) {
@@ -152,14 +160,19 @@ TEST_F(FinalReviewUi, DISABLED_AListHookThatRaisesLeavesParentAndListAgreeing) {
     AddChild(*box, "A");
     TWatched* child = MakeControl<TWatched>("B").release();
     if (c.InBoxFirst) child->SetParent(box);
-    (c.Insert ? box->RaiseOnInsert : box->RaiseOnRemove) = true;
-    EXPECT_THROW(c.Act(*child, *box), EovException);
-    box->RaiseOnInsert = box->RaiseOnRemove = false;
+    box->RaiseOnInsert = c.Hook == THook::RaiseOnInsert;
+    box->IgnoreInsert = c.Hook == THook::IgnoreInsert;
+    box->RaiseOnRemove = c.Hook == THook::RaiseOnRemove;
+    if (c.Hook == THook::IgnoreInsert)
+      c.Act(*child, *box);
+    else
+      EXPECT_THROW(c.Act(*child, *box), EovException);
+    box->RaiseOnInsert = box->IgnoreInsert = box->RaiseOnRemove = false;
     const auto& listed = box->Controls();
     EXPECT_EQ(child->Parent() == box,
               std::find(listed.begin(), listed.end(), child) != listed.end());
     // The side that the fault leaves naming the other goes first.
-    if (c.Insert) {
+    if (c.Hook != THook::RaiseOnRemove) {
       const TLivenessGuard childAlive(child->FLiveness);
       Free(box);
       if (childAlive.Alive()) Free(child);

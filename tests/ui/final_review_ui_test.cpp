@@ -52,8 +52,9 @@ class TRaisingHooks : public TTestControl {
   using TTestControl::TTestControl;
   bool RaiseOnInsert = false;
   bool RaiseOnRemove = false;
-  /// Keeps a newcomer out of the list without a word.
+  /// Keeps a newcomer out of the list, or a child in it, without a word.
   bool IgnoreInsert = false;
+  bool IgnoreRemove = false;
   std::string GetPresentationClassName() const override { return "TTestControl"; }
 
  protected:
@@ -64,6 +65,7 @@ class TRaisingHooks : public TTestControl {
   }
   void DoRemoveControl(TovControl* child) override {
     if (RaiseOnRemove) throw EovException("stays");
+    if (IgnoreRemove) return;
     TTestControl::DoRemoveControl(child);
   }
 };
@@ -132,11 +134,11 @@ TEST_F(FinalReviewUi, DISABLED_AFormThatBecomesNestedGivesUpTheActivation) {
 }
 
 // A container's insertion or removal hook raises before it changes its list
-// (a container that refuses a child), or keeps a newcomer out without a word:
+// (a container that refuses a child), or keeps the child out or in silently:
 // the child is left naming a parent whose list lacks it, or in a list while
 // it names none, and either side's free then reads the other after it went.
 TEST_F(FinalReviewUi, DISABLED_AListHookThatRefusesLeavesParentAndListAgreeing) {
-  enum class THook { RaiseOnInsert, IgnoreInsert, RaiseOnRemove };
+  enum class THook { RaiseOnInsert, IgnoreInsert, RaiseOnRemove, IgnoreRemove };
   const struct {
     const char* Name;
     THook Hook;
@@ -153,6 +155,8 @@ TEST_F(FinalReviewUi, DISABLED_AListHookThatRefusesLeavesParentAndListAgreeing) 
        [](TovControl& child, TovControl&) { child.SetIndex(0); }},
       {"taken out, the removal raises", THook::RaiseOnRemove, true,
        [](TovControl& child, TovControl&) { child.SetParent(nullptr); }},
+      {"taken out, the removal keeps it in", THook::IgnoreRemove, true,
+       [](TovControl& child, TovControl&) { child.SetParent(nullptr); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -163,16 +167,17 @@ TEST_F(FinalReviewUi, DISABLED_AListHookThatRefusesLeavesParentAndListAgreeing) 
     box->RaiseOnInsert = c.Hook == THook::RaiseOnInsert;
     box->IgnoreInsert = c.Hook == THook::IgnoreInsert;
     box->RaiseOnRemove = c.Hook == THook::RaiseOnRemove;
-    if (c.Hook == THook::IgnoreInsert)
+    box->IgnoreRemove = c.Hook == THook::IgnoreRemove;
+    if (c.Hook == THook::IgnoreInsert || c.Hook == THook::IgnoreRemove)
       c.Act(*child, *box);
     else
       EXPECT_THROW(c.Act(*child, *box), EovException);
-    box->RaiseOnInsert = box->IgnoreInsert = box->RaiseOnRemove = false;
+    box->RaiseOnInsert = box->IgnoreInsert = box->RaiseOnRemove = box->IgnoreRemove = false;
     const auto& listed = box->Controls();
     EXPECT_EQ(child->Parent() == box,
               std::find(listed.begin(), listed.end(), child) != listed.end());
     // The side that the fault leaves naming the other goes first.
-    if (c.Hook != THook::RaiseOnRemove) {
+    if (c.Hook != THook::RaiseOnRemove && c.Hook != THook::IgnoreRemove) {
       const TLivenessGuard childAlive(child->FLiveness);
       Free(box);
       if (childAlive.Alive()) Free(child);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -235,6 +236,23 @@ TEST_F(FinalReviewUi, DISABLED_AMoveAwayAndBackTellsTheParentOneInsertionLast) {
     else
       std::erase(mirror, "I");
   EXPECT_EQ(mirror, std::vector<std::string>{"I"}) << ::testing::PrintToString(heard.Heard);
+}
+
+// A bounds change that moves and resizes; the move's handler snaps the
+// position to a grid: the size, which nothing newer asked for, never comes.
+TEST_F(FinalReviewUi, DISABLED_AMoveSnappedByItsHandlerStillTakesTheNewSize) {
+  Owned<TTestControl> control = MakeControl("A");
+  struct TSnapper : TObject {
+    void Moved(TObject* sender, TPointF point) {
+      auto& moved = static_cast<TovControl&>(*sender);
+      moved.Position()->SetX(std::floor(point.X / 10) * 10);
+    }
+  } snapper;
+  control->SetOnPositionChanged(TovPositionChangedEvent::Bind<&TSnapper::Moved>(&snapper));
+  control->SetBounds({13, 0, 53, 20});
+  EXPECT_EQ(control->Position()->X(), 10.0f);
+  EXPECT_EQ(control->Size()->Width(), 40.0f);
+  EXPECT_EQ(control->Size()->Height(), 20.0f);
 }
 
 }  // namespace

@@ -379,6 +379,9 @@ class TComponent : public TPersistent {
   /// Counts the changes of `FOwner`, so that a report can tell that the
   /// component moved meanwhile, even away and back.
   uint32_t FOwnerChanges = 0;
+  /// Counts the changes of `FName`, so that a rename can tell that a newer
+  /// one came while its check ran, even one back to the same name.
+  uint32_t FNameChanges = 0;
   std::vector<TComponent*> FComponents;  ///< owned
   /// The named owned components by name, so that names are found and checked
   /// in constant time; the keys are the components' own `FName`.

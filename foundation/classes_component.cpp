@@ -153,12 +153,12 @@ void TComponent::SetName(const std::string& name) {
     // give the name to another: what it left is checked again, without it.
     // A name it gave this component is newer than the one it checked.
     const TLivenessGuard alive(FLiveness);
-    const std::string checked = FName;
+    const uint32_t renames = FNameChanges;
     if (FOwner)
       FOwner->ValidateRename(this, FName, name);
     else
       ValidateRename(nullptr, FName, name);
-    if (!alive.Alive() || name == FName || FName != checked) return;
+    if (!alive.Alive() || name == FName || FNameChanges != renames) return;
   }
   if (FOwner && !name.empty())
     if (TComponent* other = FOwner->FindComponent(name); other && other != this)
@@ -169,6 +169,7 @@ void TComponent::SetName(const std::string& name) {
 void TComponent::ChangeName(const std::string& name) {
   if (FOwner) FOwner->UnindexName(this);
   FName = name;
+  ++FNameChanges;
   if (FOwner) FOwner->IndexName(this);
 }
 

@@ -25,11 +25,16 @@ void TovCustomForm::SetLayoutDirection(TovControlLayoutDirection value) {
 
 void TovCustomForm::SetFullScreen(bool value) {
   if (value == FFullScreen) return;
-  if ((!FFullScreen && !FLeavingFullScreen) ||
-      ComponentState().Contains(TComponentStateFlag::Designing))
-    FSavedFrame = Bounds();
-  FFullScreen = value;
   const TLivenessGuard alive(FLiveness);
+  if ((!FFullScreen && !FLeavingFullScreen) ||
+      ComponentState().Contains(TComponentStateFlag::Designing)) {
+    // The bounds query runs user code, which may free the form or settle its
+    // full screen itself: that newer request stands.
+    const TRectF frame = Bounds();
+    if (!alive.Alive() || value == FFullScreen) return;
+    FSavedFrame = frame;
+  }
+  FFullScreen = value;
   const uint32_t bounds = BoundsRequests();
   const bool leaving = !value;
   if (leaving) FLeavingFullScreen = true;

@@ -1,5 +1,6 @@
-// Shapes of user code that a fresh review tried on controls and forms: each
-// disabled case is a fault found, kept until it is mended.
+// User code in hooks of controls, forms and components that frees, refuses or
+// renames on the caller's way. A disabled case is a fault known and not yet
+// mended: its comment says what happens today.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,11 +94,11 @@ class TCheckingOwner : public TComponent {
   }
 };
 
-class FinalReviewUi : public FormsTest {};
+class InterfaceCallOuts : public FormsTest {};
 
 // A form leaves full screen and goes back to it; the bounds hook asked for
-// the frame to save frees the form, and the setter writes into it after.
-TEST_F(FinalReviewUi, DISABLED_AFullScreenFormFreedByItsBoundsHookIsLeftAlone) {
+// the frame to save frees the form: the setter ends quietly.
+TEST_F(InterfaceCallOuts, AFullScreenFormFreedByItsBoundsHookIsLeftAlone) {
   Owned<TovCustomForm> main = MakeForm("M");
   THookedForm* form = MakeForm<THookedForm>("F").release();
   form->SetFullScreen(false);
@@ -109,7 +110,7 @@ TEST_F(FinalReviewUi, DISABLED_AFullScreenFormFreedByItsBoundsHookIsLeftAlone) {
 // A shown form F, top and active over the main form M, is put inside a
 // control (directly, or shown by the old parent's removal hook on its way):
 // F leaves the stack but stays active, and M on top is never activated again.
-TEST_F(FinalReviewUi, DISABLED_AFormThatBecomesNestedGivesUpTheActivation) {
+TEST_F(InterfaceCallOuts, DISABLED_AFormThatBecomesNestedGivesUpTheActivation) {
   for (const bool byHook : {false, true}) {
     SCOPED_TRACE(byHook ? "shown by the old parent's removal hook" : "shown, then placed");
     Owned<TovCustomForm> main = MakeForm("M");
@@ -138,7 +139,7 @@ TEST_F(FinalReviewUi, DISABLED_AFormThatBecomesNestedGivesUpTheActivation) {
 // (a container that refuses a child), or keeps the child out or in silently:
 // the child is left naming a parent whose list lacks it, or in a list while
 // it names none, and either side's free then reads the other after it went.
-TEST_F(FinalReviewUi, DISABLED_AListHookThatRefusesLeavesParentAndListAgreeing) {
+TEST_F(InterfaceCallOuts, DISABLED_AListHookThatRefusesLeavesParentAndListAgreeing) {
   enum class THook { RaiseOnInsert, IgnoreInsert, RaiseOnRemove, IgnoreRemove };
   const struct {
     const char* Name;
@@ -190,8 +191,8 @@ TEST_F(FinalReviewUi, DISABLED_AListHookThatRefusesLeavesParentAndListAgreeing) 
 }
 
 // The owner's rename check renames the component twice, the second time back
-// to the name it had: that is the newest name, yet the older rename follows it.
-TEST_F(FinalReviewUi, DISABLED_ARenameBackInsideTheCheckIsTheNewestName) {
+// to the name it had: that is the newest name, and the older rename stops.
+TEST_F(InterfaceCallOuts, ARenameBackInsideTheCheckIsTheNewestName) {
   Owned<TCheckingOwner> owner = Make<TCheckingOwner>(nullptr);
   Owned<TComponent> component = Make<TComponent>(owner.get());
   component->SetName("A");
@@ -208,7 +209,7 @@ TEST_F(FinalReviewUi, DISABLED_ARenameBackInsideTheCheckIsTheNewestName) {
 
 // The moved control's presentation, told of its new parent, moves it away
 // and back: the newer moves told the parent, and the older insertion follows.
-TEST_F(FinalReviewUi, DISABLED_AMoveAwayAndBackTellsTheParentOneInsertionLast) {
+TEST_F(InterfaceCallOuts, DISABLED_AMoveAwayAndBackTellsTheParentOneInsertionLast) {
   Owned<TTestControl> from = MakeControl("From");
   Owned<TTestControl> to = MakeControl("To");
   Owned<TTestControl> away = MakeControl("Away");
@@ -240,7 +241,7 @@ TEST_F(FinalReviewUi, DISABLED_AMoveAwayAndBackTellsTheParentOneInsertionLast) {
 
 // A bounds change that moves and resizes; the move's handler snaps the
 // position to a grid: the size, which nothing newer asked for, never comes.
-TEST_F(FinalReviewUi, DISABLED_AMoveSnappedByItsHandlerStillTakesTheNewSize) {
+TEST_F(InterfaceCallOuts, DISABLED_AMoveSnappedByItsHandlerStillTakesTheNewSize) {
   Owned<TTestControl> control = MakeControl("A");
   struct TSnapper : TObject {
     void Moved(TObject* sender, TPointF point) {
